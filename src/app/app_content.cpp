@@ -57,6 +57,7 @@
 #include "providers/player_screen_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
+#include "providers/recording_cells.h"
 #include "providers/refresh_groups.h"
 #include "providers/seasonal_theme_cells.h"
 #include "providers/showcase_posters_cells.h"
@@ -95,6 +96,8 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
   // Sign-in, registration and sign-out start a new guide refresh service.
   installLocalEpgRefreshInvalidation(*container_);
+  // Sign-in and sign-out suspend the recordings of the account left.
+  installRecordingHooks(*container_);
   // Received shares and reconciliation follow the account for the whole run.
   shareLifecycleSubscription_ =
       container_->listen(sourceShareLifecycleProvider, [](const auto&) {});

@@ -22,6 +22,7 @@
 #include "core/player/player_log_bridge.h"
 #include "core/preferences/app_locale_preference.h"
 #include "core/preferences/token_storage.h"
+#include "core/recordings/recording_bridge.h"
 #include "runtime/images/decoded_image_cache.h"
 #include "runtime/l10n/app_locale_resolution.h"
 #include "runtime/l10n/app_localizations.h"
@@ -46,7 +47,7 @@ QCoro::Task<void> configurePreferences() {
   std::shared_ptr<FileKeyValueStore> store = co_await opening;
   auto probing = SecureStorage::probe(support);
   std::shared_ptr<SecureStorage> secure = co_await probing;
-  TokenStorage::configure({store, secure, nullptr});
+  TokenStorage::configure({store, secure, std::make_shared<RecordingBridge>()});
 }
 
 std::shared_ptr<BackendClient>& backendClientSlot() {

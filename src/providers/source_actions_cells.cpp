@@ -5,6 +5,7 @@
 #include "providers/api_cells.h"
 #include "providers/catalogue_sync_cells.h"
 #include "providers/local_database_cells.h"
+#include "providers/recording_cells.h"
 #include "providers/source_cells.h"
 #include "providers/stand_in_cells.h"
 
@@ -40,6 +41,10 @@ QCoro::Task<std::shared_ptr<SourceActions>> buildSourceActions(state::Ref& ref) 
   SourceEditHooks hooks;
   hooks.patchDeviceCopy = [syncState](std::string profileId, Source source) {
     return replaceSourceInDeviceCopy(std::move(profileId), std::move(source), syncState);
+  };
+  hooks.suspendRecordings = [bridge = ref.watch(recordingBridgeProvider)](
+                                std::string sourceId, std::optional<std::string> profileId) {
+    return bridge->suspend(std::move(sourceId), std::move(profileId));
   };
   owner->actions->setEditHooks(std::move(hooks));
   co_return std::shared_ptr<SourceActions>(owner, owner->actions.get());

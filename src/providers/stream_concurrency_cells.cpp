@@ -1,8 +1,22 @@
 #include "providers/stream_concurrency_cells.h"
 
 #include "providers/api_cells.h"
+#include "providers/recording_cells.h"
 
 namespace ombrix {
+
+namespace {
+
+QCoro::Task<std::vector<StreamRecordingJob>> localRecordingJobs(
+    std::shared_ptr<RecordingBridge> bridge) {
+  std::vector<StreamRecordingJob> out;
+  auto pending106 = bridge->jobs();
+  const std::vector<RecordingJob> jobs = co_await std::move(pending106);
+  for (const auto& job : jobs) out.push_back({job.sourceId(), job.status()});
+  co_return out;
+}
+
+}  // namespace
 
 std::shared_ptr<StreamConcurrencyService> makeStreamConcurrencyService(state::Ref& ref) {
   std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
@@ -14,6 +28,9 @@ std::shared_ptr<StreamConcurrencyService> makeStreamConcurrencyService(state::Re
     return client->del(std::move(path), std::move(body));
   };
   deps.clock = &ref.clock();
+  deps.localRecordings = [bridge = ref.watch(recordingBridgeProvider)] {
+    return localRecordingJobs(bridge);
+  };
   auto service = StreamConcurrencyService::create(deps);
   ref.onDispose([service] { service->dispose(); });
   return service;

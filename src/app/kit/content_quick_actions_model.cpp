@@ -353,7 +353,7 @@ void ContentQuickActionsModel::rebuild() {
   mainRows_.clear();
   secondRows_.clear();
   if (programme_) {
-    if (services_.recording->isAvailable() && programme_->endTime > clock_.now()) {
+    if (services_.recording->canRecordChannel(channel_) && programme_->endTime > clock_.now()) {
       mainRows_ << actionRow("record", l10n.languageCode() == "fr" ? "Enregistrer" : "Record",
                              QString(), glyph(0xE345), true, busy("record"));
     }
@@ -434,7 +434,7 @@ QVariantMap ContentQuickActionsModel::rowData(const QString& key) const {
 }
 
 std::optional<EpgProgram> ContentQuickActionsModel::currentRecordingProgram() const {
-  if (!services_.recording->isAvailable() || !channel_.epg) return std::nullopt;
+  if (!services_.recording->canRecordChannel(channel_) || !channel_.epg) return std::nullopt;
   const DateTime now = clock_.now();
   std::vector<EpgProgram> candidates;
   if (channel_.epg->currentProgram) candidates.push_back(*channel_.epg->currentProgram);

@@ -80,7 +80,7 @@ bool ProgrammeDetailsModel::replayAvailable() const {
 }
 
 bool ProgrammeDetailsModel::recordAvailable() const {
-  return !ended_ && services_.recording && services_.recording->isAvailable();
+  return !ended_ && services_.recording && services_.recording->canRecordChannel(channel_);
 }
 
 QString ProgrammeDetailsModel::recordLabel() const {

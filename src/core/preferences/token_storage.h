@@ -11,8 +11,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/preferences/recording_bridge.h"
 #include "core/preferences/track_preference.h"
+#include "core/recordings/recording_bridge.h"
 #include "runtime/platform/key_value_store.h"
 #include "runtime/platform/secure_storage.h"
 

@@ -7,6 +7,7 @@
 #include "core/preferences/preference_keys.h"
 #include "core/preferences/token_storage.h"
 #include "core/preferences/token_storage_state.h"
+#include "core/recordings/recorder_operations.h"
 
 namespace ombrix {
 
@@ -68,11 +69,11 @@ QCoro::Task<void> TokenStorage::saveTokens(std::string accessToken, std::string 
   auto& store = sharedPrefs();
   co_await store.remove(str(keys::kPlainAccessToken));
   co_await store.remove(str(keys::kPlainRefreshToken));
-  if (auto recorder = s.platform.recorder) {
+  if (auto bridge = s.platform.recorder) {
     try {
-      std::map<std::string, std::string> tokens = {{"recordingAccessToken", accessToken},
-                                                   {"recordingRefreshToken", refreshToken}};
-      co_await recorder->handOverTokens(std::move(tokens));
+      nlohmann::ordered_json tokens = {{"recordingAccessToken", accessToken},
+                                       {"recordingRefreshToken", refreshToken}};
+      co_await bridge->call(recorder::kSetTokens, std::move(tokens));
     } catch (...) {
       // No recorder on this system, or it refused: nothing depends on it.
     }
@@ -85,12 +86,14 @@ QCoro::Task<std::optional<std::string>> TokenStorage::getAccessToken() {
 }
 
 QCoro::Task<std::optional<std::string>> TokenStorage::getRefreshToken() {
-  if (auto recorder = state().platform.recorder) {
+  if (auto bridge = state().platform.recorder) {
     try {
-      auto tokens = co_await recorder->recorderTokens();
-      if (tokens) {
+      auto tokens = co_await bridge->call(recorder::kTokens);
+      if (tokens && tokens->is_object()) {
         auto it = tokens->find("recordingRefreshToken");
-        if (it != tokens->end() && !it->second.empty()) co_return it->second;
+        if (it != tokens->end() && it->is_string() && !it->get<std::string>().empty()) {
+          co_return it->get<std::string>();
+        }
       }
     } catch (...) {
       // The recorder's answer is optional.

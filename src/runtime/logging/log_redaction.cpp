@@ -20,11 +20,11 @@ struct RedactionPattern {
   Qt::CaseSensitivity needleCase;
 };
 
-const std::array<RedactionPattern, 6>& redactionPatterns() {
+const std::array<RedactionPattern, 7>& redactionPatterns() {
   static const auto patterns = [] {
     const auto ci = QRegularExpression::CaseInsensitiveOption;
     const auto none = QRegularExpression::NoPatternOption;
-    return std::array<RedactionPattern, 6>{{
+    return std::array<RedactionPattern, 7>{{
         {QRegularExpression(S(R"re(Bearer\s+[A-Za-z0-9\-_\.]+)re"), none), S("Bearer [REDACTED]"),
          S("Bearer"), Qt::CaseSensitive},
         {QRegularExpression(S(R"re((username|password)=([^&\s]+))re"), ci),
@@ -34,6 +34,11 @@ const std::array<RedactionPattern, 6>& redactionPatterns() {
         {QRegularExpression(S(R"re("(access_token|refresh_token)"\s*:\s*"([^"]+)")re"), ci),
          S(R"re("\1":"[REDACTED]")re"), S("\""), Qt::CaseSensitive},
         {QRegularExpression(S(R"re("(xtreamPassword|xtream_password)"\s*:\s*"([^"]+)")re"), ci),
+         S(R"re("\1":"[REDACTED]")re"), S("\""), Qt::CaseSensitive},
+        // Recording job maps carry the account's tokens and stream addresses.
+        {QRegularExpression(
+             S(R"re("(recordingAccessToken|recordingRefreshToken|accountInfoUrl|streamUrl)"\s*:\s*"([^"]+)")re"),
+             ci),
          S(R"re("\1":"[REDACTED]")re"), S("\""), Qt::CaseSensitive},
         // Xtream stream paths carry the account in two path segments.
         {QRegularExpression(S(R"re(/(live|movie|series|timeshift)/[^/\s?#"]+/[^/\s?#"]+/)re"), ci),

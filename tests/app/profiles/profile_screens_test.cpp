@@ -9,7 +9,9 @@
 #include "app/profiles/profile_selection_model.h"
 #include "app/profiles/profile_transition_guard.h"
 #include "backend/routes.h"
-#include "core/preferences/recording_bridge.h"
+#include "core/recordings/in_memory_recorder.h"
+#include "core/recordings/recorder_operations.h"
+#include "core/recordings/recording_bridge.h"
 #include "core/sources/source_share_access.h"
 #include "providers/first_setup_cells.h"
 #include "providers/profile_cells.h"
@@ -28,21 +30,6 @@ constexpr const char* kP1 = "11111111-1111-4111-8111-111111111111";
 constexpr const char* kP2 = "22222222-2222-4222-8222-222222222222";
 constexpr const char* kP3 = "33333333-3333-4333-8333-333333333333";
 constexpr const char* kP4 = "44444444-4444-4444-8444-444444444444";
-
-// A recorder that only notes which recordings it was asked to suspend.
-class NotingRecorder : public RecordingBridge {
- public:
-  QCoro::Task<void> handOverTokens(std::map<std::string, std::string>) override { co_return; }
-  QCoro::Task<std::optional<std::map<std::string, std::string>>> recorderTokens() override {
-    co_return std::nullopt;
-  }
-  QCoro::Task<void> suspend(std::optional<std::string> sourceId,
-                            std::optional<std::string> profileId) override {
-    suspended.emplace_back(sourceId, profileId);
-    co_return;
-  }
-  std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> suspended;
-};
 
 class ProfileScreens : public test::BackendTest {
  protected:
@@ -276,7 +263,7 @@ class ManageSheet : public ProfileScreens {
       co_return true;
     };
     s.onProfilesChanged = [this] { ++changes; };
-    s.recorder = recorder;
+    s.recorder = bridge;
     auto model = std::make_unique<ManageProfilesModel>(std::move(s));
     model->start();
     return model;
@@ -301,7 +288,9 @@ class ManageSheet : public ProfileScreens {
   std::vector<QString> snacks;
   std::vector<std::string> edited;
   int changes = 0;
-  std::shared_ptr<NotingRecorder> recorder = std::make_shared<NotingRecorder>();
+  // The recorder's side notes which recordings it was asked to suspend.
+  std::shared_ptr<InMemoryRecorder> recorderSide = std::make_shared<InMemoryRecorder>();
+  std::shared_ptr<RecordingBridge> bridge = std::make_shared<RecordingBridge>(recorderSide);
 };
 
 TEST_F(ManageSheet, DraggingTheThirdToTheTopSendsTheWholeOrder) {
@@ -418,8 +407,9 @@ TEST_F(ManageSheet, DeleteRemovesTheProfileAndSuspendsItsRecordings) {
   EXPECT_EQ(model->deleteQuestion(1), "Delete \"Two\"? This will remove all associated data.");
   await(model->deleteProfile(model->shownProfiles()[1]));
   EXPECT_EQ(backend->count("DELETE", "/profiles/" + std::string(kP2)), 1u);
-  ASSERT_EQ(recorder->suspended.size(), 1u);
-  EXPECT_EQ(recorder->suspended[0].second, std::optional<std::string>(kP2));
+  const auto suspended = recorderSide->callsOf(recorder::kSuspend);
+  ASSERT_EQ(suspended.size(), 1u);
+  EXPECT_EQ(suspended[0].arguments, nlohmann::ordered_json({{"profileId", kP2}}));
   EXPECT_EQ(changes, 1);
   ASSERT_TRUE(processEventsUntil([&] {
     return !container->read(profilesStateProvider).isLoading() &&
@@ -436,7 +426,7 @@ TEST_F(ManageSheet, DeleteRemovesTheProfileAndSuspendsItsRecordings) {
   backend->script("DELETE", "/profiles/*", refused);
   await(model->deleteProfile(Profile{kP3, "Three"}));
   EXPECT_EQ(snacks, std::vector<QString>{"Failed to delete"});
-  EXPECT_EQ(recorder->suspended.size(), 1u);
+  EXPECT_EQ(recorderSide->callsOf(recorder::kSuspend).size(), 1u);
 }
 
 TEST_F(ManageSheet, EditingALockedProfileAsksItsPinFirst) {

@@ -41,6 +41,9 @@ TEST(LogRedaction, HidesCredentialsAndLeavesTheRest) {
        "http://h/timeshift/[REDACTED]/[REDACTED]/60/2024-01-01:10-00/5.ts"},
       {"http://h/get.php?username=bob&password=pw&type=m3u",
        "http://h/get.php?username=[REDACTED]&password=[REDACTED]&type=m3u"},
+      {R"({"recordingAccessToken":"a","recordingRefreshToken": "r","streamUrl":"http://h/s"})",
+       R"({"recordingAccessToken":"[REDACTED]","recordingRefreshToken":"[REDACTED]","streamUrl":"[REDACTED]"})"},
+      {R"({"accountInfoUrl":"http://h/player_api.php?x=1"})", R"({"accountInfoUrl":"[REDACTED]"})"},
       {"nothing secret here: 200 OK in 35 ms", "nothing secret here: 200 OK in 35 ms"},
       {"unicode ünï password=çé end", "unicode ünï password=[REDACTED] end"},
   };

@@ -1,0 +1,490 @@
+#include "core/recordings/recording_notifier.h"
+
+#include <QUrl>
+#include <algorithm>
+
+#include "base/crypto/digest.h"
+#include "base/errors/argument_error.h"
+#include "base/errors/errors.h"
+#include "base/text/uri_text.h"
+#include "core/recordings/recorder_operations.h"
+#include "core/recordings/recording_rules.h"
+#include "data/local/channel_from_local.h"
+
+namespace ombrix {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool isRewritable(std::string_view status) {
+  return status == "scheduled" || status == "blocked" || status == "conflict";
+}
+
+// The account-information address of an Xtream panel.
+std::string accountInfoUrl(const XtreamCredentials& credentials) {
+  std::string host = credentials.host;
+  if (!host.empty() && host.back() == '/') host.pop_back();
+  return host + "/player_api.php?username=" + encodeUriComponent(credentials.username) +
+         "&password=" + encodeUriComponent(credentials.password);
+}
+
+}  // namespace
+
+std::shared_ptr<RecordingNotifier> RecordingNotifier::create(RecordingNotifierDependencies deps) {
+  return std::shared_ptr<RecordingNotifier>(new RecordingNotifier(std::move(deps)));
+}
+
+RecordingNotifier::RecordingNotifier(RecordingNotifierDependencies deps) : deps_(std::move(deps)) {
+  if (!deps_.bridge) deps_.bridge = RecordingBridge::none();
+  if (!deps_.clock) deps_.clock = &Clock::system();
+  if (!deps_.newId) deps_.newId = [] { return uuidV4(); };
+}
+
+void RecordingNotifier::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  changes_.close();
+}
+
+DateTime RecordingNotifier::now() const { return deps_.clock->now(); }
+
+void RecordingNotifier::setState(RecordingState state) {
+  if (disposed_) return;
+  state_ = std::move(state);
+  changes_.add(state_);
+}
+
+// ---- loading
+
+QCoro::Task<void> RecordingNotifier::refresh() {
+  auto self = shared_from_this();
+  auto pending33 = mutex_.protect([this] { return refreshLocked(); });
+  co_await std::move(pending33);
+}
+
+QCoro::Task<void> RecordingNotifier::refreshLocked() {
+  auto self = shared_from_this();
+  auto bridge = deps_.bridge;
+  auto pending34 = bridge->call(recorder::kState);
+  auto answer = co_await std::move(pending34);
+  if (!answer) co_return;  // no recorder: the state stays as it is
+  RecordingState next;
+  auto pending35 = bridge->jobs();
+  next.jobs = co_await std::move(pending35);
+  auto pending36 = bridge->rules();
+  next.rules = co_await std::move(pending36);
+  next.available = true;
+  next.loading = false;
+  next.error = false;
+  if (answer->is_object()) {
+    const RecordingMap settings(*answer);
+    next.allowMobile = answer->value("allowMobile", false);
+    next.setupComplete = answer->value("setupComplete", false);
+    next.defaultBeforeMinutes =
+        settings.number("defaultBeforeMinutes", recording::kDefaultBeforeMinutes);
+    next.defaultAfterMinutes =
+        settings.number("defaultAfterMinutes", recording::kDefaultAfterMinutes);
+  }
+  setState(std::move(next));
+}
+
+QCoro::Task<void> RecordingNotifier::poll() {
+  auto self = shared_from_this();
+  try {
+    auto pending37 = refresh();
+    co_await std::move(pending37);
+  } catch (const std::exception&) {
+    if (!disposed_) {
+      RecordingState failed = state_;
+      failed.loading = false;
+      failed.error = true;
+      setState(std::move(failed));
+    }
+  }
+}
+
+// ---- capture access
+
+QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string profileId) {
+  auto self = shared_from_this();
+  auto pending38 = deps_.sources();
+  const std::vector<Source> sources = co_await std::move(pending38);
+  const auto source = std::find_if(sources.begin(), sources.end(),
+                                   [&](const Source& s) { return s.id == channel.sourceId; });
+  if (source == sources.end() || !source->isActive) throw StateError("source_unavailable");
+  if (source->share) throw StateError("source_share_restricted");
+  const bool xtream = source->isXtream();
+
+  std::string address = channel.streamUrl;
+  auto pending39 = deps_.findChannel(channel.id);
+  std::optional<LocalChannel> row = co_await std::move(pending39);
+  if (row) {
+    auto pending40 = deps_.playbackUrl(std::move(*row), profileId);
+    std::optional<std::string> resolved = co_await std::move(pending40);
+    address = resolved.value_or("");
+  }
+  const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (address.empty() || !url.isValid() || (scheme != "http" && scheme != "https") ||
+      url.host().isEmpty()) {
+    throw StateError("stream_unavailable");
+  }
+
+  std::optional<std::string> account;
+  if (xtream) {
+    auto pending41 = deps_.xtreamCredentials(channel.sourceId);
+    const XtreamCredentials credentials = co_await std::move(pending41);
+    account = accountInfoUrl(credentials);
+  }
+  Json access = Json::object();
+  access["sourceDnsMapJson"] = deps_.sourceDnsMapJson ? deps_.sourceDnsMapJson() : "{}";
+  access["streamUrl"] = url.toString(QUrl::FullyEncoded).toStdString();
+  if (account) access["accountInfoUrl"] = *account;
+  access["recordingApiBaseUrl"] = deps_.apiBaseUrl;
+  std::optional<std::string> accessToken;
+  if (deps_.accessToken) {
+    auto pending42 = deps_.accessToken();
+    accessToken = co_await std::move(pending42);
+  }
+  std::optional<std::string> refreshToken;
+  if (deps_.refreshToken) {
+    auto pending43 = deps_.refreshToken();
+    refreshToken = co_await std::move(pending43);
+  }
+  std::string deviceId;
+  if (deps_.deviceId) {
+    auto pending44 = deps_.deviceId();
+    deviceId = co_await std::move(pending44);
+  }
+  access["recordingAccessToken"] = accessToken.value_or("");
+  access["recordingRefreshToken"] = refreshToken.value_or("");
+  access["physicalDeviceId"] = deviceId;
+  access["deviceName"] = "Ombrix";
+  co_return access;
+}
+
+// ---- scheduling
+
+QCoro::Task<RecordingJob> RecordingNotifier::schedule(RecordingRequest request) {
+  auto self = shared_from_this();
+  // Shared with the locked body, which reads it by reference while it runs.
+  auto shared = std::make_shared<const RecordingRequest>(std::move(request));
+  auto pending45 = mutex_.protect([this, shared] { return scheduleLocked(shared); });
+  RecordingJob job = co_await std::move(pending45);
+  try {
+    auto pending46 = reconcile();
+    co_await std::move(pending46);
+  } catch (const std::exception&) {
+    // The job is scheduled all the same; the next run catches up.
+  }
+  auto pending47 = poll();
+  co_await std::move(pending47);
+  const std::string id = job.id();
+  for (const auto& stored : state_.jobs) {
+    if (stored.id() == id) co_return stored;
+  }
+  co_return job;
+}
+
+QCoro::Task<RecordingJob> RecordingNotifier::scheduleLocked(
+    std::shared_ptr<const RecordingRequest> shared) {
+  auto self = shared_from_this();
+  const RecordingRequest& request = *shared;
+  const DateTime at = now();
+  if (!request.end.isAfter(request.start) || !request.end.isAfter(at)) {
+    throw ArgumentError("end", "invalid_recording_interval");
+  }
+  auto pending48 = deps_.currentProfile();
+  const RecordingProfile profile = co_await std::move(pending48);
+  auto pending49 = captureAccess(request.channel, profile.id);
+  const Json access = co_await std::move(pending49);
+  auto bridge = deps_.bridge;
+  Json seed = {{"seedOnly", true},
+               {"recordingAccessToken", access["recordingAccessToken"]},
+               {"recordingRefreshToken", access["recordingRefreshToken"]}};
+  auto pending50 = bridge->call(recorder::kSetTokens, std::move(seed));
+  co_await std::move(pending50);
+
+  std::vector<RecordingJob> others;
+  auto pending51 = bridge->jobs();
+  std::vector<RecordingJob> stored = co_await std::move(pending51);
+  for (auto& job : stored) {
+    if (std::find(request.replaceIds.begin(), request.replaceIds.end(), job.id()) ==
+        request.replaceIds.end()) {
+      others.push_back(std::move(job));
+    }
+  }
+  if (auto holder = recordingConflict(others, request.start, request.end)) {
+    throw RecordingConflict(std::move(*holder));
+  }
+
+  const Channel& channel = request.channel;
+  const EpgProgram& program = request.program;
+  std::optional<RecordingRule> rule;
+  if (request.recurring) {
+    rule.emplace(Json{{"id", deps_.newId()},
+                      {"profileId", profile.id},
+                      {"profileName", profile.name},
+                      {"sourceId", channel.sourceId},
+                      {"channelId", channel.id},
+                      {"tvgId", program.tvgId},
+                      {"title", program.title},
+                      {"beforeMinutes", request.startOffsetMinutes},
+                      {"afterMinutes", request.endOffsetMinutes},
+                      {"paused", false},
+                      {"aliases", Json::array()},
+                      {"status", "active"}});
+  }
+  Json map = access;
+  map["id"] = deps_.newId();
+  map["profileId"] = profile.id;
+  map["profileName"] = profile.name;
+  map["sourceId"] = channel.sourceId;
+  map["channelId"] = channel.id;
+  map["title"] = program.title;
+  map["epgId"] = program.id;
+  map["tvgId"] = program.tvgId;
+  map["startMs"] = recording::wholeMillis(request.start);
+  map["endMs"] = recording::wholeMillis(request.end);
+  map["epgStartMs"] = recording::wholeMillis(program.startTime);
+  map["epgEndMs"] = recording::wholeMillis(program.endTime);
+  map["beforeMinutes"] = request.startOffsetMinutes;
+  map["afterMinutes"] = request.endOffsetMinutes;
+  map["createdMs"] = recording::wholeMillis(at);
+  map["status"] = "scheduled";
+  map["path"] = "";
+  map["bytes"] = 0;
+  map["reason"] = "";
+  if (request.playerReleasedSourceId && *request.playerReleasedSourceId == channel.sourceId &&
+      request.playerReleasedAtMs) {
+    map["playerReleasedSourceId"] = *request.playerReleasedSourceId;
+    map["playerReleasedAtMs"] = *request.playerReleasedAtMs;
+  }
+  if (rule) map["ruleId"] = rule->id();
+  RecordingJob job(std::move(map));
+
+  RecordingSaveOptions options;
+  options.replaceIds = request.replaceIds;
+  auto pending52 = bridge->save(job, options);
+  co_await std::move(pending52);
+  if (rule) {
+    std::exception_ptr failure;
+    try {
+      auto pending53 = bridge->saveRule(*rule);
+      co_await std::move(pending53);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      try {
+        Json withdrawal = {{"id", job.id()}};
+        auto pending54 = bridge->call(recorder::kWithdrawJob, std::move(withdrawal));
+        co_await std::move(pending54);
+      } catch (const std::exception&) {
+        // The rule's failure is the one the caller needs to see.
+      }
+      std::rethrow_exception(failure);
+    }
+  }
+  co_return job;
+}
+
+// ---- job actions
+
+QCoro::Task<std::optional<RecordingJob>> RecordingNotifier::jobWithId(std::string id) {
+  auto bridge = deps_.bridge;
+  auto pending55 = bridge->call(recorder::kJobs);
+  const auto answer = co_await std::move(pending55);
+  if (!answer) co_return std::nullopt;  // no recorder: nothing to act on
+  if (answer->is_array()) {
+    for (const auto& map : *answer) {
+      if (map.is_object() && RecordingJob(map).id() == id) co_return RecordingJob(map);
+    }
+  }
+  throw StateError("recording_not_found");
+}
+
+QCoro::Task<std::optional<RecordingRule>> RecordingNotifier::ruleWithId(std::string id) {
+  auto bridge = deps_.bridge;
+  auto pending56 = bridge->call(recorder::kRules);
+  const auto answer = co_await std::move(pending56);
+  if (!answer) co_return std::nullopt;
+  if (answer->is_array()) {
+    for (const auto& map : *answer) {
+      if (map.is_object() && RecordingRule(map).id() == id) co_return RecordingRule(map);
+    }
+  }
+  throw StateError("recording_rule_not_found");
+}
+
+QCoro::Task<void> RecordingNotifier::cancel(std::string id) {
+  auto self = shared_from_this();
+  Json ending = {{"id", id}};
+  auto pending57 = deps_.bridge->call(recorder::kEndJob, std::move(ending));
+  co_await std::move(pending57);
+  auto pending58 = refresh();
+  co_await std::move(pending58);
+}
+
+QCoro::Task<void> RecordingNotifier::updateJobOffsets(std::string id, int64_t beforeMinutes,
+                                                      int64_t afterMinutes) {
+  auto self = shared_from_this();
+  auto pending59 = jobWithId(id);
+  const std::optional<RecordingJob> found = co_await std::move(pending59);
+  if (!found || !isRewritable(found->status())) co_return;
+  const RecordingJob& job = *found;
+  const int64_t start = job.number("epgStartMs") + beforeMinutes * 60000;
+  const int64_t end = job.number("epgEndMs") + afterMinutes * 60000;
+  if (end <= start) throw ArgumentError("afterMinutes", "invalid_recording_interval");
+  const RecordingJob moved = job.withValues({{"beforeMinutes", beforeMinutes},
+                                             {"afterMinutes", afterMinutes},
+                                             {"startMs", start},
+                                             {"endMs", end},
+                                             {"status", "scheduled"}});
+  auto pending60 = deps_.bridge->save(moved);
+  co_await std::move(pending60);
+  auto pending61 = refresh();
+  co_await std::move(pending61);
+}
+
+QCoro::Task<void> RecordingNotifier::resolveConflict(std::string id,
+                                                     std::vector<std::string> replaceIds) {
+  auto self = shared_from_this();
+  auto pending62 = jobWithId(id);
+  const std::optional<RecordingJob> found = co_await std::move(pending62);
+  if (!found) co_return;
+  const RecordingJob& job = *found;
+  auto pending63 = deps_.currentProfile();
+  const RecordingProfile profile = co_await std::move(pending63);
+  if (job.profileId() != profile.id) throw StateError("profile_mismatch");
+  auto pending64 = deps_.findChannel(job.channelId());
+  std::optional<LocalChannel> row = co_await std::move(pending64);
+  if (!row) throw StateError("source_unavailable");
+  auto pending65 = captureAccess(channelFromLocal(*row), profile.id);
+  const Json access = co_await std::move(pending65);
+  Json changes = access;
+  changes["status"] = "scheduled";
+  changes["reason"] = "";
+  RecordingSaveOptions options;
+  options.replaceIds = std::move(replaceIds);
+  options.replaceId = "";
+  auto pending66 = deps_.bridge->save(job.withValues(changes), options);
+  co_await std::move(pending66);
+  auto pending67 = refresh();
+  co_await std::move(pending67);
+}
+
+// ---- rule actions
+
+QCoro::Task<void> RecordingNotifier::setRulePaused(std::string ruleId, bool paused) {
+  auto self = shared_from_this();
+  auto bridge = deps_.bridge;
+  auto pending68 = ruleWithId(ruleId);
+  const std::optional<RecordingRule> rule = co_await std::move(pending68);
+  if (!rule) co_return;
+  const RecordingRule changed = rule->withValues({{"paused", paused}});
+  auto pending69 = bridge->saveRule(changed);
+  co_await std::move(pending69);
+  auto pending70 = bridge->jobs();
+  const std::vector<RecordingJob> jobs = co_await std::move(pending70);
+  for (const auto& job : jobs) {
+    if (job.ruleId() != ruleId || !recording::isPlanned(job.status())) continue;
+    RecordingSaveOptions options;
+    options.reconcile = true;
+    const RecordingJob parked = job.withValues({{"status", paused ? "paused" : "waitingEpg"}});
+    auto pending71 = bridge->save(parked, options);
+    co_await std::move(pending71);
+  }
+  auto pending72 = reconcile();
+  co_await std::move(pending72);
+  auto pending73 = refresh();
+  co_await std::move(pending73);
+}
+
+QCoro::Task<void> RecordingNotifier::deleteRule(std::string ruleId) {
+  auto self = shared_from_this();
+  auto bridge = deps_.bridge;
+  auto pending74 = setRulePaused(ruleId, true);
+  co_await std::move(pending74);
+  auto pending75 = bridge->jobs();
+  const std::vector<RecordingJob> jobs = co_await std::move(pending75);
+  for (const auto& job : jobs) {
+    if (job.ruleId() != ruleId || job.status() != "paused") continue;
+    // The first call cancels the job, the second deletes its record.
+    const Json id = {{"id", job.id()}};
+    auto pending76 = bridge->call(recorder::kEndJob, id);
+    co_await std::move(pending76);
+    auto pending77 = bridge->call(recorder::kEndJob, id);
+    co_await std::move(pending77);
+  }
+  Json deletion = {{"id", ruleId}};
+  auto pending78 = bridge->call(recorder::kDeleteRule, std::move(deletion));
+  co_await std::move(pending78);
+  auto pending79 = refresh();
+  co_await std::move(pending79);
+}
+
+QCoro::Task<void> RecordingNotifier::addAlias(std::string ruleId, std::string alias) {
+  auto self = shared_from_this();
+  auto pending80 = ruleWithId(ruleId);
+  const std::optional<RecordingRule> rule = co_await std::move(pending80);
+  if (!rule) co_return;
+  std::vector<std::string> aliases = rule->aliases();
+  if (std::find(aliases.begin(), aliases.end(), alias) == aliases.end()) aliases.push_back(alias);
+  const RecordingRule changed = rule->withValues({{"aliases", aliases}});
+  auto pending81 = deps_.bridge->saveRule(changed);
+  co_await std::move(pending81);
+  auto pending82 = reconcile();
+  co_await std::move(pending82);
+  auto pending83 = refresh();
+  co_await std::move(pending83);
+}
+
+QCoro::Task<void> RecordingNotifier::updateRuleOffsets(std::string ruleId, int64_t beforeMinutes,
+                                                       int64_t afterMinutes) {
+  auto self = shared_from_this();
+  auto pending84 = ruleWithId(ruleId);
+  const std::optional<RecordingRule> rule = co_await std::move(pending84);
+  if (!rule) co_return;
+  const RecordingRule changed =
+      rule->withValues({{"beforeMinutes", beforeMinutes}, {"afterMinutes", afterMinutes}});
+  auto pending85 = deps_.bridge->saveRule(changed);
+  co_await std::move(pending85);
+  auto pending86 = reconcile();
+  co_await std::move(pending86);
+  auto pending87 = refresh();
+  co_await std::move(pending87);
+}
+
+// ---- recorder settings
+
+QCoro::Task<void> RecordingNotifier::updateSettings(bool allowMobile, int64_t defaultAfterMinutes,
+                                                    int64_t defaultBeforeMinutes) {
+  auto self = shared_from_this();
+  Json settings = {{"allowMobile", allowMobile},
+                   {"defaultBeforeMinutes", defaultBeforeMinutes},
+                   {"defaultAfterMinutes", defaultAfterMinutes}};
+  auto pending88 = deps_.bridge->call(recorder::kUpdateSettings, std::move(settings));
+  co_await std::move(pending88);
+  auto pending89 = refresh();
+  co_await std::move(pending89);
+}
+
+QCoro::Task<void> RecordingNotifier::requestPermissions(bool exact) {
+  auto self = shared_from_this();
+  auto bridge = deps_.bridge;
+  auto pending90 = bridge->call(recorder::kRequestPermissions);
+  co_await std::move(pending90);
+  if (exact) {
+    auto asking = bridge->call(recorder::kRequestExactAlarms);
+    co_await std::move(asking);
+  }
+  Json retry = {{"retryBlocked", true}};
+  auto pending92 = bridge->call(recorder::kRetryBlocked, std::move(retry));
+  co_await std::move(pending92);
+  auto pending93 = refresh();
+  co_await std::move(pending93);
+}
+
+}  // namespace ombrix
