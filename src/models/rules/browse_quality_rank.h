@@ -22,4 +22,10 @@ inline constexpr const char* kBrowseQualityRankSql =
     "(CASE UPPER(quality) WHEN '4K' THEN 4 WHEN 'FHD' THEN 3 WHEN '1080P' THEN 3 "
     "WHEN 'HD' THEN 2 WHEN '720P' THEN 2 WHEN 'SD' THEN 1 ELSE 0 END)";
 
+// The rank that picks which copy of a search hit represents its title. Unlike
+// `browseQualityRank` (an exact table) it reads a prefix of the upper-cased
+// label, in this order: "4K" or "UHD" 4, "FHD" or "1080" 3, "HD" or "720" 2,
+// "SD" 1, else 0. So "4K HDR" ranks 4, "HDR" 2 and "Full HD" 0.
+int searchQualityRank(std::string_view quality);
+
 }  // namespace ombrix

@@ -5,6 +5,7 @@
 
 #include "data/local/browse_category_previews.h"
 #include "data/local/browse_title_order.h"
+#include "data/local/catalogue_group_key.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/local_live_channel_repository.h"
@@ -19,9 +20,7 @@ using catalogue_sql::placeholders;
 
 namespace {
 
-constexpr const char* kGroupKeySql =
-    "CASE WHEN tmdb_id IS NOT NULL THEN 't:' || tmdb_id ELSE 'n:' || cleaned_name || '|' || "
-    "IFNULL(CAST(year AS TEXT), '') END";
+constexpr const char* kGroupKeySql = kCatalogueGroupKeySql;
 
 std::string kidsClause(std::optional<int64_t> kidsAge, std::string_view prefix = {}) {
   const std::string kids = kidsFilterSql(kidsAge, prefix);
@@ -69,8 +68,7 @@ std::string groupedTitles(const std::string& partition, const std::string& where
 
 std::string groupKeyOf(std::optional<int64_t> tmdbId, const std::string& cleanedName,
                        std::optional<int64_t> year) {
-  if (tmdbId) return "t:" + std::to_string(*tmdbId);
-  return "n:" + cleanedName + "|" + (year ? std::to_string(*year) : std::string());
+  return catalogueGroupKey(tmdbId, cleanedName, year);
 }
 
 std::string sortHead(const std::string& sortId) {
