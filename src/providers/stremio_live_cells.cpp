@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "core/stremio/stremio_addon_client.h"
+#include "models/stremio_live_ids.h"
 #include "providers/stremio_stream_cells.h"
 #include "runtime/state/container_handle.h"
 
 namespace ombrix {
 
 namespace {
-
-constexpr std::string_view kStremioLivePrefix = "stremio-live:";
 
 bool addonMatchesLiveSource(const StremioAddonEntry& addon, const std::string& addonId,
                             const std::optional<std::string>& installationId) {
@@ -27,19 +26,6 @@ std::string stremioLiveItemId(const Channel& channel, const std::string& addonId
 }
 
 }  // namespace
-
-std::string stremioLiveSourceId(const std::string& addonId) {
-  return std::string(kStremioLivePrefix) + addonId;
-}
-
-bool isStremioLiveCatalogType(const std::string& type) {
-  return type == "tv" || type == "live" || type == "direct";
-}
-
-std::optional<std::string> stremioLiveAddonId(const std::string& sourceId) {
-  if (!sourceId.starts_with(kStremioLivePrefix)) return std::nullopt;
-  return sourceId.substr(kStremioLivePrefix.size());
-}
 
 bool isStremioLiveSourceDisabled(const std::string& sourceId,
                                  const std::optional<std::vector<StremioAddonEntry>>& addons,

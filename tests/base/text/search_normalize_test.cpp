@@ -16,7 +16,12 @@ TEST(SearchFold, FoldsLikeTheStoredSearchNames) {
                                                        {"æøå", "aeøa"},
                                                        {"Nord-Süd: Ça va?", "nord-sud: ca va?"},
                                                        {"Łódź", "łodź"},
-                                                       {"ПРИВЕТ", "привет"}};
+                                                       {"ПРИВЕТ", "привет"},
+                                                       {"ΑΘΗΝΑ", "αθηνα"},
+                                                       {"ØÐÞŁŚŹŻĄĘŐŰŞĞ", "øðþłśźżąęőűşğ"},
+                                                       {"Cafe\xCC\x81", "cafe\xCC\x81"},
+                                                       {"Ÿ ÝÑÇ", "y ync"},
+                                                       {"Mix 4K: ÆON", "mix 4k: aeon"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(searchFold(in), out) << in;
 }
 
@@ -38,7 +43,14 @@ TEST(BuildFts5Query, KeepsOnlyLetterAndDigitPiecesAsPrefixTerms) {
       {"-x", ""},
       {"'; DROP", "drop*"},
       {"*", ""},
-      {"\xF0\x9D\x90\x80", "\xF0\x9D\x90\x80*"}};  // one letter outside the BMP: two code units
+      {"\xF0\x9D\x90\x80", "\xF0\x9D\x90\x80*"},   // one letter outside the BMP: two units
+      {"Cafe\xCC\x81 noir", "cafe* noir*"},        // a combining mark splits the word
+      {"l\xE2\x80\x99\xC3\xA9t\xC3\xA9", "ete*"},  // typographic apostrophe, lone "l"
+      {"1 2 ab", "ab*"},
+      {"a1", "a1*"},
+      {"Œdipe Straße", "oedipe* strasse*"},
+      {"Ça_va", "ca* va*"},
+      {"日本", "日本*"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(buildFts5Query(in), out) << in;
 }
 
