@@ -26,7 +26,9 @@ namespace ombrix::test {
 // "/plain/manifest.json" and "/plain/catalog/movie/top.json" as text/plain,
 // "/float/stream/movie/tt1.json" with a "videoSize" of 5.0,
 // "/missing/manifest.json" (404), "/blank/manifest.json" (name "  ") and
-// "/drip/subtitles/movie/tt1.json", one byte every 200 ms.
+// "/drip/subtitles/movie/tt1.json", one byte every 200 ms. The search
+// add-ons ("search", "searchlive") answer their catalogues from a table,
+// filtered by the "search" extra; "searchbroken" fails its one catalogue.
 class LocalSubtitleAddons {
  public:
   LocalSubtitleAddons();
@@ -46,6 +48,9 @@ class LocalSubtitleAddons {
   // What it saw since (GET /stats): "requests", "inFlight", "maxInFlight",
   // "events" ("start <n>" and "end <n>" by arrival number).
   nlohmann::json catalogueStats(const std::string& name) const;
+  // The "search" values an add-on with a catalogue table ("search",
+  // "searchlive", "searchbroken", "collections") received, in order.
+  nlohmann::json catalogueSearches(const std::string& name) const;
 
  private:
   void startSdk();

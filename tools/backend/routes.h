@@ -280,6 +280,23 @@ std::string insertCustomList(Database& db, const std::string& userId, const std:
 // What "/addons/find" answers for an IMDb id.
 void setImdbTitle(Database& db, const std::string& imdbId, int64_t tmdbId, const std::string& type);
 
+// The stand-in's people: leads 1 to 40, second roles 100 to 130 and
+// directors 500 to 516 (routes_title_extras.cpp), their names and pictures.
+inline constexpr int64_t kLeadPeopleCount = 40;
+inline constexpr int64_t kSecondPeopleCount = 31;
+inline constexpr int64_t kDirectorCount = 17;
+std::vector<int64_t> standinPersonIds();
+std::string standinPersonName(int64_t personId);
+std::string standinPersonPicture(const std::string& origin, int64_t personId);
+
+// Search over the title table and the people for a profile of the account
+// (404 for another): GET /profiles/*/search_v3 ("q", "type" movie or series,
+// "limit" 1 to 100, default 30, "offset"): {"items" (titles whose title,
+// French title or name holds "q", without regard to ASCII case, most
+// popular first), "actors" (people whose name holds "q", first page only),
+// "has_more"}; GET /profiles/*/search/actors ("q"): {"actors"}.
+void registerSearchRoutes(StandinBackend& backend);
+
 // "2026-12-17T09:42:29Z".
 std::string isoNow();
 // The system time in whole seconds since the Unix epoch, and such a time as

@@ -29,16 +29,35 @@
 namespace ombrix::standin {
 
 namespace {
-
-constexpr int64_t kLeadPeople = 40;
-constexpr int64_t kSecondPeople = 31;
-constexpr int64_t kDirectors = 17;
-
 constexpr std::array<const char*, 12> kPersonFirstNames{"Ada",  "Bruno", "Chloé", "Dario",
                                                         "Elif", "Farid", "Greta", "Hugo",
                                                         "Inès", "Jonas", "Kaya",  "Lena"};
 constexpr std::array<const char*, 9> kPersonLastNames{
     "Marlowe", "Okafor", "Petrov", "Quintana", "Rossi", "Sato", "Tanaka", "Umar", "Vidal"};
+}  // namespace
+
+std::string standinPersonName(int64_t personId) {
+  return std::string(kPersonFirstNames[personId % kPersonFirstNames.size()]) + " " +
+         kPersonLastNames[(personId / kPersonFirstNames.size()) % kPersonLastNames.size()];
+}
+
+std::string standinPersonPicture(const std::string& origin, int64_t personId) {
+  return origin + "/images/person/w185/" + std::to_string(personId) + ".jpg";
+}
+
+std::vector<int64_t> standinPersonIds() {
+  std::vector<int64_t> ids;
+  for (int64_t id = 1; id <= kLeadPeopleCount; ++id) ids.push_back(id);
+  for (int64_t id = 100; id < 100 + kSecondPeopleCount; ++id) ids.push_back(id);
+  for (int64_t id = 500; id < 500 + kDirectorCount; ++id) ids.push_back(id);
+  return ids;
+}
+
+namespace {
+
+constexpr int64_t kLeadPeople = kLeadPeopleCount;
+constexpr int64_t kSecondPeople = kSecondPeopleCount;
+constexpr int64_t kDirectors = kDirectorCount;
 
 std::string extrasOrigin(const Call& call) {
   return "http://" + call.request.get_header_value("Host");
@@ -49,13 +68,10 @@ bool extrasProfileOwned(Database& db, const std::string& userId, const std::stri
               .empty();
 }
 
-std::string personName(int64_t personId) {
-  return std::string(kPersonFirstNames[personId % kPersonFirstNames.size()]) + " " +
-         kPersonLastNames[(personId / kPersonFirstNames.size()) % kPersonLastNames.size()];
-}
+std::string personName(int64_t personId) { return standinPersonName(personId); }
 
 std::string personPicture(const std::string& origin, int64_t personId) {
-  return origin + "/images/person/w185/" + std::to_string(personId) + ".jpg";
+  return standinPersonPicture(origin, personId);
 }
 
 int64_t leadOf(int64_t tmdbId) { return 1 + tmdbId % kLeadPeople; }

@@ -214,7 +214,9 @@ bool StandinBackend::admit(const httplib::Request& req, httplib::Response& res) 
   {
     std::lock_guard lock(mutex_);
     std::string path = req.path.rfind(kApi, 0) == 0 ? req.path.substr(4) : req.path;
-    calls_.push_back({req.method, path, req.get_header_value("Authorization"), req.body});
+    std::vector<std::pair<std::string, std::string>> query(req.params.begin(), req.params.end());
+    calls_.push_back(
+        {req.method, path, req.get_header_value("Authorization"), req.body, std::move(query)});
   }
   return applyScript(req, res);
 }

@@ -89,6 +89,8 @@ struct RecordedCall {
   std::string path;  // without "/api"
   std::string authorization;
   std::string body;
+  // The decoded query parameters, in order.
+  std::vector<std::pair<std::string, std::string>> query;
 };
 
 // The stand-in of the product's backend: a real HTTP server speaking the

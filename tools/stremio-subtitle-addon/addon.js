@@ -15,6 +15,11 @@
 // "events": ["start 1", "end 1", ...] (the requests by arrival number)};
 // a new script starts them afresh.
 //
+// An add-on with "catalogAnswers" answers its catalogues from that table by
+// "<type>/<id>" (those of "failingCatalogs" fail); a "search" extra keeps the
+// items whose name holds it, ASCII case aside. GET /searches lists the
+// search values it received, in order.
+//
 // An add-on with "streams" answers its stream resource from that table by
 // "<type>/<id>" (nothing for others) and one with "metas" its meta resource
 // (a rejection for others); "delaysMs" holds a delay per "<type>/<id>".
@@ -25,7 +30,7 @@ const addons = require('./addons.json');
 const VTT = 'WEBVTT\n\n00:00:00.000 --> 00:00:30.000\nFrom the add-on\n';
 
 function freshScript() {
-  return { script: {}, requests: 0, inFlight: 0, maxInFlight: 0, events: [] };
+  return { script: {}, requests: 0, inFlight: 0, maxInFlight: 0, events: [], searches: [] };
 }
 
 function scriptedMetas(script, type, skip) {
@@ -71,7 +76,21 @@ function addonInterface(spec, base, scripted) {
       return meta ? delayed(type + '/' + id, meta) : Promise.reject(new Error('no metadata'));
     });
   }
-  if (spec.scripted) {
+  if (spec.catalogAnswers) {
+    // Answers from the table by "<type>/<id>"; the "search" extra keeps the
+    // items whose name holds it (case aside) and is remembered for /searches.
+    builder.defineCatalogHandler(({ type, id, extra }) => {
+      const key = type + '/' + id;
+      if ((spec.failingCatalogs || []).includes(key)) return Promise.reject(new Error('catalogue down'));
+      let metas = (spec.catalogAnswers[key] || []).slice();
+      const search = extra && extra.search;
+      if (search !== undefined) {
+        scripted.searches.push(search);
+        metas = metas.filter((m) => m.name.toLowerCase().includes(String(search).toLowerCase()));
+      }
+      return Promise.resolve({ metas });
+    });
+  } else if (spec.scripted) {
     builder.defineCatalogHandler(({ type, extra }) => {
       const number = ++scripted.requests;
       const delays = scripted.script.delaysMs || [];
@@ -107,8 +126,13 @@ function serve(spec) {
       });
       return;
     }
+    if (spec.catalogAnswers && req.url === '/searches') {
+      res.setHeader('Content-Type', 'application/json');
+      res.end(JSON.stringify(scripted.searches));
+      return;
+    }
     if (spec.scripted && req.url === '/stats') {
-      const { script, ...stats } = scripted;
+      const { script, searches, ...stats } = scripted;
       res.setHeader('Content-Type', 'application/json');
       res.end(JSON.stringify(stats));
       return;
