@@ -167,7 +167,8 @@ TEST_F(SearchEngine, LocalResultsShowFirstThenTheBackendBlockLeads) {
          {"m2", "movie", "Mars Matrix", 603, "720p"},
          {"m3", "movie", "Marseille"},
          {"l1", "live", "Mars TV"}});
-  backend->script("GET", "/profiles/*/search_v3", {.delay = std::chrono::milliseconds(2000)});
+  backend->script("GET", "/profiles/" + profile.id + "/search_v3",
+                  {.delay = std::chrono::milliseconds(2000)});
 
   bool finished = false;
   auto searching = [](SearchNotifier& n, bool& done) -> QCoro::Task<void> {
@@ -253,7 +254,7 @@ TEST_F(SearchEngine, BackendTitlesNeedACopyUnlessAnAddOnStreamsFilms) {
   EXPECT_EQ(resultIds(searched("mar")), (Ids{"tmdb:701", "m1"}));
 
   // A malformed item fails the backend leg alone.
-  backend->script("GET", "/profiles/*/search_v3",
+  backend->script("GET", "/profiles/" + profile.id + "/search_v3",
                   {.status = 200, .body = {{"items", {{{"tmdb_id", "603"}, {"title", "X"}}}}}});
   open();
   const SearchState& failed = searched("mar");
@@ -263,7 +264,7 @@ TEST_F(SearchEngine, BackendTitlesNeedACopyUnlessAnAddOnStreamsFilms) {
 
   // With nothing anywhere: no results, an error, not a local search.
   backend->clearScripts();
-  backend->script("GET", "/profiles/*/search_v3", {.status = 500});
+  backend->script("GET", "/profiles/" + profile.id + "/search_v3", {.status = 500});
   const SearchState& empty = searched("zzz");
   EXPECT_TRUE(empty.results.empty());
   EXPECT_FALSE(empty.isLoading);
@@ -351,7 +352,7 @@ TEST_F(SearchEngine, AFailedCatalogueKeepsTheOthersAndKidsGetNoAddOns) {
 TEST_F(SearchEngine, StaleAnswersChangeNothing) {
   title("movie", 901, "Mars Old", 900);
   open({addon("catalog")});
-  backend->script("GET", "/profiles/*/search_v3",
+  backend->script("GET", "/profiles/" + profile.id + "/search_v3",
                   {.delay = std::chrono::milliseconds(600), .times = 1});
   auto old = engine().search("mars");
   await(engine().search("zzz"));  // cancels the first request ("new query")
@@ -361,7 +362,7 @@ TEST_F(SearchEngine, StaleAnswersChangeNothing) {
   EXPECT_TRUE(stateNow().results.empty());
 
   await(engine().setTypeFilter("movie"));
-  backend->script("GET", "/profiles/*/search_v3",
+  backend->script("GET", "/profiles/" + profile.id + "/search_v3",
                   {.delay = std::chrono::milliseconds(400), .times = 1});
   auto cleared = engine().search("mars");
   engine().clear();
@@ -386,7 +387,7 @@ TEST_F(SearchEngine, TheCastFilterAsksThePersonSearchOnly) {
   EXPECT_TRUE(searchCalls().empty());
   EXPECT_EQ(searchCalls("/search/actors").size(), 1U);
 
-  backend->script("GET", "/profiles/*/search/actors", {.status = 503});
+  backend->script("GET", "/profiles/" + profile.id + "/search/actors", {.status = 503});
   const SearchState& failed = searched("marlowe");
   EXPECT_TRUE(failed.hasError);
   EXPECT_TRUE(failed.actors.empty());
