@@ -158,7 +158,7 @@ void ChannelDetailScreenModel::subscribe() {
         tmdbFromImdbProvider(input_.imdb->second),
         [this](const state::AsyncValue<TmdbFromImdbResult>& value) {
           if (value.isLoading()) return;
-          const TmdbFromImdbResult* found = value.valueOrNull();
+          const auto& found = value.valueOrNull();
           const auto key = found ? keyOf(found->type, found->tmdbId) : std::nullopt;
           if (!key) {
             // No TMDB title: the add-on's own page shows it.
@@ -194,7 +194,7 @@ void ChannelDetailScreenModel::watchDetail() {
       emit changed();
       return;
     }
-    if (const ChannelDetailRef* detail = value.valueOrNull(); detail && *detail) {
+    if (const auto& detail = value.valueOrNull(); detail && *detail) {
       detail_ = *detail;
       onDetail();
     }
@@ -233,7 +233,7 @@ void ChannelDetailScreenModel::onAddons() {
   addonsLoading_ = addons.isLoading() && !addons.hasValue();
   streamAddons_.clear();
   if (detail_) {
-    if (const auto* list = addons.valueOrNull()) {
+    if (const auto& list = addons.valueOrNull()) {
       for (const StremioAddonEntry& a : *list) {
         if (a.manifest.providesStream(detail_->channel.type)) {
           streamAddons_.emplace_back(a.id, a.name);
@@ -304,7 +304,7 @@ void ChannelDetailScreenModel::watchContentCells() {
     contentSubscriptions_.push_back(c.listen(
         detailProvider(*key),
         [this](const state::AsyncValue<nlohmann::json>& value) {
-          if (const auto* record = value.valueOrNull()) record_ = *record;
+          if (const auto& record = value.valueOrNull()) record_ = *record;
           recordSettled_ = value.hasValue() || value.hasError();
           shown_ = record_ ? overlayDetailOnto(detail_->channel, *record_) : detail_->channel;
           emit changed();
@@ -313,7 +313,7 @@ void ChannelDetailScreenModel::watchContentCells() {
     contentSubscriptions_.push_back(c.listen(
         detailRatingsProvider(*key),
         [this](const state::AsyncValue<nlohmann::json>& value) {
-          if (const auto* ratings = value.valueOrNull()) ratingsCell_ = *ratings;
+          if (const auto& ratings = value.valueOrNull()) ratingsCell_ = *ratings;
           emit changed();
         },
         true));
@@ -321,7 +321,7 @@ void ChannelDetailScreenModel::watchContentCells() {
   contentSubscriptions_.push_back(c.listen(
       channelQualityVariantsProvider(ch.id),
       [this](const state::AsyncValue<ChannelQualityVariants>& value) {
-        if (const auto* v = value.valueOrNull(); v && content_) {
+        if (const auto& v = value.valueOrNull(); v && content_) {
           content_->setVersions(v->variants, v->rawName, v->categoryNames);
           updatePlay();
         }
@@ -334,7 +334,7 @@ void ChannelDetailScreenModel::watchContentCells() {
     const SourcePriorityMap empty;
     const SourcePriorityMap& map = priorities.valueOrNull() ? *priorities.valueOrNull() : empty;
     std::vector<std::string> ids;
-    if (const auto* list = sources.valueOrNull()) {
+    if (const auto& list = sources.valueOrNull()) {
       for (const Source& s : orderSourcesByPriority(*list, map)) ids.push_back(s.id);
     }
     content_->setSourceOrder(std::move(ids));
@@ -427,7 +427,7 @@ void ChannelDetailScreenModel::updatePlay() {
     playSubscriptions_.push_back(c.listen(
         contentProgressStateProvider(ContentProgressKey{historyId(), ch.type, true}),
         [this, relabel](const state::AsyncValue<ChannelProgress>& value) {
-          const ChannelProgress* p = value.valueOrNull();
+          const auto& p = value.valueOrNull();
           plainChoice_ = playResumeChoice(p ? std::optional<ChannelProgress>(*p) : std::nullopt);
           progress_ = p ? std::optional<ChannelProgress>(*p) : std::nullopt;
           relabel();
@@ -457,7 +457,7 @@ void ChannelDetailScreenModel::updatePlay() {
       playSubscriptions_.push_back(c.listen(
           contentProgressStateProvider(ContentProgressKey{ch.id, "series", false}),
           [this, fromSeries](const state::AsyncValue<ChannelProgress>& value) {
-            const ChannelProgress* p = value.valueOrNull();
+            const auto& p = value.valueOrNull();
             seriesProgress_ = p ? std::optional<ChannelProgress>(*p) : std::nullopt;
             fromSeries();
           },
@@ -507,14 +507,14 @@ void ChannelDetailScreenModel::updatePlay() {
         [this, choose](const state::AsyncValue<std::vector<EpisodeSeason>>& value) {
           if (value.isLoading() && !value.hasValue()) return;
           seasonsFailed_ = value.hasError() && !value.hasValue();
-          if (const auto* s = value.valueOrNull()) seasons_ = *s;
+          if (const auto& s = value.valueOrNull()) seasons_ = *s;
           choose();
         },
         true));
     playSubscriptions_.push_back(c.listen(
         contentProgressStateProvider(ContentProgressKey{ch.id, "series", false}),
         [this, choose](const state::AsyncValue<ChannelProgress>& value) {
-          const ChannelProgress* p = value.valueOrNull();
+          const auto& p = value.valueOrNull();
           seriesProgress_ = p ? std::optional<ChannelProgress>(*p) : std::nullopt;
           choose();
         },

@@ -26,7 +26,7 @@ class TitlePageWalk : public test::AppWalk {
   // The first film of the synced panel, once the first import wrote it.
   std::optional<LocalChannel> firstFilm() {
     std::optional<LocalChannel> film;
-    processEventsUntil(
+    (void)processEventsUntil(
         [&] {
           auto db = content()->container().read(appDatabaseProvider);
           for (LocalChannel& row : await(db->localChannels().select())) {
