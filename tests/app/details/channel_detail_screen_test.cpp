@@ -65,6 +65,7 @@ struct HeldAnswer {
   std::shared_ptr<QPromise<T>> promise = std::make_shared<QPromise<T>>();
   HeldAnswer() { promise->start(); }
   void give(T value) {
+    if (promise->future().isFinished()) return;
     promise->addResult(std::move(value));
     promise->finish();
   }
@@ -78,6 +79,11 @@ class ChannelDetailPage : public ::testing::Test {
  protected:
   void SetUp() override { AppLocalizations::instance().setLocale({"en", ""}); }
   void TearDown() override {
+    // Answers still held are given first: a promise dropped later would
+    // resume its reader inside a disposed container.
+    record.give(json::object());
+    addons.give({});
+    (void)test::processEventsUntil([] { return true; });
     scene.reset();
     model.reset();
     if (container) test::await(container->dispose());
