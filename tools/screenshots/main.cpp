@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "actor_profile_shots.h"
+#include "title_page_shots.h"
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/qml_modules.h"
@@ -378,6 +379,7 @@ int main(int argc, char** argv) {
   ok &= shootHomeRows(shootAt);
   ok &= shootHomeHero(shootAt);
   ok &= shootActorProfile(shootAt);
+  ok &= shootTitlePage(shootAt);
   ok &= shootContentActions(shootAt);
   ok &= shootCatchupViews(shootAt);
   ok &= shootGuideGrid(shootAt);

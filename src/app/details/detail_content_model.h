@@ -174,6 +174,11 @@ class DetailContentModel : public QObject {
   // ---- Playback ----
   // Builds the request, remembers the launched version and launches.
   void play(const DetailPlayArgs& args);
+  // Launches a request built elsewhere (an Xtream episode) through the
+  // launcher, which checks the source's share as for every launch.
+  void launchPrepared(PlaybackRequest request) {
+    services_.launch(inputs_.channel, std::move(request));
+  }
   // A random episode of the page's item series (non-empty stream URL unless
   // an add-on is chosen).
   QCoro::Task<void> playRandomEpisode(EpisodesBySeason episodes);

@@ -49,9 +49,9 @@ std::vector<RouteDef> buildTable() {
                       return target;
                     }));
   r.push_back(route("/settings/live/channels", "channelManagement", T::slide));
-  r.push_back(route("/channel/:id", "channel", T::slide));
-  r.push_back(route("/detail/:type/:tmdbId", "detail", T::slide));
-  r.push_back(route("/detail/imdb/:type/:imdbId", "imdbDetail", T::slide));
+  r.push_back(route("/channel/:id", "channel", T::slide, kChannelDetailPage));
+  r.push_back(route("/detail/:type/:tmdbId", "detail", T::slide, kChannelDetailPage));
+  r.push_back(route("/detail/imdb/:type/:imdbId", "imdbDetail", T::slide, kChannelDetailPage));
   r.push_back(route("/actor/:personId", "actor", T::slide, kActorProfilePage));
   r.push_back(route("/player", "player", T::player, kPlayerLaunchPage,
                     [](const RouterState& s) -> std::optional<std::string> {

@@ -19,6 +19,8 @@ inline constexpr const char* kRecentlyAddedPage =
     "qrc:/qt/qml/Ombrix/Catalogue/RecentlyAddedPage.qml";
 inline constexpr const char* kActorProfilePage =
     "qrc:/qt/qml/Ombrix/Details/ActorProfileScreen.qml";
+inline constexpr const char* kChannelDetailPage =
+    "qrc:/qt/qml/Ombrix/Details/ChannelDetailScreen.qml";
 inline constexpr const char* kPlayerLaunchPage = "qrc:/qt/qml/Ombrix/Player/PlayerLaunchScreen.qml";
 inline constexpr const char* kDebugLogPage = "qrc:/qt/qml/Ombrix/Settings/DebugLogScreen.qml";
 inline constexpr const char* kLoginPage = "qrc:/qt/qml/Ombrix/Auth/LoginScreen.qml";

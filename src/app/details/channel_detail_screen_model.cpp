@@ -1,0 +1,703 @@
+#include "app/details/channel_detail_screen_model.h"
+
+#include <algorithm>
+
+#include "app/app_content.h"
+#include "app/details/detail_page_services.h"
+#include "app/details/synopsis_fit.h"
+#include "app/playback_launch.h"
+#include "app/routes/app_router.h"
+#include "base/async/async.h"
+#include "core/details/episode_variants.h"
+#include "core/details/series_episode_selection.h"
+#include "core/sources/source_priority.h"
+#include "providers/series_history_cells.h"
+#include "providers/source_cells.h"
+#include "providers/source_priority_cells.h"
+#include "providers/stremio_addon_cells.h"
+#include "providers/stremio_imdb_cells.h"
+#include "providers/title_detail_cells.h"
+#include "providers/title_related_cells.h"
+#include "providers/title_versions_cells.h"
+#include "providers/watch_history_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_settings.h"
+#include "runtime/platform/platform_utils.h"
+#include "runtime/router/router_model.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr double kSynopsisLineHeight = 1.4;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::optional<std::string>& text) {
+  return text ? QString::fromStdString(*text) : QString();
+}
+
+std::optional<DetailKey> keyOf(const std::string& type, qlonglong tmdbId) {
+  if (tmdbId <= 0 || (type != "movie" && type != "series")) return std::nullopt;
+  return DetailKey{.tmdbId = tmdbId, .type = type};
+}
+
+template <typename T>
+bool settled(const state::AsyncValue<T>& value) {
+  return !value.isLoading() && value.hasValue() && !value.hasError();
+}
+
+}  // namespace
+
+ChannelDetailScreenModel::ChannelDetailScreenModel(QObject* parent) : ContentModel(parent) {
+  tv_ = PlatformUtils::isTVCached();
+  updateLayout();
+}
+
+ChannelDetailScreenModel::ChannelDetailScreenModel(ChannelDetailServices services,
+                                                   QVariantMap route, QObject* parent)
+    : ContentModel(parent), services_(std::move(services)), route_(std::move(route)) {
+  tv_ = PlatformUtils::isTVCached();
+  readRoute();
+  updateLayout();
+}
+
+ChannelDetailScreenModel::~ChannelDetailScreenModel() = default;
+
+void ChannelDetailScreenModel::setRoute(const QVariantMap& route) {
+  if (route_ == route) return;
+  route_ = route;
+  readRoute();
+  emit contentChanged();
+}
+
+void ChannelDetailScreenModel::readRoute() {
+  input_ = {};
+  const QString name = route_.value(QStringLiteral("name")).toString();
+  const QVariantMap args = route_.value(QStringLiteral("args")).toMap();
+  input_.fromQuality = args.value(QStringLiteral("fromQuality")).toBool();
+  if (name == QStringLiteral("channel")) {
+    input_.channelId = args.value(QStringLiteral("id")).toString().toStdString();
+  } else if (name == QStringLiteral("detail")) {
+    input_.key = keyOf(args.value(QStringLiteral("type")).toString().toStdString(),
+                       args.value(QStringLiteral("tmdbId")).toLongLong());
+  } else if (name == QStringLiteral("imdbDetail")) {
+    input_.fromQuality = false;
+    input_.imdb = std::pair{args.value(QStringLiteral("type")).toString().toStdString(),
+                            args.value(QStringLiteral("imdbId")).toString().toStdString()};
+  }
+}
+
+void ChannelDetailScreenModel::setViewWidth(double width) {
+  if (width == width_) return;
+  width_ = width;
+  updateLayout();
+}
+
+void ChannelDetailScreenModel::setViewHeight(double height) {
+  if (height == height_) return;
+  height_ = height;
+  updateLayout();
+}
+
+void ChannelDetailScreenModel::setTextScale(double scale) {
+  if (scale == textScale_) return;
+  textScale_ = scale;
+  emit layoutChanged();
+  emit changed();
+}
+
+void ChannelDetailScreenModel::updateLayout() {
+  layout_ = detailLayout(width_, height_, tv_, PlatformSettings::instance().reducedMotion());
+  emit layoutChanged();
+}
+
+void ChannelDetailScreenModel::componentComplete() {
+  if (content()) {
+    services_.container = &content()->container();
+    QPointer<AppContent> app = content();
+    if (!services_.launchContext) {
+      services_.launchContext = [app](QObject* view) {
+        return appLaunchContext(view, app->appRouter().router());
+      };
+    }
+    QPointer<RouterModel> router = content()->router();
+    if (!services_.replace) {
+      services_.replace = [router](const std::string& route) {
+        if (router) router->replace(QString::fromStdString(route));
+      };
+    }
+    if (!services_.leave) {
+      services_.leave = [router] {
+        if (!router) return;
+        if (!router->pop()) router->go(QStringLiteral("/home"));
+      };
+    }
+  }
+  start();
+}
+
+std::string ChannelDetailScreenModel::language() const {
+  return services_.language.empty() ? AppLocalizations::instance().languageCode()
+                                    : services_.language;
+}
+
+void ChannelDetailScreenModel::start() {
+  if (!services_.container) return;
+  subscribe();
+}
+
+void ChannelDetailScreenModel::subscribe() {
+  state::ProviderContainer& c = *services_.container;
+  addonsSubscription_ = c.listen(
+      stremioAddonsProvider,
+      [this](const state::AsyncValue<std::vector<StremioAddonEntry>>&) { onAddons(); }, false);
+  if (input_.imdb) {
+    kind_ = Kind::resolving;
+    emit changed();
+    imdbSubscription_ = c.listen(
+        tmdbFromImdbProvider(input_.imdb->second),
+        [this](const state::AsyncValue<TmdbFromImdbResult>& value) {
+          if (value.isLoading()) return;
+          const auto& found = value.valueOrNull();
+          const auto key = found ? keyOf(found->type, found->tmdbId) : std::nullopt;
+          if (!key) {
+            // No TMDB title: the add-on's own page shows it.
+            if (services_.replace) {
+              services_.replace("/stremio-detail/" + input_.imdb->first + "/" +
+                                input_.imdb->second);
+            }
+            return;
+          }
+          input_.key = key;
+          input_.fromQuality = false;
+          watchDetail();
+        },
+        true);
+    return;
+  }
+  watchDetail();
+}
+
+void ChannelDetailScreenModel::watchDetail() {
+  state::ProviderContainer& c = *services_.container;
+  kind_ = Kind::loading;
+  emit changed();
+  auto handle = [this](const state::AsyncValue<ChannelDetailRef>& value) {
+    if (value.isLoading() && !value.hasValue()) {
+      kind_ = Kind::loading;
+      emit changed();
+      return;
+    }
+    if (value.hasError() && !value.isLoading()) {
+      kind_ = Kind::failed;
+      detail_.reset();
+      emit changed();
+      return;
+    }
+    if (const auto& detail = value.valueOrNull(); detail && *detail) {
+      detail_ = *detail;
+      onDetail();
+    }
+  };
+  if (input_.key) {
+    detailSubscription_ = c.listen(tmdbDetailProvider(*input_.key), handle, true);
+  } else if (input_.channelId) {
+    detailSubscription_ = c.listen(channelDetailProvider(*input_.channelId), handle, true);
+  }
+}
+
+void ChannelDetailScreenModel::retry() {
+  if (!services_.container) return;
+  kind_ = Kind::loading;
+  emit changed();
+  if (input_.key) {
+    services_.container->invalidate(tmdbDetailProvider(*input_.key));
+  } else if (input_.channelId) {
+    services_.container->invalidate(channelDetailProvider(*input_.channelId));
+  }
+}
+
+std::optional<DetailKey> ChannelDetailScreenModel::contentKey() const {
+  if (input_.key) return input_.key;
+  if (!detail_) return std::nullopt;
+  const Channel& ch = detail_->channel;
+  if (ch.tmdbId && *ch.tmdbId > 0 && (ch.type == "movie" || ch.type == "series")) {
+    return DetailKey{.tmdbId = *ch.tmdbId, .type = ch.type};
+  }
+  return std::nullopt;
+}
+
+void ChannelDetailScreenModel::onAddons() {
+  if (!services_.container) return;
+  const auto addons = services_.container->read(stremioAddonsProvider);
+  addonsLoading_ = addons.isLoading() && !addons.hasValue();
+  streamAddons_.clear();
+  if (detail_) {
+    if (const auto& list = addons.valueOrNull()) {
+      for (const StremioAddonEntry& a : *list) {
+        if (a.manifest.providesStream(detail_->channel.type)) {
+          streamAddons_.emplace_back(a.id, a.name);
+        }
+      }
+    }
+  }
+  if (kind_ == Kind::content) rebuildContent();
+}
+
+void ChannelDetailScreenModel::onDetail() {
+  onAddons();
+  if (kind_ != Kind::content) rebuildContent();
+}
+
+void ChannelDetailScreenModel::rebuildContent() {
+  if (!detail_) return;
+  const Channel& ch = detail_->channel;
+  const bool playable = !input_.key || !ch.id.starts_with("tmdb:") ||
+                        (detail_->episodesBySeason && !detail_->episodesBySeason->empty()) ||
+                        !streamAddons_.empty();
+  noPlayableVersion_ = playable ? false : !addonsLoading_;
+  const BuiltInputs next{.detail = detail_.get(),
+                         .key = contentKey(),
+                         .fromQuality = input_.fromQuality,
+                         .noPlayable = noPlayableVersion_,
+                         .addonsLoading = addonsLoading_};
+  if (built_ && *built_ == next) return;
+  const bool sameTitle = built_ && built_->detail == next.detail;
+  built_ = next;
+  ++contentGeneration_;
+  if (!sameTitle || !content_) {
+    LaunchContext context =
+        services_.launchContext ? services_.launchContext(this) : LaunchContext{.view = this};
+    DetailPageServices services = detailPageServices(
+        *services_.container, context,
+        [](std::string, DetailStreamLoader) -> QCoro::Task<std::optional<StremioStreamEntry>> {
+          co_return std::nullopt;
+        });
+    content_ = std::make_unique<DetailContentModel>(
+        std::move(services), DetailContentModel::Inputs{.channel = ch,
+                                                        .m3uEpisodes = detail_->episodesBySeason,
+                                                        .fromQuality = input_.fromQuality,
+                                                        .tvMode = tv_,
+                                                        .languageCode = language()});
+    connect(content_.get(), &DetailContentModel::selectionChanged, this,
+            [this] { watchContentCells(); });
+    record_.reset();
+    recordSettled_ = !contentKey().has_value();
+    ratingsCell_.reset();
+    shown_ = ch;
+  }
+  kind_ = Kind::content;
+  watchContentCells();
+}
+
+std::string ChannelDetailScreenModel::historyId() const {
+  if (content_ && content_->selectedVariant()) return content_->selectedVariant()->channelId;
+  return detail_ ? detail_->channel.id : std::string();
+}
+
+void ChannelDetailScreenModel::watchContentCells() {
+  if (!detail_ || !services_.container) return;
+  state::ProviderContainer& c = *services_.container;
+  contentSubscriptions_.clear();
+  const Channel& ch = detail_->channel;
+  if (const auto key = contentKey()) {
+    contentSubscriptions_.push_back(c.listen(
+        detailProvider(*key),
+        [this](const state::AsyncValue<nlohmann::json>& value) {
+          if (const auto& record = value.valueOrNull()) record_ = *record;
+          recordSettled_ = value.hasValue() || value.hasError();
+          shown_ = record_ ? overlayDetailOnto(detail_->channel, *record_) : detail_->channel;
+          emit changed();
+        },
+        true));
+    contentSubscriptions_.push_back(c.listen(
+        detailRatingsProvider(*key),
+        [this](const state::AsyncValue<nlohmann::json>& value) {
+          if (const auto& ratings = value.valueOrNull()) ratingsCell_ = *ratings;
+          emit changed();
+        },
+        true));
+  }
+  contentSubscriptions_.push_back(c.listen(
+      channelQualityVariantsProvider(ch.id),
+      [this](const state::AsyncValue<ChannelQualityVariants>& value) {
+        if (const auto& v = value.valueOrNull(); v && content_) {
+          content_->setVersions(v->variants, v->rawName, v->categoryNames);
+          updatePlay();
+        }
+      },
+      true));
+  auto order = [this] {
+    if (!content_ || !services_.container) return;
+    const auto sources = services_.container->read(sourcesStateProvider);
+    const auto priorities = services_.container->read(sourcePriorityMapProvider);
+    const SourcePriorityMap empty;
+    const SourcePriorityMap& map = priorities.valueOrNull() ? *priorities.valueOrNull() : empty;
+    std::vector<std::string> ids;
+    if (const auto& list = sources.valueOrNull()) {
+      for (const Source& s : orderSourcesByPriority(*list, map)) ids.push_back(s.id);
+    }
+    content_->setSourceOrder(std::move(ids));
+    content_->setSourcePriorities(map);
+    content_->selectDefaultExtensionForExtensionOnlyProfile(
+        streamAddons_, sources.valueOrNull() && sources.valueOrNull()->empty());
+  };
+  contentSubscriptions_.push_back(c.listen(
+      sourcesStateProvider,
+      [order](const state::AsyncValue<ProfileScopedList<Source>>&) { order(); }, true));
+  contentSubscriptions_.push_back(c.listen(
+      sourcePriorityMapProvider, [order](const state::AsyncValue<SourcePriorityMap>&) { order(); },
+      true));
+  updatePlay();
+  emit changed();
+}
+
+void ChannelDetailScreenModel::updatePlay() {
+  if (!detail_ || !content_ || !services_.container) return;
+  state::ProviderContainer& c = *services_.container;
+  const Channel& ch = detail_->channel;
+  const bool series = ch.type == "series";
+  const bool addon = content_->extensionSelected();
+  playSubscriptions_.clear();
+  seriesChoice_.reset();
+  m3uChoice_.reset();
+  PlayControl control = PlayControl::playResume;
+  if (addonsLoading_ && !noPlayableVersion_ && ch.id.starts_with("tmdb:") && !series) {
+    control = PlayControl::loadingAddons;
+  } else if (noPlayableVersion_) {
+    control = PlayControl::noVersion;
+  } else if (series && addon) {
+    control = PlayControl::none;
+  } else if (series && !content_->allVersionsSourceId() && !content_->selectedVariant() &&
+             detail_->episodesBySeason && !detail_->episodesBySeason->empty()) {
+    control = PlayControl::m3uEpisode;
+  } else if (series &&
+             (ch.xtreamId || content_->selectedVariant() || content_->allVersionsSourceId())) {
+    control = PlayControl::seriesLoading;
+  }
+
+  auto relabel = [this] {
+    switch (playControl_) {
+      case PlayControl::playResume:
+        playEnabled_ = true;
+        switch (plainChoice_.label) {
+          case PlayResumeChoice::Label::play:
+            playLabel_ = AppLocalizations::instance().play();
+            break;
+          case PlayResumeChoice::Label::watchAgain:
+            playLabel_ = AppLocalizations::instance().watchAgain();
+            break;
+          case PlayResumeChoice::Label::resume:
+            playLabel_ = q(formatResumeTime(*plainChoice_.resumeSeconds));
+            break;
+        }
+        break;
+      case PlayControl::seriesEpisode:
+        playLabel_ = q(seriesChoice_->label());
+        playEnabled_ = seriesChoice_->enabled();
+        break;
+      case PlayControl::m3uEpisode:
+        playLabel_ = m3uChoice_ ? q(m3uChoice_->label()) : QString();
+        playEnabled_ = m3uChoice_ && m3uChoice_->enabled();
+        break;
+      case PlayControl::loadingAddons:
+        playLabel_ = AppLocalizations::instance().loading();
+        playEnabled_ = false;
+        break;
+      case PlayControl::noVersion:
+        playLabel_ = AppLocalizations::instance().noVersionAvailable();
+        playEnabled_ = false;
+        break;
+      case PlayControl::seriesFailed:
+        playLabel_ = AppLocalizations::instance().failedToLoadEpisodes();
+        playEnabled_ = false;
+        break;
+      case PlayControl::seriesLoading:
+      case PlayControl::none:
+        playLabel_.clear();
+        playEnabled_ = false;
+        break;
+    }
+    emit changed();
+  };
+  playControl_ = control;
+
+  if (control == PlayControl::playResume) {
+    plainChoice_ = {};
+    playSubscriptions_.push_back(c.listen(
+        contentProgressStateProvider(ContentProgressKey{historyId(), ch.type, true}),
+        [this, relabel](const state::AsyncValue<ChannelProgress>& value) {
+          const auto& p = value.valueOrNull();
+          plainChoice_ = playResumeChoice(p ? std::optional<ChannelProgress>(*p) : std::nullopt);
+          progress_ = p ? std::optional<ChannelProgress>(*p) : std::nullopt;
+          relabel();
+        },
+        true));
+  } else if (control == PlayControl::m3uEpisode) {
+    std::vector<std::string> ids;
+    for (const auto& [season, items] : *detail_->episodesBySeason) {
+      for (const Channel& e : items) ids.push_back(e.id);
+    }
+    auto choose = [this, relabel](const std::map<std::string, BatchProgressEntry>& progress) {
+      m3uChoice_ = m3uSeriesPlayChoice(*detail_->episodesBySeason, progress);
+      relabel();
+    };
+    const bool addonEpisodes = std::any_of(
+        ids.begin(), ids.end(), [](const auto& id) { return id.starts_with("stremio:ep:"); });
+    if (addonEpisodes) {
+      // Add-on episodes have no rows of their own: the series progress and
+      // the watched keys stand in.
+      auto fromSeries = [this, choose] {
+        std::vector<Channel> flat;
+        for (const auto& [season, items] : *detail_->episodesBySeason) {
+          flat.insert(flat.end(), items.begin(), items.end());
+        }
+        choose(extensionEpisodeProgress(flat, seriesProgress_, watchedKeys_));
+      };
+      playSubscriptions_.push_back(c.listen(
+          contentProgressStateProvider(ContentProgressKey{ch.id, "series", false}),
+          [this, fromSeries](const state::AsyncValue<ChannelProgress>& value) {
+            const auto& p = value.valueOrNull();
+            seriesProgress_ = p ? std::optional<ChannelProgress>(*p) : std::nullopt;
+            fromSeries();
+          },
+          true));
+      playSubscriptions_.push_back(c.listen(
+          watchedEpisodesProvider(ch.id),
+          [this, fromSeries](const state::AsyncValue<std::set<std::string>>& value) {
+            watchedKeys_ = value.valueOrNull() ? *value.valueOrNull() : std::set<std::string>{};
+            fromSeries();
+          },
+          true));
+    } else {
+      playSubscriptions_.push_back(c.listen(
+          batchProgressProvider(batchProgressKey(ids)),
+          [choose](const state::AsyncValue<std::map<std::string, BatchProgressEntry>>& value) {
+            static const std::map<std::string, BatchProgressEntry> none;
+            choose(value.valueOrNull() ? *value.valueOrNull() : none);
+          },
+          true));
+    }
+  } else if (control == PlayControl::seriesLoading) {
+    const std::string episodesId =
+        content_->allVersionsSourceId()
+            ? allVersionsEpisodesChannelId(ch.id, *content_->allVersionsSourceId())
+            : content_->activeChannelId();
+    auto choose = [this, relabel] {
+      if (seasonsFailed_) {
+        playControl_ = PlayControl::seriesFailed;
+      } else if (!seasons_) {
+        playControl_ = PlayControl::seriesLoading;
+      } else {
+        seriesChoice_ = seriesPlayChoice(*seasons_, seriesProgress_, watchedKeys_);
+        if (seriesChoice_) {
+          playControl_ = PlayControl::seriesEpisode;
+        } else {
+          // No season holds an episode: the version plays directly.
+          playControl_ = PlayControl::playResume;
+          plainChoice_ = playResumeChoice(progress_);
+        }
+      }
+      relabel();
+    };
+    seasons_.reset();
+    seasonsFailed_ = false;
+    playSubscriptions_.push_back(c.listen(
+        episodesProvider(episodesId),
+        [this, choose](const state::AsyncValue<std::vector<EpisodeSeason>>& value) {
+          if (value.isLoading() && !value.hasValue()) return;
+          seasonsFailed_ = value.hasError() && !value.hasValue();
+          if (const auto& s = value.valueOrNull()) seasons_ = *s;
+          choose();
+        },
+        true));
+    playSubscriptions_.push_back(c.listen(
+        contentProgressStateProvider(ContentProgressKey{ch.id, "series", false}),
+        [this, choose](const state::AsyncValue<ChannelProgress>& value) {
+          const auto& p = value.valueOrNull();
+          seriesProgress_ = p ? std::optional<ChannelProgress>(*p) : std::nullopt;
+          choose();
+        },
+        true));
+    playSubscriptions_.push_back(c.listen(
+        watchedEpisodesProvider(ch.id),
+        [this, choose](const state::AsyncValue<std::set<std::string>>& value) {
+          watchedKeys_ = value.valueOrNull() ? *value.valueOrNull() : std::set<std::string>{};
+          choose();
+        },
+        true));
+  }
+  relabel();
+}
+
+void ChannelDetailScreenModel::play() {
+  if (!content_ || !detail_ || !playEnabled_) return;
+  const Channel& ch = shown_ ? *shown_ : detail_->channel;
+  const std::string lang = language();
+  switch (playControl_) {
+    case PlayControl::playResume: {
+      if (content_->extensionSelected() && ch.type == "movie") {
+        detach(content_->playExtensionMovie(plainChoice_.resumeSeconds), "[title-page] add-on");
+        return;
+      }
+      const std::string channelId = historyId();
+      content_->play(DetailPlayArgs{.streamUrl = content_->filmStreamUrl(),
+                                    .title = ch.localizedTitle(lang),
+                                    .channelId = channelId,
+                                    .resumeSeconds = plainChoice_.resumeSeconds});
+      return;
+    }
+    case PlayControl::seriesEpisode: {
+      content_->persistActiveSeriesVariant();
+      const std::string episodesId =
+          content_->allVersionsSourceId()
+              ? allVersionsEpisodesChannelId(ch.id, *content_->allVersionsSourceId())
+              : content_->activeChannelId();
+      content_->launchPrepared(seriesPlayRequest(*seriesChoice_, *seasons_, episodesId));
+      return;
+    }
+    case PlayControl::m3uEpisode: {
+      const auto chain = buildM3uNextEpisodeChain(*detail_->episodesBySeason, lang, ch.id);
+      const auto next = chain.find(m3uChoice_->episode.id);
+      DetailPlayArgs args{.streamUrl = m3uChoice_->episode.streamUrl,
+                          .title = m3uChoice_->episode.localizedTitle(lang),
+                          .channelId = m3uChoice_->episode.id,
+                          .nextEpisode = next == chain.end() ? nullptr : next->second,
+                          .resumeSeconds = m3uChoice_->resumeSeconds,
+                          .trackPreferenceScope = ch.id};
+      if (content_->extensionSelected() || m3uChoice_->episode.id.starts_with("stremio:ep:")) {
+        detach(content_->playStremioEpisode(std::move(args)), "[title-page] add-on episode");
+      } else {
+        content_->play(args);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// ---- Derived texts ----
+
+ChannelDetailScreenModel::TitleKind ChannelDetailScreenModel::titleKind() const {
+  const Channel* ch = shown();
+  if (!ch) return TitleKind::movie;
+  if (ch->type == "series") return TitleKind::series;
+  if (ch->type == "live") return TitleKind::live;
+  return TitleKind::movie;
+}
+
+QString ChannelDetailScreenModel::title() const {
+  return shown() ? q(shown()->localizedTitle(language())) : QString();
+}
+
+QString ChannelDetailScreenModel::logoUrl() const {
+  if (!shown() || !detailUsesLogo(textScale_)) return {};
+  return q(shown()->localizedLogoImage(language()));
+}
+
+bool ChannelDetailScreenModel::titlePending() const {
+  return shown() && logoUrl().isEmpty() && contentKey() && !recordSettled_ &&
+         detailUsesLogo(textScale_);
+}
+
+QString ChannelDetailScreenModel::backdropUrl() const {
+  return shown() ? q(shown()->localizedBackdropImage(language())) : QString();
+}
+
+QString ChannelDetailScreenModel::year() const {
+  return shown() ? q(detailFacts(*shown()).year) : QString();
+}
+
+QString ChannelDetailScreenModel::runtime() const {
+  return shown() ? q(detailFacts(*shown()).runtime) : QString();
+}
+
+QString ChannelDetailScreenModel::certification() const {
+  return shown() ? q(detailFacts(*shown()).certification) : QString();
+}
+
+namespace {
+
+QVariantList ratingMaps(const std::vector<ContentRating>& list) {
+  QVariantList out;
+  for (const ContentRating& r : list) {
+    out.push_back(QVariantMap{{QStringLiteral("provider"), q(r.provider)},
+                              {QStringLiteral("label"), q(r.label)},
+                              {QStringLiteral("kind"), q(r.kind)},
+                              {QStringLiteral("score"), r.score},
+                              {QStringLiteral("scale"), static_cast<qlonglong>(r.scale)},
+                              {QStringLiteral("displayScore"), q(r.displayScore())}});
+  }
+  return out;
+}
+
+}  // namespace
+
+QVariantList ChannelDetailScreenModel::ratings() const {
+  if (!shown()) return {};
+  return ratingMaps(detailRatings(ratingsCell_ ? &*ratingsCell_ : nullptr,
+                                  record_ ? &*record_ : nullptr, *shown()));
+}
+
+QVariantList ChannelDetailScreenModel::tvRatings() const {
+  if (!shown()) return {};
+  return ratingMaps(tvRatingsForDisplay(detailRatings(ratingsCell_ ? &*ratingsCell_ : nullptr,
+                                                      record_ ? &*record_ : nullptr, *shown())));
+}
+
+QString ChannelDetailScreenModel::ratingValue() const {
+  if (!shown() || !shown()->ratingValue || shown()->ratingValue->empty()) return {};
+  return q(shown()->ratingValue);
+}
+
+bool ChannelDetailScreenModel::communityEntry() const {
+  const Channel* ch = shown();
+  return ch && ch->tmdbId && *ch->tmdbId > 0 && (ch->type == "movie" || ch->type == "series");
+}
+
+qlonglong ChannelDetailScreenModel::tmdbId() const {
+  return shown() && shown()->tmdbId ? *shown()->tmdbId : 0;
+}
+
+QStringList ChannelDetailScreenModel::genres() const {
+  QStringList out;
+  if (!shown()) return out;
+  const std::vector<std::string> names =
+      record_ ? genresFromDetail(*record_, language()) : shown()->localizedGenreNames(language());
+  for (const auto& name : names) out << q(name);
+  return out;
+}
+
+QString ChannelDetailScreenModel::synopsis() const {
+  return shown() ? q(shown()->localizedDescription(language())) : QString();
+}
+
+QString ChannelDetailScreenModel::stickyResume() const {
+  if (titleKind() != TitleKind::movie || playControl_ != PlayControl::playResume || !progress_ ||
+      !progress_->hasResumePosition()) {
+    return {};
+  }
+  return AppLocalizations::instance().resume() + QStringLiteral(" · ") +
+         q(formatStickyPosition(progress_->progressSeconds));
+}
+
+double ChannelDetailScreenModel::backdropScaleAt(double scrollOffset) const {
+  if (!layout_.backdropScales || PlatformSettings::instance().reducedMotion()) return 1.0;
+  return detailBackdropScale(scrollOffset, layout_.collapseOffset);
+}
+
+QString ChannelDetailScreenModel::tvSynopsisText(double maxHeight, double maxWidth,
+                                                 const QFont& font) const {
+  const TextLayoutSynopsisMeasure measure(font, kSynopsisLineHeight);
+  const int lines = synopsisLines(maxHeight, measure.lineHeight());
+  if (lines < 1) return {};
+  return fitCompleteSentences(synopsis(), measure, lines, maxHeight - 16, maxWidth);
+}
+
+int ChannelDetailScreenModel::tvSynopsisLines(double maxHeight, const QFont& font) const {
+  const TextLayoutSynopsisMeasure measure(font, kSynopsisLineHeight);
+  return synopsisLines(maxHeight, measure.lineHeight());
+}
+
+}  // namespace ombrix

@@ -1,0 +1,313 @@
+// The title page's model over its cells (entry, loading and failure, the
+// add-on flags, the header and the play labels), the synopsis fit, and the
+// page's scene at the desktop size.
+#include <gtest/gtest.h>
+
+#include <QFuture>
+#include <QPromise>
+#include <QQuickItem>
+
+#include <QCoro/QCoroFuture>
+
+#include "app/details/channel_detail_screen_model.h"
+#include "app/details/synopsis_fit.h"
+#include "app/qml_modules.h"
+#include "providers/source_cells.h"
+#include "providers/source_priority_cells.h"
+#include "providers/stremio_addon_cells.h"
+#include "providers/title_detail_cells.h"
+#include "providers/title_related_cells.h"
+#include "providers/title_versions_cells.h"
+#include "providers/watch_history_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
+#include "support/test_support.h"
+
+namespace ombrix {
+namespace {
+
+using nlohmann::json;
+
+const QUrl kDetailScreen =
+    moduleQmlUrl(QStringLiteral("Ombrix.Details"), QStringLiteral("ChannelDetailScreen.qml"));
+
+Channel detailFilm(const std::string& id) {
+  Channel ch{.id = id,
+             .sourceId = id.starts_with("tmdb:") ? "" : "src",
+             .name = "Heat",
+             .streamUrl = id.starts_with("tmdb:") ? "" : "http://127.0.0.1:9/movie/1.mkv",
+             .type = "movie",
+             .createdAt = DateTime::local(2025, 1, 1)};
+  ch.tmdbId = 949;
+  ch.tmdbYear = 1995;
+  ch.tmdbRuntime = 125;
+  ch.tmdbCertification = "R";
+  ch.tmdbOverview = LocalizedText{.base = "A heist. Then a chase."};
+  return ch;
+}
+
+StremioAddonEntry movieAddon() {
+  StremioAddonEntry a;
+  a.id = "addon-1";
+  a.name = "Films";
+  a.manifest = StremioManifest::fromJson(json{{"id", "films"},
+                                              {"name", "Films"},
+                                              {"version", "1.0.0"},
+                                              {"resources", {"stream"}},
+                                              {"types", {"movie"}}});
+  return a;
+}
+
+// A cell's answer the test releases when it wants.
+template <typename T>
+struct HeldAnswer {
+  std::shared_ptr<QPromise<T>> promise = std::make_shared<QPromise<T>>();
+  HeldAnswer() { promise->start(); }
+  void give(T value) {
+    if (promise->future().isFinished()) return;
+    promise->addResult(std::move(value));
+    promise->finish();
+  }
+  QCoro::Task<T> wait() const {
+    auto future = promise->future();
+    co_return co_await future;
+  }
+};
+
+class ChannelDetailPage : public ::testing::Test {
+ protected:
+  void SetUp() override { AppLocalizations::instance().setLocale({"en", ""}); }
+  void TearDown() override {
+    // Answers still held are given first: a promise dropped later would
+    // resume its reader inside a disposed container.
+    record.give(json::object());
+    addons.give({});
+    (void)test::processEventsUntil([] { return true; });
+    scene.reset();
+    model.reset();
+    if (container) test::await(container->dispose());
+  }
+
+  void make(QVariantMap route, std::vector<state::ProviderOverride> extra = {}) {
+    std::vector<state::ProviderOverride> o = std::move(extra);
+    o.push_back(channelDetailProvider.overrideWith(
+        state::FutureProvider<ChannelDetailRef>::family<std::string>(
+            [this](state::Ref&, std::string id) -> QCoro::Task<ChannelDetailRef> {
+              ++detailLoads;
+              if (failDetail) throw std::runtime_error("404");
+              co_return std::make_shared<const ChannelDetail>(ChannelDetail{detailFilm(id), {}});
+            })));
+    o.push_back(
+        tmdbDetailProvider.overrideWith(state::FutureProvider<ChannelDetailRef>::family<DetailKey>(
+            [](state::Ref&, DetailKey key) -> QCoro::Task<ChannelDetailRef> {
+              co_return std::make_shared<const ChannelDetail>(
+                  ChannelDetail{detailFilm("tmdb:" + std::to_string(key.tmdbId)), {}});
+            })));
+    o.push_back(detailProvider.overrideWith(state::FutureProvider<json>::family<DetailKey>(
+        [this](state::Ref&, DetailKey) -> QCoro::Task<json> {
+          co_return co_await record.wait();
+        })));
+    o.push_back(detailRatingsProvider.overrideWith(state::FutureProvider<json>::family<DetailKey>(
+        [](state::Ref&, DetailKey) -> QCoro::Task<json> { co_return json::array(); })));
+    o.push_back(channelQualityVariantsProvider.overrideWith(
+        state::FutureProvider<ChannelQualityVariants>::family<std::string>(
+            [](state::Ref&, std::string) -> QCoro::Task<ChannelQualityVariants> {
+              co_return ChannelQualityVariants{};
+            })));
+    o.push_back(contentProgressStateProvider.overrideWith(
+        state::FutureProvider<ChannelProgress>::family<ContentProgressKey>(
+            [this](state::Ref&, ContentProgressKey) -> QCoro::Task<ChannelProgress> {
+              ChannelProgress p;
+              p.progressSeconds = progressSeconds;
+              p.durationSeconds = 7200;
+              co_return p;
+            })));
+    o.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, {})));
+    o.push_back(sourcePriorityMapProvider.overrideWithData({}));
+    o.push_back(stremioAllAddonsProvider.overrideWithData({}));
+    o.push_back(stremioAddonsProvider.overrideWith(
+        [this](state::Ref&) -> QCoro::Task<std::vector<StremioAddonEntry>> {
+          co_return co_await addons.wait();
+        }));
+    container = std::make_unique<state::ProviderContainer>(std::move(o));
+    ChannelDetailServices services;
+    services.container = container.get();
+    services.language = "en";
+    services.launchContext = [](QObject* view) { return LaunchContext{.view = view}; };
+    model = std::make_unique<ChannelDetailScreenModel>(services, std::move(route));
+    model->start();
+  }
+  static QVariantMap channelRoute(const QString& id) {
+    return {{"name", "channel"}, {"args", QVariantMap{{"id", id}, {"fromQuality", false}}}};
+  }
+  static QVariantMap detailRoute(const QString& type, qlonglong id, bool fromQuality = false) {
+    return {{"name", "detail"},
+            {"args", QVariantMap{{"type", type}, {"tmdbId", id}, {"fromQuality", fromQuality}}}};
+  }
+  bool shows(ChannelDetailScreenModel::Kind kind) {
+    return test::processEventsUntil([&] { return model->kind() == kind; });
+  }
+  bool labelled(const QString& label) {
+    return test::processEventsUntil([&] { return model->playLabel() == label; });
+  }
+
+  std::unique_ptr<state::ProviderContainer> container;
+  std::unique_ptr<ChannelDetailScreenModel> model;
+  std::unique_ptr<test::QuickScene> scene;
+  HeldAnswer<json> record;
+  HeldAnswer<std::vector<StremioAddonEntry>> addons;
+  int64_t progressSeconds = 0;
+  bool failDetail = false;
+  int detailLoads = 0;
+};
+
+TEST_F(ChannelDetailPage, ATmdbOnlyFilmWaitsForTheAddonsThenHasNoVersion) {
+  make(detailRoute("movie", 603));
+  ASSERT_TRUE(shows(ChannelDetailScreenModel::Kind::content));
+  EXPECT_EQ(model->playControl(), ChannelDetailScreenModel::PlayControl::loadingAddons);
+  EXPECT_EQ(model->playLabel(), "Loading...");
+  EXPECT_FALSE(model->playEnabled());
+  addons.give({});
+  ASSERT_TRUE(labelled("No version available"));
+  EXPECT_EQ(model->playControl(), ChannelDetailScreenModel::PlayControl::noVersion);
+}
+
+TEST_F(ChannelDetailPage, AnAddonOfferingFilmsGivesThePlayControl) {
+  make(detailRoute("movie", 603));
+  ASSERT_TRUE(shows(ChannelDetailScreenModel::Kind::content));
+  addons.give({movieAddon()});
+  ASSERT_TRUE(labelled("Play"));
+  EXPECT_EQ(model->playControl(), ChannelDetailScreenModel::PlayControl::playResume);
+}
+
+TEST_F(ChannelDetailPage, AnAddonChangeThatAltersNeitherFlagRebuildsNothing) {
+  make(channelRoute("row-7"));
+  ASSERT_TRUE(shows(ChannelDetailScreenModel::Kind::content));
+  addons.give({});
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return !container->read(stremioAddonsProvider).isLoading(); }));
+  const int generation = model->contentGeneration();
+  DetailContentModel* content = model->contentModel();
+  addons = {};
+  container->invalidate(stremioAddonsProvider);
+  addons.give({movieAddon()});
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return container->read(stremioAddonsProvider).valueOrNull()->size() == 1; }));
+  EXPECT_EQ(model->contentGeneration(), generation) << "a catalogue row stays playable";
+  EXPECT_EQ(model->contentModel(), content);
+}
+
+TEST_F(ChannelDetailPage, AFailedRowOffersRetryAndRetryReloads) {
+  failDetail = true;
+  make(channelRoute("gone"));
+  ASSERT_TRUE(shows(ChannelDetailScreenModel::Kind::failed));
+  failDetail = false;
+  model->retry();
+  ASSERT_TRUE(shows(ChannelDetailScreenModel::Kind::content));
+  EXPECT_EQ(detailLoads, 2);
+}
+
+TEST_F(ChannelDetailPage, HeaderWaitsForTheRecordBeforeShowingTheTextTitle) {
+  make(channelRoute("row-1"));
+  ASSERT_TRUE(shows(ChannelDetailScreenModel::Kind::content));
+  EXPECT_TRUE(model->titlePending()) << "a blank box while the record may bring a logo";
+  EXPECT_EQ(model->year(), "1995");
+  EXPECT_EQ(model->runtime(), "2h 5min");
+  EXPECT_EQ(model->certification(), "R");
+  record.give(json{{"title", "Heat (1995)"}, {"genres", {"Crime", "Drama"}}, {"rating", 8.3}});
+  ASSERT_TRUE(test::processEventsUntil([&] { return !model->titlePending(); }));
+  EXPECT_EQ(model->title(), "Heat (1995)");
+  EXPECT_EQ(model->genres(), (QStringList{"Crime", "Drama"}));
+  ASSERT_EQ(model->ratings().size(), 1);
+  EXPECT_EQ(model->ratings()[0].toMap()["displayScore"].toString(), "8.3/10");
+  EXPECT_TRUE(model->communityEntry());
+  EXPECT_TRUE(model->synopsisInHeader());
+  model->setTextScale(1.31);
+  EXPECT_FALSE(model->titlePending());
+}
+
+TEST_F(ChannelDetailPage, PlayLabelsAndTheStickyResumeLine) {
+  struct Case {
+    int64_t seconds;
+    const char* label;
+    const char* sticky;
+  };
+  for (const Case& c :
+       {Case{10, "Play", ""}, Case{11, "11s", "Resume · 0:11"},
+        Case{3725, "1h 02min", "Resume · 1:02:05"}, Case{7200, "Watch again", ""}}) {
+    TearDown();
+    progressSeconds = c.seconds;
+    make(channelRoute("row-1"));
+    ASSERT_TRUE(labelled(c.label)) << c.seconds << ": " << model->playLabel().toStdString();
+    EXPECT_EQ(model->stickyResume(), c.sticky) << c.seconds;
+  }
+}
+
+TEST_F(ChannelDetailPage, TheDesktopSceneShowsTheHeaderAndThePlayControl) {
+  progressSeconds = 3725;
+  make(channelRoute("row-1"));
+  test::QmlEngine qml;
+  scene = std::make_unique<test::QuickScene>(
+      qml, kDetailScreen, 1280, 800, QVariantMap{{"model", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  ASSERT_TRUE(labelled("1h 02min"));
+  scene->settle();
+  QQuickItem* play = scene->find("detailPlayButton");
+  ASSERT_TRUE(play);
+  EXPECT_TRUE(play->isVisible());
+  EXPECT_EQ(play->property("text").toString(), "1h 02min");
+  EXPECT_EQ(model->family(), ChannelDetailScreenModel::Family::tablet);
+  EXPECT_DOUBLE_EQ(model->heroHeight(), 400);
+  QQuickItem* synopsis = scene->find("detailSynopsis");
+  ASSERT_TRUE(synopsis);
+  EXPECT_TRUE(synopsis->isVisible());
+  QQuickItem* hero = scene->find("detailHero");
+  ASSERT_TRUE(hero);
+  EXPECT_DOUBLE_EQ(hero->height(), 400);
+}
+
+// Lines of a fixed number of characters, 20 px each.
+class FixedWidthMeasure : public SynopsisMeasure {
+ public:
+  explicit FixedWidthMeasure(int charsPerLine) : chars_(charsPerLine) {}
+  double lineHeight() const override { return 20; }
+  Size measure(const QString& text, int, double) const override {
+    const int lines = static_cast<int>((text.size() + chars_ - 1) / chars_);
+    return {lines, lines * 20.0};
+  }
+
+ private:
+  int chars_;
+};
+
+TEST(SynopsisFit, CompleteSentencesThatFit) {
+  struct Case {
+    const char* text;
+    int charsPerLine;
+    int lines;
+    const char* fitted;
+  };
+  for (const Case& c : {
+           Case{"He met Dr. Smith. They talked.", 20, 1, "He met Dr. Smith."},
+           Case{"A. B. Carter wrote it. Then more.", 25, 1, "A. B. Carter wrote it."},
+           Case{"It works.Then more and more text", 10, 1, "It works.Then more and more text"},
+           Case{"Short. Fits.", 40, 1, "Short. Fits."},
+           Case{"«Vraiment ?» «Oui.» Fin de l'histoire ici.", 20, 1, "«Vraiment ?» «Oui.»"},
+           Case{"最初の文。次の文。", 5, 1, "最初の文。"},
+           Case{"A first sentence far too long. Then.", 5, 1,
+                "A first sentence far too long. Then."},
+       }) {
+    const FixedWidthMeasure measure(c.charsPerLine);
+    EXPECT_EQ(fitCompleteSentences(QString::fromUtf8(c.text), measure, c.lines, c.lines * 20.0, 100)
+                  .toStdString(),
+              c.fitted)
+        << c.text;
+  }
+  EXPECT_EQ(synopsisLines(16 + 19, 20), 0) << "less than 16 plus one line shows nothing";
+  EXPECT_EQ(synopsisLines(16 + 20, 20), 1);
+  EXPECT_EQ(synopsisLines(16 + 65, 20), 3);
+}
+
+}  // namespace
+}  // namespace ombrix
