@@ -1,5 +1,7 @@
 #include "backend/routes.h"
 
+#include "backend/routes_stats.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -37,6 +39,7 @@ void registerRoutes(StandinBackend& backend) {
   registerCatalogueConfigRoutes(backend);
   registerFavoriteRoutes(backend);
   registerFavoriteReorderRoutes(backend);
+  registerStatsRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

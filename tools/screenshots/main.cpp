@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "actor_profile_shots.h"
+#include "stats_shots.h"
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/qml_modules.h"
@@ -384,6 +385,7 @@ int main(int argc, char** argv) {
   ok &= shootLiveHome(shootAt);
   ok &= shootLiveTab(shootAt);
   ok &= shootCatalogueViews(shootAt);
+  ok &= shootStatsScreens(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,
