@@ -25,9 +25,8 @@ class StatsCells : public test::BackendTest {
     user = signUp("stats@example.com");
     profile.id = standin::insertProfile(backend->db(), user, {{"name", "Main"}}, 1000);
     profile.name = "Main";
-    container = std::make_unique<state::ProviderContainer>(
-        std::vector<state::ProviderOverride>{standinClientOverride(),
-                                             currentProfileProvider.overrideWithData(profile)});
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+        standinClientOverride(), currentProfileProvider.overrideWithData(profile)});
   }
   void TearDown() override {
     if (container) await(container->dispose());
@@ -85,7 +84,8 @@ TEST_F(StatsCells, AMemberStaysUntilInvalidatedAndTheAccountChangeRefetchesAll) 
 
 TEST_F(StatsCells, AchievementsGoWithTheirLastListener) {
   settled(statsAchievementsProvider);
-  EXPECT_TRUE(test::processEventsUntil([&] { return !container->exists(statsAchievementsProvider); }));
+  EXPECT_TRUE(
+      test::processEventsUntil([&] { return !container->exists(statsAchievementsProvider); }));
   settled(statsAchievementsProvider);
   EXPECT_EQ(statsCalls("/achievements"), 2u);
 }

@@ -43,7 +43,7 @@ bool statsProfileOwned(Database& db, const std::string& userId, const std::strin
 
 // The stored answer for (resource, variant), else for (resource, "").
 std::optional<Reply> storedStatsReply(Database& db, const std::string& resource,
-                                 const std::string& variant) {
+                                      const std::string& variant) {
   for (const std::string& v : {variant, std::string()}) {
     const auto rows = db.query(
         "SELECT status, body FROM stats_replies WHERE resource = ? AND variant = ?", {resource, v});
@@ -55,7 +55,9 @@ std::optional<Reply> storedStatsReply(Database& db, const std::string& resource,
   return std::nullopt;
 }
 
-std::string statsOrigin(const Call& call) { return "http://" + call.request.get_header_value("Host"); }
+std::string statsOrigin(const Call& call) {
+  return "http://" + call.request.get_header_value("Host");
+}
 
 // "2026-03-07" of the day `back` days before today (UTC).
 std::string statsDayBefore(int back) {
@@ -81,7 +83,7 @@ int64_t statsDaySeconds(int back) {
 }
 
 json statsWatchedTitle(const std::string& host, const char* id, const char* name, const char* type,
-                  int64_t seconds, bool poster = true) {
+                       int64_t seconds, bool poster = true) {
   json item = {{"channel_id", id}, {"name", name}, {"type", type}, {"total_time_seconds", seconds}};
   if (poster) item["poster_url"] = host + standinArtworkPath(ArtworkKind::poster, id);
   return item;
@@ -101,26 +103,25 @@ json statsAnswer(const std::string& host, const std::string& range) {
       {"series_watched", 2 * scale},
       {"live_watched", scale},
       {"episodes_watched", 9 * scale},
-      {"favorite_genres",
-       json::array({{{"name", "Drama"}, {"count", 4 * scale}},
-                    {{"name", "Comedy"}, {"count", 2 * scale}},
-                    {{"name", "Documentary"}, {"count", scale}}})},
+      {"favorite_genres", json::array({{{"name", "Drama"}, {"count", 4 * scale}},
+                                       {{"name", "Comedy"}, {"count", 2 * scale}},
+                                       {{"name", "Documentary"}, {"count", scale}}})},
       {"watch_time_by_day", byDay},
       {"most_watched_channels",
-       json::array({statsWatchedTitle(host, "603", "The Long Night", "movie", 7'260 * scale),
-                    statsWatchedTitle(host, "1399", "Harbour Lights", "series", 5'400 * scale),
-                    statsWatchedTitle(host, "27205", "Northern Line", "movie", 3'000 * scale),
-                    statsWatchedTitle(host, "live-42", "City News 24", "live", 1'800 * scale, false),
-                    statsWatchedTitle(host, "66732", "Second Summer", "series", 45)})},
+       json::array(
+           {statsWatchedTitle(host, "603", "The Long Night", "movie", 7'260 * scale),
+            statsWatchedTitle(host, "1399", "Harbour Lights", "series", 5'400 * scale),
+            statsWatchedTitle(host, "27205", "Northern Line", "movie", 3'000 * scale),
+            statsWatchedTitle(host, "live-42", "City News 24", "live", 1'800 * scale, false),
+            statsWatchedTitle(host, "66732", "Second Summer", "series", 45)})},
       {"live_channels_launched", 3 * scale},
       {"current_streak", days == 7 ? 2 : 3},
       {"max_streak", 5 + scale},
-      {"top_genres_by_time",
-       json::array({{{"name", "Drama"}, {"seconds", 12'000 * scale}},
-                    {{"name", "Comedy"}, {"seconds", 7'200 * scale}},
-                    {{"name", "Thriller"}, {"seconds", 5'400 * scale}},
-                    {{"name", "Documentary"}, {"seconds", 3'600 * scale}},
-                    {{"name", "Animation"}, {"seconds", 1'800 * scale}}})},
+      {"top_genres_by_time", json::array({{{"name", "Drama"}, {"seconds", 12'000 * scale}},
+                                          {{"name", "Comedy"}, {"seconds", 7'200 * scale}},
+                                          {{"name", "Thriller"}, {"seconds", 5'400 * scale}},
+                                          {{"name", "Documentary"}, {"seconds", 3'600 * scale}},
+                                          {{"name", "Animation"}, {"seconds", 1'800 * scale}}})},
       {"range", range},
   };
 }
@@ -128,7 +129,8 @@ json statsAnswer(const std::string& host, const std::string& range) {
 json heatmapAnswer(int weeks) {
   json days = json::array();
   for (int back = weeks * 7 - 1; back >= 0; --back) {
-    days.push_back({{"date", statsDayBefore(back)}, {"seconds", back % 9 == 4 ? 0 : statsDaySeconds(back)}});
+    days.push_back(
+        {{"date", statsDayBefore(back)}, {"seconds", back % 9 == 4 ? 0 : statsDaySeconds(back)}});
   }
   return {{"days", days}};
 }
@@ -164,9 +166,8 @@ json recapAnswer(const std::string& host, const std::string& period) {
 
 json achievementsAnswer() {
   auto badge = [](const char* key, const char* tier, bool unlocked, json progress = nullptr) {
-    json item = {{"key", key},       {"name", key},          {"emoji", ""},
-                 {"description", ""}, {"secret", false},      {"tier", tier},
-                 {"unlocked", unlocked}};
+    json item = {{"key", key},      {"name", key},  {"emoji", ""},         {"description", ""},
+                 {"secret", false}, {"tier", tier}, {"unlocked", unlocked}};
     if (!progress.is_null()) item["progress"] = std::move(progress);
     return item;
   };
@@ -185,14 +186,14 @@ json achievementsAnswer() {
       {"achievements",
        json::array(
            {badge("first_steps", "common", true),
-            badge("movie_buff", "rare", false,
-                  {{"current", 34}, {"target", 50}, {"unit", "none"}}),
+            badge("movie_buff", "rare", false, {{"current", 34}, {"target", 50}, {"unit", "none"}}),
             badge("on_fire", "rare", false, {{"current", 3}, {"target", 7}, {"unit", "days"}}),
             badge("binge_watcher", "epic", true,
                   {{"current", 100}, {"target", 100}, {"unit", "hours"}}),
             badge("time_lord", "legendary", false,
                   {{"current", 100}, {"target", 500}, {"unit", "hours"}}),
-            badge("night_owl", "rare", true), badge("perfectionist", "epic", true),
+            badge("night_owl", "rare", true),
+            badge("perfectionist", "epic", true),
             badge("streak_master", "epic", false,
                   {{"current", 3}, {"target", 30}, {"unit", "days"}}),
             badge("veteran", "legendary", false,
@@ -206,7 +207,8 @@ json achievementsAnswer() {
 }
 
 int statsWeeksOf(const std::string& text) {
-  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 2 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return 12;
   }
   return std::clamp(std::stoi(text), 1, 52);
@@ -217,34 +219,34 @@ int statsWeeksOf(const std::string& text) {
 void registerStatsRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
   createStatsSchema(backend.db());
-  backend.route(
-      "GET", "/profiles/([^/]+)/stats(/heatmap|/recap|/achievements)?",
-      Auth::required, [b](Call& call) {
-        if (!statsProfileOwned(b->db(), *call.userId, call.param(1))) {
-          return Reply::error(404, "profile not found");
-        }
-        const std::string suffix = call.param(2);
-        const std::string resource = suffix.empty() ? "stats" : suffix.substr(1);
-        std::string variant;
-        if (resource == "stats") variant = call.request.get_param_value("range");
-        if (resource == "recap") variant = call.request.get_param_value("period");
-        if (resource == "heatmap") variant = call.request.get_param_value("weeks");
-        if (std::optional<Reply> stored = storedStatsReply(b->db(), resource, variant)) {
-          return *stored;
-        }
-        if (resource == "heatmap") return Reply::json(heatmapAnswer(statsWeeksOf(variant)));
-        if (resource == "achievements") return Reply::json(achievementsAnswer());
-        if (resource == "recap") {
-          const bool month = variant.size() == 7 && variant[4] == '-';
-          if (!month && variant.size() != 4) return Reply::error(400, "invalid period");
-          return Reply::json(recapAnswer(statsOrigin(call), variant));
-        }
-        if (variant.empty()) variant = "30d";
-        if (variant != "7d" && variant != "30d" && variant != "90d" && variant != "all") {
-          return Reply::error(400, "invalid range");
-        }
-        return Reply::json(statsAnswer(statsOrigin(call), variant));
-      });
+  backend.route("GET", "/profiles/([^/]+)/stats(/heatmap|/recap|/achievements)?", Auth::required,
+                [b](Call& call) {
+                  if (!statsProfileOwned(b->db(), *call.userId, call.param(1))) {
+                    return Reply::error(404, "profile not found");
+                  }
+                  const std::string suffix = call.param(2);
+                  const std::string resource = suffix.empty() ? "stats" : suffix.substr(1);
+                  std::string variant;
+                  if (resource == "stats") variant = call.request.get_param_value("range");
+                  if (resource == "recap") variant = call.request.get_param_value("period");
+                  if (resource == "heatmap") variant = call.request.get_param_value("weeks");
+                  if (std::optional<Reply> stored = storedStatsReply(b->db(), resource, variant)) {
+                    return *stored;
+                  }
+                  if (resource == "heatmap")
+                    return Reply::json(heatmapAnswer(statsWeeksOf(variant)));
+                  if (resource == "achievements") return Reply::json(achievementsAnswer());
+                  if (resource == "recap") {
+                    const bool month = variant.size() == 7 && variant[4] == '-';
+                    if (!month && variant.size() != 4) return Reply::error(400, "invalid period");
+                    return Reply::json(recapAnswer(statsOrigin(call), variant));
+                  }
+                  if (variant.empty()) variant = "30d";
+                  if (variant != "7d" && variant != "30d" && variant != "90d" && variant != "all") {
+                    return Reply::error(400, "invalid range");
+                  }
+                  return Reply::json(statsAnswer(statsOrigin(call), variant));
+                });
 }
 
 void setStatsReply(Database& db, const std::string& resource, const std::string& variant,

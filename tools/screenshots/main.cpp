@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include "actor_profile_shots.h"
-#include "stats_shots.h"
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/qml_modules.h"
@@ -68,6 +67,7 @@
 #include "source_setup_shots.h"
 #include "source_sharing_shots.h"
 #include "sources_page_shots.h"
+#include "stats_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
 #include "timeshift_shots.h"

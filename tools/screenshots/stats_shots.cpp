@@ -32,7 +32,8 @@ ProfileStats statsShotStats(bool withDays) {
     days.push_back({{"date", statsShotDay(back)}, {"seconds", 900 * ((back * 7) % 9)}});
   }
   auto title = [](const char* id, const char* name, const char* type, int64_t seconds) {
-    return json{{"channel_id", id}, {"name", name}, {"type", type}, {"total_time_seconds", seconds}};
+    return json{
+        {"channel_id", id}, {"name", name}, {"type", type}, {"total_time_seconds", seconds}};
   };
   return ProfileStats::fromJson(
       {{"total_watch_time_seconds", 187'260},
@@ -49,13 +50,12 @@ ProfileStats statsShotStats(bool withDays) {
                                            {{"name", "Documentary"}, {"seconds", 14'400}},
                                            {{"name", "Animation"}, {"seconds", 7'200}}})},
        {"watch_time_by_day", days},
-       {"most_watched_channels",
-        json::array({title("603", "The Long Night", "movie", 21'960),
-                     title("1399", "Harbour Lights", "series", 18'000),
-                     title("27205", "Northern Line", "movie", 9'000),
-                     title("live-4", "City News 24", "live", 5'400),
-                     title("66732", "Second Summer", "series", 2'700),
-                     title("550", "Quiet Rooms", "movie", 1'200)})}});
+       {"most_watched_channels", json::array({title("603", "The Long Night", "movie", 21'960),
+                                              title("1399", "Harbour Lights", "series", 18'000),
+                                              title("27205", "Northern Line", "movie", 9'000),
+                                              title("live-4", "City News 24", "live", 5'400),
+                                              title("66732", "Second Summer", "series", 2'700),
+                                              title("550", "Quiet Rooms", "movie", 1'200)})}});
 }
 
 AchievementStatus statsShotBadges() {
@@ -76,7 +76,8 @@ AchievementStatus statsShotBadges() {
 
 json statsShotRecap() {
   auto title = [](const char* id, const char* name, const char* type, int64_t seconds) {
-    return json{{"channel_id", id}, {"name", name}, {"type", type}, {"total_time_seconds", seconds}};
+    return json{
+        {"channel_id", id}, {"name", name}, {"type", type}, {"total_time_seconds", seconds}};
   };
   return {{"dominant_genre", {{"name", "Drama"}, {"seconds", 18'000}}},
           {"total_watch_time_seconds", 54'000},
@@ -96,15 +97,15 @@ struct StatsShotStage {
   explicit StatsShotStage(StatsShotState state) {
     std::vector<state::ProviderOverride> overrides;
     QTimer* never = &gate;
-    overrides.push_back(profileStatsProvider.overrideWith(
-        state::FutureProvider<ProfileStats>::family<StatsKey>(
+    overrides.push_back(
+        profileStatsProvider.overrideWith(state::FutureProvider<ProfileStats>::family<StatsKey>(
             [state, never](state::Ref&, StatsKey) -> QCoro::Task<ProfileStats> {
               if (state == StatsShotState::loading) co_await qCoro(never, &QTimer::timeout);
               if (state == StatsShotState::failed) throw std::runtime_error("offline");
               co_return statsShotStats(state != StatsShotState::heatmap);
             })));
-    overrides.push_back(statsHeatmapProvider.overrideWith(
-        state::FutureProvider<HeatmapData>::family<int64_t>(
+    overrides.push_back(
+        statsHeatmapProvider.overrideWith(state::FutureProvider<HeatmapData>::family<int64_t>(
             [](state::Ref&, int64_t weeks) -> QCoro::Task<HeatmapData> {
               HeatmapData data;
               for (int back = static_cast<int>(weeks) * 7 - 1; back >= 0; --back) {
@@ -114,8 +115,8 @@ struct StatsShotStage {
             })));
     overrides.push_back(statsAchievementsProvider.overrideWith(
         [](state::Ref&) -> QCoro::Task<AchievementStatus> { co_return statsShotBadges(); }));
-    overrides.push_back(statsRecapProvider.overrideWith(
-        state::FutureProvider<RecapStats>::family<RecapKey>(
+    overrides.push_back(
+        statsRecapProvider.overrideWith(state::FutureProvider<RecapStats>::family<RecapKey>(
             [state, never](state::Ref&, RecapKey) -> QCoro::Task<RecapStats> {
               if (state == StatsShotState::loading) co_await qCoro(never, &QTimer::timeout);
               if (state == StatsShotState::failed) throw std::runtime_error("offline");
@@ -161,12 +162,11 @@ bool shootStatsScreens(const ShootFile& shoot) {
       StatsShotState state;
       const char* name;
     };
-    const std::vector<Form> forms =
-        tv ? std::vector<Form>{{StatsShotState::data, "data"}}
-           : std::vector<Form>{{StatsShotState::data, "data"},
-                               {StatsShotState::loading, "loading"},
-                               {StatsShotState::failed, "error"},
-                               {StatsShotState::heatmap, "heatmap"}};
+    const std::vector<Form> forms = tv ? std::vector<Form>{{StatsShotState::data, "data"}}
+                                       : std::vector<Form>{{StatsShotState::data, "data"},
+                                                           {StatsShotState::loading, "loading"},
+                                                           {StatsShotState::failed, "error"},
+                                                           {StatsShotState::heatmap, "heatmap"}};
     for (const Form& form : forms) {
       StatsShotStage stage(form.state);
       StatsScreenModel stats(stage.services);

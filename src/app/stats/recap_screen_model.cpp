@@ -236,9 +236,9 @@ void RecapScreenModel::save(const QImage& image, const std::string& period) {
     finishShare({});
     return;
   }
-  const std::filesystem::path temporary = shareServices_.temporaryDir.empty()
-                                              ? std::filesystem::path(QDir::tempPath().toStdString())
-                                              : shareServices_.temporaryDir;
+  const std::filesystem::path temporary =
+      shareServices_.temporaryDir.empty() ? std::filesystem::path(QDir::tempPath().toStdString())
+                                          : shareServices_.temporaryDir;
   const std::string name = "ombrix-recap-" + period + ".png";
   const QString written = QString::fromStdString((temporary / name).string());
   if (!image.save(written, "PNG")) {

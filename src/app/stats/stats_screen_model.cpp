@@ -263,8 +263,9 @@ QVariantList StatsScreenModel::genreBars() const {
   const size_t shown = std::min<size_t>(list.size(), kShownGenres);
   for (size_t i = 0; i < shown; ++i) {
     const double fraction =
-        max < 1 ? 0.0
-                : std::clamp(static_cast<double>(list[i].count) / static_cast<double>(max), 0.0, 1.0);
+        max < 1
+            ? 0.0
+            : std::clamp(static_cast<double>(list[i].count) / static_cast<double>(max), 0.0, 1.0);
     out << QVariantMap{{QStringLiteral("name"), text(list[i].name)},
                        {QStringLiteral("count"), static_cast<qlonglong>(list[i].count)},
                        {QStringLiteral("fraction"), fraction},
@@ -312,11 +313,10 @@ QVariantList StatsScreenModel::activityBars() const {
   const AppLocalizations& l10n = AppLocalizations::instance();
   for (int i = 0; i < static_cast<int>(days.size()); ++i) {
     const int64_t seconds = std::max<int64_t>(0, days[static_cast<size_t>(i)].seconds);
-    out << QVariantMap{
-        {QStringLiteral("fraction"), static_cast<double>(seconds) / axis},
-        {QStringLiteral("label"), activityBarLabel(days, i, range_, today, l10n)},
-        {QStringLiteral("date"), activityFullDate(days, i, l10n)},
-        {QStringLiteral("time"), text(activityTime(seconds))}};
+    out << QVariantMap{{QStringLiteral("fraction"), static_cast<double>(seconds) / axis},
+                       {QStringLiteral("label"), activityBarLabel(days, i, range_, today, l10n)},
+                       {QStringLiteral("date"), activityFullDate(days, i, l10n)},
+                       {QStringLiteral("time"), text(activityTime(seconds))}};
   }
   return out;
 }

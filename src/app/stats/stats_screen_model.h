@@ -92,8 +92,8 @@ class StatsScreenModel : public ContentModel {
   // The badges {title, description, glyph (the lock when locked), badgeGlyph,
   // color, fill and outline (the tile's tints), unlocked, tierLabel,
   // showsProgress, fraction, progressText}.
-  Q_PROPERTY(ombrix::stats_view::Kind achievementsKind READ achievementsKind NOTIFY
-                 achievementsChanged)
+  Q_PROPERTY(
+      ombrix::stats_view::Kind achievementsKind READ achievementsKind NOTIFY achievementsChanged)
   Q_PROPERTY(QVariantList badges READ badges NOTIFY achievementsChanged)
   Q_PROPERTY(QString filmGlyph READ filmGlyph CONSTANT)
   Q_PROPERTY(QString seriesGlyph READ seriesGlyph CONSTANT)

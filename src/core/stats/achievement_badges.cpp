@@ -154,9 +154,8 @@ std::vector<AchievementBadge> buildAchievementBadges(const AppLocalizations& l10
     badge.tier = tierOf(item.tier);
     badge.unlocked = item.unlocked;
     if (item.progress) {
-      badge.progress =
-          AchievementBadgeProgress{item.progress->current, item.progress->target,
-                                   unitOf(item.progress->unit)};
+      badge.progress = AchievementBadgeProgress{item.progress->current, item.progress->target,
+                                                unitOf(item.progress->unit)};
     }
     out.push_back(std::move(badge));
   }

@@ -122,7 +122,8 @@ HeatmapData HeatmapData::fromJson(const json& j) {
 RecapStats RecapStats::fromJson(const json& j) {
   const Fields f(j, "recap");
   RecapStats out;
-  if (const json* genre = f.find("dominant_genre")) out.dominantGenre = GenreWatchTime::fromJson(*genre);
+  if (const json* genre = f.find("dominant_genre"))
+    out.dominantGenre = GenreWatchTime::fromJson(*genre);
   (void)f.optString("period");
   out.totalWatchTimeSeconds = intOr(f, "total_watch_time_seconds");
   (void)f.optInt("total_items_watched");
@@ -169,9 +170,9 @@ AchievementItem AchievementItem::fromJson(const json& j) {
 AchievementStatus AchievementStatus::fromJson(const json& j) {
   const Fields f(j, "achievements");
   // The counter block the badges are computed from: type-tested only.
-  for (const char* key : {"total_watch_time_seconds", "movies_watched", "series_watched",
-                          "live_watched", "genre_count", "consecutive_days", "max_weekly_seconds",
-                          "account_age_days"}) {
+  for (const char* key :
+       {"total_watch_time_seconds", "movies_watched", "series_watched", "live_watched",
+        "genre_count", "consecutive_days", "max_weekly_seconds", "account_age_days"}) {
     (void)f.optInt(key);
   }
   for (const char* key : {"has_night_watch", "has_rewatched_movie", "has_completed_series"}) {

@@ -69,7 +69,9 @@ struct ProfileStats {
   std::vector<GenreWatchTime> topGenresByTime;
 
   static ProfileStats fromJson(const nlohmann::json& json);
-  std::string formattedWatchTime() const { return ombrix::formattedWatchTime(totalWatchTimeSeconds); }
+  std::string formattedWatchTime() const {
+    return ombrix::formattedWatchTime(totalWatchTimeSeconds);
+  }
 };
 
 struct HeatmapData {
@@ -89,7 +91,9 @@ struct RecapStats {
   int64_t previousPeriodTimeSeconds = 0;
 
   static RecapStats fromJson(const nlohmann::json& json);
-  std::string formattedWatchTime() const { return ombrix::formattedWatchTime(totalWatchTimeSeconds); }
+  std::string formattedWatchTime() const {
+    return ombrix::formattedWatchTime(totalWatchTimeSeconds);
+  }
 };
 
 struct AchievementProgress {

@@ -43,7 +43,8 @@ std::string mostWatchedTime(int64_t seconds) {
 std::string activityTime(int64_t seconds) {
   const int64_t hours = seconds / 3600;
   const int64_t minutes = (seconds % 3600) / 60;
-  if (hours >= 1 && minutes >= 1) return std::to_string(hours) + "h " + std::to_string(minutes) + "m";
+  if (hours >= 1 && minutes >= 1)
+    return std::to_string(hours) + "h " + std::to_string(minutes) + "m";
   if (hours >= 1) return std::to_string(hours) + "h";
   if (minutes >= 1) return std::to_string(minutes) + "m";
   return std::to_string(seconds) + "s";
@@ -186,8 +187,8 @@ QString recapDailyAverage(const RecapStats& recap, const AppLocalizations& l10n)
     std::snprintf(text, sizeof text, "%.1f", hoursPerDay);
     value = QString::fromLatin1(text) + l10n.unitHours();
   } else {
-    value = QString::number(static_cast<int64_t>(std::llround(hoursPerDay * 60))) +
-            l10n.unitMinutes();
+    value =
+        QString::number(static_cast<int64_t>(std::llround(hoursPerDay * 60))) + l10n.unitMinutes();
   }
   return value + QLatin1Char(' ') + l10n.perDay();
 }

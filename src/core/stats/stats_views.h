@@ -55,10 +55,10 @@ QString activityFullDate(const std::vector<DayWatchTime>& days, int index,
 
 // One cell of the heatmap grid, column by column, top to bottom.
 struct HeatmapCell {
-  bool blank = false;     // a day after today: nothing drawn
-  std::string date;       // "2025-03-07"
-  int64_t seconds = 0;    // 0 for a day missing from the list
-  double opacity = 0;     // of the primary colour; 0: the empty colour
+  bool blank = false;   // a day after today: nothing drawn
+  std::string date;     // "2025-03-07"
+  int64_t seconds = 0;  // 0 for a day missing from the list
+  double opacity = 0;   // of the primary colour; 0: the empty colour
 };
 struct HeatmapLayout {
   int columns = 0;

@@ -44,28 +44,28 @@ ProfileStats fullStats(int genres = 5) {
     std::snprintf(date, sizeof date, "2026-01-%02d", d);
     days.push_back({{"date", date}, {"seconds", 600 * (d % 7)}});
   }
-  return ProfileStats::fromJson({{"total_watch_time_seconds", 90061},
-                                 {"total_items_watched", 12},
-                                 {"movies_watched", 8},
-                                 {"series_watched", 4},
-                                 {"episodes_watched", 20},
-                                 {"current_streak", 3},
-                                 {"max_streak", 9},
-                                 {"top_genres_by_time", genreList},
-                                 {"watch_time_by_day", days},
-                                 {"most_watched_channels",
-                                  json::array({{{"channel_id", "603"},
-                                                {"name", "The Long Night"},
-                                                {"type", "movie"},
-                                                {"total_time_seconds", 7260}},
-                                               {{"channel_id", "x-9"},
-                                                {"name", "City News"},
-                                                {"type", "live"},
-                                                {"total_time_seconds", 45}},
-                                               {{"channel_id", "1399"},
-                                                {"name", "Harbour Lights"},
-                                                {"type", "series"},
-                                                {"total_time_seconds", 3600}}})}});
+  return ProfileStats::fromJson(
+      {{"total_watch_time_seconds", 90061},
+       {"total_items_watched", 12},
+       {"movies_watched", 8},
+       {"series_watched", 4},
+       {"episodes_watched", 20},
+       {"current_streak", 3},
+       {"max_streak", 9},
+       {"top_genres_by_time", genreList},
+       {"watch_time_by_day", days},
+       {"most_watched_channels", json::array({{{"channel_id", "603"},
+                                               {"name", "The Long Night"},
+                                               {"type", "movie"},
+                                               {"total_time_seconds", 7260}},
+                                              {{"channel_id", "x-9"},
+                                               {"name", "City News"},
+                                               {"type", "live"},
+                                               {"total_time_seconds", 45}},
+                                              {{"channel_id", "1399"},
+                                               {"name", "Harbour Lights"},
+                                               {"type", "series"},
+                                               {"total_time_seconds", 3600}}})}});
 }
 
 AchievementStatus someBadges() {
@@ -94,14 +94,14 @@ class StatsScreenTest : public ::testing::Test {
   }
   void makeContainer() {
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(profileStatsProvider.overrideWith(
-        state::FutureProvider<ProfileStats>::family<StatsKey>(
+    overrides.push_back(
+        profileStatsProvider.overrideWith(state::FutureProvider<ProfileStats>::family<StatsKey>(
             [this](state::Ref&, StatsKey key) -> QCoro::Task<ProfileStats> {
               asked.push_back(key.range);
               co_return statsAnswer(key);
             })));
-    overrides.push_back(statsHeatmapProvider.overrideWith(
-        state::FutureProvider<HeatmapData>::family<int64_t>(
+    overrides.push_back(
+        statsHeatmapProvider.overrideWith(state::FutureProvider<HeatmapData>::family<int64_t>(
             [this](state::Ref&, int64_t weeks) -> QCoro::Task<HeatmapData> {
               heatmapWeeks.push_back(weeks);
               HeatmapData data;
@@ -119,8 +119,8 @@ class StatsScreenTest : public ::testing::Test {
           ++achievementRequests;
           co_return badges;
         }));
-    overrides.push_back(statsRecapProvider.overrideWith(
-        state::FutureProvider<RecapStats>::family<RecapKey>(
+    overrides.push_back(
+        statsRecapProvider.overrideWith(state::FutureProvider<RecapStats>::family<RecapKey>(
             [this](state::Ref&, RecapKey key) -> QCoro::Task<RecapStats> {
               askedPeriods.push_back(key.period);
               if (holdRecap) co_await qCoro(&gate, &QTimer::timeout);
@@ -150,8 +150,9 @@ class StatsScreenTest : public ::testing::Test {
         "  StatsScreen { objectName: \"statsScreen\"; anchors.fill: parent; model: parent.given }\n"
         "}\n";
     scene = std::make_unique<test::QuickScene>(
-        qml_, qml, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/stats/Scene.qml")),
-        width, height, QVariantMap{{"given", QVariant::fromValue(stats.get())}});
+        qml_, qml,
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/stats/Scene.qml")), width,
+        height, QVariantMap{{"given", QVariant::fromValue(stats.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     scene->settle();
   }
@@ -160,7 +161,8 @@ class StatsScreenTest : public ::testing::Test {
     recap = std::make_unique<RecapScreenModel>(services(), shareServices());
     recap->start();
     scene = std::make_unique<test::QuickScene>(
-        qml_, kRecapScreen, width, height, QVariantMap{{"model", QVariant::fromValue(recap.get())}});
+        qml_, kRecapScreen, width, height,
+        QVariantMap{{"model", QVariant::fromValue(recap.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     scene->settle();
   }
@@ -174,7 +176,7 @@ class StatsScreenTest : public ::testing::Test {
     return s;
   }
   bool statsShown() {
-    return test::processEventsUntil([&] { return stats->kind() == StatsView::Kind::content; });
+    return test::processEventsUntil([&] { return stats->kind() == stats_view::Kind::content; });
   }
   // Scrolls the statistics page to its end (the achievements).
   void scrollToEnd() {
@@ -225,16 +227,15 @@ TEST_F(StatsScreenTest, ARangeAlreadyLoadedShowsAtOnceAndAFailedOneRetriesAlone)
   stats->selectRange(0);
   ASSERT_TRUE(statsShown());
   stats->selectRange(1);
-  EXPECT_EQ(stats->kind(), StatsView::Kind::content) << "at once, from the cell";
+  EXPECT_EQ(stats->kind(), stats_view::Kind::content) << "at once, from the cell";
   EXPECT_EQ(asked, (std::vector<std::string>{"30d", "7d"}));
 
   stats->selectRange(2);
-  ASSERT_TRUE(
-      test::processEventsUntil([&] { return stats->kind() == StatsView::Kind::failed; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return stats->kind() == stats_view::Kind::failed; }));
   stats->selectRange(1);
-  EXPECT_EQ(stats->kind(), StatsView::Kind::content) << "30 days still shows";
+  EXPECT_EQ(stats->kind(), stats_view::Kind::content) << "30 days still shows";
   stats->selectRange(2);
-  EXPECT_EQ(stats->kind(), StatsView::Kind::failed) << "until retry";
+  EXPECT_EQ(stats->kind(), stats_view::Kind::failed) << "until retry";
   stats->retry();
   ASSERT_TRUE(statsShown());
   EXPECT_EQ(asked, (std::vector<std::string>{"30d", "7d", "90d", "90d"}));
@@ -245,12 +246,12 @@ TEST_F(StatsScreenTest, AnEmptyReplyShowsTheHeroTheSplitTheHeatmapAndTheAchievem
   openStats();
   ASSERT_TRUE(statsShown());
   ASSERT_TRUE(test::processEventsUntil([&] {
-    return stats->heatmapKind() == StatsView::Kind::content &&
-           stats->achievementsKind() == StatsView::Kind::content;
+    return stats->heatmapKind() == stats_view::Kind::content &&
+           stats->achievementsKind() == stats_view::Kind::content;
   }));
   scene->settle();
-  EXPECT_EQ(stats->genres(), StatsView::Genres::none);
-  EXPECT_EQ(stats->activity(), StatsView::Activity::heatmap);
+  EXPECT_EQ(stats->genres(), stats_view::Genres::none);
+  EXPECT_EQ(stats->activity(), stats_view::Activity::heatmap);
   EXPECT_EQ(heatmapWeeks, std::vector<int64_t>{12});
   EXPECT_EQ(stats->watchTime(), "0m");
   EXPECT_EQ(stats->pills().size(), 1) << "only the items watched";
@@ -270,14 +271,14 @@ TEST_F(StatsScreenTest, NineGenresGiveEightSlicesAndLegendLinesAndTheTotalCounts
   openStats();
   ASSERT_TRUE(statsShown());
   scene->settle();
-  EXPECT_EQ(stats->genres(), StatsView::Genres::donut);
+  EXPECT_EQ(stats->genres(), stats_view::Genres::donut);
   EXPECT_EQ(visibleRepeaterCount("genreDonutSlices"), 8);
   EXPECT_EQ(visibleRepeaterCount("genreLegend"), 8);
   EXPECT_EQ(stats->donutTotal(), "45h 0m") << "1 + 2 + … + 9 hours";
   double sweep = 0;
   for (const QVariant& slice : stats->donutSlices()) sweep += slice.toMap()["sweep"].toDouble();
   EXPECT_NEAR(sweep, 360 - 8 * 2, 1e-6) << "the shown slices fill the ring but for the gaps";
-  EXPECT_EQ(stats->activity(), StatsView::Activity::bars);
+  EXPECT_EQ(stats->activity(), stats_view::Activity::bars);
   const QVariantList bars = stats->activityBars();
   ASSERT_EQ(bars.size(), 30);
   EXPECT_EQ(bars[0].toMap()["label"].toString(), "1/1");
@@ -288,7 +289,7 @@ TEST_F(StatsScreenTest, BadgesFillEightColumnsAtFullHdAndOnlyLockedOnesShowProgr
   openStats(1920, 1080);
   ASSERT_TRUE(statsShown());
   ASSERT_TRUE(test::processEventsUntil(
-      [&] { return stats->achievementsKind() == StatsView::Kind::content; }));
+      [&] { return stats->achievementsKind() == stats_view::Kind::content; }));
   scene->settle();
   scrollToEnd();
   QQuickItem* grid = scene->find("achievementsGrid");
@@ -319,7 +320,7 @@ TEST_F(StatsScreenTest, KeysWalkTheRangesTheRecapButtonAndABadgeDialog) {
   openStats();
   ASSERT_TRUE(statsShown());
   ASSERT_TRUE(test::processEventsUntil(
-      [&] { return stats->achievementsKind() == StatsView::Kind::content; }));
+      [&] { return stats->achievementsKind() == stats_view::Kind::content; }));
   scene->settle();
   EXPECT_EQ(scene->focusedName(), "statsRange-1") << "the selected range takes focus";
   scene->tap(Qt::Key_Right);
@@ -341,7 +342,7 @@ TEST_F(StatsScreenTest, KeysWalkTheRangesTheRecapButtonAndABadgeDialog) {
   EXPECT_EQ(opened, std::vector<std::string>{"/stats/recap"});
 
   ASSERT_TRUE(test::processEventsUntil(
-      [&] { return stats->achievementsKind() == StatsView::Kind::content; }));
+      [&] { return stats->achievementsKind() == stats_view::Kind::content; }));
   scene->settle();
   scene->tap(Qt::Key_Down);
   for (int i = 0; i < 12 && !scene->focusedName().startsWith("badge-"); ++i) {
@@ -385,8 +386,7 @@ TEST_F(StatsScreenTest, OnTvTheFirstMostWatchedCardKeepsFocusOnLeftAndOpensItsTi
 TEST_F(StatsScreenTest, RecapStepsThroughPeriodsAndShowsItsAverages) {
   recapReply = {{"total_watch_time_seconds", 31 * 3600}, {"period_total_seconds", 31 * 86400}};
   openRecap();
-  ASSERT_TRUE(
-      test::processEventsUntil([&] { return recap->kind() == StatsView::Kind::content; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return recap->kind() == stats_view::Kind::content; }));
   EXPECT_EQ(recap->periodText(), "2026-01");
   EXPECT_EQ(recap->dailyAverage(), "1.0h / day");
   EXPECT_FALSE(recap->canGoNext());
@@ -400,15 +400,13 @@ TEST_F(StatsScreenTest, RecapStepsThroughPeriodsAndShowsItsAverages) {
   EXPECT_FALSE(recap->canGoNext());
   recap->setMode(0);
   EXPECT_EQ(recap->periodText(), "2026-01");
-  ASSERT_TRUE(
-      test::processEventsUntil([&] { return recap->kind() == StatsView::Kind::content; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return recap->kind() == stats_view::Kind::content; }));
   EXPECT_EQ(askedPeriods, (std::vector<std::string>{"2026-01", "2025-12", "2026"}))
       << "a period already seen comes from its cell";
   recapReply = json::object();
   recap->previous();
   recap->previous();
-  ASSERT_TRUE(
-      test::processEventsUntil([&] { return recap->kind() == StatsView::Kind::content; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return recap->kind() == stats_view::Kind::content; }));
   EXPECT_EQ(recap->dailyAverage(), "0m / day");
   EXPECT_FALSE(recap->hasChange());
   EXPECT_TRUE(recap->moviesChip().isEmpty());
@@ -417,8 +415,7 @@ TEST_F(StatsScreenTest, RecapStepsThroughPeriodsAndShowsItsAverages) {
 TEST_F(StatsScreenTest, SharePressedTwiceWritesOneImageAtTwoAndAHalfTimesTheCard) {
   recapReply = {{"total_watch_time_seconds", 54000}, {"movies_watched", 2}};
   openRecap(900, 900);
-  ASSERT_TRUE(
-      test::processEventsUntil([&] { return recap->kind() == StatsView::Kind::content; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return recap->kind() == stats_view::Kind::content; }));
   scene->settle();
   QQuickItem* card = scene->find("recapCard");
   ASSERT_TRUE(card);

@@ -94,8 +94,8 @@ TEST(StatsRecords, AWrongTypeOrAMissingRequiredKeyFailsTheWholeReply) {
 }
 
 TEST(StatsRecords, AchievementsTolerateAListThatIsNoneAndProgressThatIsNoObject) {
-  EXPECT_TRUE(AchievementStatus::fromJson(json::parse(R"({"achievements": "none"})"))
-                  .achievements.empty());
+  EXPECT_TRUE(
+      AchievementStatus::fromJson(json::parse(R"({"achievements": "none"})")).achievements.empty());
   const AchievementStatus status = AchievementStatus::fromJson(json::parse(
       R"({"achievements": [1, "x", {"key": "a", "progress": 5},
                            {"key": "b", "progress": {"current": 3, "target": 7}}]})"));
@@ -214,7 +214,7 @@ TEST(StatsTexts, HeatmapOfTwelveWeeksEndingTodayHasThirteenColumns) {
   days[80].seconds = 1000;  // a quarter of it
   days[81].seconds = 1500;
   days[82].seconds = 3001;
-  days[0].seconds = 500;  // replaced by a later entry of the same date
+  days[0].seconds = 500;          // replaced by a later entry of the same date
   days.erase(days.begin() + 40);  // a missing day counts as none
   days.insert(days.begin() + 1, DayWatchTime{days[0].date, 0});
   const HeatmapLayout grid = heatmapLayout(days, today);
@@ -251,13 +251,12 @@ TEST(RecapPeriodRules, StepsAcrossYearsAndLabelsInTheInterfaceLanguage) {
   };
   using Mode = RecapPeriod::Mode;
   const auto en = l10n("en");
-  for (const Case& c : std::initializer_list<Case>{
-           {{Mode::month, 0}, "2026-01", "January 2026"},
-           {{Mode::month, -1}, "2025-12", "December 2025"},
-           {{Mode::month, -13}, "2024-12", "December 2024"},
-           {{Mode::month, -12}, "2025-01", "January 2025"},
-           {{Mode::year, 0}, "2026", "2026"},
-           {{Mode::year, -1}, "2025", "2025"}}) {
+  for (const Case& c : std::initializer_list<Case>{{{Mode::month, 0}, "2026-01", "January 2026"},
+                                                   {{Mode::month, -1}, "2025-12", "December 2025"},
+                                                   {{Mode::month, -13}, "2024-12", "December 2024"},
+                                                   {{Mode::month, -12}, "2025-01", "January 2025"},
+                                                   {{Mode::year, 0}, "2026", "2026"},
+                                                   {{Mode::year, -1}, "2025", "2025"}}) {
     EXPECT_EQ(c.period.text(january), c.text);
     EXPECT_EQ(c.period.label(january, *en), c.label) << c.text;
   }
@@ -340,7 +339,8 @@ TEST(AchievementBadges, GlyphNamesAreTheIntendedIconsOfTheBundledFont) {
   const QByteArray post = font.fontTable("post");
   ASSERT_GE(post.size(), 34);
   auto u16 = [&](int at) {
-    return static_cast<int>(static_cast<uint8_t>(post[at]) << 8 | static_cast<uint8_t>(post[at + 1]));
+    return static_cast<int>(static_cast<uint8_t>(post[at]) << 8 |
+                            static_cast<uint8_t>(post[at + 1]));
   };
   ASSERT_EQ(u16(0), 2) << "post table format 2";
   const int glyphs = u16(32);
