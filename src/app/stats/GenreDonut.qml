@@ -43,7 +43,6 @@ Item {
                 id: slice
                 required property var modelData
                 anchors.fill: parent
-                preferredRendererType: Shape.CurveRenderer
                 ShapePath {
                     strokeColor: slice.modelData.color
                     strokeWidth: 22

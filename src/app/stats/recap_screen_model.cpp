@@ -22,7 +22,7 @@ namespace ombrix {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString recapText(const std::string& s) { return QString::fromStdString(s); }
 
 // Only a period this screen makes names a file: "2026" or "2026-03".
 bool safePeriod(const std::string& period) {
@@ -140,7 +140,7 @@ void RecapScreenModel::leave() {
 }
 
 QString RecapScreenModel::watchTime() const {
-  return recap_ ? text(recap_->formattedWatchTime()) : QString();
+  return recap_ ? recapText(recap_->formattedWatchTime()) : QString();
 }
 
 QString RecapScreenModel::dailyAverage() const {
@@ -152,7 +152,7 @@ bool RecapScreenModel::hasChange() const { return recap_ && recapChange(*recap_)
 QString RecapScreenModel::changeText() const {
   if (!recap_) return {};
   const std::optional<RecapChange> change = recapChange(*recap_);
-  return change ? text(change->text) : QString();
+  return change ? recapText(change->text) : QString();
 }
 
 QString RecapScreenModel::changeGlyph() const {
@@ -178,14 +178,14 @@ QVariantList RecapScreenModel::topWatched() const {
   int rank = 0;
   for (const WatchedChannel& item : recapTopWatched(*recap_)) {
     out << QVariantMap{{QStringLiteral("rank"), QStringLiteral("#") + QString::number(++rank)},
-                       {QStringLiteral("name"), text(item.name)},
-                       {QStringLiteral("posterUrl"), text(item.posterUrl.value_or(""))}};
+                       {QStringLiteral("name"), recapText(item.name)},
+                       {QStringLiteral("posterUrl"), recapText(item.posterUrl.value_or(""))}};
   }
   return out;
 }
 
 QString RecapScreenModel::dominantGenre() const {
-  return recap_ && recap_->dominantGenre ? text(recap_->dominantGenre->name) : QString();
+  return recap_ && recap_->dominantGenre ? recapText(recap_->dominantGenre->name) : QString();
 }
 
 QString RecapScreenModel::streakValue() const {

@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QObject>
+#include <QQuickItem>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariantList>
@@ -18,7 +19,6 @@
 #include "core/stats/stats_views.h"
 #include "runtime/state/container.h"
 
-class QQuickItem;
 class QQuickItemGrabResult;
 
 namespace ombrix {

@@ -213,7 +213,7 @@ TEST(StatsTexts, HeatmapOfTwelveWeeksEndingTodayHasThirteenColumns) {
   days[83].seconds = 4000;  // today: the most
   days[80].seconds = 1000;  // a quarter of it
   days[81].seconds = 1500;
-  days[82].seconds = 3001;
+  days[82].seconds = 3000;
   days[0].seconds = 500;          // replaced by a later entry of the same date
   days.erase(days.begin() + 40);  // a missing day counts as none
   days.insert(days.begin() + 1, DayWatchTime{days[0].date, 0});
