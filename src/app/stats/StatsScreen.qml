@@ -235,15 +235,11 @@ Page {
                     visible: page.model.mostWatched.length > 0
                     text: AppLocalizations.mostWatched
                 }
-                Loader {
+                MostWatchedRow {
                     width: column.width
-                    active: page.ready && page.model.mostWatched.length > 0
-                    visible: active
-                    sourceComponent: MostWatchedRow {
-                        width: column.width
-                        inset: page.sidePadding
-                        stats: page.model
-                    }
+                    visible: page.ready && count > 0
+                    inset: page.sidePadding
+                    stats: page.model
                 }
 
                 StatsSectionTitle {
@@ -256,7 +252,7 @@ Page {
                     width: column.width
                     inset: page.sidePadding
                     model: page.model
-                    visible: page.model.activity === StatsView.Activity.bars
+                    visible: page.model.activity === StatsView.Activity.dayBars
                 }
                 HeatmapGrid {
                     objectName: "statsHeatmap"

@@ -292,7 +292,7 @@ int StatsScreenModel::mostWatchedFocusIndex() const {
 }
 
 StatsScreenModel::Activity StatsScreenModel::activity() const {
-  return stats_ && !stats_->watchTimeByDay.empty() ? Activity::bars : Activity::heatmap;
+  return stats_ && !stats_->watchTimeByDay.empty() ? Activity::dayBars : Activity::heatmap;
 }
 
 bool StatsScreenModel::activityEmpty() const {

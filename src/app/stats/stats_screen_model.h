@@ -29,7 +29,7 @@ Q_ENUM_NS(Kind)
 enum class Genres { none, donut, bars };
 Q_ENUM_NS(Genres)
 // The activity section's form.
-enum class Activity { bars, heatmap };
+enum class Activity { dayBars, heatmap };
 Q_ENUM_NS(Activity)
 }  // namespace stats_view
 

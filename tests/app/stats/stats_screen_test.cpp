@@ -278,7 +278,7 @@ TEST_F(StatsScreenTest, NineGenresGiveEightSlicesAndLegendLinesAndTheTotalCounts
   double sweep = 0;
   for (const QVariant& slice : stats->donutSlices()) sweep += slice.toMap()["sweep"].toDouble();
   EXPECT_NEAR(sweep, 360 - 8 * 2, 1e-6) << "the shown slices fill the ring but for the gaps";
-  EXPECT_EQ(stats->activity(), stats_view::Activity::bars);
+  EXPECT_EQ(stats->activity(), stats_view::Activity::dayBars);
   const QVariantList bars = stats->activityBars();
   ASSERT_EQ(bars.size(), 30);
   EXPECT_EQ(bars[0].toMap()["label"].toString(), "1/1");
@@ -336,6 +336,8 @@ TEST_F(StatsScreenTest, KeysWalkTheRangesTheRecapButtonAndABadgeDialog) {
   ASSERT_TRUE(statsShown());
   scene->settle();
 
+  for (int i = 0; i < 3; ++i) scene->tap(Qt::Key_Right);
+  EXPECT_EQ(scene->focusedName(), "statsRange-3");
   scene->tap(Qt::Key_Up);
   EXPECT_EQ(scene->focusedName(), "statsRecapButton");
   scene->tap(Qt::Key_Return);
