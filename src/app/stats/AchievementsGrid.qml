@@ -47,7 +47,7 @@ Item {
             delegate: TvFocusable {
                 id: tile
                 required property int index
-                required property var modelData
+                required property var modelData  // one row map of the view model
                 objectName: "badge-" + tile.index
                 width: root.tileWidth
                 height: root.tileHeight

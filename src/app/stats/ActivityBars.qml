@@ -48,7 +48,7 @@ Column {
             delegate: Item {
                 id: group
                 required property int index
-                required property var modelData
+                required property var modelData  // one row map of the view model
                 x: group.index * root.slot
                 width: root.slot
                 height: chart.height - 20
@@ -97,7 +97,7 @@ Column {
             id: tip
             objectName: "activityTooltip"
             visible: root.hovered >= 0 && root.hovered < root.count
-            readonly property var bar: visible ? root.model.activityBars[root.hovered] : null
+            readonly property var bar: visible ? root.model.activityBars[root.hovered] : null  // the hovered bar's row map
             width: tipColumn.implicitWidth + 16
             height: tipColumn.implicitHeight + 10
             radius: Theme.radiusSmall

@@ -11,7 +11,7 @@ import Ombrix.Stats
 OmbrixAlertDialog {
     id: root
     objectName: "badgeDialog"
-    property var badge: ({})
+    property var badge: ({})  // one badge's map from the view model
     readonly property bool unlocked: root.badge.unlocked === true
     readonly property color tierColor: root.badge.color !== undefined ? root.badge.color : Theme.mutedText
     maxWidth: FocusToolkit.tv ? 400 : ModalLayout.dialogMaxWidth

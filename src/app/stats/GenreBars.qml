@@ -16,7 +16,7 @@ Column {
         model: root.model.genreBars
         delegate: Item {
             id: line
-            required property var modelData
+            required property var modelData  // one row map of the view model
             x: root.inset
             width: root.width - 2 * root.inset
             height: 20

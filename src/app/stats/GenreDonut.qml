@@ -41,7 +41,7 @@ Item {
             model: root.model.donutSlices
             delegate: Shape {
                 id: slice
-                required property var modelData
+                required property var modelData  // one row map of the view model
                 anchors.fill: parent
                 ShapePath {
                     strokeColor: slice.modelData.color
@@ -90,7 +90,7 @@ Item {
             model: root.model.donutSlices
             delegate: Item {
                 id: line
-                required property var modelData
+                required property var modelData  // one row map of the view model
                 width: legend.width
                 height: 22
                 Rectangle {

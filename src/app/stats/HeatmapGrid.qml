@@ -61,7 +61,7 @@ Item {
                     objectName: "heatmapCells"
                     model: root.model.heatmapCells
                     delegate: Rectangle {
-                        required property var modelData
+                        required property var modelData  // one row map of the view model
                         width: root.cell
                         height: root.cell
                         radius: 3

@@ -32,7 +32,7 @@ HorizontalScrollView {
     delegate: TvFocusable {
         id: card
         required property int index
-        required property var modelData
+        required property var modelData  // one row map of the view model
         objectName: "mostWatchedCard-" + card.index
         width: root.cardWidth
         height: root.height

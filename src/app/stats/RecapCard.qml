@@ -102,7 +102,7 @@ Rectangle {
             delegate: Column {
                 id: ranked
                 required property int index
-                required property var modelData
+                required property var modelData  // one row map of the view model
                 width: posters.posterWidth
                 spacing: 6
                 TvFocusable {
@@ -164,7 +164,7 @@ Rectangle {
                 ]
                 delegate: Rectangle {
                     id: tile
-                    required property var modelData
+                    required property var modelData  // one row map of the view model
                     visible: tile.modelData.value.length > 0
                     width: tiles.tileWidth
                     height: 96

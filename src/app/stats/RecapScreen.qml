@@ -12,7 +12,7 @@ import Ombrix.Stats
 // a retry when it failed. Escape and Back leave.
 Page {
     id: page
-    property var entry: ({})
+    property var entry: ({})  // the router's entry: a map of the route's fields
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
     property RecapScreenModel model: RecapScreenModel {

@@ -138,7 +138,7 @@ Page {
                                 objectName: "statsPills"
                                 model: page.model.pills
                                 delegate: StatsPill {
-                                    required property var modelData
+                                    required property var modelData  // one row map of the view model
                                     glyph: modelData.glyph
                                     label: modelData.label
                                 }
@@ -152,7 +152,7 @@ Page {
                             Repeater {
                                 model: page.model.pills
                                 delegate: StatsPill {
-                                    required property var modelData
+                                    required property var modelData  // one row map of the view model
                                     glyph: modelData.glyph
                                     label: modelData.label
                                 }
@@ -175,7 +175,7 @@ Page {
                         ]
                         delegate: Rectangle {
                             id: typeCard
-                            required property var modelData
+                            required property var modelData  // one row map of the view model
                             width: parent.cardWidth
                             height: 110
                             radius: Theme.radiusMedium
