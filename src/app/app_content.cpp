@@ -65,6 +65,7 @@
 #include "providers/source_reconciliation_cells.h"
 #include "providers/source_share_cells.h"
 #include "providers/stand_in_cells.h"
+#include "providers/stats_cells.h"
 #include "providers/stream_concurrency_cells.h"
 #include "providers/tmdb_enrichment_cells.h"
 #include "providers/watch_history_cells.h"
@@ -395,6 +396,7 @@ void AppContent::installSessionHooks() {
   session.invalidateAccountCells = [container] {
     container->invalidate(profilesProvider);
     container->invalidate(catchupChannelsProvider);
+    container->invalidateGroup(statsRefreshGroup);
   };
   // The start-up sync after sign-in, its reset at sign-out, and the
   // catalogue freshness baseline that sign-out forgets.

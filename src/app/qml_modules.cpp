@@ -25,6 +25,7 @@ void qml_register_types_Ombrix_Lists();
 void qml_register_types_Ombrix_Details();
 void qml_register_types_Ombrix_Live();
 void qml_register_types_Ombrix_Catalogue();
+void qml_register_types_Ombrix_Stats();
 void qml_register_types_Ombrix_Main();
 
 namespace ombrix {
@@ -48,6 +49,7 @@ void registerQmlModules() {
   qml_register_types_Ombrix_Details();
   qml_register_types_Ombrix_Live();
   qml_register_types_Ombrix_Catalogue();
+  qml_register_types_Ombrix_Stats();
   qml_register_types_Ombrix_Main();
 }
 

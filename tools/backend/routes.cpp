@@ -1,5 +1,7 @@
 #include "backend/routes.h"
 
+#include "backend/routes_stats.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -38,6 +40,7 @@ void registerRoutes(StandinBackend& backend) {
   registerFavoriteRoutes(backend);
   registerFavoriteReorderRoutes(backend);
   registerSearchRoutes(backend);
+  registerStatsRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

@@ -68,6 +68,7 @@
 #include "source_setup_shots.h"
 #include "source_sharing_shots.h"
 #include "sources_page_shots.h"
+#include "stats_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
 #include "timeshift_shots.h"
@@ -386,6 +387,7 @@ int main(int argc, char** argv) {
   ok &= shootLiveHome(shootAt);
   ok &= shootLiveTab(shootAt);
   ok &= shootCatalogueViews(shootAt);
+  ok &= shootStatsScreens(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,

@@ -98,8 +98,8 @@ std::vector<RouteDef> buildTable() {
                     T::slide, kSourceRefreshSchedulePage));
   r.push_back(route("/settings/stremio-addons", "stremioAddons", T::standard));
   r.push_back(route("/stremio-detail/:type/:id", "stremioDetail", T::standard));
-  r.push_back(route("/stats", "stats", T::standard));
-  r.push_back(route("/stats/recap", "recap", T::standard));
+  r.push_back(route("/stats", "stats", T::standard, kStatsPage));
+  r.push_back(route("/stats/recap", "recap", T::standard, kRecapPage));
   r.push_back(route("/debug", "debug", T::standard, kDebugLogPage));
   r.push_back(route("/downloads", "downloads", T::standard));
   r.push_back(route("/lists", "lists", T::fade));
