@@ -125,6 +125,10 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
       .container = container_.get(),
       .snackBar = [](const QString& message) { showSnackBar(message); }});
   installSessionHooks();
+  // Queued history writes that reached the backend change what the history shows.
+  MutationReplayService::setOnReplayed([container = container_.get()] {
+    container->read(watchHistoryServiceProvider)->refreshAfterReplay();
+  });
   installPlayerSupervision();
   installAutomaticSync();
   // The theme of the profile, and the interface scale before the first frame.
@@ -230,6 +234,7 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
 }
 
 AppContent::~AppContent() {
+  MutationReplayService::setOnReplayed({});
   // A player made over this content's cells goes with them.
   PersistentPlayerPresentation::instance().discard();
   playerSourcesSubscription_ = {};
