@@ -130,7 +130,7 @@ TEST_F(HistoryWrites, DeletionIsSentOnceAndNeverQueued) {
   await(history().deleteHistory("ch-1", std::string("movie")));
   EXPECT_EQ(backend->count("DELETE", titlePath("ch-1")), 1u);
   EXPECT_EQ(await(container->read(channelProgressProvider("ch-1").future())).progressSeconds, 0);
-  backend->script("DELETE", titlePath("ch-1"), standin::Fault{.status = 503, .times = 1});
+  backend->script("DELETE", titlePath("ch-1"), standin::Fault{.status = 503});
   EXPECT_THROW(await(history().deleteHistory("ch-1")), http::HttpException);
   EXPECT_TRUE(await(MutationQueue::all()).empty());
 }
