@@ -129,6 +129,10 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
       .container = container_.get(),
       .snackBar = [](const QString& message) { showSnackBar(message); }});
   installSessionHooks();
+  // Queued history writes that reached the backend change what the history shows.
+  MutationReplayService::setOnReplayed([container = container_.get()] {
+    container->read(watchHistoryServiceProvider)->refreshAfterReplay();
+  });
   installPlayerSupervision();
   installAutomaticSync();
   // The theme of the profile, and the interface scale before the first frame.
@@ -237,6 +241,7 @@ AppContent::~AppContent() {
   // The tracker outlives this content: a player closed while the cells go
   // (the sync engine's shutdown runs the event loop) must not reach them.
   QObject::disconnect(&AppLifecycleTracker::instance(), nullptr, this, nullptr);
+  MutationReplayService::setOnReplayed({});
   // A player made over this content's cells goes with them.
   PersistentPlayerPresentation::instance().discard();
   playerSourcesSubscription_ = {};

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -39,16 +40,32 @@ struct ChannelProgress {
     return progressSeconds > 10 && (durationSeconds <= 0 || progressSeconds < durationSeconds);
   }
 
-  // Watched by hand; or every episode of a known count watched; or, without
-  // episode data, at least 90 % of a known duration.
+  // Watched by hand; or every episode of a known total watched; or, for a
+  // title without any episode data, at least 90 % of a known duration (a
+  // duration below 1 s counts as none).
   bool isCompleted() const {
     if (manuallyWatched) return true;
     if (totalEpisodeCount >= 1) return watchedEpisodeCount >= totalEpisodeCount;
-    return durationSeconds > 0 &&
+    if (watchedEpisodeCount != 0 || lastEpisodeId || lastSeason || lastEpisode) return false;
+    return durationSeconds >= 1 &&
            static_cast<double>(progressSeconds) / static_cast<double>(durationSeconds) >= 0.9;
   }
   bool hasAnyHistory() const {
     return progressSeconds > 0 || watchedEpisodeCount > 0 || manuallyWatched || isCompleted();
+  }
+  // Finished, with nothing left to resume.
+  bool shouldShowRewatch() const { return isCompleted() && !hasResumePosition(); }
+
+  // Whether the series pointer names this episode: by season and episode
+  // number when both are known (ids are not compared), else by episode id.
+  bool tracksEpisode(std::string_view episodeId, int64_t season, int64_t episode) const {
+    if (lastSeason && lastEpisode) return *lastSeason == season && *lastEpisode == episode;
+    return lastEpisodeId && *lastEpisodeId == episodeId;
+  }
+  // The tracked episode, played to at least 90 % of a known duration.
+  bool hasCompletedEpisode(std::string_view episodeId, int64_t season, int64_t episode) const {
+    return tracksEpisode(episodeId, season, episode) && durationSeconds > 0 &&
+           static_cast<double>(progressSeconds) / static_cast<double>(durationSeconds) >= 0.9;
   }
 
   friend bool operator==(const ChannelProgress&, const ChannelProgress&) = default;

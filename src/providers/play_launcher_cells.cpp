@@ -1,5 +1,7 @@
 #include "providers/play_launcher_cells.h"
 
+#include "providers/tmdb_validate_cells.h"
+
 #include "core/player/persistent_player_presentation.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "providers/local_database_cells.h"
@@ -66,6 +68,10 @@ PlayLauncherServices playLauncherServices(state::ProviderContainer& container) {
   services.resolveAddonLiveUrl = [handle = state::ContainerHandle::of(container)](Channel channel) {
     return addonLiveUrlOf(handle, std::move(channel));
   };
+  services.ensureTmdbValidated =
+      [handle = state::ContainerHandle::of(container)](std::string channelId) {
+        if (handle.isAlive()) startTmdbValidation(handle.get(), std::move(channelId));
+      };
   return services;
 }
 

@@ -1,5 +1,7 @@
 #include "providers/player_series_cells.h"
 
+#include "providers/tmdb_validate_cells.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -39,8 +41,10 @@ QCoro::Task<std::optional<std::string>> urlOf(state::ContainerHandle handle, std
 
 QCoro::Task<void> markWatched(state::ContainerHandle handle, std::string seriesId,
                               std::vector<json> episodes) {
-  WatchedEpisodesNotifier notifier(handle, std::move(seriesId));
-  auto marking = notifier.markBatch(std::move(episodes));
+  if (!handle.isAlive()) co_return;
+  auto marking = handle.get()
+                     .read(watchedEpisodesProvider(seriesId).notifier())
+                     .markBatch(std::move(episodes));
   co_await std::move(marking);
 }
 
@@ -140,6 +144,9 @@ PlayerSeriesServices playerSeriesServices(state::ProviderContainer& container) {
   };
   s.batchProgress = [handle](std::vector<std::string> ids, bool refresh) {
     return progressOf(handle, std::move(ids), refresh);
+  };
+  s.ensureTmdbValidated = [handle](const std::string& channelId) {
+    if (handle.isAlive()) startTmdbValidation(handle.get(), channelId);
   };
   s.invalidateAfterSwitch = [handle](const std::string& channelId) {
     if (!handle.isAlive() || channelId.empty()) return;

@@ -8,6 +8,7 @@
 #include <QDebug>
 
 #include "base/errors/errors.h"
+#include "base/text/path_segment.h"
 #include "core/api/backend_client.h"
 #include "core/api/mutation_queue.h"
 #include "core/history/watched_card_identities.h"
@@ -24,6 +25,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/refresh_groups.h"
+#include "providers/series_history_cells.h"
 #include "providers/source_cells.h"
 #include "runtime/http/http_exception.h"
 #include "runtime/l10n/app_localizations.h"
@@ -42,13 +44,6 @@ std::optional<int64_t> historyWholeNumber(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
-}
-
-// A title known only by its TMDB id ("tmdb:603", "coming_soon_603").
-std::optional<int64_t> historyTmdbIdFromSyntheticId(const std::string& id) {
-  if (id.starts_with("tmdb:")) return historyWholeNumber(std::string_view(id).substr(5));
-  if (id.starts_with("coming_soon_")) return historyWholeNumber(std::string_view(id).substr(12));
-  return std::nullopt;
 }
 
 std::optional<std::string> historyImdbIdFromChannelId(const std::string& id) {
@@ -103,7 +98,7 @@ QCoro::Task<json> historyIdentityFor(state::ContainerHandle handle, std::string 
     }
     co_return json(identity.toIdentityBody());
   }
-  if (const auto tmdb = historyTmdbIdFromSyntheticId(channelId); tmdb && hint) {
+  if (const auto tmdb = tmdbIdFromSyntheticId(channelId); tmdb && hint) {
     co_return historyTitleBody(*tmdb, *hint);
   }
   if (const auto imdb = historyImdbIdFromChannelId(channelId)) {
@@ -128,15 +123,6 @@ QCoro::Task<json> historyIdentityFor(state::ContainerHandle handle, std::string 
   co_return json::object();
 }
 
-void historyEnsurePersisted(const json& reply) {
-  if (!reply.is_object()) return;
-  auto it = reply.find("persisted");
-  if (it == reply.end() || !it->is_boolean() || it->get<bool>()) return;
-  std::string reason = "unknown";
-  if (auto r = reply.find("reason"); r != reply.end() && r->is_string()) reason = *r;
-  throw WatchHistoryPersistenceException(reason);
-}
-
 bool historyRetryable(const http::HttpException& e) {
   using http::HttpErrorKind;
   const int status = e.status();
@@ -153,6 +139,59 @@ bool historyRetryable(const http::HttpException& e) {
 }
 
 }  // namespace
+
+std::optional<int64_t> tmdbIdFromSyntheticId(const std::string& id) {
+  if (id.starts_with("tmdb:")) return historyWholeNumber(std::string_view(id).substr(5));
+  if (id.starts_with("coming_soon_")) return historyWholeNumber(std::string_view(id).substr(12));
+  return std::nullopt;
+}
+
+std::optional<std::string> contentTypeHintForChannelId(const std::string& channelId) {
+  if (channelId.starts_with("stremio:ep:")) return std::string("series");
+  return std::nullopt;
+}
+
+std::string historyTitlePath(const std::string& profileId, const std::string& channelId) {
+  return "/profiles/" + profileId + "/history/" + encodePathSegment(channelId);
+}
+
+http::QueryParams historyIdentityQuery(const json& identity) {
+  http::QueryParams query;
+  if (!identity.is_object()) return query;
+  for (const auto& [key, value] : identity.items()) {
+    query.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+  }
+  return query;
+}
+
+void ensureHistoryPersisted(const json& reply) {
+  if (!reply.is_object()) return;
+  auto it = reply.find("persisted");
+  if (it == reply.end() || !it->is_boolean() || it->get<bool>()) return;
+  std::string reason = "unknown";
+  if (auto r = reply.find("reason"); r != reply.end() && r->is_string()) reason = *r;
+  throw WatchHistoryPersistenceException(reason);
+}
+
+void invalidateHistory(state::ProviderContainer& container,
+                       const std::optional<std::string>& channelId,
+                       bool invalidateWatchedEpisodes) {
+  container.invalidate(watchHistoryProvider);
+  container.invalidate(watchedCardIdentitiesProvider);
+  container.invalidate(continueWatchingProvider);
+  if (channelId) {
+    container.invalidate(channelProgressProvider(*channelId));
+    container.invalidate(seriesProgressProvider(*channelId));
+    for (const char* type : {"movie", "series"}) {
+      for (const bool perEpisode : {true, false}) {
+        container.invalidate(
+            typedChannelProgressProvider(ContentProgressKey{*channelId, type, perEpisode}));
+      }
+    }
+    if (invalidateWatchedEpisodes) container.invalidate(watchedEpisodesProvider(*channelId));
+  }
+  container.invalidateGroup(batchProgressRefreshGroup);
+}
 
 bool historyScopeIsCurrent(state::ProviderContainer& container, const ProfileStateScope& scope) {
   return isCurrent(scope, container);
@@ -220,7 +259,7 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
     }
   }
   if (!current()) co_return;
-  const std::string path = "/profiles/" + profileId + "/history/" + report.channelId;
+  const std::string path = historyTitlePath(profileId, report.channelId);
   auto enqueue = [&]() -> QCoro::Task<void> {
     Clock& clock = handle.get().clock();
     PendingMutation mutation;
@@ -235,13 +274,11 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
     auto queuing = MutationQueue::enqueue(std::move(mutation));
     co_await std::move(queuing);
   };
-  bool queued = false;
   if (degraded || titleQueued) {
     // Queued behind the reports waiting, which then replay.
     auto queuing = enqueue();
     co_await std::move(queuing);
     if (titleQueued) MutationReplayService::requestDrain();
-    queued = true;
   } else {
     // Sent now; a failure worth retrying is queued and replayed.
     bool retry = false;
@@ -249,7 +286,7 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
       std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
       auto posting = client->post(path, body);
       const http::HttpResponse response = co_await std::move(posting);
-      historyEnsurePersisted(response.body.empty() ? json() : response.json());
+      ensureHistoryPersisted(response.body.empty() ? json() : response.json());
     } catch (const http::HttpException& e) {
       if (!historyRetryable(e)) throw;
       retry = true;
@@ -259,102 +296,77 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
       auto queuing = enqueue();
       co_await std::move(queuing);
       MutationReplayService::requestDrain();
-      queued = true;
     }
   }
-  (void)queued;
   // The player refreshes the history itself when it closes.
   if (current() && !AppLifecycleTracker::instance().playerActive()) {
-    handle.get().invalidate(channelProgressProvider(report.channelId));
+    invalidateHistory(handle.get(), report.channelId);
+    auto updating = updateWatchNextAfterReport(handle, report);
+    co_await std::move(updating);
   }
 }
 
-QCoro::Task<void> WatchHistoryService::deleteHistory(std::string channelId,
-                                                     std::optional<std::string> hint) {
-  const state::ContainerHandle handle = container_;
-  std::optional<ProfileStateScope> scope;
-  {
-    auto capturing = captureHistoryScope(handle);
-    scope = co_await std::move(capturing);
-  }
-  if (!scope || !scope->profileId) co_return;
+QCoro::Task<ChannelProgress> fetchChannelProgress(state::ContainerHandle handle,
+                                                  std::shared_ptr<BackendClient> client,
+                                                  std::string channelId,
+                                                  std::optional<std::string> hint,
+                                                  bool perEpisodeHistory, ProfileStateScope scope) {
   json identity;
   {
-    auto identifying = nativePlayerIdentity(channelId, hint);
+    WatchHistoryService service(handle);
+    auto identifying = service.nativePlayerIdentity(channelId, std::move(hint), perEpisodeHistory);
     identity = co_await std::move(identifying);
   }
-  http::QueryParams query;
-  for (const auto& [key, value] : identity.items()) {
-    query.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
-  }
-  http::HttpRequest request =
-      http::HttpRequest::get("/profiles/" + *scope->profileId + "/history/" + channelId, query);
-  request.method = "DELETE";
-  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  auto deleting = client->send(std::move(request));
-  co_await std::move(deleting);
-  if (handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope)) {
-    handle.get().invalidate(channelProgressProvider(channelId));
-  }
-}
-
-QCoro::Task<void> WatchHistoryService::toggleMarkAsWatched(std::string channelId,
-                                                           std::optional<std::string> hint) {
-  const state::ContainerHandle handle = container_;
-  std::optional<ProfileStateScope> scope;
+  http::HttpResponse response;
   {
-    auto capturing = captureHistoryScope(handle);
-    scope = co_await std::move(capturing);
+    auto asking = client->send(http::HttpRequest::get(historyTitlePath(*scope.profileId, channelId),
+                                                      historyIdentityQuery(identity)));
+    response = co_await std::move(asking);
   }
-  if (!scope || !scope->profileId) co_return;
-  ChannelProgress progress;
-  {
-    auto reading = handle.get().read(channelProgressProvider(channelId).future());
-    progress = co_await std::move(reading);
-  }
-  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return;
-  json body = progress.isCompleted() ? json{{"progress_seconds", 0},
-                                            {"duration_seconds", progress.durationSeconds},
-                                            {"manually_watched", false}}
-                                     : json{{"progress_seconds", progress.durationSeconds},
-                                            {"duration_seconds", progress.durationSeconds},
-                                            {"manually_watched", true}};
-  {
-    auto identifying = nativePlayerIdentity(channelId, hint);
-    const json identity = co_await std::move(identifying);
-    for (const auto& [key, value] : identity.items()) body[key] = value;
-  }
-  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  auto posting = client->post("/profiles/" + *scope->profileId + "/history/" + channelId, body);
-  const http::HttpResponse response = co_await std::move(posting);
-  historyEnsurePersisted(response.body.empty() ? json() : response.json());
-  if (handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope)) {
-    handle.get().invalidate(channelProgressProvider(channelId));
-  }
+  co_return ChannelProgress::fromJson(response.json(), std::move(scope));
 }
 
 QCoro::Task<ChannelProgress> loadChannelProgress(state::Ref& ref, std::string channelId,
-                                                 bool perEpisodeHistory) {
+                                                 bool perEpisodeHistory,
+                                                 std::optional<std::string> hint) {
   const int64_t epoch = ref.watch(profileSelectionEpochProvider);
+  ref.watch(watchedEpisodesRevisionProvider);
   auto profiling = ref.watch(currentProfileProvider.future());
   std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
   const state::ContainerHandle handle = state::ContainerHandle::of(ref.container());
   const Profile profile = co_await std::move(profiling);
-  const ProfileStateScope scope{profile.id, epoch};
-  WatchHistoryService service(handle);
-  json identity;
-  {
-    auto identifying = service.nativePlayerIdentity(channelId, std::nullopt, perEpisodeHistory);
-    identity = co_await std::move(identifying);
+  auto fetching =
+      fetchChannelProgress(handle, std::move(client), std::move(channelId), std::move(hint),
+                           perEpisodeHistory, ProfileStateScope{profile.id, epoch});
+  co_return co_await std::move(fetching);
+}
+
+QCoro::Task<ChannelProgress> loadTypedChannelProgress(state::Ref& ref, ContentProgressKey key) {
+  // Reloads with the untyped cell and the history, not on each of their values.
+  const auto followReload = [cell = ref.weak_from_this()](const auto* previous, const auto& next) {
+    if (!previous || previous->isLoading() || !next.isLoading()) return;
+    if (auto locked = cell.lock(); locked && locked->mounted()) locked->invalidateSelf();
+  };
+  if (key.perEpisodeHistory) {
+    ref.listen(channelProgressProvider(key.channelId), followReload);
+  } else {
+    ref.listen(seriesProgressProvider(key.channelId), followReload);
   }
-  http::QueryParams query;
-  for (const auto& [key, value] : identity.items()) {
-    query.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+  ref.listen(watchHistoryProvider, followReload);
+  auto loading = loadChannelProgress(ref, key.channelId, key.perEpisodeHistory, key.contentType);
+  co_return co_await std::move(loading);
+}
+
+state::AsyncValue<ChannelProgress> readContentProgress(state::Ref& ref,
+                                                       const ContentProgressKey& key) {
+  if (tmdbIdFromSyntheticId(key.channelId) &&
+      (key.contentType == "movie" || key.contentType == "series")) {
+    return profileScopedRead(ref, ref.watch(typedChannelProgressProvider(key)));
   }
-  auto asking = client->send(http::HttpRequest::get(
-      "/profiles/" + profile.id + "/history/" + channelId, std::move(query)));
-  const http::HttpResponse response = co_await std::move(asking);
-  co_return ChannelProgress::fromJson(response.json(), scope);
+  if (key.perEpisodeHistory) {
+    return profileScopedRead(ref, ref.watch(channelProgressProvider(key.channelId)));
+  }
+  return profileScopedRead(ref, ref.watch(seriesProgressProvider(key.channelId)));
 }
 
 namespace {

@@ -23,6 +23,8 @@
 #include "models/profile_state_scope.h"
 #include "models/series_episode_ref.h"
 #include "models/watch_progress_report.h"
+#include "providers/profile_cells.h"
+#include "runtime/http/http_request.h"
 #include "runtime/state/container_handle.h"
 #include "runtime/state/state.h"
 
@@ -31,6 +33,7 @@ class QString;
 namespace ombrix {
 
 class AppLocalizations;
+class BackendClient;
 
 // A history write the backend answered without storing it.
 class WatchHistoryPersistenceException : public std::runtime_error {
@@ -68,15 +71,27 @@ class WatchHistoryService {
       std::string channelId, std::optional<std::string> contentTypeHint = std::nullopt,
       bool perEpisodeHistory = false);
 
-  // DELETE /profiles/{p}/history/{id} with the title's identity as query;
-  // refreshes the title's progress. Fails with the request's error.
-  QCoro::Task<void> deleteHistory(std::string channelId,
+  // Marks a title watched by hand (POST ".../mark-watched" with its
+  // identity), then refreshes the history, the title's progress and, for a
+  // film or series, the recommendations. Never queued: fails with the
+  // backend's error or WatchHistoryPersistenceException. Does nothing once
+  // the profile scope is no longer current.
+  QCoro::Task<void> markAsWatched(std::string channelId,
                                   std::optional<std::string> contentTypeHint = std::nullopt);
-  // Resets a completed title's progress, else marks it watched by hand;
-  // refreshes the title's progress. Does nothing once the profile changed.
-  // Fails with the request's error.
+  // Clears a completed title's progress (a report at 0 of 0, not watched,
+  // which may be queued offline like any report), else marks it watched.
+  // Fails with the progress read's or the write's error.
   QCoro::Task<void> toggleMarkAsWatched(std::string channelId,
                                         std::optional<std::string> contentTypeHint = std::nullopt);
+  // DELETE ".../history/<id>" with the title's identity as query; a live
+  // channel also leaves the profile's recent live channels. Never queued:
+  // fails with the backend's error.
+  QCoro::Task<void> deleteHistory(std::string channelId,
+                                  std::optional<std::string> contentTypeHint = std::nullopt,
+                                  bool perEpisodeHistory = true);
+  // Invalidates every history and progress cell after the offline queue
+  // replayed writes.
+  void refreshAfterReplay();
 
   // Tells the backend how many episodes a series has (a positive count of a
   // title with a TMDB id and a source only). Never fails.
@@ -91,12 +106,15 @@ class WatchHistoryService {
                                                  std::vector<SeriesEpisodeRef> episodes,
                                                  std::optional<ProfileStateScope> scope,
                                                  SeriesEpisodeRef playedEpisode);
-  // Moves a series' resume pointer (or marks the series complete) as the
-  // title page decided, guarded by the record the decision read. Sent only
-  // for a guarded pointer with a watched time while the record's profile
-  // scope is current; answers whether the backend applied it (false when
-  // nothing was sent). Fails with the backend's error.
-  QCoro::Task<bool> setResumePointer(ResumePointerWrite write);
+  // Moves a series' resume pointer (or marks the series complete), guarded
+  // by the record the caller read: sent only when that record advertises
+  // guarded pointers and carries a watched time, and while the profile
+  // scope (checked against `expectedScope` when given) stays current.
+  // Answers whether the backend applied it (false when nothing was sent or
+  // it answered "applied": false, which leaves every cell as it was).
+  // Fails with the backend's error.
+  QCoro::Task<bool> setResumePointer(ResumePointerWrite write,
+                                     std::optional<ProfileStateScope> expectedScope = std::nullopt);
 
  private:
   state::ContainerHandle container_;
@@ -117,20 +135,33 @@ QCoro::Task<std::optional<ProfileStateScope>> captureHistoryScope(
 // Whether `scope` is still the current profile scope of the container.
 bool historyScopeIsCurrent(state::ProviderContainer& container, const ProfileStateScope& scope);
 
-// One load of a title's progress for the current profile, the identity
-// built with `perEpisodeHistory`. Fails with the backend's error or a
-// FormatException for a reply that cannot be read.
-QCoro::Task<ChannelProgress> loadChannelProgress(state::Ref& ref, std::string channelId,
-                                                 bool perEpisodeHistory);
+// ---- shared by the history writers and progress cells
 
-// A title's progress, identified as the played item itself (an M3U series
-// episode by its own source reference).
-inline const auto channelProgressProvider =
-    state::FutureProvider<ChannelProgress>::family<std::string>(
-        [](state::Ref& ref, std::string channelId) {
-          return loadChannelProgress(ref, std::move(channelId), true);
-        },
-        state::ProviderOptions{}.named("channelProgressProvider"));
+// The path of a title's history: "/profiles/<p>/history/<id>", the id as one
+// percent-encoded path segment.
+std::string historyTitlePath(const std::string& profileId, const std::string& channelId);
+// The identity body as query parameters (none for an empty body).
+http::QueryParams historyIdentityQuery(const nlohmann::json& identity);
+// Fails with WatchHistoryPersistenceException when the reply is an object
+// whose "persisted" is false (reason "unknown" without a "reason" text).
+void ensureHistoryPersisted(const nlohmann::json& reply);
+// The TMDB id of "tmdb:<n>" and "coming_soon_<n>" ids.
+std::optional<int64_t> tmdbIdFromSyntheticId(const std::string& channelId);
+// "series" for an add-on episode id ("stremio:ep:…"), else none.
+std::optional<std::string> contentTypeHintForChannelId(const std::string& channelId);
+// The invalidations after a history write, in order: the history lists and
+// card identities; with a channel id, the title's progress cells and (with
+// `invalidateWatchedEpisodes`) its watched episodes; every batch progress.
+void invalidateHistory(state::ProviderContainer& container,
+                       const std::optional<std::string>& channelId = std::nullopt,
+                       bool invalidateWatchedEpisodes = true);
+// Hands the platform's watch-next row the title of a report: removed when
+// finished or barely started, else a "continue" entry; a finished episode
+// gives a "next" entry of the following episode. Never fails.
+QCoro::Task<void> updateWatchNextAfterReport(state::ContainerHandle container,
+                                             WatchProgressReport report);
+// Takes a title out of the platform's watch-next row. Never fails.
+QCoro::Task<void> removeFromWatchNext(state::ContainerHandle container, std::string channelId);
 
 // The history lists of the current profile, tagged with the profile scope
 // they were loaded under.
@@ -229,12 +260,82 @@ struct std::hash<ombrix::ContentProgressKey> {
 
 namespace ombrix {
 
-// A title's progress for the current profile, loaded for the scope it shows.
-inline const auto contentProgressStateProvider =
+// The progress cells of every title, rebuilt together after queued writes
+// were replayed.
+inline const state::RefreshGroup titleProgressRefreshGroup{"title progress"};
+
+// Raised by one after every change of a series' watched episodes; every
+// progress and watched-episodes cell watches it and reloads.
+class WatchedEpisodesRevision : public state::Notifier<int64_t> {
+ public:
+  int64_t build(state::Ref&) override { return 0; }
+  void bump() { setState(state() + 1); }
+};
+inline const auto watchedEpisodesRevisionProvider =
+    state::NotifierProvider<WatchedEpisodesRevision>(
+        state::ProviderOptions{}.named("watchedEpisodesRevisionProvider"));
+
+// One load of a title's progress for `scope`: GET ".../history/<id>" with
+// the identity built from the hint and `perEpisodeHistory`. Fails with the
+// backend's error or a FormatException for a reply that cannot be read.
+QCoro::Task<ChannelProgress> fetchChannelProgress(state::ContainerHandle container,
+                                                  std::shared_ptr<BackendClient> client,
+                                                  std::string channelId,
+                                                  std::optional<std::string> contentTypeHint,
+                                                  bool perEpisodeHistory, ProfileStateScope scope);
+// The body of every progress cell: watches the selection epoch, the
+// watched-episodes revision, the current profile and the backend client.
+QCoro::Task<ChannelProgress> loadChannelProgress(
+    state::Ref& ref, std::string channelId, bool perEpisodeHistory,
+    std::optional<std::string> contentTypeHint = std::nullopt);
+
+// A title's progress, identified as the played item itself (an M3U series
+// episode by its own source reference).
+inline const auto channelProgressProvider =
+    state::FutureProvider<ChannelProgress>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return loadChannelProgress(ref, std::move(channelId), true);
+        },
+        state::ProviderOptions{}
+            .named("channelProgressProvider")
+            .refreshedWith(titleProgressRefreshGroup));
+// A series' progress, an M3U episode row identified by its series.
+inline const auto seriesProgressProvider =
+    state::FutureProvider<ChannelProgress>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return loadChannelProgress(ref, std::move(channelId), false);
+        },
+        state::ProviderOptions{}
+            .named("seriesProgressProvider")
+            .refreshedWith(titleProgressRefreshGroup));
+// The progress of a title known only by a synthetic TMDB id, whose identity
+// needs its content type. Reloads whenever the untyped cell of the same id
+// or the full history starts reloading.
+QCoro::Task<ChannelProgress> loadTypedChannelProgress(state::Ref& ref, ContentProgressKey key);
+inline const auto typedChannelProgressProvider =
     state::FutureProvider<ChannelProgress>::family<ContentProgressKey>(
         [](state::Ref& ref, ContentProgressKey key) {
-          return loadChannelProgress(ref, std::move(key.channelId), key.perEpisodeHistory);
+          return loadTypedChannelProgress(ref, std::move(key));
         },
-        state::autoDispose().named("contentProgressStateProvider"));
+        state::ProviderOptions{}
+            .named("typedChannelProgressProvider")
+            .refreshedWith(titleProgressRefreshGroup));
+
+// A title's progress as views may see it: the typed cell for a synthetic
+// TMDB id of a film or series, else the untyped one; another profile
+// scope's progress reads as loading.
+state::AsyncValue<ChannelProgress> readContentProgress(state::Ref& ref,
+                                                       const ContentProgressKey& key);
+inline const auto contentProgressStateProvider =
+    state::Provider<state::AsyncValue<ChannelProgress>>::family<ContentProgressKey>(
+        [](state::Ref& ref, ContentProgressKey key) { return readContentProgress(ref, key); },
+        state::ProviderOptions{}.named("contentProgressStateProvider"));
+// A series' progress as views may see it.
+inline const auto seriesProgressStateProvider =
+    state::Provider<state::AsyncValue<ChannelProgress>>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return profileScopedRead(ref, ref.watch(seriesProgressProvider(std::move(channelId))));
+        },
+        state::ProviderOptions{}.named("seriesProgressStateProvider"));
 
 }  // namespace ombrix

@@ -23,16 +23,23 @@ json resumePointerBody(const ResumePointerWrite& write) {
   json body{{"last_season", write.season},
             {"last_episode", write.episode},
             {"progress_seconds", write.progressSeconds},
-            {"duration_seconds", write.durationSeconds},
-            {"last_episode_id", write.episodeId},
-            {"total_episode_count", write.totalEpisodeCount},
-            {"expected_watched_at", expected.watchedAt ? json(*expected.watchedAt) : json()},
-            {"expected_last_season", expected.lastSeason ? json(*expected.lastSeason) : json()},
-            {"expected_last_episode", expected.lastEpisode ? json(*expected.lastEpisode) : json()},
-            {"expected_progress_seconds", expected.progressSeconds},
-            {"expected_duration_seconds", expected.durationSeconds}};
+            {"duration_seconds", write.durationSeconds}};
+  if (!write.episodeId.empty()) body["last_episode_id"] = write.episodeId;
   if (write.episodeTitle) body["last_episode_title"] = *write.episodeTitle;
+  if (write.totalEpisodeCount > 0) body["total_episode_count"] = write.totalEpisodeCount;
   if (write.markComplete) body["mark_complete"] = true;
+  // The guards: the backend applies the pointer only while its record still
+  // holds these values.
+  body["expected_watched_at"] = json();
+  if (expected.watchedAt) {
+    if (const auto at = DateTime::tryParse(*expected.watchedAt)) {
+      body["expected_watched_at"] = at->toUtc().toIso8601String();
+    }
+  }
+  body["expected_last_season"] = expected.lastSeason ? json(*expected.lastSeason) : json();
+  body["expected_last_episode"] = expected.lastEpisode ? json(*expected.lastEpisode) : json();
+  body["expected_progress_seconds"] = expected.progressSeconds;
+  body["expected_duration_seconds"] = expected.durationSeconds;
   return body;
 }
 
@@ -63,12 +70,12 @@ QCoro::Task<void> WatchHistoryService::pushTotalEpisodeCount(
     // Posted only while the same profile is selected.
     if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return;
     std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-    auto posting = client->post(
-        "/profiles/" + *scope->profileId + "/history/" + seriesId + "/total-episode-count",
-        json{{"count", count},
-             {"source_id", identity["source_id"]},
-             {"tmdb_id", identity["tmdb_id"]},
-             {"content_type", "series"}});
+    auto posting =
+        client->post(historyTitlePath(*scope->profileId, seriesId) + "/total-episode-count",
+                     json{{"count", count},
+                          {"source_id", identity["source_id"]},
+                          {"tmdb_id", identity["tmdb_id"]},
+                          {"content_type", "series"}});
     co_await std::move(posting);
   } catch (...) {
     // The total is a hint for the backend; it is sent again next time.
@@ -89,22 +96,17 @@ QCoro::Task<void> WatchHistoryService::reconcileSeriesAfterPlayback(
   }
   if (!scope || !scope->profileId) co_return;
   auto current = [&] { return handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope); };
-  // The series' progress and watched episodes, read fresh.
-  handle.get().invalidate(channelProgressProvider(seriesId));
+  // The series' progress and its watched episodes, both read fresh.
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  auto fetching =
+      fetchChannelProgress(handle, client, seriesId, std::string("series"), false, *scope);
   handle.get().invalidate(watchedEpisodesProvider(seriesId));
-  ChannelProgress progress;
-  {
-    auto reading = handle.get().read(channelProgressProvider(seriesId).future());
-    progress = co_await std::move(reading);
-  }
-  std::set<std::string> watched;
-  {
-    auto reading = handle.get().read(watchedEpisodesProvider(seriesId).future());
-    watched = co_await std::move(reading);
-  }
+  auto refreshing = handle.get().read(watchedEpisodesProvider(seriesId).future());
+  const ChannelProgress progress = co_await std::move(fetching);
+  const WatchedEpisodeKeys watched = co_await std::move(refreshing);
   // Only when the played episode is the tracked one, watched, and not left part way.
   if (!current()) co_return;
-  if (!tracksEpisode(progress, played.episodeId, played.season, played.episode) ||
+  if (!progress.tracksEpisode(played.episodeId, played.season, played.episode) ||
       !watched.contains(watchedEpisodeKey(played.season, played.episode)) ||
       hasEpisodeResumePosition(progress.progressSeconds, progress.durationSeconds)) {
     co_return;
@@ -118,10 +120,8 @@ QCoro::Task<void> WatchHistoryService::reconcileSeriesAfterPlayback(
       [](const SeriesEpisodeRef& e) { return e.season; });
   const auto total = static_cast<int64_t>(episodes.size());
   if (!next && progress.totalEpisodeCount >= total) co_return;
-  // The resume pointer moves only where the backend guards it against concurrent writes.
-  if (!progress.guardedResumePointer || !progress.watchedAt) co_return;
   const SeriesEpisodeRef& target = next ? *next : played;
-  json body = resumePointerBody(
+  auto moving = setResumePointer(
       ResumePointerWrite{.seriesId = seriesId,
                          .season = target.season,
                          .episode = target.episode,
@@ -130,53 +130,45 @@ QCoro::Task<void> WatchHistoryService::reconcileSeriesAfterPlayback(
                          .progressSeconds = next ? 0 : progress.progressSeconds,
                          .durationSeconds = next ? 0 : progress.durationSeconds,
                          .expected = progress,
-                         .totalEpisodeCount = total});
-  {
-    auto identifying = nativePlayerIdentity(seriesId, std::string("series"));
-    const json identity = co_await std::move(identifying);
-    for (const auto& [key, value] : identity.items()) body[key] = value;
-  }
-  if (!current()) co_return;
-  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  json reply;
-  {
-    auto posting = client->post(
-        "/profiles/" + *scope->profileId + "/history/" + seriesId + "/resume-pointer", body);
-    const http::HttpResponse response = co_await std::move(posting);
-    reply = response.json();
-  }
-  if (!current()) co_return;
-  if (reply.is_object() && reply.contains("applied") && reply["applied"] == false) co_return;
-  handle.get().invalidate(channelProgressProvider(seriesId));
+                         .totalEpisodeCount = total},
+      *scope);
+  co_await std::move(moving);
 }
 
-QCoro::Task<bool> WatchHistoryService::setResumePointer(ResumePointerWrite write) {
+QCoro::Task<bool> WatchHistoryService::setResumePointer(
+    ResumePointerWrite write, std::optional<ProfileStateScope> expectedScope) {
   const state::ContainerHandle handle = container_;
-  const ChannelProgress& expected = write.expected;
-  const std::optional<ProfileStateScope> scope = expected.scope();
-  if (!scope || !scope->profileId || !expected.guardedResumePointer || !expected.watchedAt) {
-    co_return false;
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle, expectedScope);
+    scope = co_await std::move(capturing);
   }
-  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
+  if (!scope || !scope->profileId) co_return false;
+  // Only a backend that guards pointers for this title is sent one.
+  const ChannelProgress& expected = write.expected;
+  if (!expected.guardedResumePointer || !expected.watchedAt) co_return false;
+  auto current = [&] { return handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope); };
   json body = resumePointerBody(write);
   {
     auto identifying = nativePlayerIdentity(write.seriesId, std::string("series"));
     const json identity = co_await std::move(identifying);
     for (const auto& [key, value] : identity.items()) body[key] = value;
   }
-  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
+  if (!current()) co_return false;
   std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
   json reply;
   {
-    auto posting = client->post(
-        "/profiles/" + *scope->profileId + "/history/" + write.seriesId + "/resume-pointer", body);
+    auto posting =
+        client->post(historyTitlePath(*scope->profileId, write.seriesId) + "/resume-pointer", body);
     const http::HttpResponse response = co_await std::move(posting);
-    reply = response.json();
+    reply = response.body.empty() ? json() : response.json();
   }
-  const bool applied =
-      !(reply.is_object() && reply.contains("applied") && reply["applied"] == false);
-  if (applied && handle.isAlive()) handle.get().invalidate(channelProgressProvider(write.seriesId));
-  co_return applied;
+  if (!current()) co_return false;
+  if (reply.is_object()) {
+    if (auto it = reply.find("applied"); it != reply.end() && *it == false) co_return false;
+  }
+  invalidateHistory(handle.get(), write.seriesId);
+  co_return true;
 }
 
 }  // namespace ombrix

@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "backend/routes.h"
-#include "base/async/async.h"
 #include "core/api/mutation_queue.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "providers/local_database_cells.h"
-#include "providers/profile_cells.h"
 #include "runtime/http/http_exception.h"
-#include "support/app_database_override.h"
-#include "support/backend_fixture.h"
-#include "support/test_support.h"
+#include "watch_history_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -19,42 +14,7 @@ namespace {
 using nlohmann::json;
 using test::await;
 
-// The watch history service of one container over the stand-in backend,
-// with the profile Ana selected.
-class WatchHistory : public test::BackendTest {
- protected:
-  void SetUp() override {
-    BackendTest::SetUp();
-    const std::string owner = signUp("viewer@example.com");
-    ana = standin::insertProfile(backend->db(), owner, {{"name", "Ana"}}, 1000);
-    std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(standinClientOverride());
-    overrides.push_back(test::appDatabaseIn(dir.path()));
-    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
-    container->read(selectedProfileIdProvider.notifier()).select(ana);
-    await(container->read(currentProfileProvider.future()));
-  }
-  void TearDown() override {
-    await(container->dispose());
-    container.reset();
-    BackendTest::TearDown();
-  }
-  WatchHistoryService& history() { return *container->read(watchHistoryServiceProvider); }
-  WatchProgressReport report(int64_t seconds, std::optional<std::string> episode = std::nullopt) {
-    WatchProgressReport r;
-    r.channelId = "ch-1";
-    r.progressSeconds = seconds;
-    r.durationSeconds = 100;
-    r.contentType = episode ? "series" : "movie";
-    r.episodeId = std::move(episode);
-    return r;
-  }
-  size_t posts() { return backend->count("POST", "/profiles/" + ana + "/history/ch-1"); }
-
-  test::TempDir dir;
-  std::unique_ptr<state::ProviderContainer> container;
-  std::string ana;
-};
+using WatchHistory = test::WatchHistoryTest;
 
 TEST_F(WatchHistory, AnUnreachableHistoryQueuesTheReportAndLaterReportsOfTheTitleFollowIt) {
   backend->script("POST", "/profiles/*", standin::Fault{.status = 503, .times = 1});

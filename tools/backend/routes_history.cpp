@@ -9,6 +9,8 @@
 #include <mutex>
 #include <tuple>
 
+#include <httplib.h>
+
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 
@@ -41,7 +43,7 @@ void registerHistoryRoutes(StandinBackend& backend) {
       return Reply::error(400, "progress_seconds and duration_seconds are required");
     }
     std::lock_guard lock(history->mutex);
-    nlohmann::json& record = history->records[{*call.userId, call.param(1), call.param(2)}];
+    nlohmann::json& record = history->records[{*call.userId, call.param(1), call.segment(2)}];
     if (!record.is_object()) record = nlohmann::json::object();
     record["progress_seconds"] = body["progress_seconds"];
     record["duration_seconds"] = body["duration_seconds"];
@@ -61,9 +63,10 @@ void registerHistoryRoutes(StandinBackend& backend) {
     if (body.contains("episode_stream_url")) {
       record["last_episode_stream_url"] = body["episode_stream_url"];
     }
-    for (const char* key : {"channel", "watched_episode_count", "total_episode_count",
-                            "new_episode_count", "is_caught_up", "series_activity_at", "tmdb_id",
-                            "content_type", "source_id", "source_local_ref", "completed"}) {
+    for (const char* key :
+         {"channel", "watched_episode_count", "total_episode_count", "new_episode_count",
+          "is_caught_up", "series_activity_at", "tmdb_id", "content_type", "source_id",
+          "source_local_ref", "completed", "guarded_resume_pointer"}) {
       if (body.contains(key)) record[key] = body[key];
     }
     char stamp[32];
@@ -126,16 +129,53 @@ void registerHistoryRoutes(StandinBackend& backend) {
         return Reply::json({{"items", items}});
       });
 
+  // The figures of several titles by channel id; ids without a record are left out.
+  backend.route("GET", "/profiles/([^/]+)/history/batch", Auth::required, [history](Call& call) {
+    if (!call.request.has_param("ids")) return Reply::error(400, "ids is required");
+    const std::string ids = call.request.get_param_value("ids");
+    std::lock_guard lock(history->mutex);
+    nlohmann::json progress = nlohmann::json::object();
+    for (size_t start = 0; start <= ids.size();) {
+      size_t end = ids.find(',', start);
+      if (end == std::string::npos) end = ids.size();
+      const std::string id = ids.substr(start, end - start);
+      start = end + 1;
+      auto it = history->records.find({*call.userId, call.param(1), id});
+      if (id.empty() || it == history->records.end()) continue;
+      progress[id] = {{"progress_seconds", it->second.value("progress_seconds", 0)},
+                      {"duration_seconds", it->second.value("duration_seconds", 0)}};
+    }
+    return Reply::json({{"progress", progress}});
+  });
+
+  // A mark by hand: the record counts as watched and keeps the identity sent.
+  backend.route(
+      "POST", "/profiles/([^/]+)/history/([^/]+)/mark-watched", Auth::required,
+      [history](Call& call) {
+        std::lock_guard lock(history->mutex);
+        nlohmann::json& record = history->records[{*call.userId, call.param(1), call.segment(2)}];
+        if (!record.is_object()) {
+          record = {{"progress_seconds", 0}, {"duration_seconds", 0}};
+        }
+        record["manually_watched"] = true;
+        if (call.body.is_object()) {
+          for (const char* key : {"tmdb_id", "content_type", "source_id", "source_local_ref"}) {
+            if (call.body.contains(key)) record[key] = call.body[key];
+          }
+        }
+        return Reply::json({{"ok", true}, {"persisted", true}});
+      });
+
   backend.route("DELETE", "/profiles/([^/]+)/history/([^/]+)", Auth::required,
                 [history](Call& call) {
                   std::lock_guard lock(history->mutex);
-                  history->records.erase({*call.userId, call.param(1), call.param(2)});
+                  history->records.erase({*call.userId, call.param(1), call.segment(2)});
                   return Reply::empty();
                 });
 
   backend.route("GET", "/profiles/([^/]+)/history/([^/]+)", Auth::required, [history](Call& call) {
     std::lock_guard lock(history->mutex);
-    auto it = history->records.find({*call.userId, call.param(1), call.param(2)});
+    auto it = history->records.find({*call.userId, call.param(1), call.segment(2)});
     if (it == history->records.end()) {
       return Reply::json({{"progress_seconds", 0}, {"duration_seconds", 0}});
     }

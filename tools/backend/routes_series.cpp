@@ -8,6 +8,8 @@
 #include <set>
 #include <tuple>
 
+#include <httplib.h>
+
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 
@@ -35,7 +37,7 @@ void registerSeriesRoutes(StandinBackend& backend) {
   backend.route("GET", "/profiles/([^/]+)/history/([^/]+)/episodes/watched", Auth::required,
                 [data](Call& call) {
                   std::lock_guard lock(data->mutex);
-                  const auto& keys = data->watched[{*call.userId, call.param(1), call.param(2)}];
+                  const auto& keys = data->watched[{*call.userId, call.param(1), call.segment(2)}];
                   return Reply::json({{"episode_keys", nlohmann::json(keys)}});
                 });
 
@@ -56,9 +58,46 @@ void registerSeriesRoutes(StandinBackend& backend) {
                                 std::to_string(entry["episode_num"].get<int64_t>()));
                   }
                   std::lock_guard lock(data->mutex);
-                  data->watched[{*call.userId, call.param(1), call.param(2)}].merge(keys);
+                  data->watched[{*call.userId, call.param(1), call.segment(2)}].merge(keys);
                   return Reply::json({{"persisted", true}});
                 });
+
+  // One episode marked or unmarked: "season" and "episode_num" in the body
+  // (POST) or the query (DELETE).
+  for (const char* method : {"POST", "DELETE"}) {
+    const bool mark = std::string(method) == "POST";
+    backend.route(method, "/profiles/([^/]+)/history/([^/]+)/episodes/([^/]+)/mark-watched",
+                  Auth::required, [data, mark](Call& call) {
+                    int64_t season = 0;
+                    int64_t episode = 0;
+                    if (mark) {
+                      if (!call.body.is_object() || !call.body.contains("season") ||
+                          !call.body["season"].is_number_integer() ||
+                          !call.body.contains("episode_num") ||
+                          !call.body["episode_num"].is_number_integer()) {
+                        return Reply::error(400, "season and episode_num are required");
+                      }
+                      season = call.body["season"].get<int64_t>();
+                      episode = call.body["episode_num"].get<int64_t>();
+                    } else {
+                      try {
+                        season = std::stoll(call.request.get_param_value("season"));
+                        episode = std::stoll(call.request.get_param_value("episode_num"));
+                      } catch (const std::exception&) {
+                        return Reply::error(400, "season and episode_num are required");
+                      }
+                    }
+                    const std::string key = std::to_string(season) + ":" + std::to_string(episode);
+                    std::lock_guard lock(data->mutex);
+                    auto& keys = data->watched[{*call.userId, call.param(1), call.segment(2)}];
+                    if (mark) {
+                      keys.insert(key);
+                    } else {
+                      keys.erase(key);
+                    }
+                    return Reply::json({{"persisted", true}});
+                  });
+  }
 
   backend.route("POST", "/profiles/([^/]+)/history/([^/]+)/total-episode-count", Auth::required,
                 [data](Call& call) {
@@ -67,7 +106,7 @@ void registerSeriesRoutes(StandinBackend& backend) {
                     return Reply::error(400, "count is required");
                   }
                   std::lock_guard lock(data->mutex);
-                  data->totals[{*call.userId, call.param(1), call.param(2)}] =
+                  data->totals[{*call.userId, call.param(1), call.segment(2)}] =
                       call.body["count"].get<int64_t>();
                   return Reply::json({{"ok", true}});
                 });

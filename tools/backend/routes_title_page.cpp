@@ -47,7 +47,7 @@ void registerTitlePageRoutes(StandinBackend& backend) {
                         400, "last_season, last_episode and the expected fields are required");
                   }
                   std::lock_guard lock(data->mutex);
-                  const auto key = std::make_tuple(*call.userId, call.param(1), call.param(2));
+                  const auto key = std::make_tuple(*call.userId, call.param(1), call.segment(2));
                   const auto found = data->pointers.find(key);
                   // A pointer moved by someone else since the caller read it stays.
                   if (found != data->pointers.end()) {

@@ -28,6 +28,41 @@ bool pathMatches(const std::string& pattern, const std::string& path) {
   return pattern == path;
 }
 
+// An encoded "/" ("%2F") inside a segment stays encoded in the path that
+// routes see, so that an id holding one is still one segment; every other
+// escape is decoded as the server does.
+bool isEncodedSlash(const std::string& text, size_t at) {
+  return at + 2 < text.size() && text[at] == '%' && text[at + 1] == '2' &&
+         (text[at + 2] == 'F' || text[at + 2] == 'f');
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void keepEncodedSlashes(const httplib::Request& req) {
+  const std::string raw = req.target.substr(0, req.target.find('?'));
+  if (raw.find("%2F") == std::string::npos && raw.find("%2f") == std::string::npos) return;
+  std::string path;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (isEncodedSlash(raw, i)) {
+      path += "%2F";
+      i += 2;
+    } else if (raw[i] == '%' && i + 2 < raw.size() && hexDigit(raw[i + 1]) >= 0 &&
+               hexDigit(raw[i + 2]) >= 0) {
+      path += static_cast<char>(hexDigit(raw[i + 1]) * 16 + hexDigit(raw[i + 2]));
+      i += 2;
+    } else {
+      path += raw[i];
+    }
+  }
+  // The request is the server's own, non-const object; routing reads the path after this.
+  const_cast<httplib::Request&>(req).path = std::move(path);
+}
+
 // Whether the server reads a body for this request's method, which it does
 // only after the pre-routing handler.
 bool hasBody(const httplib::Request& req) {
@@ -91,6 +126,7 @@ void StandinBackend::install() {
   // that: the recorded call holds the body, and a scripted answer never
   // leaves an unread body on a kept-alive connection.
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    keepEncodedSlashes(req);
     if (hasBody(req)) return httplib::Server::HandlerResponse::Unhandled;
     return admit(req, res) ? httplib::Server::HandlerResponse::Handled
                            : httplib::Server::HandlerResponse::Unhandled;
@@ -196,6 +232,14 @@ void StandinBackend::routeOutsideApi(const std::string& method, const std::strin
     server_->Delete(pattern, wrapped);
   else
     throw std::invalid_argument("unsupported method " + method);
+}
+
+std::string Call::segment(size_t group) const {
+  std::string text = param(group);
+  for (size_t at = 0; (at = text.find('%', at)) != std::string::npos; ++at) {
+    if (isEncodedSlash(text, at)) text.replace(at, 3, "/");
+  }
+  return text;
 }
 
 void StandinBackend::shiftDate(std::chrono::seconds shift) { dateShiftSeconds_ = shift.count(); }

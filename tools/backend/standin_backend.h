@@ -46,6 +46,9 @@ struct Call {
   nlohmann::json body;                // the JSON body, null when none or not JSON
   std::optional<std::string> userId;  // set on authenticated routes
   std::string param(size_t group) const { return match[group].str(); }
+  // A group that holds one path segment, with an encoded "/" ("%2F", kept
+  // encoded while routing) decoded.
+  std::string segment(size_t group) const;
 };
 
 // A route's answer: a status and a JSON body (null: no body), or raw bytes

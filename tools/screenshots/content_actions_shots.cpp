@@ -30,16 +30,18 @@ std::vector<state::ProviderOverride> shotOverrides() {
   std::vector<state::ProviderOverride> overrides;
   overrides.push_back(favoritesListProvider.overrideWith(
       [](state::Ref&) -> QCoro::Task<FavoritesList> { co_return FavoritesList{}; }));
-  overrides.push_back(contentProgressStateProvider.overrideWith(
-      state::FutureProvider<ChannelProgress>::family<ContentProgressKey>(
-          [](state::Ref&, ContentProgressKey key) -> QCoro::Task<ChannelProgress> {
-            ChannelProgress progress;
-            if (key.channelId == "film") {
-              progress.progressSeconds = 2700;
-              progress.durationSeconds = 8160;
-            }
-            co_return progress;
-          })));
+  for (const auto* progressCells : {&channelProgressProvider, &seriesProgressProvider}) {
+    overrides.push_back(
+        progressCells->overrideWith(state::FutureProvider<ChannelProgress>::family<std::string>(
+            [](state::Ref&, std::string channelId) -> QCoro::Task<ChannelProgress> {
+              ChannelProgress progress;
+              if (channelId == "film") {
+                progress.progressSeconds = 2700;
+                progress.durationSeconds = 8160;
+              }
+              co_return progress;
+            })));
+  }
   const auto weekend = [] {
     CustomList list;
     list.id = "l1";

@@ -72,7 +72,9 @@ QCoro::Task<std::vector<StremioStreamEntry>> detailEpisodeStreams(state::Contain
 
 QCoro::Task<bool> detailSetResumePointer(state::ContainerHandle handle, ResumePointerWrite write) {
   std::shared_ptr<WatchHistoryService> history = handle.get().read(watchHistoryServiceProvider);
-  co_return co_await history->setResumePointer(std::move(write));
+  // Guarded by the scope of the record the decision read.
+  const ProfileStateScope readFor = write.expected.loadedFor;
+  co_return co_await history->setResumePointer(std::move(write), readFor);
 }
 
 QCoro::Task<bool> detailCatchUp(state::ContainerHandle handle, std::string profileId,

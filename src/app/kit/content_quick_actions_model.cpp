@@ -686,8 +686,8 @@ QCoro::Task<void> ContentQuickActionsModel::toggleWatched() {
               {{"episode_id", e.id}, {"season", e.season}, {"episode_num", e.episode}});
         }
         if (!entries.empty()) {
-          WatchedEpisodesNotifier marking(state::ContainerHandle::of(container), item.id);
-          auto sending = marking.markBatch(std::move(entries));
+          auto sending = container.read(watchedEpisodesProvider(item.id).notifier())
+                             .markBatch(std::move(entries));
           co_await std::move(sending);
         }
       }

@@ -312,6 +312,10 @@ void MutationReplayService::requestDrain() {
   if (service()) scheduleDrain(kDebounce);
 }
 
+void MutationReplayService::setOnReplayed(std::function<void()> onReplayed) {
+  if (service()) service()->onReplayed = std::move(onReplayed);
+}
+
 bool MutationReplayService::isStarted() { return service() != nullptr; }
 
 void MutationReplayService::resetForTesting() {

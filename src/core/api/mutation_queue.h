@@ -72,6 +72,10 @@ class MutationReplayService {
                     Clock& clock = Clock::system());
   // Asks for a replay soon; nothing before start.
   static void requestDrain();
+  // Replaces the callback run after a replay that sent at least one write
+  // (the root view sets it once its state container exists; empty: none).
+  // Nothing before start.
+  static void setOnReplayed(std::function<void()> onReplayed);
   static bool isStarted();
   static void resetForTesting();
 };

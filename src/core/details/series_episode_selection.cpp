@@ -17,10 +17,7 @@ bool hasEpisodeResumePosition(int64_t progressSeconds, int64_t durationSeconds) 
 
 bool tracksEpisode(const ChannelProgress& progress, std::string_view episodeId, int64_t season,
                    int64_t episode) {
-  if (progress.lastSeason && progress.lastEpisode) {
-    return *progress.lastSeason == season && *progress.lastEpisode == episode;
-  }
-  return progress.lastEpisodeId && *progress.lastEpisodeId == episodeId;
+  return progress.tracksEpisode(episodeId, season, episode);
 }
 
 std::optional<int64_t> seasonForNextEpisode(const std::vector<SeriesEpisodeRef>& references,
