@@ -183,6 +183,8 @@ void SettingsTarget::itemChange(ItemChange change, const ItemChangeData& value) 
   if (!isComponentComplete()) return;
   if (change == ItemChildAddedChange || change == ItemChildRemovedChange) followChild();
   if (change == ItemParentHasChanged || change == ItemSceneChange) resolvePage();
+  // A row taken off the page leaves no highlight timer behind.
+  if (change == ItemSceneChange && !value.window) timer_.reset();
 }
 
 void SettingsTarget::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {

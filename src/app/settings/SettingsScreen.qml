@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Ombrix.Runtime
@@ -119,6 +118,15 @@ SettingsTargetPage {
                         }
                     }
                     onLoaded: Qt.callLater(page.restoreOffset)
+                }
+                // A page body that holds the focus itself hands it to its
+                // first focusable row.
+                Connections {
+                    target: body.item
+                    function onActiveFocusChanged() {
+                        if (body.item && body.item.Window.activeFocusItem === body.item)
+                            FocusToolkit.focusFirstIn(body.item)
+                    }
                 }
             }
         }

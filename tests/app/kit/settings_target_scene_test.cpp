@@ -22,6 +22,7 @@ import QtQuick
 import Ombrix.Kit
 SettingsTargetPage {
     id: page
+    focus: true
     property bool lateShown: false
     property bool epgShown: true
     property real epgHeight: 60
@@ -175,6 +176,7 @@ TEST_F(SettingsTargetScene, ANewHighlightRestartsTheTimerAndARemovedRowLeavesNon
   target("epg")->highlight();
   scene->root()->setProperty("epgShown", false);
   frames();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(target("epg"), nullptr);
   EXPECT_EQ(clock.pendingTimers(), 0u);
 }
@@ -201,6 +203,8 @@ TEST_F(SettingsTargetScene, ControlOrMetaFOpensTheSearchOutsideTextFields) {
   }
   // Inside a text field the keys stay with the field.
   scene->find("field")->forceActiveFocus();
+  ASSERT_EQ(scene->focusedName(), "field");
+  ASSERT_TRUE(isInsideEditableText(scene->focused()));
   search.clear();
   scene->press(Qt::Key_F, Qt::ControlModifier);
   scene->press(Qt::Key_F, Qt::MetaModifier);

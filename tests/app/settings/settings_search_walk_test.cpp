@@ -27,6 +27,13 @@ class SettingsSearchWalk : public test::AppWalk {
     };
     return under(window->contentItem());
   }
+  std::string focusPath() const {
+    std::string out;
+    for (QQuickItem* at = window->activeFocusItem(); at; at = at->parentItem())
+      out +=
+          std::string(at->metaObject()->className()) + ":" + at->objectName().toStdString() + " < ";
+    return out;
+  }
   void chord(int key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent down(QEvent::KeyPress, key, modifiers);
     QCoreApplication::sendEvent(window, &down);
@@ -42,7 +49,7 @@ TEST_F(SettingsSearchWalk, ControlFFindsTheGuideRowAndEscapeKeepsTheQuery) {
 
   content()->router()->push("/settings");
   ASSERT_TRUE(at("/settings"));
-  ASSERT_TRUE(focusOn("settingsSearchRow"));
+  ASSERT_TRUE(focusOn("settingsSearchRow")) << focusPath();
   // Down through the categories to the sources.
   tap(Qt::Key_Down);
   ASSERT_TRUE(focusOn("settingsCategory-account"));
