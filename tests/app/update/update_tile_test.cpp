@@ -158,7 +158,7 @@ TEST_F(AboutPage, ShowsProgressWhileDownloading) {
            UpdateAvailability::available, UpdateInfo{"2.0.0", 200, "https://h/a", {}, {}}}),
        updateDownloadProvider.overrideWith([] { return std::make_shared<Held>(); })});
   UpdateSectionModel model(held);
-  scene_->root()->setProperty("model", QVariant::fromValue(&model));
+  scene_->root()->setProperty("updateModel", QVariant::fromValue(&model));
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return model.status() == UpdateSectionModel::Status::Available; }));
   scene_->settle();
