@@ -63,6 +63,7 @@
 #include "runtime/theme/bundled_fonts.h"
 #include "runtime/theme/theme.h"
 #include "series_player_shots.h"
+#include "settings_shots.h"
 #include "sign_in_wall_shots.h"
 #include "source_diagnostic_shots.h"
 #include "source_setup_shots.h"
@@ -389,6 +390,7 @@ int main(int argc, char** argv) {
   ok &= shootCatalogueViews(shootAt);
   ok &= shootStatsScreens(shootAt);
   ok &= shootSourcesPage(shootAt);
+  ok &= shootSettingsScreens(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,
                                     const std::shared_ptr<test::FakeUnifiedPlayer>& engine,
@@ -403,7 +405,7 @@ int main(int argc, char** argv) {
   ok &= shootPlayerStatistics(shootAt, openFilm);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
-    return shoot(engine, out, "Ombrix.Update", file, properties, width, height, name);
+    return shoot(engine, out, "Ombrix.Settings", file, properties, width, height, name);
   });
   // The main shell with a sync running: the rail collapsed and expanded,
   // the phone's floating and attached dock; then once in a seasonal theme.

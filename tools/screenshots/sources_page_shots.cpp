@@ -11,6 +11,7 @@
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_utils.h"
 #include "runtime/state/container.h"
 #include "support/app_database_override.h"
 
@@ -71,17 +72,14 @@ bool shootSourcesPage(const ShootFile& shoot) {
 
   bool ok = true;
   const QString page =
-      ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"), QStringLiteral("SourcesScreen.qml"))
-          .toString();
-  const QString settings =
       ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Settings"), QStringLiteral("SettingsScreen.qml"))
           .toString();
+  const QVariantMap sourcesEntry{{"args", QVariantMap{{"category", "sources"}}}};
   const QString schedule = ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
                                                 QStringLiteral("SourceRefreshScheduleScreen.qml"))
                                .toString();
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
     const QString size = QString("%1x%2").arg(width).arg(height);
-    ok &= shoot(settings, {}, width, height, "settings-links-" + size, nullptr);
     SourcesPageServices services;
     services.container = &container;
     services.showSnackBar = [](const QString&, Millis) {};
@@ -90,7 +88,8 @@ bool shootSourcesPage(const ShootFile& shoot) {
     model.start();
     settle([&] { return model.view() == SourcesPageModel::View::List; });
     model.toggleInfo("living");
-    const QVariantMap properties{{"model", QVariant::fromValue(&model)}};
+    const QVariantMap properties{{"entry", sourcesEntry},
+                                 {"sourcesModel", QVariant::fromValue(&model)}};
     ok &= shoot(page, properties, width, height, "sources-page-" + size, nullptr);
 
     model.runCardAction("family", "edit");
@@ -106,6 +105,26 @@ bool shootSourcesPage(const ShootFile& shoot) {
     ok &= shoot(schedule, {{"model", QVariant::fromValue(&refresh)}}, width, height,
                 "source-refresh-schedule-" + size, nullptr);
   }
+  // A link to the guide row: the page scrolls to it and flashes it; then
+  // the page in TV mode, the sync-all pill holding the first focus.
+  for (const bool tv : {false, true}) {
+    PlatformUtils::setTVOverride(tv);
+    SourcesPageServices services;
+    services.container = &container;
+    services.showSnackBar = [](const QString&, Millis) {};
+    services.push = [](const std::string&) {};
+    SourcesPageModel model(services);
+    model.start();
+    settle([&] { return model.view() == SourcesPageModel::View::List; });
+    const QVariantMap target{
+        {"args", QVariantMap{{"category", "sources"}, {"setting", tv ? "" : "source-epg"}}}};
+    ok &= shoot(page, {{"entry", target}, {"sourcesModel", QVariant::fromValue(&model)}}, 1280,
+                tv ? 800 : 500,
+                tv ? QStringLiteral("settings-tv-sources-1280x800")
+                   : QStringLiteral("settings-sources-target-1280x500"),
+                nullptr);
+  }
+  PlatformUtils::setTVOverride(std::nullopt);
   // In Arabic the cards mirror as a whole (the Latin source names too).
   AppLocalizations::instance().setLocale({"ar", ""});
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
@@ -117,8 +136,8 @@ bool shootSourcesPage(const ShootFile& shoot) {
     model.start();
     settle([&] { return model.view() == SourcesPageModel::View::List; });
     model.toggleInfo("living");
-    ok &= shoot(page, {{"model", QVariant::fromValue(&model)}}, width, height,
-                QString("sources-page-ar-%1x%2").arg(width).arg(height), nullptr);
+    ok &= shoot(page, {{"entry", sourcesEntry}, {"sourcesModel", QVariant::fromValue(&model)}},
+                width, height, QString("sources-page-ar-%1x%2").arg(width).arg(height), nullptr);
   }
   AppLocalizations::instance().setLocale({"en", ""});
   return ok;

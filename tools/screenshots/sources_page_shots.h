@@ -4,7 +4,7 @@
 
 namespace ombrix {
 
-// The settings links, the sources page (three cards: one syncing, one
+// The sources page of the settings (three cards: one syncing, one
 // inactive), its edit sheet and a source's refresh schedule, wide and narrow;
 // the sources page once more in Arabic.
 bool shootSourcesPage(const ShootFile& shoot);

@@ -48,10 +48,10 @@ bool shootUpdatePages(const ShootPage& shoot) {
     });
     UpdateSectionModel model(container);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    const QVariantMap entry{{"title", AppLocalizations::instance().settingsHelpTitle()}};
+    const QVariantMap entry{{"args", QVariantMap{{"category", "about"}}}};
     for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
-      ok &= shoot("AboutScreen.qml", {{"entry", entry}, {"model", QVariant::fromValue(&model)}},
-                  width, height,
+      ok &= shoot("SettingsScreen.qml",
+                  {{"entry", entry}, {"updateModel", QVariant::fromValue(&model)}}, width, height,
                   QString("about-update-%1-%2x%3").arg(phase.name).arg(width).arg(height));
     }
   }

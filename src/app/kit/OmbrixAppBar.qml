@@ -9,6 +9,11 @@ Rectangle {
     property string title
     property bool canGoBack: false
     property string titleObjectName: "appBarTitle"
+    // With a value of 0 or more: the title's distance from the back
+    // button's 56 px place (or from the bar's start without one).
+    property real titleInset: -1
+    property font titleFont: Theme.headlineLarge.font
+    property color titleColor: Theme.text
     default property alias actions: actionRow.data
     signal backRequested()
 
@@ -30,16 +35,17 @@ Rectangle {
     }
     Text {
         objectName: root.titleObjectName
-        anchors.left: root.canGoBack ? back.right : parent.left
-        anchors.leftMargin: root.canGoBack ? 8 : 16
+        anchors.left: root.titleInset >= 0 || !root.canGoBack ? parent.left : back.right
+        anchors.leftMargin: root.titleInset >= 0 ? (root.canGoBack ? 56 : 0) + root.titleInset
+                          : root.canGoBack ? 8 : 16
         anchors.right: actionRow.left
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         text: root.title
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        font: Theme.headlineLarge.font
-        color: Theme.text
+        font: root.titleFont
+        color: root.titleColor
         Accessible.role: Accessible.Heading
         Accessible.name: root.title
     }

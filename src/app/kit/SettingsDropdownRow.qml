@@ -18,8 +18,12 @@ Item {
     property string title
     property string subtitle
     property bool reducedMotion: false
+    // When the focus enters the control, the row is scrolled into view at
+    // 0.25 of its scroll view (TV mode).
+    property bool revealOnFocus: false
     default property alias control: box.data
     readonly property bool focused: box.activeFocus || row.containsFocus(box)
+    onFocusedChanged: if (row.focused && row.revealOnFocus) FocusToolkit.ensureVerticalFocusVisible(row, 0.25)
 
     function containsFocus(item: Item): bool {
         for (let p = row.Window.activeFocusItem; p; p = p.parent) {

@@ -7,7 +7,9 @@ import Ombrix.Kit
 // unless `details` is given), `details` under it, then `trailing` (a
 // chevron, a value, a spinner). With `tappable` the whole row takes the
 // keyboard focus and Enter, Space or a click emit `tapped`; otherwise it
-// reacts to nothing.
+// reacts to nothing. The row is its own focus handle (pages that move the
+// focus to it call `forceActiveFocus`); `autofocus` takes the first focus
+// in TV mode. A grouped section sets `topRadius` and `bottomRadius`.
 FocusScope {
     id: root
     property string title
@@ -17,7 +19,12 @@ FocusScope {
     property Item leading: null
     property Item trailing: null
     property Item details: null
+    property bool autofocus: false
+    property real topRadius: Theme.radiusMedium
+    property real bottomRadius: Theme.radiusMedium
     signal tapped()
+
+    Component.onCompleted: if (root.autofocus && FocusToolkit.tv && root.tappable) root.forceActiveFocus(Qt.OtherFocusReason)
 
     activeFocusOnTab: root.tappable && root.enabled
     implicitWidth: 320
@@ -29,17 +36,19 @@ FocusScope {
     Keys.onEnterPressed: (event) => { if (root.tappable && root.enabled) root.tapped(); else event.accepted = false }
     Keys.onSpacePressed: (event) => { if (root.tappable && root.enabled) root.tapped(); else event.accepted = false }
 
-    Rectangle {
+    SettingsRowBackground {
         anchors.fill: parent
-        radius: Theme.radiusMedium
+        topRadius: root.topRadius
+        bottomRadius: root.bottomRadius
         color: !root.tappable || !root.enabled ? "transparent"
              : tapArea.pressed ? Theme.surfaceContainerHigh
              : tapArea.containsMouse ? KitStyle.rowHover : "transparent"
-        FocusRing {
-            visible: root.activeFocus
-            anchors.margins: 2
-            cornerRadius: parent.radius
-        }
+    }
+    FocusRing {
+        visible: root.activeFocus
+        anchors.fill: parent
+        anchors.margins: 2
+        cornerRadius: Math.min(root.topRadius, root.bottomRadius)
     }
     RowLayout {
         id: layout

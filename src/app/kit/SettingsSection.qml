@@ -99,19 +99,37 @@ Item {
     }
 
     property list<real> dividerOffsets: []
+    // The row whose corners follow its place in the card: the row itself,
+    // or the row inside a SettingsTarget.
+    function cornersOf(row) {
+        if (row.topRadius !== undefined) return row
+        const inner = row.children.length > 0 ? row.children[0] : null
+        return inner && inner.topRadius !== undefined ? inner : null
+    }
     function layoutRows() {
         const offsets = []
+        const shown = []
         let y = 0
-        let first = true
         for (let i = 0; i < rowColumn.children.length; ++i) {
             const row = rowColumn.children[i]
             row.width = Qt.binding(() => rowColumn.width)
             if (!row.visible || row.height <= 0) continue
-            if (!first) offsets.push(y)
-            first = false
+            if (shown.length > 0) offsets.push(y)
+            shown.push(row)
             y += row.height
         }
         root.dividerOffsets = offsets
+        // Grouped: the first and last rows take the card's outer corners.
+        for (let j = 0; j < shown.length; ++j) {
+            const corners = root.cornersOf(shown[j])
+            if (!corners) continue
+            const inner = Theme.radiusMedium
+            const outer = root.grouped ? Theme.radiusLarge : inner
+            const top = j === 0 ? outer : inner
+            const bottom = j === shown.length - 1 ? outer : inner
+            if (corners.topRadius !== top) corners.topRadius = top
+            if (corners.bottomRadius !== bottom) corners.bottomRadius = bottom
+        }
     }
     Connections {
         target: rowColumn

@@ -12,7 +12,13 @@ Item {
     property string title
     property string subtitle
     property bool value: false
+    // The switch takes the first focus in TV mode.
+    property bool autofocus: false
+    property real topRadius: Theme.radiusMedium
+    property real bottomRadius: Theme.radiusMedium
     signal toggled(bool value)
+
+    Component.onCompleted: if (root.autofocus && FocusToolkit.tv) toggle.forceActiveFocus(Qt.OtherFocusReason)
     // The switch, for callers that move the focus to the row.
     readonly property Item control: toggle
 
@@ -30,9 +36,10 @@ Item {
         enabled: root.enabled
         hoverEnabled: true
         onClicked: root.toggled(!root.value)
-        Rectangle {
+        SettingsRowBackground {
             anchors.fill: parent
-            radius: Theme.radiusMedium
+            topRadius: root.topRadius
+            bottomRadius: root.bottomRadius
             color: parent.containsMouse && root.enabled ? KitStyle.rowHover : "transparent"
         }
     }

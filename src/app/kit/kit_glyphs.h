@@ -66,6 +66,7 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString tvMinimal READ tvMinimal CONSTANT)
   Q_PROPERTY(QString clapperboard READ clapperboard CONSTANT)
   Q_PROPERTY(QString imageOff READ imageOff CONSTANT)
+  Q_PROPERTY(QString search READ search CONSTANT)
 
  public:
   using QObject::QObject;
@@ -117,6 +118,7 @@ class Glyphs : public QObject {
   QString tvMinimal() const { return lucide::glyph(lucide::tvMinimal); }
   QString clapperboard() const { return lucide::glyph(lucide::clapperboard); }
   QString imageOff() const { return lucide::glyph(kImageOff); }
+  QString search() const { return lucide::glyph(lucide::search); }
 };
 
 }  // namespace ombrix

@@ -71,22 +71,23 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/series-calendar", "seriesCalendar", T::fade));
   r.push_back(route("/settings", "settings", T::standard, kSettingsPage));
   r.push_back(route("/settings/recordings", "recordings", T::standard));
-  r.push_back(route("/settings/search", "settingsSearch", T::slide));
-  r.push_back(route("/settings/notifications", "settingsNotifications", T::slide, kPlaceholderPage,
+  r.push_back(route("/settings/search", "settingsSearch", T::slide, kSettingsSearchPage));
+  r.push_back(route("/settings/notifications", "settingsNotifications", T::slide, kSettingsPage,
                     settingMovesTo("trakt", "/settings/services?setting=trakt")));
-  r.push_back(route("/settings/playback/advanced", "settingsAdvancedPlayback", T::slide));
-  r.push_back(route("/settings/account", "settingsAccount", T::slide));
-  r.push_back(route("/settings/sources", "settingsSources", T::slide, kSourcesPage,
+  r.push_back(
+      route("/settings/playback/advanced", "settingsAdvancedPlayback", T::slide, kSettingsPage));
+  r.push_back(route("/settings/account", "settingsAccount", T::slide, kSettingsPage));
+  r.push_back(route("/settings/sources", "settingsSources", T::slide, kSettingsPage,
                     settingMovesTo("tmdb", "/settings/services?setting=tmdb")));
-  r.push_back(route("/settings/playback", "settingsPlayback", T::slide, kPlaceholderPage,
+  r.push_back(route("/settings/playback", "settingsPlayback", T::slide, kSettingsPage,
                     settingMovesTo("subtitles", "/settings/services?setting=subtitles")));
   r.push_back(
-      route("/settings/display", "settingsDisplay", T::slide, kPlaceholderPage,
+      route("/settings/display", "settingsDisplay", T::slide, kSettingsPage,
             settingMovesTo("hidden-categories", "/settings/sources?setting=hidden-categories")));
-  r.push_back(route("/settings/data", "settingsData", T::slide));
-  r.push_back(route("/settings/services", "settingsServices", T::slide));
+  r.push_back(route("/settings/data", "settingsData", T::slide, kSettingsPage));
+  r.push_back(route("/settings/services", "settingsServices", T::slide, kSettingsPage));
   r.push_back(route("/settings/about/attributions", "attributions", T::slide));
-  r.push_back(route("/settings/about", "settingsAbout", T::slide, kAboutPage,
+  r.push_back(route("/settings/about", "settingsAbout", T::slide, kSettingsPage,
                     settingMovesTo("diagnostics", "/settings/sources?setting=source-diagnostic")));
   r.push_back(route("/settings/appearance", "appearance", T::slide, kAppearancePage));
   r.push_back(route("/settings/add-source", "addSource", T::standard, kSourceSetupPage));

@@ -33,11 +33,12 @@ inline constexpr const char* kSourceDiagnosticPage =
     "qrc:/qt/qml/Ombrix/Sources/SourceDiagnosticScreen.qml";
 inline constexpr const char* kSourceSharePage = "qrc:/qt/qml/Ombrix/Sources/SourceShareScreen.qml";
 inline constexpr const char* kDeviceLinkPage = "qrc:/qt/qml/Ombrix/Devices/DeviceLinkScreen.qml";
+// The settings screen: the overview and every category page.
 inline constexpr const char* kSettingsPage = "qrc:/qt/qml/Ombrix/Settings/SettingsScreen.qml";
-inline constexpr const char* kSourcesPage = "qrc:/qt/qml/Ombrix/Sources/SourcesScreen.qml";
+inline constexpr const char* kSettingsSearchPage =
+    "qrc:/qt/qml/Ombrix/Settings/SettingsSearchScreen.qml";
 inline constexpr const char* kSourceRefreshSchedulePage =
     "qrc:/qt/qml/Ombrix/Sources/SourceRefreshScheduleScreen.qml";
-inline constexpr const char* kAboutPage = "qrc:/qt/qml/Ombrix/Update/AboutScreen.qml";
 inline constexpr const char* kAppearancePage = "qrc:/qt/qml/Ombrix/Settings/AppearanceScreen.qml";
 inline constexpr const char* kProfileSelectionPage =
     "qrc:/qt/qml/Ombrix/Profiles/ProfileSelectionScreen.qml";

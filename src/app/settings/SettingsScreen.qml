@@ -1,60 +1,192 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Ombrix.Runtime
 import Ombrix.Kit
+import Ombrix.App
+import Ombrix.Sources
+import Ombrix.Update
+import Ombrix.Settings
 
-// "/settings": the settings reachable so far, one row per page.
-Page {
+// "/settings" and every category route: the app bar with the page's title
+// (and, on category pages, the search button), then one centred column of
+// the page's sections, 840 wide at most. The page reveals and flashes the
+// row its "setting" names; Control+F or Meta+F opens the settings search;
+// Escape goes back. The scroll position is kept per page and window.
+SettingsTargetPage {
     id: page
     // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
-    focus: true
-    background: Rectangle { color: Theme.scaffoldBackground }
+    readonly property AppContent app: StartupGate.content as AppContent
+    // The route's arguments (a map of the route's fields), so a var.
+    readonly property var args: page.entry.args !== undefined ? page.entry.args : ({})
+    // The category page's name ("" for the overview); given by the route.
+    property string category: page.args.category !== undefined ? page.args.category : ""
+    // Set by tests and screenshots; otherwise the pages make their own.
+    property SourcesPageModel sourcesModel: null
+    property UpdateSectionModel updateModel: null
+    readonly property alias frame: screenModel
+    readonly property alias scroller: scroller
+    // The sources page's edit sheet (screenshots open it).
+    readonly property QtObject editSheet: body.item !== null && screenModel.page === SettingsScreenModel.Sources
+                                          ? (body.item as SettingsSourcesPage).editSheet : null
 
-    header: OmbrixAppBar {
-        title: AppLocalizations.settings
-        canGoBack: page.router !== null && page.router.canPop
-        onBackRequested: page.router.pop()
+    targetId: page.args.setting !== undefined && page.args.setting !== null ? page.args.setting : ""
+    reducedMotion: KitStyle.reducedMotion
+    tv: FocusToolkit.tv
+    focus: true
+    onSearchRequested: screenModel.openSearch()
+
+    SettingsScreenModel {
+        id: screenModel
+        content: page.app
+        category: page.category
     }
 
-    Flickable {
-        anchors.fill: parent
-        contentHeight: links.implicitHeight + 24
-        boundsBehavior: Flickable.StopAtBounds
-        Keys.onEscapePressed: if (page.router && page.router.canPop) page.router.pop()
-        Keys.onBackPressed: if (page.router && page.router.canPop) page.router.pop()
-        Keys.onUpPressed: { const next = page.Window.activeFocusItem ? page.Window.activeFocusItem.nextItemInFocusChain(false) : null; if (next) next.forceActiveFocus(Qt.BacktabFocusReason) }
-        Keys.onDownPressed: { const next = page.Window.activeFocusItem ? page.Window.activeFocusItem.nextItemInFocusChain(true) : null; if (next) next.forceActiveFocus(Qt.TabFocusReason) }
+    function goBack() {
+        if (page.router && page.router.canPop) page.router.pop()
+    }
+    // Up and Down walk the page's focus chain, the focused row kept in view.
+    function moveFocus(forward: bool) {
+        const current = page.Window.activeFocusItem
+        if (!current) return
+        const next = current.nextItemInFocusChain(forward)
+        if (next) {
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            FocusToolkit.revealInScrollView(next, KitStyle.reducedMotion)
+        }
+    }
 
-        SettingsSection {
-            id: links
-            width: Math.min(parent.width, 840)
-            x: (parent.width - width) / 2
-            compactTop: true
-            grouped: true
-            Repeater {
-                model: [
-                    { "name": "sources", "location": "/settings/sources",
-                      "title": AppLocalizations.settingsSourcesTitle, "subtitle": AppLocalizations.settingsSourcesSummary },
-                    { "name": "appearance", "location": "/settings/appearance",
-                      "title": AppLocalizations.settingsAppearanceTitle, "subtitle": AppLocalizations.settingsAppearanceSummary },
-                    { "name": "about", "location": "/settings/about",
-                      "title": AppLocalizations.settingsHelpTitle, "subtitle": AppLocalizations.settingsAboutSummary }
-                ]
-                delegate: SettingsNavRow {
-                    // One object of the JS array above.
-                    required property var modelData
-                    required property int index
-                    objectName: "settings-link-" + modelData.name
-                    focus: index === 0
-                    title: modelData.title
-                    subtitle: modelData.subtitle
-                    trailing: SettingsChevron {}
-                    onTapped: page.router.push(modelData.location)
+    Page {
+        id: shell
+        anchors.fill: parent
+        focus: true
+        background: Rectangle { color: Theme.scaffoldBackground }
+
+        header: OmbrixAppBar {
+            id: appBar
+            title: screenModel.title
+            titleObjectName: "settingsTitle"
+            canGoBack: page.router !== null && page.router.canPop
+            titleInset: screenModel.titleInset(page.width, canGoBack)
+            titleFont: screenModel.overview ? Theme.displaySmall.font : Theme.headlineLarge.font
+            titleColor: Theme.text
+            onBackRequested: page.goBack()
+            OmbrixIconButton {
+                objectName: "settingsSearchButton"
+                visible: !screenModel.overview
+                glyph: Glyphs.search
+                label: AppLocalizations.settingsSearch
+                onClicked: screenModel.openSearch()
+            }
+        }
+
+        Flickable {
+            id: scroller
+            objectName: "settingsScroller"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: column.implicitHeight + 24
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            Keys.onEscapePressed: page.goBack()
+            Keys.onBackPressed: page.goBack()
+            Keys.onUpPressed: page.moveFocus(false)
+            Keys.onDownPressed: page.moveFocus(true)
+            onMovementStarted: page.pendingOffset = -1
+            onContentYChanged: if (page.pendingOffset < 0) SettingsPageStorage.record(page, screenModel.storageKey, contentY)
+            onContentHeightChanged: page.applyPendingOffset()
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: column
+                x: screenModel.sideMargin(scroller.width)
+                width: scroller.width - 2 * x
+
+                Loader {
+                    id: body
+                    width: parent.width
+                    focus: true
+                    sourceComponent: {
+                        switch (screenModel.page) {
+                        case SettingsScreenModel.Overview: return overviewPage
+                        case SettingsScreenModel.Account: return accountPage
+                        case SettingsScreenModel.Sources: return sourcesPage
+                        case SettingsScreenModel.Services: return servicesPage
+                        case SettingsScreenModel.About: return aboutPage
+                        default: return null
+                        }
+                    }
+                    onLoaded: Qt.callLater(page.restoreOffset)
+                }
+                // A page body that holds the focus itself hands it to its
+                // first focusable row.
+                Connections {
+                    target: body.item
+                    function onActiveFocusChanged() {
+                        if (body.item && body.item.Window.activeFocusItem === body.item)
+                            FocusToolkit.focusFirstIn(body.item)
+                    }
                 }
             }
+        }
+    }
+
+    // A page opened again starts where it was left, as far as its content
+    // reaches while it loads (a named target moves it afterwards; the user's
+    // own scrolling ends the wait).
+    property real pendingOffset: -1
+    function restoreOffset() {
+        if (page.targetId.length > 0) return
+        page.pendingOffset = SettingsPageStorage.offset(page, screenModel.storageKey, -1)
+        page.applyPendingOffset()
+    }
+    function applyPendingOffset() {
+        if (page.pendingOffset < 0) return
+        if (page.revealed) {
+            page.pendingOffset = -1
+            return
+        }
+        const limit = Math.max(0, scroller.contentHeight - scroller.height)
+        const wanted = page.pendingOffset
+        scroller.contentY = Math.min(wanted, limit)
+        if (limit >= wanted) page.pendingOffset = -1
+    }
+
+    Component {
+        id: overviewPage
+        SettingsOverviewPage {
+            frame: screenModel
+        }
+    }
+    Component {
+        id: accountPage
+        SettingsAccountPage {
+            frame: screenModel
+            router: page.router
+        }
+    }
+    Component {
+        id: sourcesPage
+        SettingsSourcesPage {
+            app: page.app
+            router: page.router
+            frame: screenModel
+            injected: page.sourcesModel
+            sourceAction: page.args.sourceAction !== undefined && page.args.sourceAction !== null ? page.args.sourceAction : ""
+            targetId: page.targetId
+        }
+    }
+    Component {
+        id: servicesPage
+        SettingsServicesPage {}
+    }
+    Component {
+        id: aboutPage
+        SettingsAboutPage {
+            frame: screenModel
+            app: page.app
+            injected: page.updateModel
         }
     }
 }

@@ -58,6 +58,10 @@ Item {
                 onToggled: (value) => root.toggles = root.toggles.concat(["disabled"])
             }
         }
+        SettingsSection {
+            grouped: true
+            SettingsNavRow { objectName: "alone"; title: "Only row" }
+        }
     }
 }
 )";
@@ -94,6 +98,20 @@ TEST(SettingsRows, RowsAnswerKeysAndClicksAsTheirStateAllows) {
   // Two visible rows in the grouped card: one divider.
   QQuickItem* section = scene.find("section");
   EXPECT_EQ(section->property("dividerOffsets").toList().size(), 1);
+
+  // The card's outer corners go to its first and last visible rows; a row
+  // alone takes all four; rows outside a card keep the row radius.
+  const auto corners = [&](const char* name) {
+    QQuickItem* row = scene.find(QString::fromLatin1(name));
+    return std::pair{row->property("topRadius").toReal(), row->property("bottomRadius").toReal()};
+  };
+  const qreal card = corners("alone").first;
+  const qreal row = corners("toggle").first;
+  EXPECT_GT(card, row);
+  EXPECT_EQ(corners("alone"), std::pair(card, card));
+  EXPECT_EQ(corners("nav"), std::pair(card, row));
+  EXPECT_EQ(corners("inert"), std::pair(row, card));
+  EXPECT_EQ(corners("toggle"), std::pair(row, row));
 }
 
 }  // namespace

@@ -282,7 +282,7 @@ TEST_F(TvWalk, SignInPickTheProfileAndAddThePanelFromHomesNoSourcePage) {
   tap(Qt::Key_Return);
   ASSERT_TRUE(at("/settings"));
   ASSERT_TRUE(processEventsUntil([&] { return window->activeFocusItem() != nullptr; }));
-  ASSERT_TRUE(arrowTo("settings-link-sources")) << focusPath();
+  ASSERT_TRUE(arrowTo("settingsCategory-sources")) << focusPath();
   tap(Qt::Key_Return);
   ASSERT_TRUE(at("/settings/sources"));
   ASSERT_TRUE(arrowTo("addSourcePill")) << focusPath();
@@ -300,6 +300,49 @@ TEST_F(TvWalk, SignInPickTheProfileAndAddThePanelFromHomesNoSourcePage) {
   ASSERT_NO_FATAL_FAILURE(awaitThePanelsFirstImport(sourceId));
   EXPECT_TRUE(processEventsUntil(
       [&] { return visible("sourceCardItem-" + QString::fromStdString(sourceId)); }));
+}
+
+TEST_F(TvWalk, TheSettingsSearchFindsTheGuideRowByTheRemote) {
+  const auto users =
+      backend->db().query("SELECT id FROM users WHERE email = ?", {std::string(kTvWalkEmail)});
+  ASSERT_EQ(users.size(), 1u);
+  standin::insertProfile(backend->db(), users[0][0].text,
+                         {{"id", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, {"name", "Ada"}}, 1);
+  launchTv();
+  signInByEmail();
+  ASSERT_TRUE(processEventsUntil([&] { return focusWithin("profileCard-0"); }, 30s))
+      << focusedName().toStdString();
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/home", 30s));
+
+  content()->router()->push("/settings/sources");
+  ASSERT_TRUE(at("/settings/sources"));
+  // No source yet: the add pill holds the first focus; up to the search.
+  ASSERT_TRUE(focusOn("addSourcePill"));
+  ASSERT_TRUE(arrowTo("settingsSearchButton")) << focusPath();
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/settings/search"));
+  // The first hit holds the focus; up to the field, the query typed on the
+  // on-screen keyboard, down to the first hit.
+  ASSERT_TRUE(focusOn("settingsHit-account-email"));
+  tap(Qt::Key_Up);
+  fillField("settingsSearchField", "guide");
+  ASSERT_TRUE(processEventsUntil([&] { return visible("settingsHit-source-epg") != nullptr; }));
+  ASSERT_TRUE(arrowTo("settingsHit-source-epg")) << focusPath();
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/settings/sources?setting=source-epg&sourceAction=edit-epg"));
+  // The row is scrolled to, then takes the focus, then flashes.
+  ASSERT_TRUE(processEventsUntil([&] { return focusWithin("source-epg-target"); }, 10s))
+      << focusPath();
+  QQuickItem* row = visible("source-epg-target");
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(processEventsUntil([&] { return row->property("highlighted").toBool(); }));
+
+  tap(Qt::Key_Escape);
+  ASSERT_TRUE(at("/settings/search"));
+  QQuickItem* field = visible("settingsSearchField-input");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->property("text").toString(), "guide");
 }
 
 }  // namespace

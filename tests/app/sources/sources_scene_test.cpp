@@ -16,7 +16,13 @@ namespace {
 using tools::XtreamPanel;
 
 const QUrl kSourcesScreen =
-    ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"), QStringLiteral("SourcesScreen.qml"));
+    ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Settings"), QStringLiteral("SettingsScreen.qml"));
+
+// The settings screen's sources page over `model`.
+QVariantMap sourcesPage(SourcesPageModel& model) {
+  return {{"entry", QVariantMap{{"args", QVariantMap{{"category", "sources"}}}}},
+          {"sourcesModel", QVariant::fromValue(&model)}};
+}
 
 class SourcesSceneTest : public SourcesPageFixture {
  protected:
@@ -31,7 +37,7 @@ TEST_F(SourcesSceneTest, TheCardMenuSyncsWithLiveProgressFromTheKeyboard) {
   addXtream("a1", "Living room", panel.baseUrl());
   addXtream("a2", "Kitchen", panel.baseUrl());
   SourcesPageModel& model = openPage();
-  QuickScene scene(engine, kSourcesScreen, 1280, 800, {{"model", QVariant::fromValue(&model)}});
+  QuickScene scene(engine, kSourcesScreen, 1280, 800, sourcesPage(model));
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   scene.frame();
   QQuickItem* card = scene.find("sourceCardItem-a1");
@@ -116,7 +122,7 @@ TEST_F(SourcesSceneTest, AccountDatesFollowTheApplicationsLanguage) {
   addXtream("a1", "Living room", panel.baseUrl());
   AppLocalizations::instance().setLocale({"de", ""});
   SourcesPageModel& model = openPage();
-  QuickScene scene(engine, kSourcesScreen, 1280, 800, {{"model", QVariant::fromValue(&model)}});
+  QuickScene scene(engine, kSourcesScreen, 1280, 800, sourcesPage(model));
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   scene.frame();
   scene.click(QuickScene::findUnder(scene.find("sourceCardItem-a1"), "sourceInfoRow"));
@@ -136,7 +142,7 @@ TEST_F(SourcesSceneTest, ArabicMirrorsTheCardAsOnePiece) {
   addPlaylist("m1", "Family playlist", "http://127.0.0.1:9/family.m3u");
   AppLocalizations::instance().setLocale({"ar", ""});
   SourcesPageModel& model = openPage();
-  QuickScene scene(engine, kSourcesScreen, 1280, 800, {{"model", QVariant::fromValue(&model)}});
+  QuickScene scene(engine, kSourcesScreen, 1280, 800, sourcesPage(model));
   AppLocalizations::instance().setLocale({"en", ""});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   scene.frame();

@@ -70,10 +70,11 @@ class AboutPage : public ::testing::Test {
     model_ = std::make_unique<UpdateSectionModel>(*container_);
     scene_ = std::make_unique<QuickScene>(
         engine_,
-        ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Update"), QStringLiteral("AboutScreen.qml")),
+        ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Settings"),
+                             QStringLiteral("SettingsScreen.qml")),
         500, 900,
-        QVariantMap{{"entry", QVariantMap{{"title", "Help and about"}}},
-                    {"model", QVariant::fromValue(model_.get())}});
+        QVariantMap{{"entry", QVariantMap{{"args", QVariantMap{{"category", "about"}}}}},
+                    {"updateModel", QVariant::fromValue(model_.get())}});
     ASSERT_TRUE(scene_->root()) << scene_->error().toStdString();
   }
   void TearDown() override { AppLocalizations::instance().setLocale({"en", ""}); }
@@ -102,7 +103,7 @@ TEST_F(AboutPage, KeyboardDownloadsAndOpensTheFolder) {
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return model_->status() == UpdateSectionModel::Status::Available; }));
   scene_->settle();
-  EXPECT_EQ(text("aboutTitle"), "Help and about");
+  EXPECT_EQ(text("settingsTitle"), "Help and about");
   EXPECT_EQ(text("updateTileTitle"), "Update available");
   EXPECT_EQ(text("updateTileVersion"), "Version 2.0.0 is available");
   EXPECT_TRUE(shown("updateTileNotes"));
@@ -157,7 +158,7 @@ TEST_F(AboutPage, ShowsProgressWhileDownloading) {
            UpdateAvailability::available, UpdateInfo{"2.0.0", 200, "https://h/a", {}, {}}}),
        updateDownloadProvider.overrideWith([] { return std::make_shared<Held>(); })});
   UpdateSectionModel model(held);
-  scene_->root()->setProperty("model", QVariant::fromValue(&model));
+  scene_->root()->setProperty("updateModel", QVariant::fromValue(&model));
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return model.status() == UpdateSectionModel::Status::Available; }));
   scene_->settle();
