@@ -214,7 +214,9 @@ bool StandinBackend::admit(const httplib::Request& req, httplib::Response& res) 
   {
     std::lock_guard lock(mutex_);
     std::string path = req.path.rfind(kApi, 0) == 0 ? req.path.substr(4) : req.path;
-    calls_.push_back({req.method, path, req.get_header_value("Authorization"), req.body});
+    const size_t question = req.target.find('?');
+    calls_.push_back({req.method, path, req.get_header_value("Authorization"), req.body,
+                      question == std::string::npos ? "" : req.target.substr(question + 1)});
   }
   return applyScript(req, res);
 }

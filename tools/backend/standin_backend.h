@@ -88,7 +88,8 @@ struct RecordedCall {
   std::string method;
   std::string path;  // without "/api"
   std::string authorization;
-  std::string body;
+  std::string body;   // as sent (key order kept)
+  std::string query;  // the target after "?", as sent; empty without one
 };
 
 // The stand-in of the product's backend: a real HTTP server speaking the
