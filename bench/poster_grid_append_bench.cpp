@@ -54,7 +54,7 @@ struct AppendGrid {
     std::vector<state::ProviderOverride> o;
     o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-    o.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+    o.push_back(favoritesListOverride(FavoritesList{}));
     container = std::make_unique<state::ProviderContainer>(std::move(o));
     ChannelCardsModel::Services s;
     s.container = container.get();

@@ -210,7 +210,11 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
       liveChannelOverlayServices(state::ContainerHandle::of(*container_)).categoryChannels;
   zappingReads.liveFavorites =
       [handle = state::ContainerHandle::of(*container_)]() -> QCoro::Task<std::vector<Channel>> {
-    auto reading = handle.get().read(directLiveFavoritesProvider.future());
+    {
+      auto listing = handle.get().read(favoritesListProvider.future());
+      co_await std::move(listing);
+    }
+    auto reading = handle.get().read(tvGuideLiveFavoritesProvider.future());
     const ChannelListRef favourites = co_await std::move(reading);
     co_return favourites ? *favourites : std::vector<Channel>{};
   };

@@ -1,21 +1,24 @@
 #include "providers/catalogue_favorite_preview_cells.h"
 
-#include "providers/live_player_category_cells.h"
-
 namespace ombrix {
 
 namespace {
 
+// (Every task is named before it is awaited: GCC 12 destroys the
+// temporaries of a co_await expression twice.)
 QCoro::Task<HomeFavoritesByType> loadFavoritePreview(state::Ref& ref, std::string kind) {
-  HomeFavoritesByType preview;
-  if (kind != "live") co_return preview;
-  auto loading = ref.watch(directLiveFavoritesProvider.future());
-  const ChannelListRef favorites = co_await std::move(loading);
-  if (!favorites) co_return preview;
-  const size_t count = std::min(favorites->size(), HomeFavoritesByType::kPreviewSize);
-  preview.live.assign(favorites->begin(), favorites->begin() + static_cast<ptrdiff_t>(count));
-  if (favorites->size() > HomeFavoritesByType::kPreviewSize) preview.kindsWithMore.push_back(kind);
-  co_return preview;
+  {
+    auto listing = ref.watch(favoritesListProvider.future());
+    co_await std::move(listing);
+  }
+  try {
+    auto synthesizing =
+        ref.watch(synthesizedVirtualFavoritesAsyncProvider("home:" + kind).future());
+    co_await std::move(synthesizing);
+  } catch (const std::exception&) {
+    // The preview is then made of the list's own channels.
+  }
+  co_return favoritePreview(ref, {kind});
 }
 
 }  // namespace

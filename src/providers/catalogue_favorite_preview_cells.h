@@ -1,18 +1,18 @@
 #pragma once
 
 // The favourites preview of the catalogue tabs and the live home: the first
-// favourites of a kind and the kinds that hold more. For now only the live
-// favourites are read.
+// favourites of one kind and whether that kind holds more.
 
 #include <string>
 
-#include "providers/favorites_cells.h"
+#include "providers/favorite_views_cells.h"
 #include "runtime/state/state.h"
 
 namespace ombrix {
 
-// Keyed by kind (the preview of `HomeFavoritesByType`, one kind filled); fails when the favourites
-// cannot be read.
+// Keyed by kind ("movie", "series", "live"): the preview of that kind alone,
+// once the synthesis of its home scope has settled (without it when that
+// failed); fails when the favourites list failed.
 extern const state::Family<state::FutureProvider<HomeFavoritesByType>, std::string>
     catalogueFavoritePreviewProvider;
 

@@ -1,27 +1,44 @@
 #include "providers/favorites_cells.h"
 
 #include <algorithm>
+#include <set>
 
+#include <QDebug>
+#include <QTimer>
+
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
 #include "base/errors/errors.h"
 #include "base/text/path_segment.h"
+#include "core/api/api_error.h"
 #include "core/api/backend_client.h"
+#include "core/epg/live_epg_hydrator.h"
 #include "data/local/channel_from_local.h"
+#include "data/local/repositories/local_app_meta_repository.h"
+#include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
+#include "data/local/user_state_hydration.h"
+#include "models/content_identity.h"
 #include "models/favorite_identity.h"
 #include "models/rules/kids_filter.h"
 #include "providers/api_cells.h"
 #include "providers/api_health_guard.h"
-#include "providers/home_layout_cells.h"
+#include "providers/boot_sync_cells.h"
 #include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
-#include "providers/watch_history_cells.h"
+#include "providers/source_cells.h"
 
 namespace ombrix {
 
 namespace {
 
 using nlohmann::json;
+
+// (Every task is named before it is awaited: GCC 12 destroys the
+// temporaries of a co_await expression twice.)
+
+bool isTitleType(const std::string& type) { return type == "movie" || type == "series"; }
 
 // An add-on live item's add-on id and its own id; none for other channels.
 std::optional<std::pair<std::string, std::string>> addonItemOf(const Channel& channel) {
@@ -37,46 +54,139 @@ bool readFavoritedAnswer(const json& reply) {
   return reply["is_favorited"].get<bool>();
 }
 
-// POST .../favorites/{id} (with `body`, in its key order, when given) for
-// the current profile; the new state, or false once the profile changed
-// meanwhile.
-QCoro::Task<bool> postFavoriteToggle(state::ContainerHandle handle, std::string channelId,
-                                     std::optional<nlohmann::ordered_json> body) {
-  assertApiHealthy(handle.get());
-  std::optional<ProfileStateScope> scope;
-  {
-    auto capturing = captureHistoryScope(handle);
-    scope = co_await std::move(capturing);
-  }
-  if (!scope || !scope->profileId) co_return false;
-  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  http::HttpRequest request = http::HttpRequest::post("/profiles/" + *scope->profileId +
-                                                      "/favorites/" + encodePathSegment(channelId));
-  if (body) request.body = http::RawBody{body->dump(), "application/json"};
-  auto posting = client->send(std::move(request));
-  const http::HttpResponse response = co_await std::move(posting);
-  const bool state = readFavoritedAnswer(response.json());
-  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
-  handle.get().invalidateGroup(favoritesRefreshGroup);
-  co_return state;
+std::string favoritesPath(const std::string& profileId) {
+  return "/profiles/" + profileId + "/favorites";
 }
 
-QCoro::Task<void> putFavoriteOrder(state::ContainerHandle handle, std::string key,
-                                   std::vector<std::string> ids) {
-  assertApiHealthy(handle.get());
-  std::optional<ProfileStateScope> scope;
-  {
-    auto capturing = captureHistoryScope(handle);
-    scope = co_await std::move(capturing);
+// The HTTP status of a backend error response; 0 for any other failure.
+int errorStatusOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiError& e) {
+    return e.status().value_or(0);
+  } catch (const http::HttpException& e) {
+    return e.status();
+  } catch (...) {
+    return 0;
   }
-  if (!scope || !scope->profileId) co_return;
-  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  auto putting =
-      client->put("/profiles/" + *scope->profileId + "/favorites/reorder", json{{key, ids}});
-  co_await std::move(putting);
+}
+
+std::optional<int64_t> kidsAgeIn(state::ProviderContainer& container) {
+  const state::AsyncValue<Profile> current = container.read(currentProfileProvider);
+  const auto& profile = current.valueOrNull();
+  if (!profile || !profile->isKids) return std::nullopt;
+  return profile->kidsAge.value_or(kDefaultKidsAge);
+}
+
+// The reply (or the device copy) as a list of `scope`: channels with their
+// user state and guide, the favourite ids, the virtual favourites, the kids
+// filter. Throws FormatException/TypeError for a reply that cannot be read.
+QCoro::Task<FavoritesList> decodeFavorites(state::ProviderContainer& container,
+                                           ProfileStateScope scope, json reply) {
+  if (!reply.is_object()) throw FormatException("favourites: the reply is not an object");
+  const auto entries = reply.find("channels");
+  if (entries == reply.end() || !entries->is_array()) {
+    throw FormatException("favourites: the reply has no \"channels\" list");
+  }
+  std::vector<Channel> channels;
+  std::vector<std::string> favoriteIds;
+  channels.reserve(entries->size());
+  for (const json& entry : *entries) {
+    channels.push_back(Channel::fromJson(entry));
+    const auto id = entry.find("favorite_id");
+    favoriteIds.push_back(id != entry.end() && id->is_string() ? id->get<std::string>() : "");
+  }
+  FavoritesList list;
+  list.loadedFor = std::move(scope);
+  {
+    auto hydrating = hydrateUserStateChannels(std::move(channels));
+    std::vector<std::optional<HydratedChannel>> hydrated = co_await std::move(hydrating);
+    for (size_t i = 0; i < hydrated.size(); ++i) {
+      if (!hydrated[i]) continue;
+      if (i < favoriteIds.size() && !favoriteIds[i].empty()) {
+        list.favoriteIdByChannel[hydrated[i]->channel.id] = favoriteIds[i];
+      }
+      list.channels.push_back(std::move(hydrated[i]->channel));
+    }
+  }
+  {
+    std::shared_ptr<LocalEpgRepository> epg = container.read(localEpgRepositoryProvider);
+    auto guiding = hydrateLiveEpgChannels(std::move(list.channels), *epg, container.clock());
+    list.channels = co_await std::move(guiding);
+  }
+  if (const auto virtuals = reply.find("virtual_favorites");
+      virtuals != reply.end() && !virtuals->is_null()) {
+    if (!virtuals->is_array()) throw TypeError("favourites: \"virtual_favorites\" is not a list");
+    for (const json& v : *virtuals) list.virtualFavorites.push_back(VirtualFavorite::fromJson(v));
+  }
+  list.channels = applyFavoritesKidsFilter(kidsAgeIn(container), std::move(list.channels));
+  co_return list;
+}
+
+// The device copy of a reply: live entries as received, the others without
+// their stream address, headers and catch-up template.
+std::string cacheTextOf(const json& reply) {
+  nlohmann::ordered_json cached;
+  json channels = json::array();
+  for (const json& entry : reply.value("channels", json::array())) {
+    json kept = entry;
+    if (kept.is_object() && kept.value("type", std::string()) != "live") {
+      kept.erase("stream_url");
+      kept.erase("stream_headers");
+      kept.erase("catchup_url_template");
+    }
+    channels.push_back(std::move(kept));
+  }
+  cached["channels"] = std::move(channels);
+  const auto virtuals = reply.find("virtual_favorites");
+  cached["virtual_favorites"] =
+      virtuals != reply.end() && virtuals->is_array() ? *virtuals : json::array();
+  return cached.dump();
+}
+
+std::shared_ptr<FavoritesListNotifier> listNotifierIn(state::ProviderContainer& container) {
+  try {
+    return container.read(favoritesListProvider.notifier()).shared_from_this();
+  } catch (const StateError&) {
+    // Overridden with a value (views in tests): there is nothing to change.
+    return nullptr;
+  }
+}
+
+FavoritesList presentList(state::ProviderContainer& container) {
+  if (auto notifier = listNotifierIn(container)) return notifier->current();
+  const state::AsyncValue<FavoritesList> value = container.read(favoritesListProvider);
+  return value.valueOrNull().value_or(FavoritesList{});
+}
+
+std::string optimisticId() {
+  return "optimistic:" + std::to_string(DateTime::systemNow().microsecondsSinceEpoch());
 }
 
 }  // namespace
+
+// ---- records
+
+FavoritesList FavoritesList::copyWith(std::vector<VirtualFavorite> virtuals,
+                                      std::optional<std::vector<Channel>> channelsOverride) const {
+  FavoritesList out;
+  out.channels = channelsOverride ? std::move(*channelsOverride) : channels;
+  out.virtualFavorites = std::move(virtuals);
+  out.favoriteIdByChannel = favoriteIdByChannel;
+  out.loadedFor = loadedFor;
+  return out;
+}
+
+std::string favoritesCacheKey(const std::string& profileId) {
+  return "cache:favorites:v1:" + profileId;
+}
+
+std::vector<Channel> applyFavoritesKidsFilter(std::optional<int64_t> kidsAge,
+                                              std::vector<Channel> channels) {
+  if (!kidsAge || *kidsAge < 1) return channels;
+  std::erase_if(channels, [&](const Channel& c) { return !channelPassesKidsFilter(c, kidsAge); });
+  return channels;
+}
 
 std::vector<std::string> channelRefCandidates(const Channel& channel) {
   std::vector<std::string> refs;
@@ -95,23 +205,334 @@ std::vector<std::string> channelRefCandidates(const Channel& channel) {
 
 bool hasSourceRefFavorite(const std::vector<VirtualFavorite>& favorites, const Channel& channel) {
   const auto addon = addonItemOf(channel);
-  const std::vector<std::string> refs = channelRefCandidates(channel);
+  if (addon && addon->first.empty()) return false;
+  const std::vector<std::string> refs =
+      addon ? std::vector<std::string>{} : channelRefCandidates(channel);
   for (const VirtualFavorite& f : favorites) {
     if (addon) {
-      if (addon->first.empty()) return false;
       if (f.extensionAddonId == addon->first && f.extensionContentId == addon->second) return true;
       continue;
     }
-    if (!f.hasSourceRefIdentity() || f.sourceId != channel.sourceId) continue;
-    for (const std::string& ref : refs) {
-      if (f.sourceLocalRef == ref) return true;
-    }
+    if (!f.sourceLocalRef || f.sourceId != channel.sourceId) continue;
+    if (std::find(refs.begin(), refs.end(), *f.sourceLocalRef) != refs.end()) return true;
   }
   return false;
 }
 
-// (Every task is named before it is awaited: GCC 12 destroys the
-// temporaries of a co_await expression twice.)
+bool isChannelFavorite(const FavoritesList& list, const Channel& channel) {
+  if (channel.tmdbId && isTitleType(channel.type)) {
+    for (const VirtualFavorite& f : list.virtualFavorites) {
+      if (f.tmdbId == *channel.tmdbId && f.type == channel.type) return true;
+    }
+    for (const Channel& c : list.channels) {
+      if (c.tmdbId == channel.tmdbId && c.type == channel.type) return true;
+    }
+  }
+  for (const Channel& c : list.channels) {
+    if (c.id == channel.id) return true;
+  }
+  return hasSourceRefFavorite(list.virtualFavorites, channel);
+}
+
+// ---- the favourites list
+
+bool FavoritesListNotifier::refreshIsCurrent(const ProfileStateScope& scope,
+                                             int64_t generation) const {
+  return generation == generation_ && handle_.isAlive() && isCurrent(scope, handle_.get());
+}
+
+QCoro::Task<FavoritesList> FavoritesListNotifier::build(state::Ref& ref) {
+  handle_ = state::ContainerHandle::of(ref.container());
+  const int64_t epoch = ref.watch(profileSelectionEpochProvider);
+  const int64_t generation = ++generation_;
+  auto profiling = ref.watch(currentProfileProvider.future());
+  const Profile profile = co_await std::move(profiling);
+  const ProfileStateScope scope{profile.id, epoch};
+  if (!isCurrent(scope, ref.container())) co_return FavoritesList{};
+  std::optional<FavoritesList> cached;
+  {
+    auto reading = readCache(ref, scope);
+    cached = co_await std::move(reading);
+  }
+  if (!isCurrent(scope, ref.container())) co_return FavoritesList{};
+  if (generation != generation_) co_return current();
+  if (cached) {
+    QTimer::singleShot(0, [self = weak_from_this(), scope, generation] {
+      if (auto notifier = self.lock()) {
+        detach(notifier->reconcileFor(scope, generation, true), "favorites");
+      }
+    });
+    co_return std::move(*cached);
+  }
+  std::optional<FavoritesList> fetched;
+  {
+    auto fetching = fetch(scope, generation, true);
+    fetched = co_await std::move(fetching);
+  }
+  if (fetched) co_return std::move(*fetched);
+  if (isCurrent(scope, ref.container())) co_return current();
+  co_return FavoritesList{};
+}
+
+QCoro::Task<std::optional<FavoritesList>> FavoritesListNotifier::readCache(
+    state::Ref& ref, ProfileStateScope scope) {
+  state::ProviderContainer& container = ref.container();
+  try {
+    std::optional<std::string> text;
+    {
+      std::shared_ptr<LocalAppMetaRepository> meta = ref.read(localAppMetaRepositoryProvider);
+      auto getting = meta->get(favoritesCacheKey(*scope.profileId));
+      text = co_await std::move(getting);
+    }
+    if (!text || !isCurrent(scope, container)) co_return std::nullopt;
+    json cached = json::parse(*text);
+    if (!cached.is_object() || !cached.contains("channels") || !cached["channels"].is_array()) {
+      co_return std::nullopt;
+    }
+    json virtuals = json::array();
+    if (const auto it = cached.find("virtual_favorites"); it != cached.end()) {
+      if (!it->is_array()) co_return std::nullopt;
+      virtuals = *it;
+    }
+    const auto sourceOnly = [](const json& v) {
+      const VirtualFavorite f = VirtualFavorite::fromJson(v);
+      return f.hasSourceRefIdentity() && !f.hasTmdbIdentity();
+    };
+    json& channels = cached["channels"];
+    if (!channels.empty() || std::any_of(virtuals.begin(), virtuals.end(), sourceOnly)) {
+      ref.watch(sourceSignatureProvider);
+      std::set<std::string> active;
+      {
+        auto resolving = resolveActiveSourcesImmediately(container);
+        for (const Source& s : co_await std::move(resolving)) active.insert(s.id);
+      }
+      if (!isCurrent(scope, container)) co_return std::nullopt;
+      const auto inActive = [&](const json& item) {
+        const auto id = item.find("source_id");
+        return id != item.end() && id->is_string() && active.contains(id->get<std::string>());
+      };
+      json keptChannels = json::array();
+      for (json& c : channels) {
+        if (c.is_object() && inActive(c)) keptChannels.push_back(std::move(c));
+      }
+      json keptVirtuals = json::array();
+      for (json& v : virtuals) {
+        const VirtualFavorite f = VirtualFavorite::fromJson(v);
+        if (!f.hasSourceRefIdentity() || f.hasTmdbIdentity() || inActive(v)) {
+          keptVirtuals.push_back(std::move(v));
+        }
+      }
+      channels = std::move(keptChannels);
+      virtuals = std::move(keptVirtuals);
+    }
+    cached["virtual_favorites"] = std::move(virtuals);
+    auto decoding = decodeFavorites(container, scope, std::move(cached));
+    co_return co_await std::move(decoding);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "[favorites] device copy skipped:" << e.what();
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<FavoritesList>> FavoritesListNotifier::fetch(ProfileStateScope scope,
+                                                                       int64_t generation,
+                                                                       bool waitForBoot) {
+  if (!refreshIsCurrent(scope, generation)) co_return std::nullopt;
+  std::shared_ptr<BackendClient> client = handle_.get().read(backendClientProvider);
+  http::HttpResponse response;
+  {
+    auto asking = client->send(
+        http::HttpRequest::get(favoritesPath(*scope.profileId), {{"limit", "500"}, {"v", "2"}}));
+    response = co_await std::move(asking);
+  }
+  if (!refreshIsCurrent(scope, generation)) co_return std::nullopt;
+  if (waitForBoot && !handle_.get().read(catalogueReadyForUseProvider)) {
+    try {
+      auto booting = handle_.get().read(bootSyncTriggerProvider.future());
+      co_await std::move(booting);
+    } catch (const std::exception& e) {
+      qDebug().noquote() << "[favorites] start-up sync wait skipped:" << e.what();
+    }
+    if (!refreshIsCurrent(scope, generation)) co_return std::nullopt;
+  }
+  const json reply = response.json();
+  FavoritesList list;
+  {
+    auto decoding = decodeFavorites(handle_.get(), scope, reply);
+    list = co_await std::move(decoding);
+  }
+  if (!refreshIsCurrent(scope, generation)) co_return std::nullopt;
+  try {
+    std::shared_ptr<LocalAppMetaRepository> meta =
+        handle_.get().read(localAppMetaRepositoryProvider);
+    auto writing = meta->put(favoritesCacheKey(*scope.profileId), cacheTextOf(reply));
+    co_await std::move(writing);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "[favorites] device copy write skipped:" << e.what();
+  }
+  if (!refreshIsCurrent(scope, generation)) co_return std::nullopt;
+  co_return list;
+}
+
+QCoro::Task<void> FavoritesListNotifier::reconcileFor(ProfileStateScope scope, int64_t generation,
+                                                      bool waitForBoot) {
+  // The frame outlives neither the notifier nor the cell's value.
+  const std::shared_ptr<FavoritesListNotifier> self = shared_from_this();
+  std::exception_ptr failure;
+  try {
+    auto fetching = fetch(scope, generation, waitForBoot);
+    std::optional<FavoritesList> list = co_await std::move(fetching);
+    if (list && refreshIsCurrent(scope, generation)) setData(std::move(*list));
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const int status = errorStatusOf(failure);
+  if ((status != 401 && status != 403 && status != 404) || !refreshIsCurrent(scope, generation)) {
+    qDebug().noquote() << "[favorites] refresh skipped:" << describeException(failure).c_str();
+    co_return;
+  }
+  setState(state::AsyncValue<FavoritesList>::error(failure));
+  try {
+    std::shared_ptr<LocalAppMetaRepository> meta =
+        handle_.get().read(localAppMetaRepositoryProvider);
+    auto deleting = meta->deleteByPrefix(favoritesCacheKey(*scope.profileId));
+    co_await std::move(deleting);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "[favorites] device copy delete skipped:" << e.what();
+  }
+}
+
+QCoro::Task<void> FavoritesListNotifier::reconcile() {
+  const std::shared_ptr<FavoritesListNotifier> self = shared_from_this();
+  if (!handle_.isAlive()) co_return;
+  state::ProviderContainer& container = handle_.get();
+  const state::AsyncValue<Profile> profile = container.read(currentProfileProvider);
+  if (!profile.valueOrNull()) co_return;
+  const ProfileStateScope scope{profile.valueOrNull()->id,
+                                container.read(profileSelectionEpochProvider)};
+  const int64_t generation = ++generation_;
+  auto refreshing = reconcileFor(scope, generation, false);
+  co_await std::move(refreshing);
+}
+
+FavoritesList FavoritesListNotifier::current() const {
+  if (mounted()) {
+    try {
+      if (const auto& value = state().valueOrNull()) {
+        if (!value->scope() || (handle_.isAlive() && isCurrent(*value->scope(), handle_.get()))) {
+          return *value;
+        }
+      }
+    } catch (const StateError&) {
+      // Not built yet: the empty list below.
+    }
+  }
+  FavoritesList empty;
+  if (handle_.isAlive()) {
+    state::ProviderContainer& container = handle_.get();
+    const state::AsyncValue<Profile> profile = container.read(currentProfileProvider);
+    if (const auto& p = profile.valueOrNull()) {
+      empty.loadedFor = ProfileStateScope{p->id, container.read(profileSelectionEpochProvider)};
+    }
+  }
+  return empty;
+}
+
+void FavoritesListNotifier::setOptimisticState(FavoritesList list) {
+  ++generation_;
+  setData(std::move(list));
+}
+
+int64_t FavoritesListNotifier::nextPosition(const FavoritesList& list) {
+  int64_t lowest = 0;
+  for (const Channel& c : list.channels) {
+    if (c.favoritePosition) lowest = std::min(lowest, *c.favoritePosition);
+  }
+  for (const VirtualFavorite& f : list.virtualFavorites) lowest = std::min(lowest, f.position);
+  return lowest - 1;
+}
+
+void FavoritesListNotifier::optimisticAddTmdb(int64_t tmdbId, const std::string& type) {
+  FavoritesList list = current();
+  for (const VirtualFavorite& f : list.virtualFavorites) {
+    if (f.tmdbId == tmdbId && f.type == type) return;
+  }
+  for (const Channel& c : list.channels) {
+    if (c.tmdbId == tmdbId && c.type == type) return;
+  }
+  VirtualFavorite added{.id = optimisticId(), .tmdbId = tmdbId, .type = type};
+  added.position = nextPosition(list);
+  list.virtualFavorites.insert(list.virtualFavorites.begin(), std::move(added));
+  setOptimisticState(std::move(list));
+}
+
+void FavoritesListNotifier::optimisticRemoveTmdb(int64_t tmdbId, const std::string& type) {
+  FavoritesList list = current();
+  std::erase_if(list.channels,
+                [&](const Channel& c) { return c.tmdbId == tmdbId && c.type == type; });
+  std::erase_if(list.virtualFavorites,
+                [&](const VirtualFavorite& f) { return f.tmdbId == tmdbId && f.type == type; });
+  setOptimisticState(std::move(list));
+}
+
+void FavoritesListNotifier::optimisticAddChannel(const Channel& channel) {
+  if (channel.tmdbId && *channel.tmdbId >= 1 && isTitleType(channel.type)) {
+    optimisticAddTmdb(*channel.tmdbId, channel.type);
+    return;
+  }
+  FavoritesList list = current();
+  VirtualFavorite added{.id = optimisticId()};
+  if (const auto addon = addonItemOf(channel)) {
+    for (const VirtualFavorite& f : list.virtualFavorites) {
+      if (f.extensionAddonId == addon->first && f.extensionContentId == addon->second) return;
+    }
+    added.type = "live";
+    added.extensionAddonId = addon->first;
+    added.extensionContentId = addon->second;
+  } else {
+    const bool listed = std::any_of(list.channels.begin(), list.channels.end(),
+                                    [&](const Channel& c) { return c.id == channel.id; });
+    const std::optional<std::string> ref = channelSourceLocalRef(channel);
+    if (listed || hasSourceRefFavorite(list.virtualFavorites, channel) || !ref) return;
+    added.sourceId = channel.sourceId;
+    added.sourceLocalRef = ref;
+  }
+  added.position = nextPosition(list);
+  list.virtualFavorites.insert(list.virtualFavorites.begin(), std::move(added));
+  setOptimisticState(std::move(list));
+}
+
+void FavoritesListNotifier::optimisticRemoveChannel(const Channel& channel) {
+  if (channel.tmdbId && *channel.tmdbId >= 1 && isTitleType(channel.type)) {
+    optimisticRemoveTmdb(*channel.tmdbId, channel.type);
+    return;
+  }
+  FavoritesList list = current();
+  std::erase_if(list.channels, [&](const Channel& c) { return c.id == channel.id; });
+  if (const auto addon = addonItemOf(channel)) {
+    std::erase_if(list.virtualFavorites, [&](const VirtualFavorite& f) {
+      return f.extensionAddonId == addon->first && f.extensionContentId == addon->second;
+    });
+  } else {
+    const std::vector<std::string> refs = channelRefCandidates(channel);
+    std::erase_if(list.virtualFavorites, [&](const VirtualFavorite& f) {
+      return f.sourceId == channel.sourceId && f.sourceLocalRef &&
+             std::find(refs.begin(), refs.end(), *f.sourceLocalRef) != refs.end();
+    });
+  }
+  setOptimisticState(std::move(list));
+}
+
+const state::AsyncNotifierProvider<FavoritesListNotifier> favoritesListProvider(
+    state::ProviderOptions{}.named("favoritesListProvider").refreshedWith(favoritesRefreshGroup));
+
+const state::Provider<state::AsyncValue<FavoritesList>> favoritesListStateProvider(
+    [](state::Ref& ref) { return profileScopedRead(ref, ref.watch(favoritesListProvider)); },
+    state::ProviderOptions{}.named("favoritesListStateProvider"));
+
+// ---- live group references
+
 QCoro::Task<std::vector<LiveFavoriteRef>> loadLiveGroupVariantRefs(state::Ref& ref,
                                                                    LiveGroupRefsKey key) {
   std::vector<LiveFavoriteRef> refs;
@@ -140,147 +561,302 @@ QCoro::Task<std::vector<LiveFavoriteRef>> loadLiveGroupVariantRefs(state::Ref& r
   co_return refs;
 }
 
-QCoro::Task<FavoritesList> loadFavoritesList(state::Ref& ref) {
-  ref.watch(profileSelectionEpochProvider);
+// ---- the favourite writes
+
+QCoro::Task<ProfileScopedSet<std::string>> FavoriteIdsNotifier::build(state::Ref& ref) {
+  handle_ = state::ContainerHandle::of(ref.container());
+  const int64_t epoch = ref.watch(profileSelectionEpochProvider);
   auto profiling = ref.watch(currentProfileProvider.future());
   std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
   const Profile profile = co_await std::move(profiling);
-  auto asking = client->get("/profiles/" + profile.id + "/favorites");
-  const http::HttpResponse response = co_await std::move(asking);
+  http::HttpResponse response;
+  {
+    auto asking = client->get(favoritesPath(profile.id) + "/ids");
+    response = co_await std::move(asking);
+  }
   const json reply = response.json();
-  if (!reply.is_object()) throw FormatException("favourites: not an object");
-  FavoritesList list;
-  if (auto items = reply.find("items"); items != reply.end() && items->is_array()) {
-    for (const json& item : *items) {
-      list.channels.push_back(Channel::fromJson(item));
-      if (auto id = item.find("favorite_id"); id != item.end() && id->is_string()) {
-        list.favoriteIdByChannel[list.channels.back().id] = id->get<std::string>();
-      }
-    }
+  if (!reply.is_object() || !reply.contains("ids") || !reply["ids"].is_array()) {
+    throw FormatException("favourite ids: the reply has no \"ids\" list");
   }
-  if (auto items = reply.find("virtual_items"); items != reply.end() && items->is_array()) {
-    for (const json& item : *items)
-      list.virtualFavorites.push_back(VirtualFavorite::fromJson(item));
+  std::vector<std::string> ids;
+  for (const json& id : reply["ids"]) {
+    if (!id.is_string()) throw TypeError("favourite ids: an id is not text");
+    ids.push_back(id.get<std::string>());
   }
-  co_return list;
+  co_return ProfileScopedSet<std::string>(ProfileStateScope{profile.id, epoch}, std::move(ids));
 }
 
-QCoro::Task<void> FavoriteIdsNotifier::reorder(std::vector<std::string> channelIds) {
-  auto putting = putFavoriteOrder(container_, "channel_ids", std::move(channelIds));
-  co_await std::move(putting);
+QCoro::Task<std::optional<ProfileStateScope>> FavoriteIdsNotifier::captureScope() {
+  state::ProviderContainer& container = handle_.get();
+  const int64_t epoch = container.read(profileSelectionEpochProvider);
+  auto profiling = container.read(currentProfileProvider.future());
+  const Profile profile = co_await std::move(profiling);
+  ProfileStateScope scope{profile.id, epoch};
+  if (!scopeIsCurrent(scope)) co_return std::nullopt;
+  co_return scope;
 }
 
-QCoro::Task<void> FavoriteIdsNotifier::reorderByFavoriteId(std::vector<std::string> favoriteIds) {
-  auto putting = putFavoriteOrder(container_, "favorite_ids", std::move(favoriteIds));
-  co_await std::move(putting);
+bool FavoriteIdsNotifier::scopeIsCurrent(const ProfileStateScope& scope) const {
+  return handle_.isAlive() && isCurrent(scope, handle_.get());
+}
+
+void FavoriteIdsNotifier::applyIdState(const ProfileStateScope& scope, const std::string& channelId,
+                                       bool favorited) {
+  if (!mounted() || !scopeIsCurrent(scope)) return;
+  std::vector<std::string> ids;
+  if (const auto& present = state().valueOrNull(); present && present->scope() == scope) {
+    ids = present->toSet();
+  }
+  ProfileScopedSet<std::string> next(scope, std::move(ids));
+  if (favorited) {
+    next.add(channelId);
+  } else {
+    next.remove(channelId);
+  }
+  setData(std::move(next));
+}
+
+void FavoriteIdsNotifier::startReconcile(const ProfileStateScope& scope) {
+  if (!scopeIsCurrent(scope)) return;
+  if (auto list = listNotifierIn(handle_.get())) detach(list->reconcile(), "favorites");
 }
 
 QCoro::Task<bool> FavoriteIdsNotifier::toggle(std::string channelId) {
-  auto posting = postFavoriteToggle(container_, std::move(channelId), std::nullopt);
-  co_return co_await std::move(posting);
+  const std::shared_ptr<FavoriteIdsNotifier> self = shared_from_this();
+  assertApiHealthy(handle_.get());
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureScope();
+    scope = co_await std::move(capturing);
+  }
+  if (!scope) co_return false;
+  std::shared_ptr<BackendClient> client = handle_.get().read(backendClientProvider);
+  http::HttpResponse response;
+  {
+    auto posting = client->send(http::HttpRequest::post(favoritesPath(*scope->profileId) + "/" +
+                                                        encodePathSegment(channelId)));
+    response = co_await std::move(posting);
+  }
+  const bool favorited = readFavoritedAnswer(response.json());
+  if (scopeIsCurrent(*scope)) {
+    applyIdState(*scope, channelId, favorited);
+    startReconcile(*scope);
+  }
+  co_return favorited;
 }
 
 QCoro::Task<bool> FavoriteIdsNotifier::toggleChannel(Channel channel) {
-  nlohmann::ordered_json body = toggleFavoriteBody(channel);
-  auto posting = postFavoriteToggle(container_, std::move(channel.id), std::move(body));
-  co_return co_await std::move(posting);
+  const std::shared_ptr<FavoriteIdsNotifier> self = shared_from_this();
+  assertApiHealthy(handle_.get());
+  if (!canToggleViaServer(channel)) {
+    auto toggling = toggle(channel.id);
+    co_return co_await std::move(toggling);
+  }
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureScope();
+    scope = co_await std::move(capturing);
+  }
+  if (!scope) co_return false;
+  std::shared_ptr<FavoritesListNotifier> list = listNotifierIn(handle_.get());
+  const FavoritesList snapshot = presentList(handle_.get());
+  const bool removing = isChannelFavorite(snapshot, channel);
+  if (list) {
+    if (removing) {
+      list->optimisticRemoveChannel(channel);
+    } else {
+      list->optimisticAddChannel(channel);
+    }
+  }
+  const nlohmann::ordered_json body = toggleFavoriteBody(channel);
+  std::vector<std::string> overrides;
+  if (removing && !body.contains("tmdb_id")) {
+    for (const std::string& candidate : channelRefCandidates(channel)) {
+      const bool stored =
+          std::any_of(snapshot.virtualFavorites.begin(), snapshot.virtualFavorites.end(),
+                      [&](const VirtualFavorite& f) {
+                        return f.sourceId == channel.sourceId && f.sourceLocalRef == candidate;
+                      });
+      if (stored) overrides.push_back(candidate);
+    }
+  }
+  std::vector<nlohmann::ordered_json> bodies;
+  if (overrides.empty()) {
+    bodies.push_back(body);
+  } else {
+    for (const std::string& ref : overrides) {
+      nlohmann::ordered_json copy = body;
+      copy["source_local_ref"] = ref;
+      bodies.push_back(std::move(copy));
+    }
+  }
+  std::shared_ptr<BackendClient> client = handle_.get().read(backendClientProvider);
+  const std::string path = favoritesPath(*scope->profileId) + "/" + encodePathSegment(channel.id);
+  bool favorited = false;
+  size_t sent = 0;
+  std::exception_ptr failure;
+  try {
+    for (const nlohmann::ordered_json& each : bodies) {
+      http::HttpRequest request = http::HttpRequest::post(path);
+      request.body = http::RawBody{each.dump(), "application/json"};
+      auto posting = client->send(std::move(request));
+      const http::HttpResponse response = co_await std::move(posting);
+      favorited = readFavoritedAnswer(response.json());
+      ++sent;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (scopeIsCurrent(*scope)) {
+      if (list) list->setOptimisticState(snapshot);
+      // Earlier requests of a multi-reference removal may have gone through.
+      if (sent > 0) startReconcile(*scope);
+    }
+    std::rethrow_exception(failure);
+  }
+  if (!scopeIsCurrent(*scope)) co_return favorited;
+  applyIdState(*scope, channel.id, favorited);
+  startReconcile(*scope);
+  co_return favorited;
 }
 
 QCoro::Task<bool> FavoriteIdsNotifier::toggleTmdb(int64_t tmdbId, std::string contentType) {
-  const state::ContainerHandle handle = container_;
-  assertApiHealthy(handle.get());
+  const std::shared_ptr<FavoriteIdsNotifier> self = shared_from_this();
+  assertApiHealthy(handle_.get());
   std::optional<ProfileStateScope> scope;
   {
-    auto capturing = captureHistoryScope(handle);
+    auto capturing = captureScope();
     scope = co_await std::move(capturing);
   }
-  if (!scope || !scope->profileId) co_return false;
-  FavoritesList current;
-  {
-    auto reading = handle.get().read(favoritesListProvider.future());
-    current = co_await std::move(reading);
+  if (!scope) co_return false;
+  std::shared_ptr<FavoritesListNotifier> list = listNotifierIn(handle_.get());
+  const FavoritesList snapshot = presentList(handle_.get());
+  bool present = false;
+  for (const Channel& c : snapshot.channels) {
+    present = present || (c.tmdbId == tmdbId && c.type == contentType);
   }
-  bool held = false;
-  for (const VirtualFavorite& f : current.virtualFavorites) {
-    held = held || (f.tmdbId == tmdbId && f.type == contentType);
+  for (const VirtualFavorite& f : snapshot.virtualFavorites) {
+    present = present || (f.tmdbId == tmdbId && f.type == contentType);
   }
-  for (const Channel& c : current.channels) {
-    held = held || (c.tmdbId == tmdbId && c.type == contentType);
+  if (list) {
+    if (present) {
+      list->optimisticRemoveTmdb(tmdbId, contentType);
+    } else {
+      list->optimisticAddTmdb(tmdbId, contentType);
+    }
   }
-  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  const std::string base = "/profiles/" + *scope->profileId + "/favorites/by-tmdb";
-  if (held) {
-    http::HttpRequest request = http::HttpRequest::get(base + "/" + std::to_string(tmdbId),
-                                                       {{"content_type", contentType}});
-    request.method = "DELETE";
-    auto deleting = client->send(std::move(request));
-    co_await std::move(deleting);
-  } else {
-    auto posting = client->post(base, json{{"tmdb_id", tmdbId}, {"content_type", contentType}});
-    co_await std::move(posting);
+  std::shared_ptr<BackendClient> client = handle_.get().read(backendClientProvider);
+  const std::string base = favoritesPath(*scope->profileId) + "/by-tmdb";
+  std::exception_ptr failure;
+  try {
+    if (present) {
+      http::HttpRequest request = http::HttpRequest::get(base + "/" + std::to_string(tmdbId),
+                                                         {{"content_type", contentType}});
+      request.method = "DELETE";
+      auto deleting = client->send(std::move(request));
+      co_await std::move(deleting);
+    } else {
+      nlohmann::ordered_json body;
+      body["tmdb_id"] = tmdbId;
+      body["content_type"] = contentType;
+      http::HttpRequest request = http::HttpRequest::post(base);
+      request.body = http::RawBody{body.dump(), "application/json"};
+      auto posting = client->send(std::move(request));
+      co_await std::move(posting);
+    }
+  } catch (...) {
+    failure = std::current_exception();
   }
-  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
-  handle.get().invalidateGroup(favoritesRefreshGroup);
-  co_return !held;
+  if (failure) {
+    if (list && scopeIsCurrent(*scope)) list->setOptimisticState(snapshot);
+    std::rethrow_exception(failure);
+  }
+  startReconcile(*scope);
+  co_return !present;
 }
 
 QCoro::Task<void> FavoriteIdsNotifier::removeLiveFavoriteRefs(std::string channelId,
                                                               std::vector<LiveFavoriteRef> refs) {
-  const state::ContainerHandle handle = container_;
-  assertApiHealthy(handle.get());
+  const std::shared_ptr<FavoriteIdsNotifier> self = shared_from_this();
+  if (refs.empty()) co_return;
+  assertApiHealthy(handle_.get());
   std::optional<ProfileStateScope> scope;
   {
-    auto capturing = captureHistoryScope(handle);
+    auto capturing = captureScope();
     scope = co_await std::move(capturing);
   }
-  if (!scope || !scope->profileId) co_return;
-  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  std::exception_ptr failure;
-  for (const auto& [sourceId, localRef] : refs) {
-    try {
-      auto posting = client->post(
-          "/profiles/" + *scope->profileId + "/favorites/" + encodePathSegment(channelId),
-          json{{"source_id", sourceId}, {"source_local_ref", localRef}});
-      co_await std::move(posting);
-    } catch (...) {
-      failure = std::current_exception();
-      break;
+  if (!scope) co_return;
+  // Each POST toggles its reference: a reference the list does not hold
+  // would add a favourite instead of removing one.
+  FavoritesList present = presentList(handle_.get());
+  std::erase_if(refs, [&](const LiveFavoriteRef& r) {
+    return std::none_of(present.virtualFavorites.begin(), present.virtualFavorites.end(),
+                        [&](const VirtualFavorite& f) {
+                          return f.sourceId == r.first && f.sourceLocalRef == r.second;
+                        });
+  });
+  if (refs.empty()) co_return;
+  if (std::shared_ptr<FavoritesListNotifier> list = listNotifierIn(handle_.get())) {
+    for (const auto& [sourceId, localRef] : refs) {
+      std::erase_if(present.virtualFavorites, [&](const VirtualFavorite& f) {
+        return f.sourceId == sourceId && f.sourceLocalRef == localRef;
+      });
+      list->setOptimisticState(present);
     }
   }
-  if (handle.isAlive()) handle.get().invalidateGroup(favoritesRefreshGroup);
+  std::shared_ptr<BackendClient> client = handle_.get().read(backendClientProvider);
+  const std::string path = favoritesPath(*scope->profileId) + "/" + encodePathSegment(channelId);
+  std::exception_ptr failure;
+  try {
+    for (const auto& [sourceId, localRef] : refs) {
+      nlohmann::ordered_json body;
+      body["source_id"] = sourceId;
+      body["source_local_ref"] = localRef;
+      http::HttpRequest request = http::HttpRequest::post(path);
+      request.body = http::RawBody{body.dump(), "application/json"};
+      auto posting = client->send(std::move(request));
+      co_await std::move(posting);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  startReconcile(*scope);
   if (failure) std::rethrow_exception(failure);
 }
 
-const state::Provider<HomeFavoritesByType> homeFavoritesByTypeProvider(
-    [](state::Ref& ref) {
-      HomeFavoritesByType preview;
-      const std::optional<HomeSectionIdSet> hidden = ref.watch(homeHiddenSectionsProvider);
-      if (!hidden) return preview;
-      const std::optional<int64_t> kidsAge = currentKidsAge(ref);
-      const state::AsyncValue<FavoritesList> favorites = ref.watch(favoritesListProvider);
-      const std::optional<FavoritesList>& list = favorites.valueOrNull();
-      if (!list) return preview;
-      struct Kind {
-        HomeSection section;
-        const char* type;
-        std::vector<Channel>* out;
-      };
-      const Kind kinds[] = {{HomeSection::favoriteMovies, "movie", &preview.movies},
-                            {HomeSection::favoriteSeries, "series", &preview.series},
-                            {HomeSection::favoriteChannels, "live", &preview.live}};
-      for (const Kind& kind : kinds) {
-        if (hidden->contains(std::string(homeSectionName(kind.section)))) continue;
-        size_t matching = 0;
-        for (const Channel& c : list->channels) {
-          if (c.type != kind.type) continue;
-          if (kidsAge && *kidsAge > 0 && !channelPassesKidsFilter(c, kidsAge)) continue;
-          if (++matching <= HomeFavoritesByType::kPreviewSize) kind.out->push_back(c);
-        }
-        if (matching > HomeFavoritesByType::kPreviewSize)
-          preview.kindsWithMore.emplace_back(kind.type);
-      }
-      return preview;
-    },
-    state::ProviderOptions{}.named("homeFavoritesByTypeProvider"));
+QCoro::Task<void> FavoriteIdsNotifier::putOrder(std::string key, std::vector<std::string> ids) {
+  const std::shared_ptr<FavoriteIdsNotifier> self = shared_from_this();
+  assertApiHealthy(handle_.get());
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureScope();
+    scope = co_await std::move(capturing);
+  }
+  if (!scope) co_return;
+  std::shared_ptr<BackendClient> client = handle_.get().read(backendClientProvider);
+  {
+    auto putting = client->put(favoritesPath(*scope->profileId) + "/reorder", json{{key, ids}});
+    co_await std::move(putting);
+  }
+  startReconcile(*scope);
+}
+
+QCoro::Task<void> FavoriteIdsNotifier::reorder(std::vector<std::string> channelIds) {
+  auto putting = putOrder("channel_ids", std::move(channelIds));
+  co_await std::move(putting);
+}
+
+QCoro::Task<void> FavoriteIdsNotifier::reorderByFavoriteId(std::vector<std::string> favoriteIds) {
+  auto putting = putOrder("favorite_ids", std::move(favoriteIds));
+  co_await std::move(putting);
+}
+
+const state::AsyncNotifierProvider<FavoriteIdsNotifier> favoriteIdsProvider(
+    state::ProviderOptions{}.named("favoriteIdsProvider"));
+
+std::shared_ptr<FavoriteIdsNotifier> favoriteIdsNotifier(state::ProviderContainer& container) {
+  return container.read(favoriteIdsProvider.notifier()).shared_from_this();
+}
 
 }  // namespace ombrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include "models/channel.h"
+#include "models/profile_state_scope.h"
 #include "models/virtual_favorite.h"
 #include "providers/refresh_groups.h"
 #include "runtime/state/container_handle.h"
@@ -18,48 +20,103 @@
 
 namespace ombrix {
 
+// A list of channels as a cell holds it (compared by identity).
+using ChannelListRef = std::shared_ptr<const std::vector<Channel>>;
+
 // The cells that show the current profile's favourites: rebuilt after every
 // favourite change.
 inline const state::RefreshGroup favoritesRefreshGroup{"favorites"};
 
-// The current profile's favourites: the local channels among them and the
-// favourites no local row backs.
+// The current profile's favourites: the local channels among them (reply
+// order, user state and guide attached, kids-filtered) and the favourites no
+// local row backs (reply order, optimistic ones in front).
 struct FavoritesList {
   std::vector<Channel> channels;
   std::vector<VirtualFavorite> virtualFavorites;
-  // Channel id -> the server's favourite id ("favorite_id" of an item).
+  // Channel id -> the server's favourite id ("favorite_id" of an entry).
   std::map<std::string, std::string> favoriteIdByChannel;
+  // The profile scope the list was loaded for; none for the empty list read
+  // while no profile applies.
+  std::optional<ProfileStateScope> loadedFor;
+
+  const std::optional<ProfileStateScope>& scope() const { return loadedFor; }
+  // The same scope and id map with other favourites.
+  FavoritesList copyWith(std::vector<VirtualFavorite> virtuals,
+                         std::optional<std::vector<Channel>> channelsOverride = std::nullopt) const;
 };
 
-// GET /profiles/{p}/favorites ({"items": channels, "virtual_items"}). Fails
-// with the backend's error, TypeError/FormatException for a reply that
-// cannot be read.
-QCoro::Task<FavoritesList> loadFavoritesList(state::Ref& ref);
+// "cache:favorites:v1:" + the profile id: the device copy of the last reply.
+std::string favoritesCacheKey(const std::string& profileId);
 
-inline const auto favoritesListProvider = state::FutureProvider<FavoritesList>(
-    [](state::Ref& ref) { return loadFavoritesList(ref); },
-    state::ProviderOptions{}.named("favoritesListProvider").refreshedWith(favoritesRefreshGroup));
+// The profile's favourites as the backend keeps them: GET
+// /profiles/{p}/favorites?limit=500&v=2, shown at once from the device copy
+// (then refreshed after the start-up sync), changed optimistically by the
+// toggles. Every build, public refresh and optimistic change raises the
+// refresh generation; a refresh applies its result only while its generation
+// is the latest and its profile scope current, so an older refresh never
+// overwrites a newer state and a late reply for another profile is neither
+// shown nor cached. A refresh answered 401/403/404 puts the cell into that
+// error and deletes the device copy; other refresh failures keep the state.
+//
+// Thread affinity: the container's thread.
+class FavoritesListNotifier : public state::AsyncNotifier<FavoritesList>,
+                              public std::enable_shared_from_this<FavoritesListNotifier> {
+ public:
+  QCoro::Task<FavoritesList> build(state::Ref& ref) override;
 
-// The home feed's favourites preview: the first 12 favourite films, series
-// and live channels (kids-filtered, in favourite order) of the kinds whose
-// home sections are shown, and the kinds ("movie", "series", "live") that
-// hold more than 12. Empty while the hidden section ids or the favourites
-// load.
-struct HomeFavoritesByType {
-  static constexpr size_t kPreviewSize = 12;
-  std::vector<Channel> movies;
-  std::vector<Channel> series;
-  std::vector<Channel> live;
-  std::vector<std::string> kindsWithMore;
+  // Refreshes from the backend for the current profile (no wait for the
+  // start-up sync); completes when the refresh ended. Never fails.
+  QCoro::Task<void> reconcile();
 
-  bool hasMore(std::string_view kind) const {
-    for (const std::string& k : kindsWithMore) {
-      if (k == kind) return true;
-    }
-    return false;
-  }
+  // Optimistic changes: applied to the present list at once.
+  void optimisticAddTmdb(int64_t tmdbId, const std::string& type);
+  void optimisticRemoveTmdb(int64_t tmdbId, const std::string& type);
+  void optimisticAddChannel(const Channel& channel);
+  void optimisticRemoveChannel(const Channel& channel);
+  // Raises the generation and shows `list` (also a snapshot put back).
+  void setOptimisticState(FavoritesList list);
+
+  // The present list while its scope is current (or it has none); else an
+  // empty list of the current profile's scope.
+  FavoritesList current() const;
+
+  // The position a new favourite takes: below every present one (-1 on a
+  // list without negative positions).
+  static int64_t nextPosition(const FavoritesList& list);
+
+ private:
+  bool refreshIsCurrent(const ProfileStateScope& scope, int64_t generation) const;
+  QCoro::Task<std::optional<FavoritesList>> readCache(state::Ref& ref, ProfileStateScope scope);
+  QCoro::Task<std::optional<FavoritesList>> fetch(ProfileStateScope scope, int64_t generation,
+                                                  bool waitForBoot);
+  QCoro::Task<void> reconcileFor(ProfileStateScope scope, int64_t generation, bool waitForBoot);
+
+  state::ContainerHandle handle_;
+  int64_t generation_ = 0;
 };
-extern const state::Provider<HomeFavoritesByType> homeFavoritesByTypeProvider;
+
+extern const state::AsyncNotifierProvider<FavoritesListNotifier> favoritesListProvider;
+
+// The favourites cell answering `list` (views in tests and screenshots);
+// the cell then has no notifier, so toggles change only the backend.
+inline state::ProviderOverride favoritesListOverride(FavoritesList list) {
+  return favoritesListProvider.overrideWithValue(
+      state::AsyncValue<FavoritesList>::data(std::move(list)));
+}
+
+// The favourites as screens read them: a list of a profile scope that is no
+// longer current reads as loading (a failure as the bare error).
+extern const state::Provider<state::AsyncValue<FavoritesList>> favoritesListStateProvider;
+
+// Whether `channel` is a favourite in `list`: by its TMDB title (film or
+// series), else by its id among the list's channels, else by its source
+// identity among the virtual favourites.
+bool isChannelFavorite(const FavoritesList& list, const Channel& channel);
+
+// Keeps the channels a kids profile of `kidsAge` may see (all when none or
+// below 1).
+std::vector<Channel> applyFavoritesKidsFilter(std::optional<int64_t> kidsAge,
+                                              std::vector<Channel> channels);
 
 // The possible references of a channel inside its source: its stored
 // reference plus its stream URL when that differs; otherwise the Xtream id,
@@ -111,42 +168,53 @@ inline const auto liveGroupVariantRefsProvider =
             .named("liveGroupVariantRefsProvider")
             .refreshedWith(catalogueRefreshGroup));
 
-// The favourite writes of the current profile. Every write is refused while
-// the backend is degraded (OfflineActionException) and refreshes the
-// favourites cells afterwards; an answer that arrives after the profile
-// changed gives false and changes nothing.
+// The favourite ids of the current profile, tagged with the scope they were
+// loaded for (GET .../favorites/ids), and every favourite write. Each write
+// captures the profile scope first and touches no state once that scope is
+// no longer current; request errors reach the caller. Channel and TMDB
+// toggles change the favourites list at once and put it back when the
+// request fails; a write that went through refreshes the list.
 //
 // Thread affinity: the container's thread.
-class FavoriteIdsNotifier {
+class FavoriteIdsNotifier : public state::AsyncNotifier<ProfileScopedSet<std::string>>,
+                            public std::enable_shared_from_this<FavoriteIdsNotifier> {
  public:
-  explicit FavoriteIdsNotifier(state::ContainerHandle container)
-      : container_(std::move(container)) {}
+  QCoro::Task<ProfileScopedSet<std::string>> build(state::Ref& ref) override;
 
-  // POST .../favorites/{id} without a body; the new state.
+  // POST .../favorites/{id} without a body; the answer's "is_favorited".
   QCoro::Task<bool> toggle(std::string channelId);
-  // POST .../favorites/{id} with the channel's identity body (add-on live
-  // items by add-on and content id); the new state.
+  // POST .../favorites/{id} with the channel's identity body, once per
+  // stored reference when a source favourite is removed; the last answer.
+  // Falls back to `toggle` for a channel without an identity.
   QCoro::Task<bool> toggleChannel(Channel channel);
-  // DELETE .../favorites/by-tmdb/{id}?content_type= when a favourite holds
-  // the title, else POST .../favorites/by-tmdb; the new state.
+  // DELETE .../favorites/by-tmdb/{id}?content_type= when the title is a
+  // favourite, else POST .../favorites/by-tmdb; true when it was added.
   QCoro::Task<bool> toggleTmdb(int64_t tmdbId, std::string contentType);
-  // Drops stale live favourites given by their source references, one POST
-  // each; the list is refreshed also after a failure, which is rethrown.
+  // Removes the stored live references of a channel group, one POST each.
+  // Only references the present list holds as virtual favourites are sent
+  // (a POST toggles, so any other would add a favourite). The list is
+  // refreshed also after a failure, which is rethrown.
   QCoro::Task<void> removeLiveFavoriteRefs(std::string channelId,
                                            std::vector<LiveFavoriteRef> refs);
   // PUT .../favorites/reorder with {"channel_ids"} or {"favorite_ids"}:
-  // the profile's favourites in this order. The caller refreshes the list.
+  // the profile's favourites in this order; the list is refreshed.
   QCoro::Task<void> reorder(std::vector<std::string> channelIds);
   QCoro::Task<void> reorderByFavoriteId(std::vector<std::string> favoriteIds);
 
  private:
-  state::ContainerHandle container_;
+  QCoro::Task<std::optional<ProfileStateScope>> captureScope();
+  bool scopeIsCurrent(const ProfileStateScope& scope) const;
+  void applyIdState(const ProfileStateScope& scope, const std::string& channelId, bool favorited);
+  void startReconcile(const ProfileStateScope& scope);
+  QCoro::Task<void> putOrder(std::string key, std::vector<std::string> ids);
+
+  state::ContainerHandle handle_;
 };
 
-inline const auto favoriteIdsProvider = state::Provider<std::shared_ptr<FavoriteIdsNotifier>>(
-    [](state::Ref& ref) {
-      return std::make_shared<FavoriteIdsNotifier>(state::ContainerHandle::of(ref.container()));
-    },
-    state::ProviderOptions{}.named("favoriteIdsProvider"));
+extern const state::AsyncNotifierProvider<FavoriteIdsNotifier> favoriteIdsProvider;
+
+// The favourite writer of a container (kept alive by the pointer while a
+// write runs).
+std::shared_ptr<FavoriteIdsNotifier> favoriteIdsNotifier(state::ProviderContainer& container);
 
 }  // namespace ombrix

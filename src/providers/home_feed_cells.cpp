@@ -8,7 +8,7 @@
 #include "providers/catalogue_cells.h"
 #include "providers/coming_soon_cells.h"
 #include "providers/custom_list_cells.h"
-#include "providers/favorites_cells.h"
+#include "providers/favorite_views_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/home_layout_cells.h"
 #include "providers/popular_cells.h"

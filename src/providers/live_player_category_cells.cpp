@@ -47,14 +47,4 @@ QCoro::Task<ChannelListRef> loadLivePlayerCategoryChannels(state::Ref& ref, std:
   co_return std::make_shared<const std::vector<Channel>>(std::move(page.channels));
 }
 
-QCoro::Task<ChannelListRef> loadDirectLiveFavorites(state::Ref& ref) {
-  auto reading = ref.watch(favoritesListProvider.future());
-  const FavoritesList favorites = co_await std::move(reading);
-  auto live = std::make_shared<std::vector<Channel>>();
-  for (const Channel& c : favorites.channels) {
-    if (c.type == "live") live->push_back(c);
-  }
-  co_return live;
-}
-
 }  // namespace ombrix

@@ -6,8 +6,11 @@
 // navigation shows live TV.
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoro/QCoroTask>
@@ -27,6 +30,22 @@ inline const auto stremioLiveCatalogueProvider =
     state::FutureProvider<std::vector<CategoryWithChannels>>(
         [](state::Ref&) -> QCoro::Task<std::vector<CategoryWithChannels>> { co_return {}; },
         state::autoDispose().named("stremioLiveCatalogueProvider"));
+
+// An add-on live channel by its identity: ("stremio-live:" + add-on id,
+// the channel id).
+using StremioLiveIdentity = std::pair<std::string, std::string>;
+using StremioLiveChannelsByIdentity = std::map<StremioLiveIdentity, Channel>;
+// Held by identity (never null).
+using StremioLiveChannelsRef = std::shared_ptr<const StremioLiveChannelsByIdentity>;
+
+// The live channels of the enabled add-ons' live catalogues by identity:
+// none, until the add-on catalogues are read.
+inline const auto stremioLiveChannelsByIdentityProvider =
+    state::FutureProvider<StremioLiveChannelsRef>(
+        [](state::Ref&) -> QCoro::Task<StremioLiveChannelsRef> {
+          co_return std::make_shared<const StremioLiveChannelsByIdentity>();
+        },
+        state::autoDispose().named("stremioLiveChannelsByIdentityProvider"));
 
 // "stremio-live:" and the add-on (manifest) id.
 std::string stremioLiveSourceId(const std::string& addonId);

@@ -260,8 +260,11 @@ void registerHomeRoutes(StandinBackend& backend);
 // The (TMDB id, content type) pairs a profile dismissed, in id order.
 std::vector<std::pair<int64_t, std::string>> dismissedTitles(Database& db,
                                                              const std::string& profileId);
-// A profile's favourites: GET /profiles/*/favorites ({"items": [], "virtual_items":
-// every favourite with its identity and "channel_id"}), POST .../favorites/by-tmdb
+// A profile's favourites: GET /profiles/*/favorites?limit= ({"channels": the
+// favourites stored with a "channel" record, each with "favorite_id" and
+// "favorite_position"; "virtual_favorites": the others, each with its identity,
+// "id", "profile_id", "channel_id", "created_at" and "position"}), GET
+// .../favorites/ids ({"ids": channel ids}), POST .../favorites/by-tmdb
 // {tmdb_id, content_type}, DELETE .../favorites/by-tmdb/<id>?content_type=, and the
 // toggle POST .../favorites/<channel id> (with an identity body or none). Its
 // custom lists: GET and POST /profiles/*/lists/ ({name}, answer {list}), GET
@@ -274,6 +277,12 @@ void registerFavoriteRoutes(StandinBackend& backend);
 // PUT /profiles/*/favorites/reorder with {"favorite_ids"} or {"channel_ids"}: the
 // favourites named take the first positions in that order (400 without either).
 void registerFavoriteReorderRoutes(StandinBackend& backend);
+// Adds a favourite to a profile (tests): `identity` holds the identity keys,
+// and a "channel" record for a favourite the reply lists among its channels;
+// the position follows the last one unless given. Its favourite id.
+std::string insertFavorite(Database& db, const std::string& userId, const std::string& profileId,
+                           const std::string& channelId, const nlohmann::json& identity,
+                           std::optional<int64_t> position = std::nullopt);
 // Adds a list to a profile (tests: read-only lists, lists made elsewhere); its id.
 std::string insertCustomList(Database& db, const std::string& userId, const std::string& profileId,
                              const std::string& name, bool readOnly);

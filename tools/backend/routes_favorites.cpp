@@ -1,5 +1,8 @@
 // A profile's favourites and custom lists, and the IMDb lookup of add-on
 // items, kept in the stand-in's database.
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <httplib.h>
@@ -95,6 +98,20 @@ void createFavoriteSchema(Database& db) {
       "  imdb_id TEXT PRIMARY KEY, tmdb_id INTEGER NOT NULL, type TEXT NOT NULL);");
 }
 
+std::string insertFavorite(Database& db, const std::string& userId, const std::string& profileId,
+                           const std::string& channelId, const nlohmann::json& identity,
+                           std::optional<int64_t> position) {
+  createFavoriteSchema(db);
+  const std::string id = freshId(db);
+  const int64_t at = position ? *position : nextFavoritePosition(db, profileId);
+  db.run(
+      "INSERT INTO favorites (id, user_id, profile_id, channel_id, body, position) VALUES (?, ?, "
+      "?, ?, ?, ?)",
+      {id, userId, profileId, channelId,
+       favoriteRecord(id, profileId, channelId, identity, at).dump(), at});
+  return id;
+}
+
 std::string insertCustomList(Database& db, const std::string& userId, const std::string& profileId,
                              const std::string& name, bool readOnly) {
   createFavoriteSchema(db);
@@ -122,14 +139,42 @@ void registerFavoriteRoutes(StandinBackend& backend) {
   createFavoriteSchema(backend.db());
   StandinBackend* b = &backend;
 
+  // The favourites in position order, at most "limit" (500 by default):
+  // those stored with a channel record as "channels" (the record with
+  // "favorite_id" and "favorite_position"), the others as
+  // "virtual_favorites".
   backend.route("GET", "/profiles/([^/]+)/favorites", Auth::required, [b](Call& call) {
-    json virtualItems = json::array();
-    for (const SqlRow& row : b->db().query(
-             "SELECT body FROM favorites WHERE user_id = ? AND profile_id = ? ORDER BY position",
-             {*call.userId, call.param(1)})) {
-      virtualItems.push_back(json::parse(row[0].text));
+    int64_t limit = 500;
+    if (const std::string text = call.request.get_param_value("limit"); !text.empty()) {
+      limit = std::max<int64_t>(0, std::atoll(text.c_str()));
     }
-    return Reply::json({{"items", json::array()}, {"virtual_items", virtualItems}});
+    json channels = json::array();
+    json virtuals = json::array();
+    for (const SqlRow& row :
+         b->db().query("SELECT id, body, position FROM favorites WHERE user_id = ? AND "
+                       "profile_id = ? ORDER BY position LIMIT ?",
+                       {*call.userId, call.param(1), limit})) {
+      json record = json::parse(row[1].text);
+      if (record.contains("channel") && record["channel"].is_object()) {
+        json channel = record["channel"];
+        channel["favorite_id"] = row[0].text;
+        channel["favorite_position"] = row[2].integer;
+        channels.push_back(std::move(channel));
+      } else {
+        virtuals.push_back(std::move(record));
+      }
+    }
+    return Reply::json({{"channels", channels}, {"virtual_favorites", virtuals}});
+  });
+
+  backend.route("GET", "/profiles/([^/]+)/favorites/ids", Auth::required, [b](Call& call) {
+    json ids = json::array();
+    for (const SqlRow& row : b->db().query("SELECT channel_id FROM favorites WHERE user_id = ? AND "
+                                           "profile_id = ? ORDER BY position",
+                                           {*call.userId, call.param(1)})) {
+      ids.push_back(row[0].text);
+    }
+    return Reply::json({{"ids", ids}});
   });
 
   backend.route("POST", "/profiles/([^/]+)/favorites/by-tmdb", Auth::required, [b](Call& call) {
@@ -162,8 +207,9 @@ void registerFavoriteRoutes(StandinBackend& backend) {
         return Reply::json({{"is_favorited", false}});
       });
 
-  // A toggle: removes the favourite of this item (by id, or by the body's
-  // source pair), else adds it.
+  // A toggle: removes the favourites of this item (those the body's source
+  // pair or TMDB pair names; without a body, those of the channel id), else
+  // adds it.
   backend.route("POST", "/profiles/([^/]+)/favorites/([^/]+)", Auth::required, [b](Call& call) {
     Database& db = b->db();
     const json identity = identityOf(call.body);
@@ -180,7 +226,8 @@ void registerFavoriteRoutes(StandinBackend& backend) {
       const bool sameTitle = identity.contains("tmdb_id") && record.contains("tmdb_id") &&
                              record["tmdb_id"] == identity["tmdb_id"] &&
                              record.value("content_type", "") == identity.value("content_type", "");
-      if (row[1].text == call.param(2) || sameSource || sameTitle) {
+      const bool named = identity.empty() ? row[1].text == call.param(2) : sameSource || sameTitle;
+      if (named) {
         removed += db.run("DELETE FROM favorites WHERE id = ?", {row[0].text});
       }
     }

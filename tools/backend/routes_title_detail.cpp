@@ -1,6 +1,7 @@
 // The detail record of a TMDB title and the IMDb id of one, from the title
 // table: GET /profiles/{p}/detail/{movie|series}/{tmdb id} (a title the
-// profile owns, any title with "include_unowned=1"; else 404) and POST
+// profile owns or keeps as a favourite, any title with "include_unowned=1";
+// else 404) and POST
 // /addons/resolve ({"tmdb_id", "type"} → {"imdb_id"}, null when unknown).
 
 #include <string>
@@ -41,6 +42,18 @@ nlohmann::json detailRecord(const StandinTitle& t, const std::string& host) {
   return record;
 }
 
+// A title the profile keeps as a favourite is served like an owned one.
+bool isFavoriteTitle(Database& db, const std::string& profileId, const std::string& type,
+                     int64_t tmdbId) {
+  createFavoriteSchema(db);
+  return !db.query(
+                "SELECT 1 FROM favorites WHERE profile_id = ? AND "
+                "json_extract(body, '$.tmdb_id') = ? AND "
+                "json_extract(body, '$.content_type') = ?",
+                {profileId, tmdbId, type})
+              .empty();
+}
+
 }  // namespace
 
 void registerTitleDetailRoutes(StandinBackend& backend) {
@@ -53,7 +66,8 @@ void registerTitleDetailRoutes(StandinBackend& backend) {
                   const std::optional<StandinTitle> title = findTitle(b->db(), type, id);
                   if (!title) return Reply::error(404, "title not found");
                   const bool unowned = call.request.get_param_value("include_unowned") == "1";
-                  if (!unowned && ownedTmdbIds(b->db(), call.param(1), type, {id}).empty()) {
+                  if (!unowned && ownedTmdbIds(b->db(), call.param(1), type, {id}).empty() &&
+                      !isFavoriteTitle(b->db(), call.param(1), type, id)) {
                     return Reply::error(404, "title not found");
                   }
                   const std::string host = call.request.get_header_value("Host");

@@ -83,7 +83,7 @@ bool shootActorProfile(const ShootFile& shoot) {
   overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
   overrides.push_back(
       sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-  overrides.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+  overrides.push_back(favoritesListOverride(FavoritesList{}));
   overrides.push_back(actorProfileProvider.overrideWith(
       state::FutureProvider<ActorProfile>::family<ActorProfileParams>(
           [profile](state::Ref&, ActorProfileParams) -> QCoro::Task<ActorProfile> {

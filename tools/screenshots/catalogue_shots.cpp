@@ -88,7 +88,7 @@ bool shootCatalogueViews(const ShootFile& shoot) {
   overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
   overrides.push_back(
       sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-  overrides.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+  overrides.push_back(favoritesListOverride(FavoritesList{}));
   overrides.push_back(genresProvider.overrideWith(
       state::FutureProvider<std::vector<std::string>>::family<GenreListKey>(
           [](state::Ref&, GenreListKey) -> QCoro::Task<std::vector<std::string>> {

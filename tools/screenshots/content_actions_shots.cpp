@@ -28,8 +28,7 @@ Channel shotItem(std::string id, std::string type, std::string name) {
 
 std::vector<state::ProviderOverride> shotOverrides() {
   std::vector<state::ProviderOverride> overrides;
-  overrides.push_back(favoritesListProvider.overrideWith(
-      [](state::Ref&) -> QCoro::Task<FavoritesList> { co_return FavoritesList{}; }));
+  overrides.push_back(favoritesListOverride(FavoritesList{}));
   for (const auto* progressCells : {&channelProgressProvider, &seriesProgressProvider}) {
     overrides.push_back(
         progressCells->overrideWith(state::FutureProvider<ChannelProgress>::family<std::string>(

@@ -105,7 +105,7 @@ bool shootHomeRows(const ShootFile& shoot) {
   overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(true));
   overrides.push_back(sourceNameMapProvider.overrideWithValue(
       std::map<std::string, std::string>{{"src-a", "Home panel"}}));
-  overrides.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+  overrides.push_back(favoritesListOverride(FavoritesList{}));
   overrides.push_back(currentProfileProvider.overrideWithData(Profile{.id = "p1", .name = "Main"}));
   overrides.push_back(homeSecondaryContentReadyProvider.overrideWithData(true));
   state::ProviderContainer container(std::move(overrides), clock);

@@ -88,8 +88,7 @@ std::vector<state::ProviderOverride> liveTabShotOverrides(bool empty, bool synci
             std::move(id), state::autoDispose(),
             [key] { return std::make_shared<LiveTabShotPages>(key); });
       })));
-  overrides.push_back(favoritesListProvider.overrideWith(
-      [](state::Ref&) -> QCoro::Task<FavoritesList> { co_return FavoritesList{}; }));
+  overrides.push_back(favoritesListOverride(FavoritesList{}));
   overrides.push_back(
       directLiveFavoritesProvider.overrideWith([](state::Ref&) -> QCoro::Task<ChannelListRef> {
         co_return std::make_shared<const std::vector<Channel>>(liveTabShotChannels("fav", 6));

@@ -66,7 +66,7 @@ void ComingSoonSheetModel::toggleFavorite() {
   if (!item_.tmdbId) return;
   auto toggle = services_.toggleTmdb;
   if (!toggle && services_.container) {
-    auto notifier = services_.container->read(favoriteIdsProvider);
+    auto notifier = favoriteIdsNotifier(*services_.container);
     toggle = [notifier](int64_t id, std::string type) {
       return notifier->toggleTmdb(id, std::move(type));
     };

@@ -403,7 +403,7 @@ void ChannelCardsModel::toggleFavorite(int row) {
   if (row < 0 || row >= count() || !services_.container) return;
   const Channel& channel = channels_[static_cast<size_t>(row)];
   if (!channel.isComingSoon() || !channel.tmdbId) return;
-  auto notifier = services_.container->read(favoriteIdsProvider);
+  auto notifier = favoriteIdsNotifier(*services_.container);
   detach(
       [](std::shared_ptr<FavoriteIdsNotifier> n, int64_t tmdbId,
          std::string type) -> QCoro::Task<void> {

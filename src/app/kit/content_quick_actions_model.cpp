@@ -605,7 +605,7 @@ QCoro::Task<void> ContentQuickActionsModel::toggleFavorite() {
   setBusy("favorite", true);
   const Inputs in = *inputs_;
   const Channel item = channel_;
-  std::shared_ptr<FavoriteIdsNotifier> notifier = container.read(favoriteIdsProvider);
+  std::shared_ptr<FavoriteIdsNotifier> notifier = favoriteIdsNotifier(container);
   bool state = false;
   bool failed = false;
   try {

@@ -354,7 +354,7 @@ QCoro::Task<void> LiveTabFeedModel::saveOrder() {
     const state::AsyncValue<FavoritesList> current = container->read(favoritesListProvider);
     const std::optional<FavoritesList>& list = current.valueOrNull();
     const LiveFavoritesOrder plan = liveFavoritesOrder(order, list ? &*list : nullptr);
-    std::shared_ptr<FavoriteIdsNotifier> notifier = container->read(favoriteIdsProvider);
+    std::shared_ptr<FavoriteIdsNotifier> notifier = favoriteIdsNotifier(*container);
     if (plan.byFavoriteId()) {
       co_await notifier->reorderByFavoriteId(plan.favoriteIds);
     } else {

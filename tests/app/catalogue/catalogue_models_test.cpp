@@ -150,7 +150,7 @@ std::vector<state::ProviderOverride> cardCells() {
   test::appendQuietCardHistory(o);
   o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
   o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-  o.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+  o.push_back(favoritesListOverride(FavoritesList{}));
   return o;
 }
 

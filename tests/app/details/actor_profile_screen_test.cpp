@@ -64,7 +64,7 @@ class ActorProfileScreen : public ::testing::Test {
     overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     overrides.push_back(
         sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-    overrides.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+    overrides.push_back(favoritesListOverride(FavoritesList{}));
     overrides.push_back(actorProfileProvider.overrideWith(
         state::FutureProvider<ActorProfile>::family<ActorProfileParams>(
             [this, answer](state::Ref&, ActorProfileParams params) -> QCoro::Task<ActorProfile> {

@@ -33,7 +33,7 @@ class ContentRowArtwork : public test::BackendTest {
         test::appDatabaseIn(dir.path()),
         hasMultipleSourcesProvider.overrideWithValue(false),
         sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}),
-        favoritesListProvider.overrideWithData(FavoritesList{})};
+        favoritesListOverride(FavoritesList{})};
     container = std::make_unique<state::ProviderContainer>(std::move(o));
     // Film 1000 of the first batch and film 1021 of the second have a
     // cached backdrop; the others have nothing anywhere.

@@ -72,7 +72,7 @@ class ContentRows : public ::testing::Test {
     test::appendQuietCardHistory(o);
     o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-    o.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+    o.push_back(favoritesListOverride(FavoritesList{}));
     o.push_back(currentProfileProvider.overrideWithData(Profile{.id = "p1", .name = "Main"}));
     o.push_back(homeSecondaryContentReadyProvider.overrideWithData(false));
     container = std::make_unique<state::ProviderContainer>(std::move(o), clock);

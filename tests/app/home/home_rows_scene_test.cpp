@@ -46,7 +46,7 @@ class HomeRowsScene : public ::testing::Test {
     test::appendQuietCardHistory(o);
     o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-    o.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+    o.push_back(favoritesListOverride(FavoritesList{}));
     container = std::make_unique<state::ProviderContainer>(std::move(o), clock);
     auto services = [this](std::string* seeAllFor) {
       ContentRowModel::Services s;

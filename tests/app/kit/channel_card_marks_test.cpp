@@ -293,8 +293,8 @@ struct PosterCards {
     VirtualFavorite favorite;
     favorite.tmdbId = 603;
     favorite.type = "movie";
-    overrides.push_back(favoritesListProvider.overrideWithData(
-        FavoritesList{.channels = {}, .virtualFavorites = {favorite}}));
+    overrides.push_back(
+        favoritesListOverride(FavoritesList{.channels = {}, .virtualFavorites = {favorite}}));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     ChannelCardsModel::Services s;
     s.container = container.get();

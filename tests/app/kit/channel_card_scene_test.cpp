@@ -38,7 +38,7 @@ class PosterCardGrid : public ::testing::Test {
     overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     overrides.push_back(
         sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-    overrides.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+    overrides.push_back(favoritesListOverride(FavoritesList{}));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     ChannelCardsModel::Services s;
     s.container = container.get();

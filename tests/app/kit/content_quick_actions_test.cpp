@@ -265,7 +265,7 @@ class LiveVariantFavourites : public QuickActions {
     sd.streamUrl = "http://panel.test/1.ts";
     await(channels->diffApply({hd, sd}, "src"));
     Channel favourite = copy("tv-sd", "ref-1");
-    await(container->read(favoriteIdsProvider)->toggleChannel(favourite));
+    await(favoriteIdsNotifier(*container)->toggleChannel(favourite));
   }
   static Channel copy(std::string id, std::string ref) {
     Channel c = menuItem(std::move(id), "live");

@@ -545,7 +545,7 @@ class LiveFavoritesReorder : public test::BackendTest {
       c.tvgId = std::string("guide.") + id;
       c.sourceLocalRef = c.tvgId;  // the favourite's reference; the guide id finds it
       live.push_back(c);
-      test::await(container->read(favoriteIdsProvider)->toggleChannel(c));
+      test::await(favoriteIdsNotifier(*container)->toggleChannel(c));
     }
   }
   void TearDown() override {
