@@ -37,6 +37,7 @@ void registerRoutes(StandinBackend& backend) {
   registerCatalogueConfigRoutes(backend);
   registerFavoriteRoutes(backend);
   registerFavoriteReorderRoutes(backend);
+  registerSeriesFreshnessRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }
