@@ -31,7 +31,7 @@ struct PassWorld {
     SeriesFreshnessCoordinatorOptions o;
     o.clock = &clock;
     o.fetch = [this](std::string) -> QCoro::Task<std::vector<SeriesFreshness>> {
-      co_return followed;
+      co_return std::vector<SeriesFreshness>(followed);
     };
     o.reconcile = [this](std::string, std::vector<SeriesFreshnessObservation> batch)
         -> QCoro::Task<std::vector<SeriesFreshness>> {

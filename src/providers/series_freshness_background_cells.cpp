@@ -58,7 +58,7 @@ QCoro::Task<void> refreshInOwnContainer(SeriesFreshnessBackgroundEnvironment& en
     SeriesTitleResolver titles =
         [candidates](int64_t tmdbId) -> QCoro::Task<std::optional<std::string>> {
       for (const SeriesFreshness& candidate : candidates)
-        if (candidate.tmdbId == tmdbId) co_return candidate.title;
+        if (candidate.tmdbId == tmdbId) co_return std::optional<std::string>(candidate.title);
       co_return std::nullopt;
     };
     auto notifying = SeriesEpisodeNotificationService::instance().notifyNewEpisodes(

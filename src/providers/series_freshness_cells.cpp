@@ -110,12 +110,13 @@ SeriesTitleResolver titleResolver(state::ContainerHandle handle,
     try {
       auto reading = seriesRowsOf(handle, tmdbId);
       const std::vector<LocalChannel> rows = co_await std::move(reading);
-      if (!rows.empty() && !rows.front().cleanedName.empty()) co_return rows.front().cleanedName;
+      if (!rows.empty() && !rows.front().cleanedName.empty())
+        co_return std::optional<std::string>(rows.front().cleanedName);
     } catch (...) {
       // The backend's title below stands in for a catalogue that cannot be read.
     }
     for (const SeriesFreshness& candidate : candidates)
-      if (candidate.tmdbId == tmdbId) co_return candidate.title;
+      if (candidate.tmdbId == tmdbId) co_return std::optional<std::string>(candidate.title);
     co_return std::nullopt;
   };
 }

@@ -73,7 +73,9 @@ QCoro::Task<void> SeriesFreshnessRepository::followSeries(std::string profileId,
 
 QCoro::Task<void> SeriesFreshnessRepository::ignoreSeries(std::string profileId, int64_t tmdbId) {
   const std::shared_ptr<BackendClient> client = client_;
-  auto sending = client->put(base(profileId) + "/" + std::to_string(tmdbId) + "/ignored");
+  // An empty object: the HTTP client sends no PUT without a body of its own.
+  auto sending = client->put(base(profileId) + "/" + std::to_string(tmdbId) + "/ignored",
+                             nlohmann::json::object());
   co_await std::move(sending);
 }
 

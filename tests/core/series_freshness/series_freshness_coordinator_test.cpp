@@ -74,15 +74,15 @@ class CoordinatorWorld {
         [this](SeriesFreshness s) -> QCoro::Task<std::optional<std::vector<SeriesOrigin>>> {
       const auto it = localOrigins.find(s.tmdbId);
       if (it == localOrigins.end()) co_return std::nullopt;
-      co_return it->second;
+      co_return std::vector<SeriesOrigin>(it->second);
     };
     o.refreshM3uOrigins = [this](std::string, std::vector<SeriesOrigin> origins)
         -> QCoro::Task<std::optional<std::set<std::string>>> {
       refreshed.push_back(origins);
-      co_return failedPlaylists;
+      co_return std::set<std::string>(failedPlaylists);
     };
     o.readLastAttempt = [this](std::string) -> QCoro::Task<std::optional<DateTime>> {
-      co_return lastAttempt;
+      co_return std::optional<DateTime>(lastAttempt);
     };
     o.recordAttempt = [this](std::string, DateTime at) -> QCoro::Task<void> {
       lastAttempt = at;
@@ -90,7 +90,7 @@ class CoordinatorWorld {
     };
     o.readPendingRetries =
         [this](std::string) -> QCoro::Task<std::vector<SeriesFreshnessPendingRetry>> {
-      co_return stored;
+      co_return std::vector<SeriesFreshnessPendingRetry>(stored);
     };
     o.writePendingRetries =
         [this](std::string, std::vector<SeriesFreshnessPendingRetry> retries) -> QCoro::Task<void> {
@@ -102,7 +102,7 @@ class CoordinatorWorld {
 
   QCoro::Task<std::vector<SeriesFreshness>> fetch() {
     ++fetches;
-    co_return series;
+    co_return std::vector<SeriesFreshness>(series);
   }
 
   QCoro::Task<std::vector<SeriesFreshness>> reconcile(

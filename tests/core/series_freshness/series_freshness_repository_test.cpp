@@ -107,7 +107,7 @@ TEST_F(SeriesFreshnessRepositoryTest, FollowIgnoreAndPreference) {
   backend->script("GET", path("/77/preference"), text);
   EXPECT_EQ(await(repository->fetchTrackingPreference(profile, 77)), (SeriesTrackingPreference{}));
   standin::Fault down;
-  down.status = 503;
+  down.status = 400;
   backend->script("GET", path(), down);
   EXPECT_ANY_THROW(await(repository->fetch(profile)));
 }

@@ -23,7 +23,7 @@ class MemoryLeaseStore final : public SeriesCheckRequestStore {
   QCoro::Task<std::optional<SeriesCheckReservation>> read(std::string host) override {
     const auto it = leases.find(host);
     if (it == leases.end()) co_return std::nullopt;
-    co_return it->second;
+    co_return SeriesCheckReservation(it->second);
   }
   QCoro::Task<bool> reserve(std::string host, DateTime now,
                             SeriesCheckReservation reservation) override {
@@ -92,18 +92,24 @@ class ObserverWorld {
 
   SeriesOriginServices services() {
     SeriesOriginServices s;
-    s.sources = [this]() -> QCoro::Task<std::vector<Source>> { co_return sources; };
+    s.sources = [this]() -> QCoro::Task<std::vector<Source>> {
+      co_return std::vector<Source>(sources);
+    };
     s.currentProfileId = []() -> QCoro::Task<std::string> { co_return std::string("profile"); };
     s.xtreamCredentials =
         [this](std::string, std::string sourceId) -> QCoro::Task<std::optional<XtreamCredentials>> {
       if (sourceId != "panel") co_return std::nullopt;
       co_return XtreamCredentials{panel->baseUrl() + "/", "demo", "demo", ""};
     };
-    s.seriesRows = [this](int64_t) -> QCoro::Task<std::vector<LocalChannel>> { co_return rows; };
-    s.addons = [this]() -> QCoro::Task<std::vector<StremioAddonEntry>> { co_return addons; };
+    s.seriesRows = [this](int64_t) -> QCoro::Task<std::vector<LocalChannel>> {
+      co_return std::vector<LocalChannel>(rows);
+    };
+    s.addons = [this]() -> QCoro::Task<std::vector<StremioAddonEntry>> {
+      co_return std::vector<StremioAddonEntry>(addons);
+    };
     s.imdbId = [this](int64_t) -> QCoro::Task<std::string> {
       ++imdbLookups;
-      co_return imdbId;
+      co_return std::string(imdbId);
     };
     s.syncSeries = [this](std::string sourceId, std::string, CancelToken token) {
       return sync(std::move(sourceId), std::move(token));
