@@ -1,6 +1,7 @@
 #include "app/app_content.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QLocale>
 #include <QPointer>
 
@@ -60,6 +61,7 @@
 #include "providers/recording_cells.h"
 #include "providers/refresh_groups.h"
 #include "providers/seasonal_theme_cells.h"
+#include "providers/series_freshness_cells.h"
 #include "providers/showcase_posters_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_reconciliation_cells.h"
@@ -72,6 +74,7 @@
 #include "providers/watch_next_cells.h"
 #include "runtime/l10n/app_locale_resolution.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/logging/log_redaction.h"
 #include "runtime/platform/connectivity.h"
 #include "runtime/platform/platform_utils.h"
 #include "runtime/theme/theme.h"
@@ -189,6 +192,27 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   hooks.refreshAnnouncements = [container = container_.get()] {
     detach(container->read(announcementProvider.notifier()).refresh(), "announcement");
   };
+  hooks.refreshSeriesFreshness = [container = container_.get()] {
+    detach(refreshSeriesFreshnessIn(*container), "series-freshness");
+  };
+  hooks.seriesFreshnessForegroundRefresh =
+      [handle = state::ContainerHandle::of(*container_)]() -> QCoro::Task<std::optional<DateTime>> {
+    Clock& clock = Clock::system();
+    std::optional<DateTime> next;
+    try {
+      auto refreshing = refreshSeriesFreshnessIn(handle.get());
+      next = co_await std::move(refreshing);
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QString::fromStdString("[series-freshness] refresh skipped: " +
+                                                     redactLogText(e.what()));
+      next = clock.now().add(SeriesFreshnessCoordinator::kRetryDelay);
+    }
+    co_return next;
+  };
+  hooks.selectedProfileId = [container = container_.get()] {
+    return container->read(selectedProfileIdProvider);
+  };
+  hooks.openLocation = [this](const std::string& location) { appRouter_->router().go(location); };
   auto* connectivity = new SystemConnectivity();
   connectivity_.reset(connectivity);
   appState_ = std::make_unique<AppState>(std::move(hooks), AppLifecycleTracker::instance(),

@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include "base/async/async.h"
+#include "base/text/uri_text.h"
 #include "core/api/api_health.h"
 #include "core/player/native_player_presentation.h"
 
@@ -28,6 +29,30 @@ AppState::AppState(AppHooks hooks, AppLifecycleTracker& tracker,
   connect(&tracker_, &AppLifecycleTracker::playerActivityChanged, this,
           &AppState::syncPlayerlessWatches);
   syncPlayerlessWatches();
+  if (hooks_.seriesFreshnessForegroundRefresh) {
+    seriesFreshnessScheduler_ = std::make_unique<SeriesFreshnessForegroundScheduler>(
+        hooks_.seriesFreshnessForegroundRefresh, clock_);
+    seriesFreshnessScheduler_->start();
+  }
+  seriesTapSubscription_ = SeriesEpisodeNotificationService::instance().taps().listen(
+      {[this, alive = std::weak_ptr(alive_)](const SeriesEpisodeNotificationPayload& payload) {
+         if (!alive.expired()) onSeriesNotificationTap(payload);
+       },
+       {},
+       {}});
+}
+
+void AppState::onSeriesNotificationTap(const SeriesEpisodeNotificationPayload& payload) {
+  if (!hooks_.openLocation) return;
+  const std::optional<std::string> selected =
+      hooks_.selectedProfileId ? hooks_.selectedProfileId() : std::nullopt;
+  const std::string tmdbId = std::to_string(payload.tmdbId);
+  if (selected == payload.profileId) {
+    hooks_.openLocation("/detail/series/" + tmdbId);
+    return;
+  }
+  hooks_.openLocation("/profiles?manual=1&notificationProfileId=" +
+                      encodeUriComponent(payload.profileId) + "&notificationTmdbId=" + tmdbId);
 }
 
 void AppState::syncPlayerlessWatches() {
@@ -36,6 +61,9 @@ void AppState::syncPlayerlessWatches() {
 
 AppState::~AppState() {
   *alive_ = false;
+  seriesTapSubscription_.cancel();
+  if (seriesFreshnessScheduler_) seriesFreshnessScheduler_->stop();
+  seriesFreshnessScheduler_.reset();
   if (healthListener_) ApiHealthTracker::instance().removeListener(*healthListener_);
   disconnect(&nativePlayer_, nullptr, this, nullptr);
   if (nativePlayerActive_) {

@@ -10,7 +10,10 @@
 #include <QObject>
 
 #include "base/async/clock.h"
+#include "core/notifications/series_episode_notification_service.h"
+#include "core/series_freshness/series_freshness_scheduler.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 
@@ -51,6 +54,14 @@ struct AppHooks {
   // Whether the cells kept only while no player is in front are watched:
   // true at start and whenever the player leaves, false while one plays.
   std::function<void(bool watched)> watchWhileNoPlayer;
+  // The foreground scheduler's refresh: the time of the next run (it never
+  // fails; a failure answers a time 30 minutes ahead). Set: the root state
+  // runs the scheduler from its construction to its destruction.
+  std::function<QCoro::Task<std::optional<DateTime>>()> seriesFreshnessForegroundRefresh;
+  // The selected profile's id, and how a new-episode notification's target
+  // is opened (a location such as "/detail/series/1399").
+  std::function<std::optional<std::string>()> selectedProfileId;
+  std::function<void(const std::string& location)> openLocation;
 };
 
 // The root application's state: follows the lifecycle and the native player
@@ -97,6 +108,15 @@ class AppState : public QObject {
   // The service banner's close button; the next outage shows it again.
   Q_INVOKABLE void closeServiceBanner();
 
+  // A tap on a new-episode notification: the series' page for the selected
+  // profile, else the profile picker with the notification's profile and
+  // series.
+  void onSeriesNotificationTap(const SeriesEpisodeNotificationPayload& payload);
+  // The series-freshness scheduler, while the hook is set.
+  SeriesFreshnessForegroundScheduler* seriesFreshnessScheduler() const {
+    return seriesFreshnessScheduler_.get();
+  }
+
  signals:
   void offlineBannerChanged();
 
@@ -116,6 +136,8 @@ class AppState : public QObject {
   bool serviceDegraded_ = false;
   bool serviceBannerClosed_ = false;
   std::optional<int> healthListener_;
+  std::unique_ptr<SeriesFreshnessForegroundScheduler> seriesFreshnessScheduler_;
+  state::StreamSubscription seriesTapSubscription_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

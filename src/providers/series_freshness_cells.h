@@ -1,5 +1,9 @@
 #pragma once
 
+// Series freshness: the backend repository of the followed series, the
+// profile's followed series, the per-host episode-check queue, the
+// availability coordinator and the refresh every entry point ends in.
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,30 +11,46 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/series_freshness/series_check_request_queue.h"
+#include "core/series_freshness/series_freshness_coordinator.h"
+#include "core/series_freshness/series_freshness_records.h"
+#include "core/series_freshness/series_freshness_repository.h"
 #include "runtime/state/state.h"
 
 namespace ombrix {
 
-class BackendClient;
-
-// The new-episode state of the series a profile follows, as the backend
-// keeps it.
-class SeriesFreshnessRepository {
- public:
-  explicit SeriesFreshnessRepository(std::shared_ptr<BackendClient> client)
-      : client_(std::move(client)) {}
-
-  // Reports the episodes a title page found for a series (keys
-  // "season:episode"); answers whether the backend's state changed. Fails
-  // with the backend's error.
-  QCoro::Task<bool> catchUpOnDetail(std::string profileId, int64_t tmdbId,
-                                    std::vector<std::string> episodeKeys);
-
- private:
-  std::shared_ptr<BackendClient> client_;
-};
-
+// The one repository, rebuilt with the backend client.
 extern const state::Provider<std::shared_ptr<SeriesFreshnessRepository>>
     seriesFreshnessRepositoryProvider;
+
+// The current profile's followed series (GET ".../series-freshness").
+// Invalidated after every foreground refresh, after a catch-up that changed
+// something and after following or ignoring a series.
+extern const state::FutureProvider<std::vector<SeriesFreshness>> seriesFreshnessProvider;
+
+// Whether the current profile ignores a series, by TMDB id.
+extern const state::Family<state::FutureProvider<SeriesTrackingPreference>, int64_t>
+    seriesTrackingPreferenceProvider;
+
+// The episode-check queue over the lease rows of the local database;
+// rebuilt (with nothing queued) with the database.
+extern const state::Provider<std::shared_ptr<SeriesCheckRequestQueue>>
+    seriesCheckRequestQueueProvider;
+
+// The availability coordinator of this container, wired to the current
+// profile's sources, catalogue rows and add-ons; rebuilt with the repository
+// or the queue.
+extern const state::Provider<std::shared_ptr<SeriesFreshnessCoordinator>>
+    seriesFreshnessCoordinatorProvider;
+
+// One refresh of the current profile in `container`: the pass, then the
+// followed-series and watch-history cells invalidated (also when the pass
+// failed, whose failure then passes on), then the new-episode notification.
+// The time of the next run: 6 hours ahead while checks are switched off;
+// at most 30 minutes ahead when the notification could not be delivered.
+QCoro::Task<DateTime> refreshSeriesFreshnessIn(state::ProviderContainer& container);
+// The same from inside a cell (the application shell after the boot sync
+// of a newly selected profile and after a profile change).
+QCoro::Task<DateTime> refreshSeriesFreshness(state::Ref& ref);
 
 }  // namespace ombrix

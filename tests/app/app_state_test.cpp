@@ -136,5 +136,30 @@ TEST(AppLifecycleTracker, CountsActivePlayers) {
   EXPECT_EQ(tracker.appLifecycleVersion(), version + 1);
 }
 
+TEST_F(AppStateFixture, RunsTheFreshnessSchedulerAndOpensNotificationTargets) {
+  int refreshes = 0;
+  std::vector<std::string> opened;
+  AppHooks h = hooks();
+  h.seriesFreshnessForegroundRefresh = [&]() -> QCoro::Task<std::optional<DateTime>> {
+    ++refreshes;
+    co_return std::nullopt;
+  };
+  h.selectedProfileId = [this] { return profile; };
+  h.openLocation = [&](const std::string& location) { opened.push_back(location); };
+  {
+    AppState state(std::move(h), tracker, native, clock);
+    ASSERT_NE(state.seriesFreshnessScheduler(), nullptr);
+    clock.advance(Millis::zero());  // the first run starts with the state
+    ASSERT_TRUE(test::processEventsUntil([&] { return refreshes == 1; }));
+    state.onSeriesNotificationTap({"p1", 1399});
+    state.onSeriesNotificationTap({"p 2", 60});
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{
+                        "/detail/series/1399",
+                        "/profiles?manual=1&notificationProfileId=p%202&notificationTmdbId=60"}));
+  clock.advance(std::chrono::hours(7));  // stopped with the state
+  EXPECT_EQ(refreshes, 1);
+}
+
 }  // namespace
 }  // namespace ombrix

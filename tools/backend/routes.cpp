@@ -41,6 +41,7 @@ void registerRoutes(StandinBackend& backend) {
   registerFavoriteReorderRoutes(backend);
   registerSearchRoutes(backend);
   registerStatsRoutes(backend);
+  registerSeriesFreshnessRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

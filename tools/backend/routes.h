@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -305,6 +306,31 @@ std::string standinPersonPicture(const std::string& origin, int64_t personId);
 // popular first), "actors" (people whose name holds "q", first page only),
 // "has_more"}; GET /profiles/*/search/actors ("q"): {"actors"}.
 void registerSearchRoutes(StandinBackend& backend);
+// The followed series of a profile (routes_series_freshness.cpp): GET
+// /profiles/*/series-freshness ({"items": the followed, not ignored series in
+// follow order, each with its origins and their episode keys}), POST
+// .../reconcile ({"observations": [{"tmdb_id", "origin", "episode_keys"}]}:
+// the keys kept per origin, keys new to an already observed series counted
+// as new episodes, the next check 6 h ahead; answered with every record),
+// PUT and DELETE .../<tmdb>/ignored and GET .../<tmdb>/preference
+// ({"ignored", "eligible"}).
+void createSeriesFreshnessSchema(Database& db);
+void registerSeriesFreshnessRoutes(StandinBackend& backend);
+struct FollowedSeriesOrigin {
+  std::string kind;
+  std::string id;
+  std::string seriesRef;
+  std::vector<std::string> episodeKeys;  // what the backend already holds
+};
+// Makes a profile follow a series (tests, seeds): its title, next check
+// (ISO 8601; none: due at once) and the origins it already knows.
+void followSeriesForTests(Database& db, const std::string& profileId, int64_t tmdbId,
+                          const std::string& title, const std::optional<std::string>& nextCheckAt,
+                          const std::vector<FollowedSeriesOrigin>& origins = {});
+// The keys the backend holds for one origin of a followed series.
+std::set<std::string> observedEpisodeKeys(Database& db, const std::string& profileId,
+                                          int64_t tmdbId, const std::string& kind,
+                                          const std::string& originId);
 
 // "2026-12-17T09:42:29Z".
 std::string isoNow();

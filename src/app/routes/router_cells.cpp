@@ -11,6 +11,7 @@
 #include "providers/disclaimer_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
+#include "providers/series_freshness_cells.h"
 #include "providers/source_reconciliation_cells.h"
 
 namespace ombrix {
@@ -96,6 +97,10 @@ const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
       };
       hooks.resetBootSyncForSessionChange = [container] {
         return container->read(bootSyncStateProvider.notifier()).resetForSessionChange();
+      };
+      hooks.refreshSeriesFreshness = [container]() -> QCoro::Task<void> {
+        auto refreshing = refreshSeriesFreshnessIn(*container);
+        co_await std::move(refreshing);
       };
       auto router = std::make_shared<AppRouter>(std::move(hooks));
       AppRouter* raw = router.get();

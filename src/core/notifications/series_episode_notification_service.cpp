@@ -23,6 +23,21 @@ SeriesEpisodeNotificationService::takePendingSeasonalThemeTap() {
   return std::nullopt;
 }
 
+QCoro::Task<bool> SeriesEpisodeNotificationService::notifyNewEpisodes(
+    std::string, SeriesTitleResolver, std::vector<SeriesFreshness>) {
+  co_return true;
+}
+
+state::ValueStream<SeriesEpisodeNotificationPayload> SeriesEpisodeNotificationService::taps()
+    const {
+  return seriesTaps_.stream();
+}
+
+std::optional<SeriesEpisodeNotificationPayload>
+SeriesEpisodeNotificationService::takePendingSeriesTap() {
+  return std::nullopt;
+}
+
 QCoro::Task<bool> SeriesEpisodeNotificationService::notifyAppUpdate(std::string) {
   co_return false;
 }
