@@ -78,15 +78,14 @@ struct BenchPage {
               co_return ChannelQualityVariants{};
             })));
     o.push_back(contentProgressStateProvider.overrideWith(
-        state::FutureProvider<ChannelProgress>::family<ContentProgressKey>(
-            [](state::Ref&, ContentProgressKey) -> QCoro::Task<ChannelProgress> {
-              co_return ChannelProgress{};
+        state::Provider<state::AsyncValue<ChannelProgress>>::family<ContentProgressKey>(
+            [](state::Ref&, ContentProgressKey) {
+              return state::AsyncValue<ChannelProgress>::data(ChannelProgress{});
             })));
     o.push_back(batchProgressProvider.overrideWith(
-        state::FutureProvider<std::map<std::string, BatchProgressEntry>>::family<std::string>(
-            [turn = historyTurn](state::Ref&, std::string)
-                -> QCoro::Task<std::map<std::string, BatchProgressEntry>> {
-              std::map<std::string, BatchProgressEntry> progress;
+        state::FutureProvider<BatchProgressMap>::family<std::string>(
+            [turn = historyTurn](state::Ref&, std::string) -> QCoro::Task<BatchProgressMap> {
+              BatchProgressMap progress;
               for (int i = 0; i < *turn % kEpisodes; ++i) {
                 progress["ep" + std::to_string(i)] = {.progressSeconds = 1000,
                                                       .durationSeconds = 1000};

@@ -120,7 +120,8 @@ TEST_F(FavoritesStore, TheReplyIsDecodedAndItsDeviceCopyDropsStreamsOfTitles) {
   const auto get =
       std::find_if(calls.begin(), calls.end(), [&](const auto& c) { return c.path == path(ana); });
   ASSERT_NE(get, calls.end());
-  EXPECT_EQ(get->query, "limit=500&v=2");
+  using Query = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(get->query, (Query{{"limit", "500"}, {"v", "2"}}));
 
   const json stored = json::parse(*storedRow(ana));
   EXPECT_EQ(stored.begin().key(), "channels");

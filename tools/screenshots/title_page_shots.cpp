@@ -170,34 +170,38 @@ bool shootTitlePage(const ShootFile& shoot) {
           [](state::Ref&, std::string) -> QCoro::Task<ChannelQualityVariants> {
             co_return ChannelQualityVariants{};
           })));
-  o.push_back(contentProgressStateProvider.overrideWith(
-      state::FutureProvider<ChannelProgress>::family<ContentProgressKey>(
-          [](state::Ref&, ContentProgressKey key) -> QCoro::Task<ChannelProgress> {
-            ChannelProgress p;
-            if (key.channelId == "film") {
-              p.progressSeconds = 3725;
-              p.durationSeconds = 7500;
-            } else if (key.channelId == "xseries") {
-              p.progressSeconds = 600;
-              p.durationSeconds = 2400;
-              p.lastSeason = 2;
-              p.lastEpisode = 3;
-            }
-            co_return p;
-          })));
+  // The film is half seen; the Xtream series stopped in S2 E3.
+  const auto progressOf = [](state::Ref&, std::string channelId) -> QCoro::Task<ChannelProgress> {
+    ChannelProgress p;
+    if (channelId == "film") {
+      p.progressSeconds = 3725;
+      p.durationSeconds = 7500;
+    } else if (channelId == "xseries") {
+      p.progressSeconds = 600;
+      p.durationSeconds = 2400;
+      p.lastSeason = 2;
+      p.lastEpisode = 3;
+    }
+    co_return p;
+  };
+  for (const auto* cells : {&channelProgressProvider, &seriesProgressProvider})
+    o.push_back(cells->overrideWith(
+        state::FutureProvider<ChannelProgress>::family<std::string>(progressOf)));
   o.push_back(episodesProvider("xseries").overrideWith(
       [seasons = data.seasons] { return std::make_shared<TitleShotEpisodes>(seasons); }));
-  o.push_back(watchedEpisodesProvider.overrideWith(
-      state::FutureProvider<std::set<std::string>>::family<std::string>(
-          [](state::Ref&, std::string) -> QCoro::Task<std::set<std::string>> {
-            co_return std::set<std::string>{"1:1", "1:2"};
+  o.push_back(watchedEpisodesStateProvider.overrideWith(
+      state::Provider<state::AsyncValue<WatchedEpisodeKeys>>::family<std::string>(
+          [](state::Ref&, std::string) {
+            return state::AsyncValue<WatchedEpisodeKeys>::data(
+                WatchedEpisodeKeys(std::nullopt, {"1:1", "1:2"}));
           })));
-  o.push_back(batchProgressProvider.overrideWith(
-      state::FutureProvider<std::map<std::string, BatchProgressEntry>>::family<std::string>(
-          [](state::Ref&, std::string) -> QCoro::Task<std::map<std::string, BatchProgressEntry>> {
-            co_return std::map<std::string, BatchProgressEntry>{
-                {"m1-1", {.progressSeconds = 1000, .durationSeconds = 1000}},
-                {"m1-2", {.progressSeconds = 330, .durationSeconds = 1500}}};
+  o.push_back(batchProgressStateProvider.overrideWith(
+      state::Provider<state::AsyncValue<BatchProgressMap>>::family<std::string>(
+          [](state::Ref&, std::string) {
+            BatchProgressMap map;
+            map["m1-1"] = {.progressSeconds = 1000, .durationSeconds = 1000};
+            map["m1-2"] = {.progressSeconds = 330, .durationSeconds = 1500};
+            return state::AsyncValue<BatchProgressMap>::data(std::move(map));
           })));
   o.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, {})));
   o.push_back(sourcePriorityMapProvider.overrideWithData({}));

@@ -463,16 +463,16 @@ void ChannelDetailScreenModel::updatePlay() {
           },
           true));
       playSubscriptions_.push_back(c.listen(
-          watchedEpisodesProvider(ch.id),
-          [this, fromSeries](const state::AsyncValue<std::set<std::string>>& value) {
-            watchedKeys_ = value.valueOrNull() ? *value.valueOrNull() : std::set<std::string>{};
+          watchedEpisodesStateProvider(ch.id),
+          [this, fromSeries](const state::AsyncValue<WatchedEpisodeKeys>& value) {
+            watchedKeys_ = value.valueOrNull() ? std::set<std::string>(*value.valueOrNull()) : std::set<std::string>{};
             fromSeries();
           },
           true));
     } else {
       playSubscriptions_.push_back(c.listen(
-          batchProgressProvider(batchProgressKey(ids)),
-          [choose](const state::AsyncValue<std::map<std::string, BatchProgressEntry>>& value) {
+          batchProgressStateProvider(batchProgressKey(ids)),
+          [choose](const state::AsyncValue<BatchProgressMap>& value) {
             static const std::map<std::string, BatchProgressEntry> none;
             choose(value.valueOrNull() ? *value.valueOrNull() : none);
           },
@@ -520,9 +520,9 @@ void ChannelDetailScreenModel::updatePlay() {
         },
         true));
     playSubscriptions_.push_back(c.listen(
-        watchedEpisodesProvider(ch.id),
-        [this, choose](const state::AsyncValue<std::set<std::string>>& value) {
-          watchedKeys_ = value.valueOrNull() ? *value.valueOrNull() : std::set<std::string>{};
+        watchedEpisodesStateProvider(ch.id),
+        [this, choose](const state::AsyncValue<WatchedEpisodeKeys>& value) {
+          watchedKeys_ = value.valueOrNull() ? std::set<std::string>(*value.valueOrNull()) : std::set<std::string>{};
           choose();
         },
         true));

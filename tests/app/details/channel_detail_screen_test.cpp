@@ -116,12 +116,12 @@ class ChannelDetailPage : public ::testing::Test {
               co_return ChannelQualityVariants{};
             })));
     o.push_back(contentProgressStateProvider.overrideWith(
-        state::FutureProvider<ChannelProgress>::family<ContentProgressKey>(
-            [this](state::Ref&, ContentProgressKey) -> QCoro::Task<ChannelProgress> {
+        state::Provider<state::AsyncValue<ChannelProgress>>::family<ContentProgressKey>(
+            [this](state::Ref&, ContentProgressKey) {
               ChannelProgress p;
               p.progressSeconds = progressSeconds;
               p.durationSeconds = 7200;
-              co_return p;
+              return state::AsyncValue<ChannelProgress>::data(p);
             })));
     o.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, {})));
     o.push_back(sourcePriorityMapProvider.overrideWithData({}));
