@@ -302,6 +302,10 @@ AppContent::~AppContent() {
   routerSubscription_ = {};
   shareLifecycleSubscription_ = {};
   reconciliationSubscription_ = {};
+  // The sync engine's last work runs the event loop: let it end while the
+  // cells it reaches are whole, not from inside the container's teardown.
+  if (container_->exists(syncOrchestratorProvider))
+    container_->read(syncOrchestratorProvider)->shutDown();
   container_.reset();
 }
 

@@ -4,6 +4,8 @@
 // toggles and the online-only guard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backend/routes.h"
 #include "base/async/shared_completion.h"
 #include "core/api/mutation_queue.h"
@@ -293,10 +295,13 @@ TEST_F(FavoritesStore, AFilmIsToggledByItsTitleAndAFailedAddPutsTheListBack) {
   film.sourceLocalRef = "r1";
   backend->clearCalls();
   EXPECT_TRUE(test::await(favoriteIdsNotifier(*container)->toggleChannel(film)));
+  // (The id set may load first: the toggle is the one POST.)
   const auto calls = backend->calls();
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.front().path, path(ana) + "/f1");
-  EXPECT_EQ(calls.front().body,
+  const auto toggle =
+      std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.method == "POST"; });
+  ASSERT_NE(toggle, calls.end());
+  EXPECT_EQ(toggle->path, path(ana) + "/f1");
+  EXPECT_EQ(toggle->body,
             R"({"tmdb_id":603,"content_type":"movie","source_id":"s1","source_local_ref":"r1"})");
   ASSERT_TRUE(
       test::processEventsUntil([&] { return tmdbIdsOf(*shown()) == std::vector<int64_t>{603}; }));

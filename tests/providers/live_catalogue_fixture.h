@@ -19,6 +19,7 @@
 #include "providers/category_order_cells.h"
 #include "providers/channel_user_state_cells.h"
 #include "providers/epg_refresh_cells.h"
+#include "providers/favorites_cells.h"
 #include "providers/hidden_category_cells.h"
 #include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
@@ -84,6 +85,9 @@ class LiveCatalogueFixture : public ::testing::Test {
         state::AsyncValue<bool>::data(settings.separate)));
     overrides.push_back(stremioLiveCatalogueProvider.overrideWithData(settings.addons));
     overrides.insert(overrides.end(), settings.overrides.begin(), settings.overrides.end());
+    // No favourites unless a test gives its own (the first override of a
+    // cell is the one kept): the real list asks the backend.
+    overrides.push_back(favoritesListOverride(FavoritesList{}));
     container = std::make_unique<state::ProviderContainer>(
         std::move(overrides), settings.clock ? *settings.clock : Clock::system());
   }

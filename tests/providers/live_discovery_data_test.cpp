@@ -6,6 +6,7 @@
 #include "base/async/clock.h"
 #include "core/sources/source_share_access.h"
 #include "live_catalogue_fixture.h"
+#include "providers/catalogue_favorite_preview_cells.h"
 #include "providers/catalogue_sync_cells.h"
 #include "providers/live_discovery_cells.h"
 #include "providers/live_player_category_cells.h"
@@ -91,9 +92,15 @@ class LiveDiscoveryData : public LiveCatalogueFixture {
   void watched(const std::string& id, const std::string& source) {
     await(container->read(liveDiscoveryHistoryProvider)->record(id, kProfile, source));
   }
+  // The live favourites preview the discovery reads.
   static state::ProviderOverride favorites(std::vector<Channel> list) {
-    return directLiveFavoritesProvider.overrideWithData(
-        std::make_shared<const std::vector<Channel>>(std::move(list)));
+    return catalogueFavoritePreviewProvider.overrideWith(
+        state::FutureProvider<HomeFavoritesByType>::family<std::string>(
+            [list](state::Ref&, std::string kind) -> QCoro::Task<HomeFavoritesByType> {
+              HomeFavoritesByType preview;
+              if (kind == "live") preview.live = list;
+              co_return preview;
+            }));
   }
 
   int order_ = 0;

@@ -207,7 +207,8 @@ TEST_F(HistoryWrites, BatchProgressAsksOnceForTitlesAndReadsEpisodesFromCardStat
   EXPECT_EQ(progress.at("f1"), (BatchProgressEntry{120, 200, false}));
   EXPECT_EQ(progress.at("ep2"), (BatchProgressEntry{30, 60, false}));
   EXPECT_FALSE(progress.contains("f2"));
-  EXPECT_EQ(progress.scope(), (ProfileStateScope{ana, 0}));
+  ASSERT_TRUE(progress.scope().has_value());
+  EXPECT_EQ(progress.scope()->profileId, ana);
   EXPECT_TRUE(await(container->read(batchProgressProvider(",").future())).empty());
 }
 

@@ -56,18 +56,18 @@ inline RegisteredAccount registerAccount(const std::string& baseUrl, const std::
           json["tokens"]["refresh_token"].get<std::string>()};
 }
 
-// The last stage of a test's backend client: records the path of every
-// answer (response or failure) the client received, so that a test proving
+// The last stage of a test's backend client: records the address (with its
+// query) of every answer (response or failure) the client received, so that a test proving
 // that an answer changes nothing can wait for that answer instead of a while.
 class AnswerLog final : public http::HttpInterceptor {
  public:
   QCoro::Task<Flow> onResponse(const http::HttpRequest& request, http::HttpResponse&) override {
-    urls_.push_back(request.url);
+    urls_.push_back(http::appendQuery(request.url, request.query));
     co_return Flow::next;
   }
   QCoro::Task<std::optional<http::HttpResponse>> onError(const http::HttpRequest& request,
                                                          http::HttpException&) override {
-    urls_.push_back(request.url);
+    urls_.push_back(http::appendQuery(request.url, request.query));
     co_return std::nullopt;
   }
   // Answers received for requests whose address contains `part`.

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include "actor_profile_shots.h"
-#include "title_page_shots.h"
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/qml_modules.h"
@@ -73,6 +72,7 @@
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
 #include "timeshift_shots.h"
+#include "title_page_shots.h"
 #include "tv_player_shots.h"
 #include "tv_shots.h"
 #include "update_shots.h"

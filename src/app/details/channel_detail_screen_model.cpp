@@ -465,7 +465,8 @@ void ChannelDetailScreenModel::updatePlay() {
       playSubscriptions_.push_back(c.listen(
           watchedEpisodesStateProvider(ch.id),
           [this, fromSeries](const state::AsyncValue<WatchedEpisodeKeys>& value) {
-            watchedKeys_ = value.valueOrNull() ? std::set<std::string>(*value.valueOrNull()) : std::set<std::string>{};
+            watchedKeys_ = value.valueOrNull() ? std::set<std::string>(*value.valueOrNull())
+                                               : std::set<std::string>{};
             fromSeries();
           },
           true));
@@ -522,7 +523,8 @@ void ChannelDetailScreenModel::updatePlay() {
     playSubscriptions_.push_back(c.listen(
         watchedEpisodesStateProvider(ch.id),
         [this, choose](const state::AsyncValue<WatchedEpisodeKeys>& value) {
-          watchedKeys_ = value.valueOrNull() ? std::set<std::string>(*value.valueOrNull()) : std::set<std::string>{};
+          watchedKeys_ = value.valueOrNull() ? std::set<std::string>(*value.valueOrNull())
+                                             : std::set<std::string>{};
           choose();
         },
         true));

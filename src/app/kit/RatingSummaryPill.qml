@@ -13,6 +13,7 @@ Rectangle {
     property string label
     property font textFont: Theme.bodyMedium.font
     property color textColor: Theme.mutedText
+    // The first rating map, or null without ratings.
     readonly property var first: root.ratings.length > 0 ? root.ratings[0] : null
 
     visible: root.ratings.length > 0

@@ -19,6 +19,7 @@ Row {
         model: root.ratings
         delegate: Row {
             id: entry
+            // One rating map of the list.
             required property var modelData
             spacing: 6
             Rectangle {

@@ -100,7 +100,7 @@ class SyncContext {
   SyncEnrichmentQueue foregroundQueue{4};
   SyncEnrichmentQueue backgroundQueue{1};
   int inFlight = 0;       // tracked background tasks and queued enrichment jobs
-  bool stopping = false;  // set by the orchestrator's destructor: enrichment ends at its next step
+  bool stopping = false;  // set when the orchestrator shuts down: enrichment ends at its next step
   // Cancelled by the orchestrator's destructor: background work waiting on a
   // delay wakes at once and ends, instead of outliving the engine.
   CancelToken closing;

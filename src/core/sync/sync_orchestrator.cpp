@@ -92,7 +92,10 @@ SyncOrchestrator::SyncOrchestrator(http::HttpClient& backend, AppDatabase& datab
       foregroundQueue_(context_.foregroundQueue),
       backgroundQueue_(context_.backgroundQueue) {}
 
-SyncOrchestrator::~SyncOrchestrator() {
+SyncOrchestrator::~SyncOrchestrator() { shutDown(); }
+
+void SyncOrchestrator::shutDown() {
+  if (context_.stopping && context_.inFlight == 0) return;
   context_.stopping = true;
   context_.closing.cancel("sync engine closed");
   progressClosed_ = true;

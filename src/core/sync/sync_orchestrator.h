@@ -55,8 +55,11 @@ class SyncOrchestrator {
                    LocalChannelRepository& channels, LocalCategoryRepository& categories,
                    LocalSourceSyncStateRepository& syncStates,
                    SyncOrchestratorSettings settings = {});
-  // Waits (running the event loop, at most 30 s) for the background work it
-  // started: pushes and enrichment jobs, which end early once it is destroyed.
+  // Ends the background work it started (pushes and enrichment jobs end
+  // early) and waits for it, running the event loop for at most 30 s. Its
+  // owner calls it while everything that work reaches is still alive; the
+  // destructor does it too, for owners that do not.
+  void shutDown();
   ~SyncOrchestrator();
   SyncOrchestrator(const SyncOrchestrator&) = delete;
   SyncOrchestrator& operator=(const SyncOrchestrator&) = delete;

@@ -12,6 +12,7 @@
 #include "app/details/channel_detail_screen_model.h"
 #include "app/details/synopsis_fit.h"
 #include "app/qml_modules.h"
+#include "core/preferences/token_storage.h"
 #include "providers/source_cells.h"
 #include "providers/source_priority_cells.h"
 #include "providers/stremio_addon_cells.h"
@@ -20,6 +21,8 @@
 #include "providers/title_versions_cells.h"
 #include "providers/watch_history_cells.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
@@ -77,7 +80,13 @@ struct HeldAnswer {
 
 class ChannelDetailPage : public ::testing::Test {
  protected:
-  void SetUp() override { AppLocalizations::instance().setLocale({"en", ""}); }
+  void SetUp() override {
+    AppLocalizations::instance().setLocale({"en", ""});
+    // Signed out, in memory: the progress cells read the current profile.
+    TokenStorage::resetForTesting();
+    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
+  }
   void TearDown() override {
     // Answers still held are given first: a promise dropped later would
     // resume its reader inside a disposed container.

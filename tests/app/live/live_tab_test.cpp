@@ -2,6 +2,8 @@
 // favourites reorder against the stand-in backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QQmlEngine>
 
@@ -547,6 +549,14 @@ class LiveFavoritesReorder : public test::BackendTest {
       live.push_back(c);
       test::await(favoriteIdsNotifier(*container)->toggleChannel(c));
     }
+    // The list the feed reads has the server's favourite ids once the
+    // toggles' refresh is in (until then it holds the optimistic ones).
+    EXPECT_TRUE(processEventsUntil([&] {
+      const auto list = container->read(favoritesListProvider).valueOrNull();
+      return list && list->virtualFavorites.size() == 3 &&
+             std::none_of(list->virtualFavorites.begin(), list->virtualFavorites.end(),
+                          [](const VirtualFavorite& f) { return f.id.starts_with("optimistic:"); });
+    }));
   }
   void TearDown() override {
     feedOwner.reset();
