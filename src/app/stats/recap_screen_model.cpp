@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include <QDir>
-#include <QPointer>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QStandardPaths>
@@ -15,7 +14,6 @@
 #include "providers/stats_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/url_launcher.h"
-#include "runtime/router/router_model.h"
 #include "runtime/theme/lucide_stats_icons.h"
 
 namespace ombrix {
@@ -47,21 +45,7 @@ RecapScreenModel::RecapScreenModel(StatsScreenServices services, RecapShareServi
 RecapScreenModel::~RecapScreenModel() = default;
 
 void RecapScreenModel::componentComplete() {
-  if (content()) {
-    services_.container = &content()->container();
-    QPointer<RouterModel> router = content()->router();
-    if (!services_.open) {
-      services_.open = [router](const std::string& route) {
-        if (router) router->push(QString::fromStdString(route));
-      };
-    }
-    if (!services_.leave) {
-      services_.leave = [router] {
-        if (!router) return;
-        if (!router->pop()) router->go(QStringLiteral("/home"));
-      };
-    }
-  }
+  if (content()) completeStatsScreenServices(services_, *content());
   start();
 }
 

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include <QColor>
+#include <QPointer>
 
 #include "app/app_content.h"
 #include "app/kit/responsive.h"
@@ -31,6 +32,22 @@ QVariantMap pill(char32_t glyph, const QString& label) {
 
 }  // namespace
 
+void completeStatsScreenServices(StatsScreenServices& services, AppContent& content) {
+  services.container = &content.container();
+  QPointer<RouterModel> router = content.router();
+  if (!services.open) {
+    services.open = [router](const std::string& route) {
+      if (router) router->push(QString::fromStdString(route));
+    };
+  }
+  if (!services.leave) {
+    services.leave = [router] {
+      if (!router) return;
+      if (!router->pop()) router->go(QStringLiteral("/home"));
+    };
+  }
+}
+
 StatsScreenModel::StatsScreenModel(QObject* parent) : ContentModel(parent) {}
 
 StatsScreenModel::StatsScreenModel(StatsScreenServices services, QObject* parent)
@@ -39,21 +56,7 @@ StatsScreenModel::StatsScreenModel(StatsScreenServices services, QObject* parent
 StatsScreenModel::~StatsScreenModel() = default;
 
 void StatsScreenModel::componentComplete() {
-  if (content()) {
-    services_.container = &content()->container();
-    QPointer<RouterModel> router = content()->router();
-    if (!services_.open) {
-      services_.open = [router](const std::string& route) {
-        if (router) router->push(QString::fromStdString(route));
-      };
-    }
-    if (!services_.leave) {
-      services_.leave = [router] {
-        if (!router) return;
-        if (!router->pop()) router->go(QStringLiteral("/home"));
-      };
-    }
-  }
+  if (content()) completeStatsScreenServices(services_, *content());
   start();
 }
 

@@ -45,6 +45,11 @@ struct StatsScreenServices {
   std::string language;
 };
 
+class AppContent;
+// The statistics screens' services from the application: its cells, and
+// opening and leaving through its router (where the test left them unset).
+void completeStatsScreenServices(StatsScreenServices& services, AppContent& content);
+
 // "/stats": the statistics of the current profile over the chosen range
 // (30 days at start), from `profileStatsProvider` of (language, range): the
 // hero, the film and series split, the genres as a donut (watch time) or
