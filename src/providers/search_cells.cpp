@@ -49,6 +49,17 @@ const state::NotifierProvider<RecentSearchesNotifier> recentSearchesProvider(
 
 namespace {
 
+// A leg's page: the first (offset 0) replaces what the leg showed, a later
+// one extends it.
+void takePage(std::vector<Channel>& shown, std::vector<Channel> page, int64_t offset) {
+  if (offset == 0) {
+    shown = std::move(page);
+  } else {
+    shown.insert(shown.end(), std::make_move_iterator(page.begin()),
+                 std::make_move_iterator(page.end()));
+  }
+}
+
 using nlohmann::json;
 
 void searchLog(const std::string& message) { AppLogger::instance().warning("search", message); }
@@ -356,11 +367,7 @@ QCoro::Task<void> SearchNotifier::runLocalVod(std::string query, std::string tri
       channel.qualityVariantCount = count;
       page.push_back(std::move(channel));
     }
-    if (offset == 0) {
-      vodResults_ = std::move(page);
-    } else {
-      for (Channel& c : page) vodResults_.push_back(std::move(c));
-    }
+    takePage(vodResults_, std::move(page), offset);
     vodOffset_ = offset + returned;
     vodHasMore_ = returned >= LocalCatalogueSearchRepository::kPageSize;
   } catch (const std::exception& e) {
@@ -420,11 +427,7 @@ QCoro::Task<void> SearchNotifier::runLocalLive(std::string query, std::string tr
     auto hydrating = hydrateLiveEpgChannels(std::move(page), *epg, clock);
     page = co_await std::move(hydrating);
     if (!current(version)) co_return;
-    if (offset == 0) {
-      liveResults_ = std::move(page);
-    } else {
-      for (Channel& c : page) liveResults_.push_back(std::move(c));
-    }
+    takePage(liveResults_, std::move(page), offset);
     const auto returned = static_cast<int64_t>(groups.size());
     liveOffset_ = offset + returned;
     liveHasMore_ = returned >= LocalCatalogueSearchRepository::kPageSize;
@@ -557,11 +560,7 @@ QCoro::Task<void> SearchNotifier::runServer(std::string query, std::string trimm
       if (!more->is_boolean()) throw TypeError("search answer \"has_more\" is not a bool");
       hasMore = more->get<bool>();
     }
-    if (offset == 0) {
-      serverResults_ = std::move(items);
-    } else {
-      for (Channel& c : items) serverResults_.push_back(std::move(c));
-    }
+    takePage(serverResults_, std::move(items), offset);
     serverHasMore_ = hasMore;
   } catch (...) {
     failure = std::current_exception();
