@@ -116,6 +116,13 @@ TEST_F(FirstHourWalk, AWrongPinIsCorrectedFromTheKeyboardAndEntersTheProfile) {
   tap(Qt::Key_Return);
   ASSERT_TRUE(at("/home", 30s));
 
+  // The source cannot be reached: the start-up sync's cover comes up over
+  // home and ends on its recap, which holds the keys until it is closed.
+  ASSERT_TRUE(processEventsUntil([&] { return visible("syncRecapContinue") != nullptr; }, 30s))
+      << focusedName().toStdString();
+  click(visible("syncRecapContinue"));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("bootSyncRecap") == nullptr; }, 10s));
+
   // On home, Down from the rail's avatar walks the rail.
   ASSERT_TRUE(
       processEventsUntil([&] { return visible("side-navigation-profile") != nullptr; }, 20s))

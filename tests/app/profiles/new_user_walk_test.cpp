@@ -89,7 +89,15 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   firstTile(category)->forceActiveFocus(Qt::TabFocusReason);
   tap(Qt::Key_Return);
   ASSERT_TRUE(at("/player", 2s));
-  // Closed at once, before the first frame: back on the same chip.
+  // Closed at once, before the first frame, once the player holds the keys
+  // (it opens just after its route): back on the same chip.
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        auto* root = visible("playerRootFocus");
+        return root && root->hasActiveFocus();
+      },
+      10s))
+      << focusedName().toStdString();
   tap(Qt::Key_Escape);
   ASSERT_TRUE(processEventsUntil([&] { return location() != "/player"; }, 5s));
   ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }, 10s));
