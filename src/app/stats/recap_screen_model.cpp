@@ -14,7 +14,7 @@
 #include "providers/stats_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/url_launcher.h"
-#include "runtime/theme/lucide_stats_icons.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

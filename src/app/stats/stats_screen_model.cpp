@@ -15,7 +15,7 @@
 #include "runtime/focus/tv_row_focus_memory.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/router/router_model.h"
-#include "runtime/theme/lucide_stats_icons.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

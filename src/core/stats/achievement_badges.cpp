@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runtime/l10n/app_localizations.h"
-#include "runtime/theme/lucide_stats_icons.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

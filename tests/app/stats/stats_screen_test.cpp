@@ -17,7 +17,7 @@
 #include "providers/stats_cells.h"
 #include "runtime/focus/tv_row_focus_memory.h"
 #include "runtime/l10n/app_localizations.h"
-#include "runtime/theme/lucide_stats_icons.h"
+#include "runtime/theme/lucide_icons.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"

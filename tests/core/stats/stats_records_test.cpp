@@ -13,7 +13,7 @@
 #include "core/stats/stats_records.h"
 #include "core/stats/stats_views.h"
 #include "runtime/l10n/app_localizations.h"
-#include "runtime/theme/lucide_stats_icons.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 namespace {
