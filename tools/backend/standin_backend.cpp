@@ -139,6 +139,9 @@ void StandinBackend::install() {
   server_->Patch(".*", unrouted);
   server_->Delete(".*", unrouted);
   server_->set_keep_alive_timeout(1);
+  // An answer goes out as headers then body; without this the body waits
+  // for the client's delayed acknowledgement of the headers (about 40 ms).
+  server_->set_tcp_nodelay(true);
   server_->set_exception_handler(
       [this](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
         writeReply(res, Reply::error(500, "internal error"), dateShiftSeconds_);
