@@ -159,11 +159,16 @@ FavoritesList presentList(state::ProviderContainer& container) {
   return value.valueOrNull().value_or(FavoritesList{});
 }
 
+constexpr std::string_view kOptimisticIdPrefix = "optimistic:";
+
 std::string optimisticId() {
-  return "optimistic:" + std::to_string(DateTime::systemNow().microsecondsSinceEpoch());
+  return std::string(kOptimisticIdPrefix) +
+         std::to_string(DateTime::systemNow().microsecondsSinceEpoch());
 }
 
 }  // namespace
+
+bool isOptimisticFavoriteId(std::string_view id) { return id.starts_with(kOptimisticIdPrefix); }
 
 // ---- records
 
@@ -848,6 +853,10 @@ QCoro::Task<void> FavoriteIdsNotifier::reorder(std::vector<std::string> channelI
 }
 
 QCoro::Task<void> FavoriteIdsNotifier::reorderByFavoriteId(std::vector<std::string> favoriteIds) {
+  // A favourite added a moment ago shows under a stand-in id until the
+  // list's refresh lands; the server does not know that id, so it is left
+  // out (the server keeps that favourite where it put it).
+  std::erase_if(favoriteIds, [](const std::string& id) { return isOptimisticFavoriteId(id); });
   auto putting = putOrder("favorite_ids", std::move(favoriteIds));
   co_await std::move(putting);
 }

@@ -97,6 +97,10 @@ class FavoritesListNotifier : public state::AsyncNotifier<FavoritesList>,
 
 extern const state::AsyncNotifierProvider<FavoritesListNotifier> favoritesListProvider;
 
+// Whether `id` is the stand-in id an optimistic add gives a favourite until
+// the list's refresh brings the server's.
+bool isOptimisticFavoriteId(std::string_view id);
+
 // The favourites cell answering `list` (views in tests and screenshots);
 // the cell then has no notifier, so toggles change only the backend.
 inline state::ProviderOverride favoritesListOverride(FavoritesList list) {
@@ -197,7 +201,8 @@ class FavoriteIdsNotifier : public state::AsyncNotifier<ProfileScopedSet<std::st
   QCoro::Task<void> removeLiveFavoriteRefs(std::string channelId,
                                            std::vector<LiveFavoriteRef> refs);
   // PUT .../favorites/reorder with {"channel_ids"} or {"favorite_ids"}:
-  // the profile's favourites in this order; the list is refreshed.
+  // the profile's favourites in this order (stand-in ids of optimistic adds
+  // left out); the list is refreshed.
   QCoro::Task<void> reorder(std::vector<std::string> channelIds);
   QCoro::Task<void> reorderByFavoriteId(std::vector<std::string> favoriteIds);
 

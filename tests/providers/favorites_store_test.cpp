@@ -311,6 +311,24 @@ TEST_F(FavoritesStore, AFilmIsToggledByItsTitleAndAFailedAddPutsTheListBack) {
   EXPECT_EQ(tmdbIdsOf(*shown()), std::vector<int64_t>{603});
 }
 
+TEST_F(FavoritesStore, AReorderRightAfterAnAddNamesOnlyIdsTheServerGave) {
+  const std::string stored = standin::insertFavorite(backend->db(), owner, ana, "tmdb-603",
+                                                     {{"tmdb_id", 603}, {"content_type", "movie"}});
+  start();
+  keepList();
+  test::await(container->read(favoritesListProvider.future()));
+  store().optimisticAddTmdb(550, "movie");
+  const std::string added = shown()->virtualFavorites.at(0).id;
+  ASSERT_TRUE(isOptimisticFavoriteId(added));
+  backend->clearCalls();
+  test::await(favoriteIdsNotifier(*container)->reorderByFavoriteId({added, stored}));
+  const auto calls = backend->calls();
+  const auto put =
+      std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.method == "PUT"; });
+  ASSERT_NE(put, calls.end());
+  EXPECT_EQ(json::parse(put->body), (json{{"favorite_ids", {stored}}}));
+}
+
 TEST_F(FavoritesStore, AGuardedWriteIsRefusedWhileTheBackendIsDegraded) {
   std::vector<state::ProviderOverride> o;
   o.push_back(isApiDegradedProvider.overrideWithValue(true));
