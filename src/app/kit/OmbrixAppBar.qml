@@ -14,10 +14,15 @@ Rectangle {
     property real titleInset: -1
     property font titleFont: Theme.headlineLarge.font
     property color titleColor: Theme.text
+    // The back button in the TV dialog button style.
+    property bool backTvDialogStyle: false
     default property alias actions: actionRow.data
     signal backRequested()
 
-    implicitHeight: 56
+    // The bar's height; a page whose title grows with the text scale sets
+    // it from its rule.
+    property real toolbarHeight: 56
+    implicitHeight: toolbarHeight
     color: Theme.surface
 
     OmbrixIconButton {
@@ -31,6 +36,7 @@ Rectangle {
         glyphMirrored: true
         label: AppLocalizations.goBack
         foreground: Theme.onSurface
+        tvDialogStyle: root.backTvDialogStyle
         onClicked: root.backRequested()
     }
     Text {

@@ -69,12 +69,17 @@ SettingsTargetPage {
             titleObjectName: "settingsTitle"
             canGoBack: page.router !== null && page.router.canPop
             titleInset: screenModel.titleInset(page.width, canGoBack)
-            titleFont: screenModel.overview ? Theme.displaySmall.font : Theme.headlineLarge.font
+            readonly property var titleStyle: screenModel.overview ? Theme.displaySmall : Theme.headlineLarge
+            titleFont: titleStyle.font
+            toolbarHeight: screenModel.toolbarHeight(titleStyle.font.pixelSize, titleStyle.lineHeight, Theme.textScale)
             titleColor: Theme.text
             onBackRequested: page.goBack()
+            // The services page's buttons take the TV dialog button style.
+            backTvDialogStyle: screenModel.page === SettingsScreenModel.Services
             OmbrixIconButton {
                 objectName: "settingsSearchButton"
                 visible: !screenModel.overview
+                tvDialogStyle: screenModel.page === SettingsScreenModel.Services
                 glyph: Glyphs.search
                 label: AppLocalizations.settingsSearch
                 onClicked: screenModel.openSearch()

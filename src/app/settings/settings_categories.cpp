@@ -97,4 +97,12 @@ double settingsSideMargin(double width) {
   return width > kSettingsColumnWidth ? (width - kSettingsColumnWidth) / 2 : 0;
 }
 
+double settingsToolbarHeight(double titlePixelSize, double lineHeight, double textScale) {
+  constexpr double kToolbarHeight = 56;
+  if (textScale <= 1) return kToolbarHeight;
+  const double scaled = titlePixelSize > 0 ? titlePixelSize : 22 * textScale;
+  const double growth = scaled - scaled / textScale;
+  return kToolbarHeight + growth * (lineHeight > 0 ? lineHeight : 1);
+}
+
 }  // namespace ombrix

@@ -60,4 +60,10 @@ const std::vector<std::vector<std::string_view>>& settingsOverviewGroups();
 inline constexpr double kSettingsColumnWidth = 840;
 double settingsSideMargin(double width);
 
+// The app bar's height over a title style now `titlePixelSize` at text
+// scale `textScale`: 56, grown by what the scale added to the title's size
+// (its style's size, 22 without one) times the style's line height (1
+// without one). A scale of 1 or less adds nothing.
+double settingsToolbarHeight(double titlePixelSize, double lineHeight, double textScale);
+
 }  // namespace ombrix

@@ -79,6 +79,11 @@ class SettingsScreenModel : public ContentModel {
 
   // The side margin of the column in a window `width` wide.
   Q_INVOKABLE double sideMargin(double width) const { return settingsSideMargin(width); }
+  // The app bar's height with its title style at the theme's text scale.
+  Q_INVOKABLE double toolbarHeight(double titlePixelSize, double lineHeight,
+                                   double textScale) const {
+    return settingsToolbarHeight(titlePixelSize, lineHeight, textScale);
+  }
   // The app bar title's inset after the back button's place.
   Q_INVOKABLE double titleInset(double width, bool backButton) const;
   Q_INVOKABLE void openSearch();

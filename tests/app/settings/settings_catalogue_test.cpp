@@ -64,6 +64,11 @@ TEST_F(SettingsCatalogue, PageTitlesStorageKeysAndMargins) {
            {500, 0}, {840, 0}, {841, 0.5}, {1240, 200}, {1280, 220}}) {
     EXPECT_DOUBLE_EQ(settingsSideMargin(width), margin) << width;
   }
+  // The toolbar grows by the title's growth under a larger text scale.
+  EXPECT_DOUBLE_EQ(settingsToolbarHeight(32, 1.25, 1.0), 56);
+  EXPECT_DOUBLE_EQ(settingsToolbarHeight(28.8, 1.0, 0.9), 56);
+  EXPECT_DOUBLE_EQ(settingsToolbarHeight(48, 1.25, 1.5), 56 + 16 * 1.25);
+  EXPECT_DOUBLE_EQ(settingsToolbarHeight(0, 0, 2.0), 56 + 22);
 }
 
 TEST_F(SettingsCatalogue, EveryConditionTrueGives65DistinctEntriesWithTheirRoutes) {
