@@ -22,30 +22,30 @@ namespace ombrix {
 namespace {
 
 QCoro::Task<RecordingProfile> currentRecordingProfile(state::ProviderContainer* container) {
-  auto pending94 = container->read(currentProfileProvider.future());
-  const Profile profile = co_await std::move(pending94);
+  auto readTask = container->read(currentProfileProvider.future());
+  const Profile profile = co_await std::move(readTask);
   co_return RecordingProfile{profile.id, profile.name};
 }
 
 QCoro::Task<std::vector<Source>> currentSources(state::ProviderContainer* container) {
-  auto pending95 = container->read(sourcesProvider.future());
-  const ProfileScopedList<Source> sources = co_await std::move(pending95);
+  auto readTask = container->read(sourcesProvider.future());
+  const ProfileScopedList<Source> sources = co_await std::move(readTask);
   co_return std::vector<Source>(sources.begin(), sources.end());
 }
 
 QCoro::Task<std::optional<LocalChannel>> findRecordedChannel(state::ProviderContainer* container,
                                                              std::string id) {
   auto repository = container->read(localChannelRepositoryProvider);
-  auto pending96 = repository->findById(std::move(id));
-  co_return co_await std::move(pending96);
+  auto findByIdTask = repository->findById(std::move(id));
+  co_return co_await std::move(findByIdTask);
 }
 
 QCoro::Task<XtreamCredentials> recordedSourceCredentials(state::ProviderContainer* container,
                                                          std::string sourceId) {
-  auto pending97 = container->read(sourceActionsProvider.future());
-  std::shared_ptr<SourceActions> actions = co_await std::move(pending97);
-  auto pending98 = actions->getXtreamCredentials(std::move(sourceId));
-  co_return co_await std::move(pending98);
+  auto readTask = container->read(sourceActionsProvider.future());
+  std::shared_ptr<SourceActions> actions = co_await std::move(readTask);
+  auto getXtreamCredentialsTask = actions->getXtreamCredentials(std::move(sourceId));
+  co_return co_await std::move(getXtreamCredentialsTask);
 }
 
 QCoro::Task<std::vector<LocalEpgProgram>> recordedGuide(state::ProviderContainer* container,
@@ -59,8 +59,8 @@ QCoro::Task<std::vector<LocalEpgProgram>> recordedGuide(state::ProviderContainer
 
 QCoro::Task<void> suspendAll(std::shared_ptr<RecordingBridge> bridge) {
   try {
-    auto pending100 = bridge->suspend();
-    co_await std::move(pending100);
+    auto suspendTask = bridge->suspend();
+    co_await std::move(suspendTask);
   } catch (const std::exception& e) {
     qWarning().noquote() << "[recordings] suspend skipped:" << e.what();
   }
@@ -83,13 +83,13 @@ class ContainerProfileRun final : public RecordingProfileRun {
   }
   QCoro::Task<void> refreshGuide(std::string sourceId) override {
     auto service = container_->read(localEpgRefreshServiceProvider);
-    auto pending101 = service->refreshWithOutcome(std::move(sourceId), profileId_);
-    co_await std::move(pending101);
+    auto refreshWithOutcomeTask = service->refreshWithOutcome(std::move(sourceId), profileId_);
+    co_await std::move(refreshWithOutcomeTask);
   }
   QCoro::Task<void> reconcile() override {
     auto notifier = container_->read(recordingProvider);
-    auto pending102 = notifier->reconcile();
-    co_await std::move(pending102);
+    auto reconcileTask = notifier->reconcile();
+    co_await std::move(reconcileTask);
   }
   QCoro::Task<void> dispose() override { co_await container_->dispose(); }
 
@@ -99,10 +99,10 @@ class ContainerProfileRun final : public RecordingProfileRun {
 };
 
 QCoro::Task<bool> backgroundSignedIn() {
-  auto pending103 = StartupCache::load();
-  co_await std::move(pending103);
-  auto pending104 = TokenStorage::hasTokens();
-  co_return co_await std::move(pending104);
+  auto loadTask = StartupCache::load();
+  co_await std::move(loadTask);
+  auto hasTokensTask = TokenStorage::hasTokens();
+  co_return co_await std::move(hasTokensTask);
 }
 
 QCoro::Task<std::shared_ptr<RecordingProfileRun>> openBackgroundProfile(std::string profileId) {
@@ -161,8 +161,8 @@ QCoro::Task<void> recordingBackgroundMain() {
   deps.openProfile = [](std::string profileId) {
     return openBackgroundProfile(std::move(profileId));
   };
-  auto pending105 = recordingBackgroundMain(std::move(deps));
-  co_await std::move(pending105);
+  auto recordingBackgroundMainTask = recordingBackgroundMain(std::move(deps));
+  co_await std::move(recordingBackgroundMainTask);
 }
 
 }  // namespace ombrix

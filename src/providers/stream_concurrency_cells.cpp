@@ -10,8 +10,8 @@ namespace {
 QCoro::Task<std::vector<StreamRecordingJob>> localRecordingJobs(
     std::shared_ptr<RecordingBridge> bridge) {
   std::vector<StreamRecordingJob> out;
-  auto pending106 = bridge->jobs();
-  const std::vector<RecordingJob> jobs = co_await std::move(pending106);
+  auto jobsTask = bridge->jobs();
+  const std::vector<RecordingJob> jobs = co_await std::move(jobsTask);
   for (const auto& job : jobs) out.push_back({job.sourceId(), job.status()});
   co_return out;
 }

@@ -23,15 +23,15 @@ QCoro::Task<void> serve(std::shared_ptr<RecordingProfileRun> run,
                         std::vector<std::string> sources) {
   for (const auto& source : sources) {
     try {
-      auto pending1 = run->refreshGuide(source);
-      co_await std::move(pending1);
+      auto refreshGuideTask = run->refreshGuide(source);
+      co_await std::move(refreshGuideTask);
     } catch (const std::exception& e) {
       // Reconciliation works with the guide the database holds.
       qWarning().noquote() << "[recordings] guide refresh skipped:" << e.what();
     }
   }
-  auto pending2 = run->reconcile();
-  co_await std::move(pending2);
+  auto reconcileTask = run->reconcile();
+  co_await std::move(reconcileTask);
 }
 
 }  // namespace
@@ -67,28 +67,28 @@ QCoro::Task<void> recordingBackgroundMain(RecordingBackgroundDependencies deps) 
   try {
     bool account = false;
     if (deps.signedIn) {
-      auto pending3 = deps.signedIn();
-      account = co_await std::move(pending3);
+      auto signedInTask = deps.signedIn();
+      account = co_await std::move(signedInTask);
     }
     if (account) {
       if (deps.initializeDns) deps.initializeDns();
-      auto pending4 = bridge->jobs();
-      const std::vector<RecordingJob> jobs = co_await std::move(pending4);
-      auto pending5 = bridge->rules();
-      const std::vector<RecordingRule> rules = co_await std::move(pending5);
+      auto jobsTask = bridge->jobs();
+      const std::vector<RecordingJob> jobs = co_await std::move(jobsTask);
+      auto rulesTask = bridge->rules();
+      const std::vector<RecordingRule> rules = co_await std::move(rulesTask);
       const std::vector<std::string> profiles = recordingBackgroundProfiles(jobs, rules);
       for (const auto& profileId : profiles) {
-        auto pending6 = deps.openProfile(profileId);
-        std::shared_ptr<RecordingProfileRun> run = co_await std::move(pending6);
+        auto openProfileTask = deps.openProfile(profileId);
+        std::shared_ptr<RecordingProfileRun> run = co_await std::move(openProfileTask);
         std::exception_ptr failure;
         try {
-          auto pending7 = serve(run, recordingBackgroundSources(jobs, rules, profileId));
-          co_await std::move(pending7);
+          auto serveTask = serve(run, recordingBackgroundSources(jobs, rules, profileId));
+          co_await std::move(serveTask);
         } catch (...) {
           failure = std::current_exception();
         }
-        auto pending8 = run->dispose();
-        co_await std::move(pending8);
+        auto disposeTask = run->dispose();
+        co_await std::move(disposeTask);
         if (failure) std::rethrow_exception(failure);
       }
     }
@@ -98,8 +98,9 @@ QCoro::Task<void> recordingBackgroundMain(RecordingBackgroundDependencies deps) 
   }
   try {
     nlohmann::ordered_json report = {{"success", success}};
-    auto pending9 = bridge->call(recorder::kBackgroundRunFinished, std::move(report));
-    co_await std::move(pending9);
+    auto backgroundRunFinishedTask =
+        bridge->call(recorder::kBackgroundRunFinished, std::move(report));
+    co_await std::move(backgroundRunFinishedTask);
   } catch (const std::exception& e) {
     qWarning().noquote() << "[recordings] background report failed:" << e.what();
   }

@@ -31,19 +31,19 @@ std::shared_ptr<RecordingBridge> RecordingBridge::none() {
 QCoro::Task<std::optional<nlohmann::ordered_json>> RecordingBridge::call(
     std::string operation, nlohmann::ordered_json arguments) {
   auto recorder = recorder_;
-  auto pending27 = recorder->invoke(std::move(operation), std::move(arguments));
-  co_return co_await std::move(pending27);
+  auto invokeTask = recorder->invoke(std::move(operation), std::move(arguments));
+  co_return co_await std::move(invokeTask);
 }
 
 QCoro::Task<std::vector<RecordingJob>> RecordingBridge::jobs() {
-  auto pending28 = call(recorder::kJobs);
-  auto answer = co_await std::move(pending28);
+  auto jobsTask = call(recorder::kJobs);
+  auto answer = co_await std::move(jobsTask);
   co_return recordsOf<RecordingJob>(answer);
 }
 
 QCoro::Task<std::vector<RecordingRule>> RecordingBridge::rules() {
-  auto pending29 = call(recorder::kRules);
-  auto answer = co_await std::move(pending29);
+  auto rulesTask = call(recorder::kRules);
+  auto answer = co_await std::move(rulesTask);
   co_return recordsOf<RecordingRule>(answer);
 }
 
@@ -62,8 +62,8 @@ QCoro::Task<void> RecordingBridge::save(RecordingJob job, RecordingSaveOptions o
       {"job", job.map()}, {"replaceIds", replaceIdsOf(options)}, {"reconcile", options.reconcile}};
   std::optional<RecordingJob> conflicting;
   try {
-    auto pending30 = call(recorder::kSaveJob, std::move(arguments));
-    co_await std::move(pending30);
+    auto saveJobTask = call(recorder::kSaveJob, std::move(arguments));
+    co_await std::move(saveJobTask);
   } catch (const RecorderError& e) {
     if (e.code() != "conflict") throw;
     const auto& details = e.details();
@@ -80,8 +80,8 @@ QCoro::Task<void> RecordingBridge::save(RecordingJob job, RecordingSaveOptions o
 
 QCoro::Task<void> RecordingBridge::saveRule(RecordingRule rule, bool metadataOnly) {
   nlohmann::ordered_json arguments = {{"rule", rule.map()}, {"metadataOnly", metadataOnly}};
-  auto pending31 = call(recorder::kSaveRule, std::move(arguments));
-  co_await std::move(pending31);
+  auto saveRuleTask = call(recorder::kSaveRule, std::move(arguments));
+  co_await std::move(saveRuleTask);
 }
 
 QCoro::Task<void> RecordingBridge::suspend(std::optional<std::string> sourceId,
@@ -89,8 +89,8 @@ QCoro::Task<void> RecordingBridge::suspend(std::optional<std::string> sourceId,
   nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
   if (sourceId) arguments["sourceId"] = *sourceId;
   if (profileId) arguments["profileId"] = *profileId;
-  auto pending32 = call(recorder::kSuspend, std::move(arguments));
-  co_await std::move(pending32);
+  auto suspendTask = call(recorder::kSuspend, std::move(arguments));
+  co_await std::move(suspendTask);
 }
 
 }  // namespace ombrix

@@ -59,21 +59,21 @@ void RecordingNotifier::setState(RecordingState state) {
 
 QCoro::Task<void> RecordingNotifier::refresh() {
   auto self = shared_from_this();
-  auto pending33 = mutex_.protect([this] { return refreshLocked(); });
-  co_await std::move(pending33);
+  auto refreshTask = mutex_.protect([this] { return refreshLocked(); });
+  co_await std::move(refreshTask);
 }
 
 QCoro::Task<void> RecordingNotifier::refreshLocked() {
   auto self = shared_from_this();
   auto bridge = deps_.bridge;
-  auto pending34 = bridge->call(recorder::kState);
-  auto answer = co_await std::move(pending34);
+  auto stateTask = bridge->call(recorder::kState);
+  auto answer = co_await std::move(stateTask);
   if (!answer) co_return;  // no recorder: the state stays as it is
   RecordingState next;
-  auto pending35 = bridge->jobs();
-  next.jobs = co_await std::move(pending35);
-  auto pending36 = bridge->rules();
-  next.rules = co_await std::move(pending36);
+  auto jobsTask = bridge->jobs();
+  next.jobs = co_await std::move(jobsTask);
+  auto rulesTask = bridge->rules();
+  next.rules = co_await std::move(rulesTask);
   next.available = true;
   next.loading = false;
   next.error = false;
@@ -92,8 +92,8 @@ QCoro::Task<void> RecordingNotifier::refreshLocked() {
 QCoro::Task<void> RecordingNotifier::poll() {
   auto self = shared_from_this();
   try {
-    auto pending37 = refresh();
-    co_await std::move(pending37);
+    auto refreshTask = refresh();
+    co_await std::move(refreshTask);
   } catch (const std::exception&) {
     if (!disposed_) {
       RecordingState failed = state_;
@@ -108,8 +108,8 @@ QCoro::Task<void> RecordingNotifier::poll() {
 
 QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string profileId) {
   auto self = shared_from_this();
-  auto pending38 = deps_.sources();
-  const std::vector<Source> sources = co_await std::move(pending38);
+  auto sourcesTask = deps_.sources();
+  const std::vector<Source> sources = co_await std::move(sourcesTask);
   const auto source = std::find_if(sources.begin(), sources.end(),
                                    [&](const Source& s) { return s.id == channel.sourceId; });
   if (source == sources.end() || !source->isActive) throw StateError("source_unavailable");
@@ -117,11 +117,11 @@ QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string 
   const bool xtream = source->isXtream();
 
   std::string address = channel.streamUrl;
-  auto pending39 = deps_.findChannel(channel.id);
-  std::optional<LocalChannel> row = co_await std::move(pending39);
+  auto findChannelTask = deps_.findChannel(channel.id);
+  std::optional<LocalChannel> row = co_await std::move(findChannelTask);
   if (row) {
-    auto pending40 = deps_.playbackUrl(std::move(*row), profileId);
-    std::optional<std::string> resolved = co_await std::move(pending40);
+    auto playbackUrlTask = deps_.playbackUrl(std::move(*row), profileId);
+    std::optional<std::string> resolved = co_await std::move(playbackUrlTask);
     address = resolved.value_or("");
   }
   const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
@@ -133,8 +133,8 @@ QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string 
 
   std::optional<std::string> account;
   if (xtream) {
-    auto pending41 = deps_.xtreamCredentials(channel.sourceId);
-    const XtreamCredentials credentials = co_await std::move(pending41);
+    auto xtreamCredentialsTask = deps_.xtreamCredentials(channel.sourceId);
+    const XtreamCredentials credentials = co_await std::move(xtreamCredentialsTask);
     account = accountInfoUrl(credentials);
   }
   Json access = Json::object();
@@ -144,18 +144,18 @@ QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string 
   access["recordingApiBaseUrl"] = deps_.apiBaseUrl;
   std::optional<std::string> accessToken;
   if (deps_.accessToken) {
-    auto pending42 = deps_.accessToken();
-    accessToken = co_await std::move(pending42);
+    auto accessTokenTask = deps_.accessToken();
+    accessToken = co_await std::move(accessTokenTask);
   }
   std::optional<std::string> refreshToken;
   if (deps_.refreshToken) {
-    auto pending43 = deps_.refreshToken();
-    refreshToken = co_await std::move(pending43);
+    auto refreshTokenTask = deps_.refreshToken();
+    refreshToken = co_await std::move(refreshTokenTask);
   }
   std::string deviceId;
   if (deps_.deviceId) {
-    auto pending44 = deps_.deviceId();
-    deviceId = co_await std::move(pending44);
+    auto deviceIdTask = deps_.deviceId();
+    deviceId = co_await std::move(deviceIdTask);
   }
   access["recordingAccessToken"] = accessToken.value_or("");
   access["recordingRefreshToken"] = refreshToken.value_or("");
@@ -170,16 +170,16 @@ QCoro::Task<RecordingJob> RecordingNotifier::schedule(RecordingRequest request) 
   auto self = shared_from_this();
   // Shared with the locked body, which reads it by reference while it runs.
   auto shared = std::make_shared<const RecordingRequest>(std::move(request));
-  auto pending45 = mutex_.protect([this, shared] { return scheduleLocked(shared); });
-  RecordingJob job = co_await std::move(pending45);
+  auto scheduleTask = mutex_.protect([this, shared] { return scheduleLocked(shared); });
+  RecordingJob job = co_await std::move(scheduleTask);
   try {
-    auto pending46 = reconcile();
-    co_await std::move(pending46);
+    auto reconcileTask = reconcile();
+    co_await std::move(reconcileTask);
   } catch (const std::exception&) {
     // The job is scheduled all the same; the next run catches up.
   }
-  auto pending47 = poll();
-  co_await std::move(pending47);
+  auto pollTask = poll();
+  co_await std::move(pollTask);
   const std::string id = job.id();
   for (const auto& stored : state_.jobs) {
     if (stored.id() == id) co_return stored;
@@ -195,20 +195,20 @@ QCoro::Task<RecordingJob> RecordingNotifier::scheduleLocked(
   if (!request.end.isAfter(request.start) || !request.end.isAfter(at)) {
     throw ArgumentError("end", "invalid_recording_interval");
   }
-  auto pending48 = deps_.currentProfile();
-  const RecordingProfile profile = co_await std::move(pending48);
-  auto pending49 = captureAccess(request.channel, profile.id);
-  const Json access = co_await std::move(pending49);
+  auto currentProfileTask = deps_.currentProfile();
+  const RecordingProfile profile = co_await std::move(currentProfileTask);
+  auto captureAccessTask = captureAccess(request.channel, profile.id);
+  const Json access = co_await std::move(captureAccessTask);
   auto bridge = deps_.bridge;
   Json seed = {{"seedOnly", true},
                {"recordingAccessToken", access["recordingAccessToken"]},
                {"recordingRefreshToken", access["recordingRefreshToken"]}};
-  auto pending50 = bridge->call(recorder::kSetTokens, std::move(seed));
-  co_await std::move(pending50);
+  auto setTokensTask = bridge->call(recorder::kSetTokens, std::move(seed));
+  co_await std::move(setTokensTask);
 
   std::vector<RecordingJob> others;
-  auto pending51 = bridge->jobs();
-  std::vector<RecordingJob> stored = co_await std::move(pending51);
+  auto jobsTask = bridge->jobs();
+  std::vector<RecordingJob> stored = co_await std::move(jobsTask);
   for (auto& job : stored) {
     if (std::find(request.replaceIds.begin(), request.replaceIds.end(), job.id()) ==
         request.replaceIds.end()) {
@@ -266,21 +266,21 @@ QCoro::Task<RecordingJob> RecordingNotifier::scheduleLocked(
 
   RecordingSaveOptions options;
   options.replaceIds = request.replaceIds;
-  auto pending52 = bridge->save(job, options);
-  co_await std::move(pending52);
+  auto saveTask = bridge->save(job, options);
+  co_await std::move(saveTask);
   if (rule) {
     std::exception_ptr failure;
     try {
-      auto pending53 = bridge->saveRule(*rule);
-      co_await std::move(pending53);
+      auto saveRuleTask = bridge->saveRule(*rule);
+      co_await std::move(saveRuleTask);
     } catch (...) {
       failure = std::current_exception();
     }
     if (failure) {
       try {
         Json withdrawal = {{"id", job.id()}};
-        auto pending54 = bridge->call(recorder::kWithdrawJob, std::move(withdrawal));
-        co_await std::move(pending54);
+        auto withdrawJobTask = bridge->call(recorder::kWithdrawJob, std::move(withdrawal));
+        co_await std::move(withdrawJobTask);
       } catch (const std::exception&) {
         // The rule's failure is the one the caller needs to see.
       }
@@ -294,8 +294,8 @@ QCoro::Task<RecordingJob> RecordingNotifier::scheduleLocked(
 
 QCoro::Task<std::optional<RecordingJob>> RecordingNotifier::jobWithId(std::string id) {
   auto bridge = deps_.bridge;
-  auto pending55 = bridge->call(recorder::kJobs);
-  const auto answer = co_await std::move(pending55);
+  auto jobsTask = bridge->call(recorder::kJobs);
+  const auto answer = co_await std::move(jobsTask);
   if (!answer) co_return std::nullopt;  // no recorder: nothing to act on
   if (answer->is_array()) {
     for (const auto& map : *answer) {
@@ -307,8 +307,8 @@ QCoro::Task<std::optional<RecordingJob>> RecordingNotifier::jobWithId(std::strin
 
 QCoro::Task<std::optional<RecordingRule>> RecordingNotifier::ruleWithId(std::string id) {
   auto bridge = deps_.bridge;
-  auto pending56 = bridge->call(recorder::kRules);
-  const auto answer = co_await std::move(pending56);
+  auto rulesTask = bridge->call(recorder::kRules);
+  const auto answer = co_await std::move(rulesTask);
   if (!answer) co_return std::nullopt;
   if (answer->is_array()) {
     for (const auto& map : *answer) {
@@ -321,17 +321,17 @@ QCoro::Task<std::optional<RecordingRule>> RecordingNotifier::ruleWithId(std::str
 QCoro::Task<void> RecordingNotifier::cancel(std::string id) {
   auto self = shared_from_this();
   Json ending = {{"id", id}};
-  auto pending57 = deps_.bridge->call(recorder::kEndJob, std::move(ending));
-  co_await std::move(pending57);
-  auto pending58 = refresh();
-  co_await std::move(pending58);
+  auto cancelTask = deps_.bridge->call(recorder::kEndJob, std::move(ending));
+  co_await std::move(cancelTask);
+  auto refreshTask = refresh();
+  co_await std::move(refreshTask);
 }
 
 QCoro::Task<void> RecordingNotifier::updateJobOffsets(std::string id, int64_t beforeMinutes,
                                                       int64_t afterMinutes) {
   auto self = shared_from_this();
-  auto pending59 = jobWithId(id);
-  const std::optional<RecordingJob> found = co_await std::move(pending59);
+  auto jobWithIdTask = jobWithId(id);
+  const std::optional<RecordingJob> found = co_await std::move(jobWithIdTask);
   if (!found || !isRewritable(found->status())) co_return;
   const RecordingJob& job = *found;
   const int64_t start = job.number("epgStartMs") + beforeMinutes * 60000;
@@ -342,37 +342,37 @@ QCoro::Task<void> RecordingNotifier::updateJobOffsets(std::string id, int64_t be
                                              {"startMs", start},
                                              {"endMs", end},
                                              {"status", "scheduled"}});
-  auto pending60 = deps_.bridge->save(moved);
-  co_await std::move(pending60);
-  auto pending61 = refresh();
-  co_await std::move(pending61);
+  auto saveTask = deps_.bridge->save(moved);
+  co_await std::move(saveTask);
+  auto refreshTask = refresh();
+  co_await std::move(refreshTask);
 }
 
 QCoro::Task<void> RecordingNotifier::resolveConflict(std::string id,
                                                      std::vector<std::string> replaceIds) {
   auto self = shared_from_this();
-  auto pending62 = jobWithId(id);
-  const std::optional<RecordingJob> found = co_await std::move(pending62);
+  auto jobWithIdTask = jobWithId(id);
+  const std::optional<RecordingJob> found = co_await std::move(jobWithIdTask);
   if (!found) co_return;
   const RecordingJob& job = *found;
-  auto pending63 = deps_.currentProfile();
-  const RecordingProfile profile = co_await std::move(pending63);
+  auto currentProfileTask = deps_.currentProfile();
+  const RecordingProfile profile = co_await std::move(currentProfileTask);
   if (job.profileId() != profile.id) throw StateError("profile_mismatch");
-  auto pending64 = deps_.findChannel(job.channelId());
-  std::optional<LocalChannel> row = co_await std::move(pending64);
+  auto findChannelTask = deps_.findChannel(job.channelId());
+  std::optional<LocalChannel> row = co_await std::move(findChannelTask);
   if (!row) throw StateError("source_unavailable");
-  auto pending65 = captureAccess(channelFromLocal(*row), profile.id);
-  const Json access = co_await std::move(pending65);
+  auto captureAccessTask = captureAccess(channelFromLocal(*row), profile.id);
+  const Json access = co_await std::move(captureAccessTask);
   Json changes = access;
   changes["status"] = "scheduled";
   changes["reason"] = "";
   RecordingSaveOptions options;
   options.replaceIds = std::move(replaceIds);
   options.replaceId = "";
-  auto pending66 = deps_.bridge->save(job.withValues(changes), options);
-  co_await std::move(pending66);
-  auto pending67 = refresh();
-  co_await std::move(pending67);
+  auto saveTask = deps_.bridge->save(job.withValues(changes), options);
+  co_await std::move(saveTask);
+  auto refreshTask = refresh();
+  co_await std::move(refreshTask);
 }
 
 // ---- rule actions
@@ -380,81 +380,81 @@ QCoro::Task<void> RecordingNotifier::resolveConflict(std::string id,
 QCoro::Task<void> RecordingNotifier::setRulePaused(std::string ruleId, bool paused) {
   auto self = shared_from_this();
   auto bridge = deps_.bridge;
-  auto pending68 = ruleWithId(ruleId);
-  const std::optional<RecordingRule> rule = co_await std::move(pending68);
+  auto ruleWithIdTask = ruleWithId(ruleId);
+  const std::optional<RecordingRule> rule = co_await std::move(ruleWithIdTask);
   if (!rule) co_return;
   const RecordingRule changed = rule->withValues({{"paused", paused}});
-  auto pending69 = bridge->saveRule(changed);
-  co_await std::move(pending69);
-  auto pending70 = bridge->jobs();
-  const std::vector<RecordingJob> jobs = co_await std::move(pending70);
+  auto saveRuleTask = bridge->saveRule(changed);
+  co_await std::move(saveRuleTask);
+  auto jobsTask = bridge->jobs();
+  const std::vector<RecordingJob> jobs = co_await std::move(jobsTask);
   for (const auto& job : jobs) {
     if (job.ruleId() != ruleId || !recording::isPlanned(job.status())) continue;
     RecordingSaveOptions options;
     options.reconcile = true;
     const RecordingJob parked = job.withValues({{"status", paused ? "paused" : "waitingEpg"}});
-    auto pending71 = bridge->save(parked, options);
-    co_await std::move(pending71);
+    auto saveTask = bridge->save(parked, options);
+    co_await std::move(saveTask);
   }
-  auto pending72 = reconcile();
-  co_await std::move(pending72);
-  auto pending73 = refresh();
-  co_await std::move(pending73);
+  auto reconcileTask = reconcile();
+  co_await std::move(reconcileTask);
+  auto refreshTask = refresh();
+  co_await std::move(refreshTask);
 }
 
 QCoro::Task<void> RecordingNotifier::deleteRule(std::string ruleId) {
   auto self = shared_from_this();
   auto bridge = deps_.bridge;
-  auto pending74 = setRulePaused(ruleId, true);
-  co_await std::move(pending74);
-  auto pending75 = bridge->jobs();
-  const std::vector<RecordingJob> jobs = co_await std::move(pending75);
+  auto setRulePausedTask = setRulePaused(ruleId, true);
+  co_await std::move(setRulePausedTask);
+  auto jobsTask = bridge->jobs();
+  const std::vector<RecordingJob> jobs = co_await std::move(jobsTask);
   for (const auto& job : jobs) {
     if (job.ruleId() != ruleId || job.status() != "paused") continue;
     // The first call cancels the job, the second deletes its record.
     const Json id = {{"id", job.id()}};
-    auto pending76 = bridge->call(recorder::kEndJob, id);
-    co_await std::move(pending76);
-    auto pending77 = bridge->call(recorder::kEndJob, id);
-    co_await std::move(pending77);
+    auto cancelTask = bridge->call(recorder::kEndJob, id);
+    co_await std::move(cancelTask);
+    auto deleteRecordTask = bridge->call(recorder::kEndJob, id);
+    co_await std::move(deleteRecordTask);
   }
   Json deletion = {{"id", ruleId}};
-  auto pending78 = bridge->call(recorder::kDeleteRule, std::move(deletion));
-  co_await std::move(pending78);
-  auto pending79 = refresh();
-  co_await std::move(pending79);
+  auto deleteRuleTask = bridge->call(recorder::kDeleteRule, std::move(deletion));
+  co_await std::move(deleteRuleTask);
+  auto refreshTask = refresh();
+  co_await std::move(refreshTask);
 }
 
 QCoro::Task<void> RecordingNotifier::addAlias(std::string ruleId, std::string alias) {
   auto self = shared_from_this();
-  auto pending80 = ruleWithId(ruleId);
-  const std::optional<RecordingRule> rule = co_await std::move(pending80);
+  auto ruleWithIdTask = ruleWithId(ruleId);
+  const std::optional<RecordingRule> rule = co_await std::move(ruleWithIdTask);
   if (!rule) co_return;
   std::vector<std::string> aliases = rule->aliases();
   if (std::find(aliases.begin(), aliases.end(), alias) == aliases.end()) aliases.push_back(alias);
   const RecordingRule changed = rule->withValues({{"aliases", aliases}});
-  auto pending81 = deps_.bridge->saveRule(changed);
-  co_await std::move(pending81);
-  auto pending82 = reconcile();
-  co_await std::move(pending82);
-  auto pending83 = refresh();
-  co_await std::move(pending83);
+  auto saveRuleTask = deps_.bridge->saveRule(changed);
+  co_await std::move(saveRuleTask);
+  auto reconcileTask = reconcile();
+  co_await std::move(reconcileTask);
+  auto refreshTask = refresh();
+  co_await std::move(refreshTask);
 }
 
 QCoro::Task<void> RecordingNotifier::updateRuleOffsets(std::string ruleId, int64_t beforeMinutes,
                                                        int64_t afterMinutes) {
   auto self = shared_from_this();
-  auto pending84 = ruleWithId(ruleId);
-  const std::optional<RecordingRule> rule = co_await std::move(pending84);
+  auto ruleWithIdTask = ruleWithId(ruleId);
+  const std::optional<RecordingRule> rule = co_await std::move(ruleWithIdTask);
   if (!rule) co_return;
   const RecordingRule changed =
       rule->withValues({{"beforeMinutes", beforeMinutes}, {"afterMinutes", afterMinutes}});
-  auto pending85 = deps_.bridge->saveRule(changed);
-  co_await std::move(pending85);
-  auto pending86 = reconcile();
-  co_await std::move(pending86);
-  auto pending87 = refresh();
-  co_await std::move(pending87);
+  auto saveRuleTask = deps_.bridge->saveRule(changed);
+  co_await std::move(saveRuleTask);
+  auto reconcileTask = reconcile();
+  co_await std::move(reconcileTask);
+  auto refreshTask = refresh();
+  co_await std::move(refreshTask);
 }
 
 // ---- recorder settings
@@ -465,26 +465,26 @@ QCoro::Task<void> RecordingNotifier::updateSettings(bool allowMobile, int64_t de
   Json settings = {{"allowMobile", allowMobile},
                    {"defaultBeforeMinutes", defaultBeforeMinutes},
                    {"defaultAfterMinutes", defaultAfterMinutes}};
-  auto pending88 = deps_.bridge->call(recorder::kUpdateSettings, std::move(settings));
-  co_await std::move(pending88);
-  auto pending89 = refresh();
-  co_await std::move(pending89);
+  auto updateSettingsTask = deps_.bridge->call(recorder::kUpdateSettings, std::move(settings));
+  co_await std::move(updateSettingsTask);
+  auto refreshTask = refresh();
+  co_await std::move(refreshTask);
 }
 
 QCoro::Task<void> RecordingNotifier::requestPermissions(bool exact) {
   auto self = shared_from_this();
   auto bridge = deps_.bridge;
-  auto pending90 = bridge->call(recorder::kRequestPermissions);
-  co_await std::move(pending90);
+  auto requestPermissionsTask = bridge->call(recorder::kRequestPermissions);
+  co_await std::move(requestPermissionsTask);
   if (exact) {
     auto asking = bridge->call(recorder::kRequestExactAlarms);
     co_await std::move(asking);
   }
   Json retry = {{"retryBlocked", true}};
-  auto pending92 = bridge->call(recorder::kRetryBlocked, std::move(retry));
-  co_await std::move(pending92);
-  auto pending93 = refresh();
-  co_await std::move(pending93);
+  auto retryBlockedTask = bridge->call(recorder::kRetryBlocked, std::move(retry));
+  co_await std::move(retryBlockedTask);
+  auto refreshTask = refresh();
+  co_await std::move(refreshTask);
 }
 
 }  // namespace ombrix

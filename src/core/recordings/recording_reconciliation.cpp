@@ -54,24 +54,24 @@ QCoro::Task<std::vector<EpgProgram>> RecordingNotifier::guide(std::string source
 
 QCoro::Task<void> RecordingNotifier::reconcile() {
   auto self = shared_from_this();
-  auto pending11 = mutex_.protect([this] { return reconcileLocked(); });
-  co_await std::move(pending11);
+  auto reconcileTask = mutex_.protect([this] { return reconcileLocked(); });
+  co_await std::move(reconcileTask);
 }
 
 QCoro::Task<void> RecordingNotifier::reconcileLocked() {
   auto self = shared_from_this();
   auto bridge = deps_.bridge;
-  auto pending12 = deps_.currentProfile();
-  const RecordingProfile profile = co_await std::move(pending12);
+  auto currentProfileTask = deps_.currentProfile();
+  const RecordingProfile profile = co_await std::move(currentProfileTask);
   const DateTime at = now();
-  auto pending13 = bridge->jobs();
-  std::vector<RecordingJob> jobs = co_await std::move(pending13);
-  auto pending14 = bridge->rules();
-  const std::vector<RecordingRule> rules = co_await std::move(pending14);
+  auto jobsTask = bridge->jobs();
+  std::vector<RecordingJob> jobs = co_await std::move(jobsTask);
+  auto rulesTask = bridge->rules();
+  const std::vector<RecordingRule> rules = co_await std::move(rulesTask);
   for (const auto& rule : rules) {
     if (rule.profileId() != profile.id || rule.paused()) continue;
-    auto pending15 = rulePass(rule, profile.id, at, jobs);
-    co_await std::move(pending15);
+    auto rulePassTask = rulePass(rule, profile.id, at, jobs);
+    co_await std::move(rulePassTask);
   }
   // The one-off jobs as the rule passes left them.
   std::vector<RecordingJob> oneOffs;
@@ -93,13 +93,13 @@ QCoro::Task<void> RecordingNotifier::rulePass(const RecordingRule& rule,
                                               const std::string& profileId, DateTime now,
                                               std::vector<RecordingJob>& jobs) {
   auto bridge = deps_.bridge;
-  auto pending17 = deps_.findChannel(rule.text("channelId"));
-  std::optional<LocalChannel> row = co_await std::move(pending17);
+  auto findChannelTask = deps_.findChannel(rule.text("channelId"));
+  std::optional<LocalChannel> row = co_await std::move(findChannelTask);
   if (!row) co_return;
   Json access;
   try {
-    auto pending18 = captureAccess(channelFromLocal(*row), profileId);
-    access = co_await std::move(pending18);
+    auto captureAccessTask = captureAccess(channelFromLocal(*row), profileId);
+    access = co_await std::move(captureAccessTask);
   } catch (const std::exception&) {
     co_return;  // inactive or shared source, no usable stream: left as it is
   }
@@ -138,8 +138,8 @@ QCoro::Task<void> RecordingNotifier::rulePass(const RecordingRule& rule,
     if ((status == "scheduled" || status == "blocked" || status == "conflict") &&
         !occurrences.containsJob(job.id())) {
       const RecordingJob parked = job.withValues({{"status", "waitingEpg"}, {"reason", ""}});
-      auto pending20 = bridge->save(parked, asReconciliation());
-      co_await std::move(pending20);
+      auto saveTask = bridge->save(parked, asReconciliation());
+      co_await std::move(saveTask);
     }
   }
 
@@ -148,8 +148,8 @@ QCoro::Task<void> RecordingNotifier::rulePass(const RecordingRule& rule,
                                                : "waitingEpg";
   const RecordingRule reviewed =
       rule.withValues({{"status", ruleStatus}, {"candidates", candidates}});
-  auto pending21 = bridge->saveRule(reviewed, true);
-  co_await std::move(pending21);
+  auto saveRuleTask = bridge->saveRule(reviewed, true);
+  co_await std::move(saveRuleTask);
 
   const int64_t before = rule.startOffsetMinutes();
   const int64_t after = rule.endOffsetMinutes();
@@ -185,10 +185,10 @@ QCoro::Task<void> RecordingNotifier::rulePass(const RecordingRule& rule,
     map["path"] = "";
     map["bytes"] = 0;
     map["reason"] = "";
-    auto pending22 = bridge->save(RecordingJob(std::move(map)), asReconciliation());
-    co_await std::move(pending22);
-    auto pending23 = bridge->jobs();
-    jobs = co_await std::move(pending23);
+    auto saveJobTask = bridge->save(RecordingJob(std::move(map)), asReconciliation());
+    co_await std::move(saveJobTask);
+    auto jobsTask = bridge->jobs();
+    jobs = co_await std::move(jobsTask);
   }
 }
 
@@ -198,10 +198,10 @@ QCoro::Task<void> RecordingNotifier::oneOffPass(const RecordingJob& job,
   auto bridge = deps_.bridge;
   const int64_t epgStart = job.number("epgStartMs");
   const int64_t epgEnd = job.number("epgEndMs");
-  auto pending24 = guide(job.sourceId(), tvgIdOf(job),
+  auto guideTask = guide(job.sourceId(), tvgIdOf(job),
                          DateTime::fromMillisecondsSinceEpoch(epgStart).subtract(12h),
                          DateTime::fromMillisecondsSinceEpoch(epgEnd).add(12h));
-  const std::vector<EpgProgram> programmes = co_await std::move(pending24);
+  const std::vector<EpgProgram> programmes = co_await std::move(guideTask);
   std::vector<RecordingJob> channelJobs;
   const std::string channelId = job.channelId();
   for (const auto& other : jobs) {
@@ -221,8 +221,8 @@ QCoro::Task<void> RecordingNotifier::oneOffPass(const RecordingJob& job,
   if (!m) {
     if (job.status() != "waitingEpg") {
       const RecordingJob parked = job.withValues({{"status", "waitingEpg"}, {"reason", ""}});
-      auto pending25 = bridge->save(parked, asReconciliation());
-      co_await std::move(pending25);
+      auto saveTask = bridge->save(parked, asReconciliation());
+      co_await std::move(saveTask);
     }
     co_return;
   }
@@ -238,8 +238,8 @@ QCoro::Task<void> RecordingNotifier::oneOffPass(const RecordingJob& job,
                       {"status", "scheduled"},
                       {"reason", ""}});
   try {
-    auto pending26 = bridge->save(followed, asReconciliation());
-    co_await std::move(pending26);
+    auto saveJobTask = bridge->save(followed, asReconciliation());
+    co_await std::move(saveJobTask);
   } catch (const RecordingConflict&) {
     // The slot is taken by a job planned first: this one waits as it is.
   }
