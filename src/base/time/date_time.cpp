@@ -140,22 +140,41 @@ int DateTime::weekday() const { return fields().weekday; }
 
 std::string DateTime::toIso8601String() const {
   const Fields f = fields();
-  char year[32];
+  // Written by hand: this runs for every stored time, and snprintf's
+  // format parsing was most of its cost.
+  std::string out;
+  out.reserve(32);
+  const auto digits = [&out](int64_t value, int width) {
+    char buf[20];
+    int n = 0;
+    do {
+      buf[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i) out.push_back('0');
+    while (n > 0) out.push_back(buf[--n]);
+  };
   if (f.year >= 0 && f.year <= 9999) {
-    std::snprintf(year, sizeof year, "%04lld", static_cast<long long>(f.year));
+    digits(f.year, 4);
   } else {
-    std::snprintf(year, sizeof year, "%c%06lld", f.year < 0 ? '-' : '+',
-                  static_cast<long long>(f.year < 0 ? -f.year : f.year));
+    out.push_back(f.year < 0 ? '-' : '+');
+    digits(f.year < 0 ? -f.year : f.year, 6);
   }
-  char buf[96];
-  if (f.microsecond != 0) {
-    std::snprintf(buf, sizeof buf, "%s-%02d-%02dT%02d:%02d:%02d.%03d%03d%s", year, f.month, f.day,
-                  f.hour, f.minute, f.second, f.millisecond, f.microsecond, utc_ ? "Z" : "");
-  } else {
-    std::snprintf(buf, sizeof buf, "%s-%02d-%02dT%02d:%02d:%02d.%03d%s", year, f.month, f.day,
-                  f.hour, f.minute, f.second, f.millisecond, utc_ ? "Z" : "");
-  }
-  return buf;
+  out.push_back('-');
+  digits(f.month, 2);
+  out.push_back('-');
+  digits(f.day, 2);
+  out.push_back('T');
+  digits(f.hour, 2);
+  out.push_back(':');
+  digits(f.minute, 2);
+  out.push_back(':');
+  digits(f.second, 2);
+  out.push_back('.');
+  digits(f.millisecond, 3);
+  if (f.microsecond != 0) digits(f.microsecond, 3);
+  if (utc_) out.push_back('Z');
+  return out;
 }
 
 namespace {
