@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 #include "data/local/db/sqlite_error.h"
 
 namespace ombrix::db {
@@ -142,7 +144,20 @@ SqlValue Statement::columnValue(int i) const {
 
 // ---- Connection ----
 
+namespace {
+
+// Once per process, before SQLite starts: no counting of SQLite's memory,
+// which takes one process-wide lock on every allocation of every
+// connection and so serialises the readers' threads.
+void configureSqliteOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+}  // namespace
+
 Connection::Connection(const std::string& path) {
+  configureSqliteOnce();
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
