@@ -47,6 +47,9 @@ QCoro::Task<void> markPaired() {
 QCoro::Task<void> runFirstSync(state::ProviderContainer& container, Source source,
                                std::function<void(const QString&)> reportFailure) {
   ActiveSyncProgressNotifier* progress = &container.read(activeSyncProgressProvider.notifier());
+  // The sync can outlive the container (the application quits meanwhile):
+  // after every wait, nothing of it is touched once it is gone.
+  const std::weak_ptr<bool> alive = container.aliveToken();
   const std::string sourceId = source.id;
   state::StreamSubscription subscription;
   std::optional<SyncProgress> last;
@@ -59,8 +62,8 @@ QCoro::Task<void> runFirstSync(state::ProviderContainer& container, Source sourc
     subscription =
         actions->syncWithProgress(sourceId, source)
             .listen(state::StreamObserver<SyncProgress>{
-                [progress, sourceId, finished, lastValue](const SyncProgress& value) {
-                  if (finished->isDone()) return;
+                [progress, alive, sourceId, finished, lastValue](const SyncProgress& value) {
+                  if (finished->isDone() || alive.expired()) return;
                   progress->pushProgress(sourceId, value);
                   *lastValue = value;
                   if (value.isTerminal()) finished->complete();
@@ -68,10 +71,12 @@ QCoro::Task<void> runFirstSync(state::ProviderContainer& container, Source sourc
                 [finished](std::exception_ptr error) { finished->fail(std::move(error)); },
                 [finished] { finished->complete(); }});
     co_await finished->wait();
+    if (alive.expired()) co_return;
     subscription.cancel();
     last = *lastValue;
     if (last && last->result) {
       co_await CacheService::clear();
+      if (alive.expired()) co_return;
       container.invalidate(sourcesProvider);
       container.invalidate(userSourcesProvider);
       container.invalidateGroup(catalogueRefreshGroup);
@@ -82,6 +87,7 @@ QCoro::Task<void> runFirstSync(state::ProviderContainer& container, Source sourc
   } catch (...) {
     failure = std::current_exception();
   }
+  if (alive.expired()) co_return;
   subscription.cancel();
   progress->clear(sourceId);
   if (!reportFailure) co_return;
