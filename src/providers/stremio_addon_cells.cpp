@@ -80,6 +80,9 @@ QCoro::Task<std::optional<std::string>> syncProfileAddons(state::Ref& ref) {
   } catch (...) {
     failure = std::current_exception();
   }
+  // A request that failed after the build ended (the container went with
+  // its stores) touches nothing.
+  if (liveness.stale()) co_return std::nullopt;
   qDebug().noquote() << "[stremio] addon sync failed:" << describeException(failure).c_str();
   if (isAccessRefusal(failure)) co_return std::nullopt;
   if (prefs->get(kStremioAddonCacheProfileKey) == profile.id) co_return profile.id;
