@@ -32,12 +32,14 @@ std::vector<PlatformProvider> decodePlatforms(const std::string& text) {
   return deduplicateProviders(providers);
 }
 
+// `alive` is the container's: a fetch whose delay ends after the container
+// went (its clock with it) asks nothing.
 QCoro::Task<std::optional<std::string>> fetchPlatforms(std::shared_ptr<BackendClient> client,
-                                                       Clock* clock, std::string profileId,
-                                                       PlatformListKey key) {
+                                                       Clock* clock, std::weak_ptr<bool> alive,
+                                                       std::string profileId, PlatformListKey key) {
   try {
     co_await clock->delay(std::chrono::duration_cast<Millis>(kPlatformFetchDelay));
-    if (!client) co_return std::nullopt;
+    if (!client || alive.expired()) co_return std::nullopt;
     http::QueryParams query{{"country", key.country}};
     if (key.channelType) query.emplace_back("type", *key.channelType);
     auto requesting =
@@ -74,9 +76,8 @@ const state::Family<state::FutureProvider<std::vector<PlatformProvider>>, Platfo
               std::shared_ptr<BackendClient> client = ref.read(backendClientProvider);
               Clock* clock = &ref.clock();
               std::function<QCoro::Task<std::optional<std::string>>()> fetch =
-                  [client, clock, profileId = profile.id, key] {
-                    return fetchPlatforms(client, clock, profileId, key);
-                  };
+                  [client, clock, alive = ref.container().aliveToken(), profileId = profile.id,
+                   key] { return fetchPlatforms(client, clock, alive, profileId, key); };
               auto reading = appMetaSwr<std::vector<PlatformProvider>>(
                   ref, platformListCacheKey(profile.id, key), &decodePlatforms, fetch);
               std::optional<std::vector<PlatformProvider>> platforms = co_await std::move(reading);
