@@ -1,5 +1,7 @@
 #include "core/sources/source_reconciliation.h"
 
+#include "base/async/shared_completion.h"
+
 #include <QDebug>
 
 #include "base/errors/describe_exception.h"
@@ -35,7 +37,7 @@ QCoro::Task<void> SourceReconciliation::run(std::vector<Source> listed) {
   const std::set<std::string> local = co_await reading;
   std::vector<std::string> candidates;
   for (const std::string& id : local) {
-    if (listedIds.count(id) || purging_.count(id) || validShare(id)) continue;
+    if (listedIds.count(id) || validShare(id)) continue;
     candidates.push_back(id);
   }
   if (candidates.empty() || disposed_) co_return;
@@ -51,18 +53,33 @@ QCoro::Task<void> SourceReconciliation::run(std::vector<Source> listed) {
   }
   if (orphans.empty()) co_return;
 
+  bool purged = false;
   for (const std::string& id : orphans) {
-    if (!purging_.insert(id).second) continue;
+    // An id another run is purging: this run waits for that purge, which
+    // refreshes the catalogue itself.
+    if (const auto running = purging_.find(id); running != purging_.end()) {
+      const std::shared_ptr<SharedCompletion> other = running->second;
+      auto waiting = other->wait();
+      co_await waiting;
+      if (disposed_) co_return;
+      continue;
+    }
+    const auto done = std::make_shared<SharedCompletion>();
+    purging_.emplace(id, done);
     reconcileDebug("[reconcile] purging orphan source " + id);
     try {
       auto purging = deps_.purgeSource(id);
       co_await purging;
     } catch (...) {
       purging_.erase(id);
+      done->fail(std::current_exception());
       throw;
     }
     purging_.erase(id);
+    done->complete();
+    purged = true;
   }
+  if (!purged) co_return;
   if (fresh.empty() && deps_.storeHasSourcesHint) deps_.storeHasSourcesHint(false);
   if (!disposed_ && deps_.invalidateCatalogue) deps_.invalidateCatalogue();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,13 +14,15 @@
 
 namespace ombrix {
 
+class SharedCompletion;
+
 // Removes the local catalogue data of sources the account no longer has
 // (deleted elsewhere, unlinked, a received share that ended). A purge needs
 // a fresh, successful answer of the backend that lacks the id: a cached or
 // failed answer never purges, and a received share still valid is kept.
 //
 // Thread affinity: the UI thread. Runs may overlap; an id being purged is
-// purged once.
+// purged once, and a run that meets it waits for that purge to end.
 class SourceReconciliation : public std::enable_shared_from_this<SourceReconciliation> {
  public:
   struct Dependencies {
@@ -45,7 +48,8 @@ class SourceReconciliation : public std::enable_shared_from_this<SourceReconcili
   bool validShare(const std::string& sourceId) const;
 
   Dependencies deps_;
-  std::set<std::string> purging_;
+  // The purges running, by source id.
+  std::map<std::string, std::shared_ptr<SharedCompletion>> purging_;
   bool disposed_ = false;
 };
 
