@@ -15,6 +15,7 @@
 
 #include "app/details/channel_detail_screen_model.h"
 #include "app/qml_modules.h"
+#include "providers/profile_cells.h"
 #include "providers/series_history_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_priority_cells.h"
@@ -92,6 +93,11 @@ struct BenchPage {
               }
               co_return progress;
             })));
+    // A profile of its own: the bench has no stored account to resolve one.
+    Profile profile;
+    profile.id = "bench-profile";
+    profile.name = "Bench";
+    o.push_back(currentProfileProvider.overrideWithData(profile));
     o.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, {})));
     o.push_back(sourcePriorityMapProvider.overrideWithData({}));
     o.push_back(stremioAllAddonsProvider.overrideWithData({}));

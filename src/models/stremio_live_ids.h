@@ -5,8 +5,8 @@
 
 namespace ombrix {
 
-// The ids of add-on live channels (also declared, for its readers, by
-// providers/stremio_live_cells.h).
+// The ids of add-on live channels: one declaration, which
+// providers/stremio_live_cells.h passes on to its readers.
 
 // "stremio-live:" and the add-on (manifest) id: the source id of an add-on's
 // live channels.

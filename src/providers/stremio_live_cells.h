@@ -17,6 +17,7 @@
 
 #include "models/category_with_channels.h"
 #include "models/channel.h"
+#include "models/stremio_live_ids.h"  // the live source ids, for this header's readers
 #include "models/stremio_stream.h"
 #include "providers/stremio_addon_cells.h"
 #include "runtime/state/container.h"
@@ -46,13 +47,6 @@ inline const auto stremioLiveChannelsByIdentityProvider =
           co_return std::make_shared<const StremioLiveChannelsByIdentity>();
         },
         state::autoDispose().named("stremioLiveChannelsByIdentityProvider"));
-
-// "stremio-live:" and the add-on (manifest) id.
-std::string stremioLiveSourceId(const std::string& addonId);
-// The add-on id of a "stremio-live:<add-on id>" source; none for any other.
-std::optional<std::string> stremioLiveAddonId(const std::string& sourceId);
-// "tv", "live" and "direct" (exact).
-bool isStremioLiveCatalogType(const std::string& type);
 
 // True only when the add-on list is loaded (`addons` set) and no enabled
 // add-on matches the add-on live source (and the installation id when given).

@@ -84,8 +84,9 @@ class SearchEngine : public test::BackendTest {
     close();
     std::vector<state::ProviderOverride> overrides{
         standinClientOverride(),
+        // A copy: QCoro's `return_value` moves from a named member.
         currentProfileProvider.overrideWith(
-            [this](state::Ref&) -> QCoro::Task<Profile> { co_return profile; }),
+            [this](state::Ref&) -> QCoro::Task<Profile> { co_return Profile(profile); }),
         test::appDatabaseIn(dir.path()),
         sourcesProvider.overrideWithData(
             ProfileScopedList<Source>(std::nullopt, {Source{.id = "s1", .isActive = true}})),
@@ -159,9 +160,7 @@ class SearchEngine : public test::BackendTest {
 
 test::LocalSubtitleAddons* SearchEngine::addons = nullptr;
 
-// Off until the engine passes them: a search ends at once, without its
-// local results or a request to the backend (and two of them crash).
-TEST_F(SearchEngine, DISABLED_LocalResultsShowFirstThenTheBackendBlockLeads) {
+TEST_F(SearchEngine, LocalResultsShowFirstThenTheBackendBlockLeads) {
   title("movie", 603, "Mars Matrix", 900);  // held locally and by the add-on as 603
   title("movie", 604, "Mars Unheld", 800);  // no copy in the profile's sources
   open({addon("search")});
@@ -177,12 +176,16 @@ TEST_F(SearchEngine, DISABLED_LocalResultsShowFirstThenTheBackendBlockLeads) {
     co_await n.search("mar");
     done = true;
   }(engine(), finished);
-  ASSERT_TRUE(test::processEventsUntil([&] { return !stateNow().results.empty(); }));
+  // The local legs (films, live, in either order) publish while the
+  // backend is held.
+  auto shows = [&](const char* id) {
+    const Ids ids = resultIds(stateNow());
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  ASSERT_TRUE(test::processEventsUntil([&] { return shows("m3") && shows("l1"); }));
   EXPECT_FALSE(finished);
   EXPECT_FALSE(stateNow().isLoading);
   EXPECT_EQ(stateNow().query, "mar");
-  const Ids early = resultIds(stateNow());
-  EXPECT_NE(std::find(early.begin(), early.end(), "m3"), early.end());
 
   ASSERT_TRUE(test::processEventsUntil([&] { return finished; }, std::chrono::seconds(10)));
   ASSERT_TRUE(test::processEventsUntil([&] { return engine().allLegsDone(); }));
@@ -212,7 +215,7 @@ TEST_F(SearchEngine, DISABLED_LocalResultsShowFirstThenTheBackendBlockLeads) {
   EXPECT_EQ(param(calls[0], "offset"), "0");
 }
 
-TEST_F(SearchEngine, DISABLED_TheLiveFilterRunsTheLiveLegsAlone) {
+TEST_F(SearchEngine, TheLiveFilterRunsTheLiveLegsAlone) {
   open({addon("searchlive"), addon("search")});
   local({{"m1", "movie", "Mars Film"}, {"l1", "live", "Mars TV"}, {"l2", "live", "Sky"}});
 
@@ -244,9 +247,18 @@ TEST_F(SearchEngine, DISABLED_TheLiveFilterRunsTheLiveLegsAlone) {
   ASSERT_TRUE(test::processEventsUntil([&] { return stateNow().query.empty(); }));
   EXPECT_EQ(stateNow().typeFilter, std::nullopt);
   EXPECT_TRUE(stateNow().results.empty());
+
+  // So does a switch to another profile.
+  await(engine().setTypeFilter("live"));
+  EXPECT_FALSE(searched("mar").results.empty());
+  profile.id = standin::insertProfile(backend->db(), user, {{"name", "Other"}}, 1001);
+  container->invalidate(currentProfileProvider);
+  ASSERT_TRUE(test::processEventsUntil([&] { return stateNow().query.empty(); }));
+  EXPECT_EQ(stateNow().typeFilter, std::nullopt);
+  EXPECT_TRUE(stateNow().results.empty());
 }
 
-TEST_F(SearchEngine, DISABLED_BackendTitlesNeedACopyUnlessAnAddOnStreamsFilms) {
+TEST_F(SearchEngine, BackendTitlesNeedACopyUnlessAnAddOnStreamsFilms) {
   title("movie", 701, "Marathon Man", 900);
   open();
   local({{"m1", "movie", "Marseille"}});
@@ -283,7 +295,7 @@ TEST_F(SearchEngine, HiddenChannelsHideTheirBackendTitleToo) {
   EXPECT_EQ(resultIds(searched("mars")), Ids{"tmdb:802"});
 }
 
-TEST_F(SearchEngine, DISABLED_PagesAppendWithoutMovingWhatIsShown) {
+TEST_F(SearchEngine, PagesAppendWithoutMovingWhatIsShown) {
   for (int i = 0; i < 40; ++i) title("movie", 1000 + i, "Mar " + std::to_string(i), 5000 - i);
   open();
   std::vector<SearchRow> rows;
@@ -316,7 +328,7 @@ TEST_F(SearchEngine, DISABLED_PagesAppendWithoutMovingWhatIsShown) {
   EXPECT_EQ(all, 110U);
 }
 
-TEST_F(SearchEngine, DISABLED_AFailedCatalogueKeepsTheOthersAndKidsGetNoAddOns) {
+TEST_F(SearchEngine, AFailedCatalogueKeepsTheOthersAndKidsGetNoAddOns) {
   StremioCatalogRail rail{
       .addonId = "org.ombrix.test.search", .type = "movie", .catalogId = "rails"};
   rail.previews = {StremioMetaPreview{.id = "tt0000601", .name = "Marnie"},
@@ -376,7 +388,7 @@ TEST_F(SearchEngine, StaleAnswersChangeNothing) {
   EXPECT_FALSE(stateNow().isLoading);
 }
 
-TEST_F(SearchEngine, DISABLED_TheCastFilterAsksThePersonSearchOnly) {
+TEST_F(SearchEngine, TheCastFilterAsksThePersonSearchOnly) {
   open();
   await(engine().setTypeFilter("actors"));
   await(engine().search("m"));

@@ -60,16 +60,19 @@ QCoro::Task<void> PlayerSlotCheck::dismiss() {
 QCoro::Task<std::vector<nlohmann::json>> PlayerSlotCheck::vodAlternatives(
     std::optional<std::string>& sourceId) {
   std::vector<nlohmann::json> alternatives;
-  const PlayerScreenServices& services = s_.services();
-  if (s_.screen().isLive || !s_.content().channelId || !services.nativePlayerIdentity) {
+  if (s_.screen().isLive || !s_.content().channelId || !s_.services().nativePlayerIdentity) {
     co_return alternatives;
   }
+  // The identity may answer after the screen is gone (the application
+  // quitting): then nothing of it is read.
+  QPointer<PlayerSession> guard(&s_);
   try {
     nlohmann::json identity;
     {
-      auto identifying = services.nativePlayerIdentity(*s_.content().channelId);
+      auto identifying = s_.services().nativePlayerIdentity(*s_.content().channelId);
       identity = co_await std::move(identifying);
     }
+    if (!guard || !guard->alive()) co_return alternatives;
     if (const std::string source = mapText(identity, "source_id"); !source.empty()) {
       sourceId = source;
     }
@@ -78,7 +81,7 @@ QCoro::Task<std::vector<nlohmann::json>> PlayerSlotCheck::vodAlternatives(
       tmdbId = it->get<int64_t>();
     }
     auto building = buildVodAlternatives(s_.content(), mapText(identity, "content_type"), sourceId,
-                                         tmdbId, services.vodAlternatives);
+                                         tmdbId, s_.services().vodAlternatives);
     alternatives = co_await std::move(building);
   } catch (...) {
     alternatives.clear();

@@ -57,8 +57,10 @@ class TitlePageWalk : public test::AppWalk {
   bool playReads(const QString& label) {
     const bool shown = processEventsUntil(
         [&] {
+          // Enabled as well: the page's push transition has ended and the
+          // control takes the focus.
           QQuickItem* play = visible("detailPlayButton");
-          return play && play->property("text").toString() == label;
+          return play && play->isEnabled() && play->property("text").toString() == label;
         },
         20s);
     if (!shown) ADD_FAILURE() << "the play control never read " << label.toStdString();
@@ -66,11 +68,7 @@ class TitlePageWalk : public test::AppWalk {
   }
 };
 
-// Off until two faults it found are mended: under the TV layout, Escape on a
-// deep-linked first title page stays on it instead of going home; and at
-// quit, a player slot check still awaiting a history identity resumes after
-// its owner is gone.
-TEST_F(TitlePageWalk, DISABLED_AFilmOpensTheTabbedPlayControlResumesAndTheTvPageGoesHome) {
+TEST_F(TitlePageWalk, AFilmOpensTheTabbedPlayControlResumesAndTheTvPageGoesHome) {
   launch();
   signUpAndOnboard("title.viewer@example.com", panel);
   if (HasFatalFailure()) return;
@@ -110,9 +108,11 @@ TEST_F(TitlePageWalk, DISABLED_AFilmOpensTheTabbedPlayControlResumesAndTheTvPage
   ASSERT_TRUE(request);
   EXPECT_EQ(request->integer("resumeSeconds"), 3725);
 
-  // Back on a deep-linked first route goes home rather than nowhere.
-  content()->router()->go(link);
-  ASSERT_TRUE(at(link));
+  // Back leaves the full-screen player (it is in front of the page and takes
+  // the first back) for the deep-linked first page; back there goes home
+  // rather than nowhere.
+  tap(Qt::Key_Escape);
+  ASSERT_TRUE(at(link, 10s));
   ASSERT_EQ(content()->router()->depth(), 1);
   ASSERT_TRUE(focusOn("detailPlayButton", 20s));
   tap(Qt::Key_Escape);

@@ -4,13 +4,16 @@
 #include <functional>
 
 #include "base/async/async.h"
+#include "base/async/shared_completion.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_screen_state.h"
+#include "core/player/vod_alternatives.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
+#include "support/stream_slot_backend.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -41,6 +44,10 @@ struct Screen {
   // Gates of the local-row reads (each read waits for its gate when set).
   bool holdRowReads = false;
   std::vector<std::shared_ptr<SharedCompletion>> rowGates;
+  // The slot check's services, unset unless a test gives them.
+  std::shared_ptr<StreamConcurrencyService> streamSlots;
+  std::function<QCoro::Task<nlohmann::json>(std::string)> identity;
+  TitleCopies copies;
 
   PlayerScreenServices services() {
     PlayerScreenServices s;
@@ -66,6 +73,9 @@ struct Screen {
       co_return options;
     };
     s.showMessage = [this](const QString& text, Millis d) { messages.emplace_back(text, d); };
+    s.streamSlots = streamSlots;
+    s.nativePlayerIdentity = identity;
+    s.vodAlternatives = copies;
     return s;
   }
 
@@ -258,6 +268,46 @@ TEST(PlayerLifecycle, ExitReleasesTheSlotBeforeTheEngineStopsAndRunsOnce) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull());
   EXPECT_EQ(t.count("release"), 1u) << "dispose after an exit releases nothing again";
+}
+
+// A history identity held until its gate opens, and the copies asked.
+struct HeldIdentity {
+  std::shared_ptr<SharedCompletion> gate = std::make_shared<SharedCompletion>();
+  int asked = 0;
+  int copiesAsked = 0;
+};
+
+QCoro::Task<nlohmann::json> heldIdentity(std::shared_ptr<HeldIdentity> held) {
+  ++held->asked;
+  auto waiting = held->gate->wait();
+  co_await std::move(waiting);
+  co_return nlohmann::json{{"tmdb_id", 603}, {"content_type", "movie"}, {"source_id", "s1"}};
+}
+
+QCoro::Task<std::vector<nlohmann::json>> countedCopies(std::shared_ptr<HeldIdentity> held) {
+  ++held->copiesAsked;
+  co_return std::vector<nlohmann::json>{};
+}
+
+TEST(PlayerLifecycle, AnIdentityAnsweringAfterTheScreenIsGoneReadsNothingOfIt) {
+  test::StreamSlotBackend slotBackend("gone@example.com");
+  Screen t;
+  t.streamSlots = slotBackend.service(t.clock);
+  auto held = std::make_shared<HeldIdentity>();
+  t.identity = [held](std::string) { return heldIdentity(held); };
+  t.copies = [held](Channel) { return countedCopies(held); };
+  t.open(film());
+  ASSERT_TRUE(processEventsUntil([&] { return held->asked == 1; }, 5s));
+  QPointer<PlayerScreenState> screen(t.state());
+  await(t.presentation.dismiss());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(screen.isNull());
+
+  held->gate->complete();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(held->copiesAsked, 0);
+  EXPECT_TRUE(slotBackend.slotRecord().empty());
+  EXPECT_TRUE(t.engine->opens.empty());
 }
 
 TEST(PlayerLifecycle, DisposeWithoutExitReleasesSlotAndEngine) {
