@@ -58,6 +58,12 @@ void categoryShotAwait(QCoro::Task<void> task) {
   while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+void categoryShotAwait(QCoro::Task<int> task) {
+  categoryShotAwait([](QCoro::Task<int> t) -> QCoro::Task<void> {
+    co_await std::move(t);
+  }(std::move(task)));
+}
+
 void categoryShotSettle(const std::function<bool()>& until) {
   for (int i = 0; i < 300 && !until(); ++i) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
