@@ -59,9 +59,8 @@ void categoryShotAwait(QCoro::Task<void> task) {
 }
 
 void categoryShotAwait(QCoro::Task<int> task) {
-  categoryShotAwait([](QCoro::Task<int> t) -> QCoro::Task<void> {
-    co_await std::move(t);
-  }(std::move(task)));
+  categoryShotAwait(
+      [](QCoro::Task<int> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)));
 }
 
 void categoryShotSettle(const std::function<bool()>& until) {
