@@ -305,7 +305,7 @@ void CategoryListModel::rebuild() {
       if (push) push(route, payload);
     };
   };
-  const auto row = [&](const std::string& key, QString title, std::vector<Channel> items,
+  const auto row = [&](const std::string& key, const QString& title, std::vector<Channel> items,
                        ContentRowModel::Options options, std::function<void()> seeAll) {
     options.title = title.toStdString();
     options.tv = services_.tv;

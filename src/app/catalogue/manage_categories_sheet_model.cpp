@@ -334,7 +334,7 @@ void ManageCategoriesSheetModel::moveSection(int oldIndex, int newIndex) {
   }
   auto& notifier = services_.container->read(catalogueSectionsProvider(type_).notifier());
   detach(reporting(notifier.reorder(oldIndex, oldIndex < newIndex ? newIndex + 1 : newIndex),
-                   alive_, [this](std::exception_ptr e) { fail("section order", e); }),
+                   alive_, [this](const std::exception_ptr& e) { fail("section order", e); }),
          "manage-categories");
 }
 
@@ -342,7 +342,7 @@ void ManageCategoriesSheetModel::moveSectionUp(int index) {
   if (!services_.container || !showSections()) return;
   auto& notifier = services_.container->read(catalogueSectionsProvider(type_).notifier());
   detach(reporting(notifier.moveUp(index), alive_,
-                   [this](std::exception_ptr e) { fail("section order", e); }),
+                   [this](const std::exception_ptr& e) { fail("section order", e); }),
          "manage-categories");
 }
 
@@ -350,7 +350,7 @@ void ManageCategoriesSheetModel::moveSectionDown(int index) {
   if (!services_.container || !showSections()) return;
   auto& notifier = services_.container->read(catalogueSectionsProvider(type_).notifier());
   detach(reporting(notifier.moveDown(index), alive_,
-                   [this](std::exception_ptr e) { fail("section order", e); }),
+                   [this](const std::exception_ptr& e) { fail("section order", e); }),
          "manage-categories");
 }
 
@@ -359,7 +359,7 @@ void ManageCategoriesSheetModel::toggleSection(int index) {
   if (index < 0 || static_cast<size_t>(index) >= shown.size()) return;
   auto& notifier = services_.container->read(hiddenCatalogueSectionsProvider(type_).notifier());
   detach(reporting(notifier.toggle(shown[static_cast<size_t>(index)]), alive_,
-                   [this](std::exception_ptr e) { fail("section visibility", e); }),
+                   [this](const std::exception_ptr& e) { fail("section visibility", e); }),
          "manage-categories");
 }
 
@@ -377,7 +377,7 @@ void ManageCategoriesSheetModel::moveRail(int oldIndex, int newIndex) {
   for (const StremioCatalogRail& r : shown) keys.push_back(stremioRailKey(r));
   auto& notifier = services_.container->read(stremioCatalogOrderProvider(type_).notifier());
   detach(reporting(notifier.setOrder(std::move(keys)), alive_,
-                   [this](std::exception_ptr e) { fail("rail order", e); }),
+                   [this](const std::exception_ptr& e) { fail("rail order", e); }),
          "manage-categories");
 }
 
@@ -386,7 +386,7 @@ void ManageCategoriesSheetModel::toggleRail(int index) {
   if (index < 0 || static_cast<size_t>(index) >= shown.size()) return;
   auto& notifier = services_.container->read(hiddenStremioCatalogsProvider(type_).notifier());
   detach(reporting(notifier.toggle(stremioRailKey(shown[static_cast<size_t>(index)])), alive_,
-                   [this](std::exception_ptr e) { fail("rail visibility", e); }),
+                   [this](const std::exception_ptr& e) { fail("rail visibility", e); }),
          "manage-categories");
 }
 

@@ -73,7 +73,7 @@ class CategoryListWorld : public BackendTest {
     BackendTest::TearDown();
   }
 
-  void open(CategoryListInputs in = {}) {
+  void open(const CategoryListInputs& in = {}) {
     close();
     for (const auto& [k, v] : in.prefs) {
       await(prefs->set("profile_pref." + std::string(kListProfile) + "." + k, v));
