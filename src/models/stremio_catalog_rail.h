@@ -18,6 +18,9 @@ struct StremioCatalogRail {
   bool pages = false;  // the catalogue declares the "skip" extra
   bool showInHome = true;
   bool showInCatalogue = true;
+  // The rail's catalogue page: "/stremio-catalog/<addon>/<type>/<catalogue>"
+  // (each segment encoded) with "installation" set to the installation id.
+  std::string catalogRoute() const;
   friend bool operator==(const StremioCatalogRail&, const StremioCatalogRail&) = default;
 };
 

@@ -27,6 +27,7 @@
 #include "base/async/clock.h"
 #include "catalogue_shots.h"
 #include "catchup_shots.h"
+#include "category_list_shots.h"
 #include "channel_card_shots.h"
 #include "content_actions_shots.h"
 #include "core/player/persistent_player_presentation.h"
@@ -388,6 +389,7 @@ int main(int argc, char** argv) {
   ok &= shootLiveHome(shootAt);
   ok &= shootLiveTab(shootAt);
   ok &= shootCatalogueViews(shootAt);
+  ok &= shootCategoryList(shootAt);
   ok &= shootStatsScreens(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);

@@ -39,6 +39,7 @@ OmbrixBottomSheet {
         content: sheet.appContent
         tv: sheet.tv
     }
+    readonly property DraggableSheetExtent sheetExtent: extent
     DraggableSheetExtent {
         id: extent
         initial: 0.6
@@ -83,28 +84,11 @@ OmbrixBottomSheet {
             spacing: 0
 
             // The handle: dragging it resizes the sheet.
-            Item {
+            DraggableSheetHandle {
                 objectName: "menuReorderHandle"
                 Layout.fillWidth: true
-                implicitHeight: handle.implicitHeight
-                OmbrixSheetHandle {
-                    id: handle
-                    anchors.horizontalCenter: parent.horizontalCenter
-                }
-                DragHandler {
-                    id: handleDrag
-                    target: null
-                    xAxis.enabled: false
-                    // In window coordinates: the handle moves with the sheet.
-                    property real lastY: 0
-                    onActiveChanged: if (handleDrag.active) handleDrag.lastY = handleDrag.centroid.scenePressPosition.y
-                    onCentroidChanged: {
-                        if (!handleDrag.active) return
-                        const y = handleDrag.centroid.scenePosition.y
-                        extent.dragBy(y - handleDrag.lastY, sheet.available)
-                        handleDrag.lastY = y
-                    }
-                }
+                extent: sheet.sheetExtent
+                available: sheet.available
             }
             RowLayout {
                 Layout.fillWidth: true
