@@ -69,7 +69,7 @@ SettingsTargetPage {
             titleObjectName: "settingsTitle"
             canGoBack: page.router !== null && page.router.canPop
             titleInset: screenModel.titleInset(page.width, canGoBack)
-            readonly property var titleStyle: screenModel.overview ? Theme.displaySmall : Theme.headlineLarge
+            readonly property ombrixTextStyle titleStyle: screenModel.overview ? Theme.displaySmall : Theme.headlineLarge
             titleFont: titleStyle.font
             toolbarHeight: screenModel.toolbarHeight(titleStyle.font.pixelSize, titleStyle.lineHeight, Theme.textScale)
             titleColor: Theme.text
