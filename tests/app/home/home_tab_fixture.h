@@ -9,23 +9,9 @@
 #include "base/async/clock.h"
 #include "core/preferences/token_storage_fixture.h"
 #include "core/startup/startup_cache.h"
-#include "providers/browse_cells.h"
-#include "providers/catalogue_cells.h"
-#include "providers/catalogue_configuration_cells.h"
-#include "providers/coming_soon_cells.h"
-#include "providers/custom_list_cells.h"
-#include "providers/favorites_cells.h"
-#include "providers/first_setup_cells.h"
 #include "providers/home_layout_cells.h"
-#include "providers/popular_cells.h"
-#include "providers/profile_cells.h"
-#include "providers/recommendation_cells.h"
-#include "providers/source_cells.h"
-#include "providers/source_status_cells.h"
-#include "providers/stremio_addon_cells.h"
-#include "providers/stremio_catalog_cells.h"
 #include "runtime/l10n/app_localizations.h"
-#include "support/card_cell_overrides.h"
+#include "support/home_feed_overrides.h"
 #include "support/menu_profiles.h"
 #include "support/test_support.h"
 
@@ -36,29 +22,16 @@ namespace ombrix::test {
 // rest empty unless a test gives its own, the add-on rails overridable.
 class HomeTabTest : public TokenStorageTest {
  protected:
-  struct Content {
-    int movies = 4;
-    int series = 3;
-    std::vector<StremioAddonEntry> addons;
-    std::vector<StremioCatalogRail> movieRails;
-    std::vector<Source> sources;
-  };
-
-  static Channel homeItem(const std::string& id, const std::string& type) {
-    Channel c{.id = id,
-              .sourceId = "s1",
-              .name = "Title " + id,
-              .streamUrl = "",
-              .type = type,
-              .createdAt = DateTime::local(2025, 1, 1)};
-    c.tmdbBackdropUrl.base = "https://img.invalid/" + id + ".jpg";
-    return c;
+  using Content = HomeFeedContent;
+  // Popular films and series and nothing else.
+  static HomeFeedContent feed(int movies = 4, int series = 3) {
+    return {.movies = homeFeedItems("m", "movie", movies),
+            .series = homeFeedItems("s", "series", series)};
   }
   static state::AsyncValue<ScopedTitles> titles(const std::string& prefix, const std::string& type,
                                                 int n) {
-    std::vector<Channel> items;
-    for (int i = 0; i < n; ++i) items.push_back(homeItem(prefix + std::to_string(i), type));
-    return state::AsyncValue<ScopedTitles>::data(ScopedTitles{std::nullopt, std::move(items)});
+    return state::AsyncValue<ScopedTitles>::data(
+        ScopedTitles{std::nullopt, homeFeedItems(prefix, type, n)});
   }
 
   void SetUp() override {
@@ -84,42 +57,9 @@ class HomeTabTest : public TokenStorageTest {
     StartupCache::setProfileId(kMenuP1);
     TokenStorage::selectPreferenceProfile(kMenuP1);
     std::vector<state::ProviderOverride> o;
-    appendQuietCardHistory(o);
-    o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
-    o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-    o.push_back(popularMoviesProvider.overrideWithValue(titles("m", "movie", content.movies)));
-    o.push_back(popularSeriesProvider.overrideWithValue(titles("s", "series", content.series)));
-    o.push_back(continueWatchingStateProvider.overrideWithValue(
-        state::AsyncValue<WatchHistoryList>::data({})));
-    o.push_back(recommendationsProvider.overrideWithData(RecommendedTitles{}));
-    o.push_back(recentlyWatchedProvider.overrideWithValue({}));
-    o.push_back(
-        customListsProvider.overrideWithData(std::make_shared<const std::vector<CustomList>>()));
-    o.push_back(favoritesListOverride(FavoritesList{}));
-    o.push_back(newContentProvider.overrideWithData({}));
-    o.push_back(comingSoonProvider.overrideWithData({}));
-    o.push_back(recentlyAddedRailProvider.overrideWith(
-        state::FutureProvider<std::vector<ChannelRef>>::family<std::string>(
-            [](state::Ref&, std::string) -> QCoro::Task<std::vector<ChannelRef>> {
-              co_return {};
-            })));
-    o.push_back(recentlyAddedLiveChannelsProvider.overrideWithValue(
-        state::AsyncValue<std::vector<ChannelRef>>::data({})));
-    o.push_back(currentProfileProvider.overrideWithData(Profile{.id = kMenuP1, .name = "Main"}));
-    o.push_back(currentFirstSetupProvider.overrideWithValue(std::nullopt));
-    o.push_back(sourceSignatureProvider.overrideWithValue("s1:1"));
-    o.push_back(stremioAddonsProvider.overrideWithData(content.addons));
-    o.push_back(catalogueConfigurationProvider.overrideWithData(CatalogueConfiguration{}));
-    o.push_back(
-        sourcesStateProvider.overrideWithValue(state::AsyncValue<ProfileScopedList<Source>>::data(
-            ProfileScopedList<Source>(std::nullopt, content.sources))));
-    o.push_back(stremioHomeCatalogsProvider.overrideWith(
-        state::FutureProvider<std::vector<StremioCatalogRail>>::family<std::string>(
-            [rails = content.movieRails](
-                state::Ref&, std::string type) -> QCoro::Task<std::vector<StremioCatalogRail>> {
-              if (type == "movie") co_return rails;
-              co_return {};
-            })));
+    HomeFeedContent c = content;
+    c.profileId = kMenuP1;
+    appendHomeFeedOverrides(o, c);
     container = std::make_unique<state::ProviderContainer>(std::move(o), clock);
     HomeTabModel::Services s;
     s.sections.container = container.get();

@@ -11,12 +11,13 @@ namespace ombrix {
 namespace {
 
 using Ids = std::vector<std::string>;
+using test::HomeFeedContent;
 
 class HomeTab : public test::HomeTabTest {};
 
 TEST_F(HomeTab, TheFeedFollowsTheStoredOrderAndTheHiddenSet) {
-  openHome({}, {{"profile_pref." + std::string(test::kMenuP1) + ".home_section_order",
-                 "popularSeries,popularMovies"}});
+  openHome(feed(), {{"profile_pref." + std::string(test::kMenuP1) + ".home_section_order",
+                     "popularSeries,popularMovies"}});
   ASSERT_EQ(tab->state(), HomeTabModel::State::list);
   const Ids keys = entryKeys();
   ASSERT_GE(keys.size(), 4u);
@@ -50,7 +51,7 @@ TEST_F(HomeTab, TheFeedFollowsTheStoredOrderAndTheHiddenSet) {
 }
 
 TEST_F(HomeTab, AnUnrelatedChangeRebuildsNoEntry) {
-  openHome({});
+  openHome(feed());
   const int before = tab->rebuilds();
   HomeSectionModel* series = tab->sectionModel("popularSeries");
   // A style of an add-on catalogue that is not installed.
@@ -75,7 +76,10 @@ TEST_F(HomeTab, AddOnRailsShowAsRowsOfTheirSection) {
   for (int i = 0; i < 25; ++i) {
     rail.previews.push_back(StremioMetaPreview{.id = "tt10" + std::to_string(i), .name = "P"});
   }
-  openHome({.addons = {addon}, .movieRails = {rail}});
+  HomeFeedContent withAddon = feed();
+  withAddon.addons = {addon};
+  withAddon.movieRails = {rail};
+  openHome(withAddon);
   HomeSectionModel* addons = tab->sectionModel("stremioCatalogs");
   ASSERT_TRUE(addons);
   ASSERT_EQ(addons->view(), HomeSectionModel::View::rails);
@@ -89,7 +93,8 @@ TEST_F(HomeTab, AddOnRailsShowAsRowsOfTheirSection) {
   const Ids& rows = tab->plan().rowIds;
   EXPECT_NE(std::find(rows.begin(), rows.end(), "home_inst1:movie:top"), rows.end());
 
-  openHome({.addons = {}, .movieRails = {rail}});
+  withAddon.addons.clear();
+  openHome(withAddon);
   EXPECT_FALSE(tab->sectionModel("stremioCatalogs")) << "no enabled add-on, no add-on section";
   for (const std::string& id : tab->plan().rowIds) EXPECT_EQ(id.find(':'), std::string::npos);
 }
@@ -100,11 +105,11 @@ TEST_F(HomeTab, NoContentAndAFreshSourceWaitsThenShowsTheEmptyState) {
   fresh.isActive = true;
   fresh.createdAt =
       DateTime::fromMicrosecondsSinceEpoch(clock.now().microsecondsSinceEpoch() - 30'000'000, true);
-  openHome({.movies = 0, .series = 0, .sources = {fresh}});
+  openHome({.sources = {fresh}});
   EXPECT_EQ(tab->state(), HomeTabModel::State::waiting);
   fresh.createdAt =
       DateTime::fromMicrosecondsSinceEpoch(clock.now().microsecondsSinceEpoch() - 61'000'000, true);
-  openHome({.movies = 0, .series = 0, .sources = {fresh}});
+  openHome({.sources = {fresh}});
   EXPECT_EQ(tab->state(), HomeTabModel::State::empty);
   EXPECT_EQ(entryKeys(), (Ids{"expirationBanner"}));
 }

@@ -54,7 +54,7 @@ class HomeTabScene : public test::HomeTabTest {
     test::HomeTabTest::TearDown();
   }
   void show(bool tv) {
-    openHome({.movies = 2, .series = 2}, {}, tv);
+    openHome(feed(2, 2), {}, tv);
     scene = std::make_unique<QuickScene>(
         qml, QByteArray(kHomeTabScene),
         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/home/HomeTabScene.qml")),
