@@ -80,7 +80,7 @@ Item {
                         text: selector.labels[tile.index]
                         textFormat: Text.PlainText
                         font: Theme.labelLarge.font
-                        color: tile.isSelected ? Theme.primary : Theme.text
+                        color: tile.isSelected ? Theme.onPrimaryContainer : Theme.text
                     }
                 }
             }
