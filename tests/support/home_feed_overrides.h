@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ inline Channel homeFeedItem(const std::string& id, const std::string& type) {
 inline std::vector<Channel> homeFeedItems(const std::string& prefix, const std::string& type,
                                           int n) {
   std::vector<Channel> out;
+  out.reserve(static_cast<size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i) out.push_back(homeFeedItem(prefix + std::to_string(i), type));
   return out;
 }

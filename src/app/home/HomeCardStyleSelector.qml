@@ -14,6 +14,7 @@ Item {
     property int selected: 0
     signal chosen(int style)
 
+    // The three labels, by style (a list).
     readonly property var labels: [AppLocalizations.homeCardPoster, AppLocalizations.homeCardWide,
                                    AppLocalizations.homeCardLarge]
     readonly property real area: Math.min(selector.width, 600)

@@ -69,7 +69,7 @@ OmbrixBottomSheet {
     // a press opens or closes the card's style area.
     component SectionLabel: KitButton {
         id: label
-        required property var card
+        required property var card // a card map of the model
         required property int cardIndex
         objectName: "homeSectionLabel"
         look: KitStyle.textButton
@@ -119,7 +119,7 @@ OmbrixBottomSheet {
     // The style area of an expanded card.
     component StyleArea: Column {
         id: area
-        required property var card
+        required property var card // a card map of the model
         visible: area.card.expanded
         spacing: 8
         Repeater {

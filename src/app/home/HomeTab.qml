@@ -26,7 +26,7 @@ FocusScope {
     property HomeTabModel model: null
     readonly property bool isActive: tab.shell ? tab.shell.homeActive : true
     readonly property int state: tab.model ? tab.model.state : HomeTabModel.State.list
-    readonly property var sizes: tab.model
+    readonly property var sizes: tab.model // a map of the model's layout
         ? tab.model.layout(tab.width, tab.height, tab.topInset, tab.bottomInset,
                            Responsive.contentRowHeight(tab.width, tab.appContent ? tab.appContent.cardScale : 1,
                                                        Theme.textScale))
