@@ -7,6 +7,7 @@
 
 #include "app/app_theme_controller.h"
 #include "app/application_start.h"
+#include "app/catalogue/catalogue_services.h"
 #include "app/interface_scale_scope.h"
 #include "app/kids_profile_exit_guard.h"
 #include "app/kit/live_channel_quick_actions.h"
@@ -624,6 +625,27 @@ MainShellModel* AppContent::createMainShellModel(QObject* page) {
   model->keep(std::move(subscriptions));
   model->inputsChanged();
   return model;
+}
+
+HomeTabModel* AppContent::createHomeTabModel(QObject* view) {
+  const CatalogueServices catalogue = appCatalogueServices(*this, view);
+  HomeTabModel::Services s;
+  s.sections.container = container_.get();
+  s.sections.clock = &container_->clock();
+  Router* router = &appRouter_->router();
+  s.sections.push = [router](const std::string& route, const std::any& extra) {
+    router->push(route, extra);
+  };
+  s.sections.openLive = [openLive = catalogue.openLive](const Channel& channel,
+                                                        std::vector<Channel> channels,
+                                                        std::string title) {
+    openLive(channel, std::move(channels), std::move(title), std::nullopt);
+  };
+  s.sections.languageCode = currentLanguageCode();
+  s.sections.tv = PlatformUtils::isTVCached();
+  const auto device = PlatformUtils::playbackProfileCached();
+  s.chromecastLike = device && device->isChromecastLike();
+  return new HomeTabModel(std::move(s), view);
 }
 
 LoginViewModel* AppContent::createLoginModel(QObject* page, bool signup) {

@@ -13,6 +13,7 @@
 #include "app/auth/login_view_model.h"
 #include "app/home/coming_soon_sheet_model.h"
 #include "app/home/home_screen_model.h"
+#include "app/home/home_tab_model.h"
 #include "app/kit/content_quick_actions_model.h"
 #include "app/kit/live_quality_picker.h"
 #include "app/live/catchup_view_hosts.h"
@@ -127,6 +128,8 @@ class AppContent : public QObject {
   // Opens the player of the "/player" page with this key; `page` is that
   // page (the route leaves the stack once the player minimises or goes).
   Q_INVOKABLE void openPlayer(const QString& pageKey, QObject* page);
+  // The model of one Home tab; it lives as long as `view`.
+  Q_INVOKABLE ombrix::HomeTabModel* createHomeTabModel(QObject* view);
 
  signals:
   void cardScaleChanged();

@@ -23,4 +23,14 @@ inline const auto stremioCatalogsProvider =
         },
         state::autoDispose().named("stremioCatalogsProvider"));
 
+// The rails of the catalogues of a type ("movie" or "series") that the
+// enabled add-ons declare with showInHome, in add-on order, then manifest
+// order. None until the add-on catalogues are read.
+inline const auto stremioHomeCatalogsProvider =
+    state::FutureProvider<std::vector<StremioCatalogRail>>::family<std::string>(
+        [](state::Ref&, std::string) -> QCoro::Task<std::vector<StremioCatalogRail>> {
+          co_return {};
+        },
+        state::autoDispose().named("stremioHomeCatalogsProvider"));
+
 }  // namespace ombrix

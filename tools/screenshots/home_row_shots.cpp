@@ -22,8 +22,6 @@
 
 namespace ombrix {
 
-namespace {
-
 // A generated picture of `size` in one hue, as a file URL.
 std::string homeShotArtwork(const QTemporaryDir& dir, const QString& name, QSize size, int hue) {
   QImage image(size, QImage::Format_RGB32);
@@ -58,8 +56,6 @@ Channel homeShotItem(const QTemporaryDir& dir, const std::string& id, const std:
   c.tmdbOverview.base = "A lighthouse keeper finds a map that leads across the winter sea.";
   return c;
 }
-
-}  // namespace
 
 bool shootHomeRows(const ShootFile& shoot) {
   QTemporaryDir dir;

@@ -37,6 +37,7 @@
 #include "core/player/player_screen_state.h"
 #include "core/preferences/token_storage.h"
 #include "home_row_shots.h"
+#include "home_tab_shots.h"
 #include "live_epg_grid_shots.h"
 #include "live_home_shots.h"
 #include "live_overlay_shots.h"
@@ -381,6 +382,7 @@ int main(int argc, char** argv) {
   ok &= shootChannelCards(shootAt);
   ok &= shootHomeRows(shootAt);
   ok &= shootHomeHero(shootAt);
+  ok &= shootHomeTab(shootAt);
   ok &= shootActorProfile(shootAt);
   ok &= shootTitlePage(shootAt);
   ok &= shootContentActions(shootAt);

@@ -46,6 +46,8 @@ FocusScope {
         hero.registerWithTracker()
     }
     onTabActiveChanged: hero.registerWithTracker()
+    // A hero that had no titles at first is registered again once it shows.
+    onVisibleChanged: if (hero.visible) hero.registerWithTracker()
     function registerWithTracker() {
         if (hero.slider.tv && hero.tabActive) TvHomeFocusTracker.registerSlider(focusNode)
     }

@@ -39,7 +39,16 @@ Page {
         active: page.shellModel !== null
         visible: page.kind === HomeView.Kind.shell
         focus: page.kind === HomeView.Kind.shell
-        sourceComponent: MainShell { model: page.shellModel }
+        sourceComponent: MainShell {
+            model: page.shellModel
+            homePage: homeTab
+        }
+    }
+
+    // The Home tab of the shell.
+    Component {
+        id: homeTab
+        HomeTab {}
     }
 
     SkeletonCatalogueList {
@@ -48,23 +57,14 @@ Page {
         visible: page.kind === HomeView.Kind.skeleton
     }
 
-    Column {
+    // The content being prepared (a profile icon while leaving for the
+    // profile selection); it keeps the start-up splash up meanwhile.
+    HomeContentLoading {
         objectName: "homeLoading"
-        anchors.centerIn: parent
-        spacing: 12
+        anchors.fill: parent
         visible: page.kind === HomeView.Kind.contentLoading || page.kind === HomeView.Kind.profileLoading
-        Label {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: page.kind === HomeView.Kind.profileLoading ? "\u263A" : "\u25A3"
-            font.pixelSize: 40
-            color: Theme.mutedText
-            textFormat: Text.PlainText
-        }
-        OmbrixCircularProgress { anchors.horizontalCenter: parent.horizontalCenter }
+        glyph: page.kind === HomeView.Kind.profileLoading ? Glyphs.userRound : Glyphs.clapperboard
     }
-    // The first content keeps the start-up splash up while it loads.
-    Component { id: pendingHold; StartupContentPending {} }
-    Loader { active: page.kind === HomeView.Kind.contentLoading; sourceComponent: pendingHold }
 
     // A failure: the message, retry (counting down while the automatic
     // retry is due) and log-out.

@@ -28,6 +28,9 @@ FocusScope {
     // The view of each tab (until the home and catalogue views land, a
     // placeholder feed); given `tabIndex`, `shell` and `tvFocus`.
     property Component tabPage: null
+    // The Home tab's own view (given by the home page); also handed the
+    // insets (`leadingInset`, `topInset`, `bottomInset`) and `reducedMotion`.
+    property Component homePage: null
     readonly property list<Item> tabSlots: [homeSlot, moviesSlot, seriesSlot, liveSlot]
     // The Live tab's own page.
     Component {
@@ -66,11 +69,13 @@ FocusScope {
         property real bottomInset: 0
         property bool reducedMotion: false
         readonly property bool built: slot.shellModel !== null && (slot.shellModel.builtTabs & (1 << slot.tab)) !== 0
+        // The page view takes the shell's insets (the Home tab's own view).
+        property bool insetPage: false
         function scrollToTop() {
             const feed = views.itemAt(0) as ShellTabPlaceholder
             if (feed) feed.scrollToTop()
-            const live = slot.pageItem as LiveTabView
-            if (live) live.scrollToTop()
+            const page = slot.pageItem
+            if (page && typeof page.scrollToTop === "function") page.scrollToTop()
         }
         // A given page view, made with the slot's tab (afresh for each
         // generation).
@@ -84,14 +89,21 @@ FocusScope {
             }
             if (!slot.built || slot.pageItem) return
             slot.pageGeneration = slot.generation
-            slot.pageItem = slot.page.createObject(slot, {
+            const properties = {
                 x: Qt.binding(() => slot.rail && slot.tab !== 0 ? slot.railInset : 0),
                 width: Qt.binding(() => slot.width - (slot.rail && slot.tab !== 0 ? slot.railInset : 0)),
                 height: Qt.binding(() => slot.height),
                 tabIndex: slot.tab,
                 shell: slot.shellModel,
                 tvFocus: slot.tvFocus
-            })
+            }
+            if (slot.insetPage) {
+                properties.leadingInset = Qt.binding(() => slot.rail && slot.tab === 0 ? slot.railInset : 0)
+                properties.topInset = Qt.binding(() => !slot.rail && slot.tab === 0 ? slot.topInset : 0)
+                properties.bottomInset = Qt.binding(() => slot.rail ? 0 : slot.bottomInset)
+                properties.reducedMotion = Qt.binding(() => slot.reducedMotion)
+            }
+            slot.pageItem = slot.page.createObject(slot, properties)
         }
         onBuiltChanged: slot.syncPage()
         onGenerationChanged: slot.syncPage()
@@ -160,7 +172,8 @@ FocusScope {
                     id: homeSlot
                     tab: 0
                     shellModel: shell.model
-                    page: shell.tabPage
+                    page: shell.homePage ? shell.homePage : shell.tabPage
+                    insetPage: shell.homePage !== null
                     tvFocus: tvFocus
                     rail: shell.rail
                     railInset: shell.railInset
@@ -217,16 +230,6 @@ FocusScope {
             y: shell.rail ? 0 : appBar.height
             useSafeArea: shell.rail
         }
-        // The provider expiry cards, under the announcement on Home.
-        SourceExpirationBanner {
-            objectName: "sourceExpirationBanner"
-            shown: shell.onHome
-            anchors.left: parent.left
-            anchors.leftMargin: shell.rail ? shell.railInset : 0
-            anchors.right: parent.right
-            y: homeAnnouncement.y + (homeAnnouncement.visible ? homeAnnouncement.height : 0)
-        }
-
         // Side rail: the banners at the bottom centre over the content.
         ShellBanner {
             id: railTmdb

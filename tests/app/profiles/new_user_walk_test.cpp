@@ -1,12 +1,16 @@
 // The application as a new user meets it, in its real window against the
 // stand-in backend and the stand-in Xtream panel: the disclaimer, sign-up,
 // onboarding with the panel as a new Xtream source, the first profile and
-// home; then a restart (the same preference file and database) enters the
-// default profile and opens home again. Driven with keys, and the mouse
+// home (the recently added rows, a card that opens its title, a section
+// hidden); then a restart (the same preference file
+// and database) enters the default profile and opens home again, the
+// hidden section still hidden. Driven with keys, and the mouse
 // where a person would reach for it.
 #include <gtest/gtest.h>
 
+#include "app/home/home_tab_model.h"
 #include "app/live/live_tab_model.h"
+#include "providers/home_layout_cells.h"
 #include "providers/live_browse_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
@@ -34,6 +38,29 @@ class NewUserWalk : public test::AppWalk {
     QQuickItem* tile = nullptr;
     QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0));
     return tile;
+  }
+  HomeTabModel* homeTab() {
+    QQuickItem* view = visible("homeTab");
+    return view ? view->property("model").value<HomeTabModel*>() : nullptr;
+  }
+  // The section of the home feed shows its row of cards.
+  bool homeRowShows(const std::string& section) {
+    HomeTabModel* tab = homeTab();
+    HomeSectionModel* model = tab ? tab->sectionModel(section) : nullptr;
+    return model && model->view() == HomeSectionModel::View::row && model->row() &&
+           model->row()->cards()->count() > 0;
+  }
+  // What the feed shows, for a failure's message.
+  std::string homeState() {
+    HomeTabModel* tab = homeTab();
+    if (!tab) return "no home tab";
+    std::string out = "state " + std::to_string(static_cast<int>(tab->state())) + ", hero " +
+                      std::to_string(static_cast<int>(tab->hero()->view())) + ":";
+    for (const HomeFeedEntry& e : tab->plan().entries) {
+      HomeSectionModel* m = tab->sectionModel(e.key);
+      out += " " + e.key + (m ? "=" + std::to_string(static_cast<int>(m->view())) : "");
+    }
+    return out;
   }
   std::optional<std::string> liveSelection() {
     return content()->container().read(liveBrowseProvider).selectedCategoryId;
@@ -65,6 +92,36 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
       30s));
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
+
+  // Home: the recently added rows; a card opens its title, and back
+  // returns home. (The stand-in's popular answer holds only titles it
+  // knows of the profile, which this panel's import gives none of: no
+  // popular rows and no hero here.)
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return homeRowShows("recentMovies") && homeRowShows("recentSeries"); }, 30s))
+      << homeState();
+  QQuickItem* recent = visible("homeSection-recentMovies");
+  ASSERT_TRUE(recent);
+  QQuickItem* card = visibleUnder(recent, "contentCard-0");
+  ASSERT_TRUE(card);
+  // (Clicked again while the first import's cover still takes the click.)
+  const QString home = location();
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        if (location() == home) click(card);
+        return location() != home;
+      },
+      20s));
+  EXPECT_TRUE(location().startsWith("/channel/")) << location().toStdString();
+  tap(Qt::Key_Escape);
+  ASSERT_TRUE(at("/home", 10s));
+  // A section hidden through the layout notifier stays hidden after the
+  // restart below.
+  test::await(content()
+                  ->container()
+                  .read(hiddenHomeSectionIdsProvider.notifier())
+                  .toggle("recentSeries", {}));
+  ASSERT_TRUE(processEventsUntil([&] { return !homeTab()->sectionModel("recentSeries"); }));
 
   // The Live tab opens on the live home; a category chip (clicked) shows
   // its channels, and Enter on a channel plays it.
@@ -113,6 +170,9 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
   EXPECT_EQ(visible("profileSelectionScreen"), nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return homeTab() && homeRowShows("recentMovies"); }, 30s))
+      << homeState();
+  EXPECT_FALSE(homeTab()->sectionModel("recentSeries")) << "the hidden section stays hidden";
 }
 
 }  // namespace
