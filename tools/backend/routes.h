@@ -111,7 +111,7 @@ std::string insertSourceForm(Database& db, const std::string& userId, const nloh
 // (403 {"code":"invalid_account_password"} for a wrong password), GET and PATCH
 // /profiles/*/preferences, PUT and DELETE /profiles/*/preferences/sync,
 // PUT /profiles/*/catalogue/channel-orders (bodies kept in
-// profile_channel_orders).
+// profile_channel_orders) and GET (the newest body of each category).
 inline constexpr int64_t kStandinProfilesPerAccount = 6;
 void createProfileSchema(Database& db);
 void registerProfileRoutes(StandinBackend& backend);

@@ -489,6 +489,28 @@ void registerProfileRoutes(StandinBackend& backend) {
                               {id, call.body.dump()});
                   return Reply::json({{"ok", true}});
                 });
+
+  // The newest order of each category, in the order of their last uploads.
+  backend.route(
+      "GET", "/profiles/([^/]+)/catalogue/channel-orders", Auth::required, [b](Call& call) {
+        const std::string id = call.param(1);
+        if (!ownsProfile(b->db(), *call.userId, id)) {
+          return Reply::error(404, "profile not found");
+        }
+        const auto rows = b->db().query(
+            "SELECT body FROM profile_channel_orders WHERE profile_id = ? ORDER BY id", {id});
+        std::vector<std::pair<std::string, nlohmann::json>> newest;
+        for (const auto& row : rows) {
+          nlohmann::json order = nlohmann::json::parse(row[0].text, nullptr, false);
+          if (!order.is_object()) continue;
+          const std::string category = order.value("category_id", std::string());
+          std::erase_if(newest, [&](const auto& e) { return e.first == category; });
+          newest.emplace_back(category, std::move(order));
+        }
+        nlohmann::json orders = nlohmann::json::array();
+        for (auto& [category, order] : newest) orders.push_back(std::move(order));
+        return Reply::json({{"orders", std::move(orders)}});
+      });
 }
 
 }  // namespace ombrix::standin

@@ -9,6 +9,7 @@
 #include "providers/boot_sync_cells.h"
 #include "providers/channel_user_state_cells.h"
 #include "providers/disclaimer_cells.h"
+#include "providers/live_channel_order_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
 #include "providers/series_freshness_cells.h"
@@ -81,6 +82,11 @@ const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
         co_return co_await pulling;
       };
       hooks.syncChannelUserState = [container] { return syncChannelUserState(*container); };
+      hooks.syncLiveChannelOrder = [container]() -> QCoro::Task<void> {
+        container->invalidate(liveChannelOrderSyncProvider);
+        auto syncing = container->read(liveChannelOrderSyncProvider.future());
+        co_await std::move(syncing);
+      };
       hooks.refreshAnnouncements = [container] {
         detach(container->read(announcementProvider.notifier()).refresh(), "announcement");
       };

@@ -1,17 +1,20 @@
 #include "core/profiles/profile_duplication.h"
 
+#include <QDebug>
+#include <QString>
+
 #include <nlohmann/json.hpp>
 
 #include "base/errors/errors.h"
 #include "core/api/backend_client.h"
+#include "core/live/live_channel_order.h"
 #include "core/preferences/token_storage.h"
 #include "data/local/app_database.h"
+#include "runtime/logging/log_redaction.h"
 
 namespace ombrix {
 
 namespace {
-
-constexpr const char* kPendingOrderPrefix = "pending_live_order_";
 
 nlohmann::json changesJson(const PreferenceChanges& changes) {
   nlohmann::json out = nlohmann::json::object();
@@ -48,31 +51,57 @@ QCoro::Task<void> prepareProfileDuplication(BackendClient& client, AppDatabase& 
     auto acknowledging = TokenStorage::acknowledgeProfilePreferences(sourceProfileId, pending);
     co_await acknowledging;
   }
-  auto flushing = flushPendingProfileChannelOrders(database, client, sourceProfileId);
+  auto flushing = flushPendingProfileChannelOrders(database, client, sourceProfileId,
+                                                   PendingOrderFailure::stop);
   co_await flushing;
 }
 
-QCoro::Task<void> flushPendingProfileChannelOrders(AppDatabase& database, BackendClient& client,
-                                                   std::string profileId) {
+QCoro::Task<std::set<std::string>> flushPendingProfileChannelOrders(AppDatabase& database,
+                                                                    BackendClient& client,
+                                                                    std::string profileId,
+                                                                    PendingOrderFailure onFailure) {
   // The id comes from the backend: it is bound and compared as an exact
   // prefix ("_" would be a wildcard of LIKE).
-  const std::string prefix = kPendingOrderPrefix + profileId + "_";
+  const std::string prefix = pendingChannelOrderPrefix(profileId);
   auto selecting = database.select(
       "SELECT key, value FROM local_app_meta WHERE substr(key, 1, length(?1)) = ?1 AND "
       "length(key) > length(?1) ORDER BY key",
       db::args(prefix));
   const db::ResultSet rows = co_await selecting;
+  std::set<std::string> stillPending;
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string key = rows[i][0].asText();
     const std::optional<std::string> value = rows[i][1].optText();
-    nlohmann::json body = nullptr;
-    if (value) body = nlohmann::json::parse(*value);
-    auto request = client.put("/profiles/" + profileId + "/catalogue/channel-orders", body);
-    co_await request;
-    auto deleting = database.execute("DELETE FROM local_app_meta WHERE key = ?1 AND value IS ?2",
-                                     db::args(key, value), db::tables("local_app_meta"));
-    co_await deleting;
+    std::optional<ChannelOrder> order;
+    try {
+      if (value) order = ChannelOrder::fromJson(nlohmann::json::parse(*value));
+    } catch (const std::exception&) {
+    }
+    if (!order) {
+      // An unreadable row would block every later flush: it goes.
+      qWarning().noquote() << QString::fromStdString(
+          "[liveChannelOrderSync] pending upload: dropped an unreadable row " + key);
+      auto dropping = database.execute("DELETE FROM local_app_meta WHERE key = ?1 AND value IS ?2",
+                                       db::args(key, value), db::tables("local_app_meta"));
+      co_await dropping;
+      continue;
+    }
+    stillPending.insert(order->categoryId);
+    try {
+      auto request = client.put("/profiles/" + profileId + "/catalogue/channel-orders",
+                                nlohmann::json(order->toJson()));
+      co_await request;
+      // Only when it still holds what was sent; a newer order stays queued.
+      auto deleting = database.execute("DELETE FROM local_app_meta WHERE key = ?1 AND value = ?2",
+                                       db::args(key, *value), db::tables("local_app_meta"));
+      if (co_await deleting == 1) stillPending.erase(order->categoryId);
+    } catch (const std::exception& e) {
+      if (onFailure == PendingOrderFailure::stop) throw;
+      qWarning().noquote() << QString::fromStdString("[liveChannelOrderSync] pending upload: " +
+                                                     redactLogText(e.what()));
+    }
   }
+  co_return stillPending;
 }
 
 QCoro::Task<void> duplicateLocalProfileConfiguration(BackendClient& client, AppDatabase& database,

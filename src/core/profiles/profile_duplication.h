@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include <QCoro/QCoroTask>
@@ -22,11 +23,20 @@ class BackendClient;
 QCoro::Task<void> prepareProfileDuplication(BackendClient& client, AppDatabase& database,
                                             std::string sourceProfileId);
 
+// What a failed upload of a queued channel order does to the flush.
+enum class PendingOrderFailure {
+  stop,       // thrown at once; the rows not yet sent stay queued
+  keepGoing,  // logged; the row stays queued and the next rows are tried
+};
+
 // Uploads the profile's queued channel orders ("pending_live_order_<id>_…"
-// rows of local_app_meta) in key order; a row is removed only when it still
-// holds the value uploaded. The first failure ends it; later rows stay.
-QCoro::Task<void> flushPendingProfileChannelOrders(AppDatabase& database, BackendClient& client,
-                                                   std::string profileId);
+// rows of local_app_meta, each one ChannelOrder) in key order; a row is
+// removed only when it still holds the value uploaded. A row that does not
+// decode is logged and deleted, and the others go on. Answers the
+// categories whose upload did not go through.
+QCoro::Task<std::set<std::string>> flushPendingProfileChannelOrders(
+    AppDatabase& database, BackendClient& client, std::string profileId,
+    PendingOrderFailure onFailure = PendingOrderFailure::stop);
 
 // After the backend copy: the new profile's preference values (the
 // backend's when it syncs them, else the source profile's local ones), its

@@ -96,8 +96,8 @@ TEST_F(ProfileDuplication, UploadsOnlyTheProfilesOwnPendingOrdersAndKeepsANewerO
   auto put = [this](const std::string& key, const std::string& value) {
     exec("INSERT INTO local_app_meta (key, value) VALUES (?, ?)", db::args(key, value));
   };
-  put(prefix + "k1", R"({"category_id":"k1","channel_ids":["a","b"]})");
-  put(prefix + "k2", R"({"category_id":"k2","channel_ids":["c"]})");
+  put(prefix + "k1", R"({"source_id":"s1","category_id":"k1","channel_refs":["a","b"]})");
+  put(prefix + "k2", R"({"source_id":"s1","category_id":"k2","channel_refs":["c"]})");
   // Keys a LIKE pattern would take for this profile: wildcards and folded case.
   put(std::string("pendingXliveXorderX") + kSource + "_k3", "{}");
   put(std::string("PENDING_LIVE_ORDER_") + kSource + "_k4", "{}");
@@ -110,7 +110,8 @@ TEST_F(ProfileDuplication, UploadsOnlyTheProfilesOwnPendingOrdersAndKeepsANewerO
   const std::string path = std::string("/profiles/") + kSource + "/catalogue/channel-orders";
   ASSERT_TRUE(processEventsUntil([&] { return backend->count("PUT", path) >= 1; }));
   exec("UPDATE local_app_meta SET value = ? WHERE key = ?",
-       db::args(std::string(R"({"category_id":"k1","channel_ids":["b","a"]})"), prefix + "k1"));
+       db::args(std::string(R"({"source_id":"s1","category_id":"k1","channel_refs":["b","a"]})"),
+                prefix + "k1"));
   await(std::move(flushing));
 
   const auto uploads =
@@ -129,8 +130,9 @@ TEST_F(ProfileDuplication, UploadsOnlyTheProfilesOwnPendingOrdersAndKeepsANewerO
 
 TEST_F(ProfileDuplication, AFailedUploadStopsAndKeepsTheRowsNotYetSent) {
   const std::string prefix = std::string("pending_live_order_") + kSource + "_";
-  exec("INSERT INTO local_app_meta (key, value) VALUES (?1, '{}'), (?2, '{}')",
-       db::args(prefix + "a", prefix + "b"));
+  const std::string order = R"({"source_id":"s1","category_id":"a","channel_refs":[]})";
+  exec("INSERT INTO local_app_meta (key, value) VALUES (?1, ?3), (?2, ?3)",
+       db::args(prefix + "a", prefix + "b", order));
   backend->script("PUT", std::string("/profiles/") + kSource + "/catalogue/channel-orders",
                   {.status = 500, .times = 1});
   EXPECT_THROW(await(flushPendingProfileChannelOrders(*db, api(), kSource)), http::HttpException);
