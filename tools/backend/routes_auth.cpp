@@ -2,6 +2,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include <httplib.h>
+
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 #include "backend/token_crypto.h"
@@ -44,7 +46,12 @@ void createAccountSchema(Database& db) {
       "CREATE TABLE IF NOT EXISTS refresh_tokens ("
       "  token_hash TEXT PRIMARY KEY,"
       "  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-      "  expires_at INTEGER NOT NULL);");
+      "  expires_at INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS account_settings ("
+      "  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+      "  profile_id TEXT NOT NULL DEFAULT '',"
+      "  auto_quality_switch INTEGER NOT NULL,"
+      "  PRIMARY KEY (user_id, profile_id));");
 }
 
 bool seedAccount(StandinBackend& backend, const std::string& email, const std::string& password) {
@@ -124,10 +131,35 @@ void registerAccountRoutes(StandinBackend& backend) {
     return Reply::json({{"status", "ok"}});
   });
 
+  // "auto_quality_switch" is kept per "profile_id" (the query parameter of
+  // GET, the body member of PATCH; none: the account's own), false until set.
   backend.route("GET", "/settings", Auth::required, [b](Call& call) {
     const auto rows = b->db().query("SELECT email, locale FROM users WHERE id = ?", {*call.userId});
     if (rows.empty()) return Reply::error(404, "no such account");
-    return Reply::json({{"email", rows[0][0].text}, {"locale", rows[0][1].text}});
+    const std::string profile = call.request.get_param_value("profile_id");
+    const auto setting = b->db().query(
+        "SELECT auto_quality_switch FROM account_settings WHERE user_id = ? AND profile_id = ?",
+        {*call.userId, profile});
+    const bool autoQuality = !setting.empty() && setting[0][0].integer == 1;
+    return Reply::json({{"email", rows[0][0].text},
+                        {"locale", rows[0][1].text},
+                        {"auto_quality_switch", autoQuality}});
+  });
+
+  backend.route("PATCH", "/settings", Auth::required, [b](Call& call) {
+    if (!call.body.is_object()) return Reply::error(400, "body must be an object");
+    const auto value = call.body.find("auto_quality_switch");
+    if (value == call.body.end() || !value->is_boolean()) {
+      return Reply::error(400, "auto_quality_switch must be a boolean");
+    }
+    const auto profile = call.body.find("profile_id");
+    const std::string profileId =
+        profile != call.body.end() && profile->is_string() ? profile->get<std::string>() : "";
+    b->db().run(
+        "INSERT OR REPLACE INTO account_settings (user_id, profile_id, auto_quality_switch) "
+        "VALUES (?, ?, ?)",
+        {*call.userId, profileId, value->get<bool>() ? 1 : 0});
+    return Reply::json({{"auto_quality_switch", value->get<bool>()}});
   });
 
   backend.route("DELETE", "/account", Auth::required, [b](Call& call) {

@@ -41,6 +41,7 @@
 #include "live_epg_grid_shots.h"
 #include "live_home_shots.h"
 #include "live_overlay_shots.h"
+#include "live_settings_shots.h"
 #include "live_tab_shots.h"
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
@@ -395,6 +396,7 @@ int main(int argc, char** argv) {
   ok &= shootStatsScreens(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);
+  ok &= shootLiveSettingsScreens(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,
                                     const std::shared_ptr<test::FakeUnifiedPlayer>& engine,

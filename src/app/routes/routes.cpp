@@ -38,7 +38,7 @@ std::vector<RouteDef> buildTable() {
   r.push_back(
       route("/onboarding/profile", "onboardingProfile", T::standard, kOnboardingProfilePage));
   r.push_back(route("/home", "home", T::standard, kHomePage));
-  r.push_back(route("/settings/live", "settingsLive", T::slide));
+  r.push_back(route("/settings/live", "settingsLive", T::slide, kSettingsPage));
   // The interface scale moved to the appearance screen: same query.
   r.push_back(route("/settings/customization", "settingsCustomization", T::slide, kPlaceholderPage,
                     [](const RouterState& s) -> std::optional<std::string> {
@@ -48,7 +48,8 @@ std::vector<RouteDef> buildTable() {
                       if (!loc.queryText.empty()) target += "?" + loc.queryText;
                       return target;
                     }));
-  r.push_back(route("/settings/live/channels", "channelManagement", T::slide));
+  r.push_back(
+      route("/settings/live/channels", "channelManagement", T::slide, kChannelManagementPage));
   r.push_back(route("/channel/:id", "channel", T::slide, kChannelDetailPage));
   r.push_back(route("/detail/:type/:tmdbId", "detail", T::slide, kChannelDetailPage));
   r.push_back(route("/detail/imdb/:type/:imdbId", "imdbDetail", T::slide, kChannelDetailPage));
@@ -147,6 +148,7 @@ std::string settingsCategoryOf(const RouterState& state) {
       {"settingsData", "data"},
       {"settingsServices", "services"},
       {"settingsAbout", "about"},
+      {"settingsLive", "live"},
   };
   for (const auto& [name, category] : categories) {
     if (name == state.name) return category;

@@ -39,6 +39,8 @@ inline constexpr const char* kSettingsSearchPage =
     "qrc:/qt/qml/Ombrix/Settings/SettingsSearchScreen.qml";
 inline constexpr const char* kSourceRefreshSchedulePage =
     "qrc:/qt/qml/Ombrix/Sources/SourceRefreshScheduleScreen.qml";
+inline constexpr const char* kChannelManagementPage =
+    "qrc:/qt/qml/Ombrix/Settings/ChannelManagementScreen.qml";
 inline constexpr const char* kAppearancePage = "qrc:/qt/qml/Ombrix/Settings/AppearanceScreen.qml";
 inline constexpr const char* kProfileSelectionPage =
     "qrc:/qt/qml/Ombrix/Profiles/ProfileSelectionScreen.qml";

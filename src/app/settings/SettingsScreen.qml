@@ -25,6 +25,7 @@ SettingsTargetPage {
     // Set by tests and screenshots; otherwise the pages make their own.
     property SourcesPageModel sourcesModel: null
     property UpdateSectionModel updateModel: null
+    property LiveSettingsModel liveModel: null
     readonly property alias frame: screenModel
     readonly property alias scroller: scroller
     // The sources page's edit sheet (screenshots open it).
@@ -119,6 +120,7 @@ SettingsTargetPage {
                         case SettingsScreenModel.Sources: return sourcesPage
                         case SettingsScreenModel.Services: return servicesPage
                         case SettingsScreenModel.About: return aboutPage
+                        case SettingsScreenModel.Live: return livePage
                         default: return null
                         }
                     }
@@ -185,6 +187,13 @@ SettingsTargetPage {
     Component {
         id: servicesPage
         SettingsServicesPage {}
+    }
+    Component {
+        id: livePage
+        SettingsLivePage {
+            app: page.app
+            injected: page.liveModel
+        }
     }
     Component {
         id: aboutPage

@@ -9,7 +9,7 @@ namespace ombrix {
 
 namespace {
 
-constexpr std::array<std::pair<SettingsCategory, std::string_view>, 9> kNames{{
+constexpr std::array<std::pair<SettingsCategory, std::string_view>, 10> kNames{{
     {SettingsCategory::account, "account"},
     {SettingsCategory::sources, "sources"},
     {SettingsCategory::playback, "playback"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<SettingsCategory, std::string_view>, 9> kNames{{
     {SettingsCategory::data, "data"},
     {SettingsCategory::services, "services"},
     {SettingsCategory::about, "about"},
+    {SettingsCategory::live, "live"},
 }};
 
 }  // namespace
@@ -58,6 +59,8 @@ QString settingsPageTitle(const AppLocalizations& l10n, std::optional<SettingsCa
       return l10n.externalServices();
     case SettingsCategory::about:
       return l10n.settingsHelpTitle();
+    case SettingsCategory::live:
+      return l10n.settingsLiveTitle();
   }
   return l10n.settings();
 }

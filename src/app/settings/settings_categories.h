@@ -23,6 +23,7 @@ enum class SettingsCategory {
   data,
   services,
   about,
+  live,
 };
 
 // The category of a route's "category" value (the enum's names:

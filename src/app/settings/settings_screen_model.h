@@ -57,7 +57,8 @@ class SettingsScreenModel : public ContentModel {
     Notifications,
     Data,
     Services,
-    About
+    About,
+    Live
   };
   Q_ENUM(Page)
 

@@ -283,6 +283,11 @@ void SourceActions::_safeCaptureException(const std::exception_ptr& error, const
   }
 }
 
+QCoro::Task<void> SourceActions::refreshLiveFormats(std::string sourceId) {
+  auto refreshing = orchestrator_.refreshLiveFormats(std::move(sourceId), profileId_);
+  co_await std::move(refreshing);
+}
+
 QCoro::Task<XtreamCredentials> SourceActions::getXtreamCredentials(std::string sourceId) {
   const std::string path = "/profiles/" + profileId_ + "/sources/" + sourceId + "/credentials";
   auto request = backend_.get(path);

@@ -93,6 +93,9 @@ class SourceActions {
 
   // The source's Xtream credentials from the backend; request errors pass.
   QCoro::Task<XtreamCredentials> getXtreamCredentials(std::string sourceId);
+  // Detects and stores the live output formats of an Xtream source (the
+  // orchestrator's detection; concurrent calls share one run).
+  QCoro::Task<void> refreshLiveFormats(std::string sourceId);
 
   // Record actions on the backend. A failed request throws as the client
   // raised it and nothing else happens; a reply without a "source" object
