@@ -1,7 +1,9 @@
 #include "live_settings_shots.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "app/qml_modules.h"
 #include "app/settings/channel_management_model.h"
@@ -22,11 +24,15 @@ namespace ombrix {
 
 namespace {
 
-// Runs the event loop until `done` holds (at most about 5 s).
+// Runs the event loop until `done` holds (at most 20 s).
 template <typename F>
 void liveShotSettle(F done) {
-  for (int i = 0; i < 500 && !done(); ++i)
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 20000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
@@ -90,8 +96,6 @@ bool shootLiveSettingsScreens(const ShootFile& shoot) {
   state::ProviderContainer container(std::move(overrides));
   std::shared_ptr<AppDatabase> db = container.read(appDatabaseProvider);
   liveShotSeed(*db);
-  // The detected formats of the panel.
-  liveShotSettle([] { return true; });
 
   const QString settings =
       moduleQmlUrl(QStringLiteral("Ombrix.Settings"), QStringLiteral("SettingsScreen.qml"))

@@ -205,7 +205,7 @@ RemoteOrderApplication applyRemoteChannelOrdersOn(db::Connection& c,
   {
     std::string clear =
         "UPDATE local_channel_categories SET user_order = NULL WHERE category_id IN (SELECT id "
-        "FROM local_categories WHERE type = ?)";
+        "FROM local_categories WHERE type = ?) AND user_order IS NOT NULL";
     std::vector<db::SqlValue> args{std::string("live")};
     if (!pending.empty()) {
       clear += " AND category_id NOT IN (" + placeholders(pending.size(), "?") + ")";
@@ -219,9 +219,11 @@ RemoteOrderApplication applyRemoteChannelOrdersOn(db::Connection& c,
 
   db::Statement owned =
       c.prepare("SELECT 1 FROM local_categories WHERE id = ? AND source_id = ? AND type = ?");
+  // The category's links first (CROSS JOIN keeps that order): without
+  // statistics SQLite would walk every channel of the source instead.
   db::Statement members = c.prepare(
-      "SELECT c.id, c.source_local_ref FROM local_channels c JOIN local_channel_categories l ON "
-      "l.channel_id = c.id WHERE l.category_id = ? AND c.source_id = ? AND c.type = ?");
+      "SELECT c.id, c.source_local_ref FROM local_channel_categories l CROSS JOIN local_channels "
+      "c ON c.id = l.channel_id WHERE l.category_id = ? AND c.source_id = ? AND c.type = ?");
   db::Statement update = c.prepare(
       "UPDATE local_channel_categories AS links SET user_order = (SELECT updates.user_order FROM "
       "_remote_live_order_updates AS updates WHERE updates.channel_id = links.channel_id) WHERE "

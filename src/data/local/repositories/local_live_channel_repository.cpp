@@ -379,9 +379,11 @@ QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::browseManaged
   return db_.read([=, categoryIds = std::move(categoryIds),
                    query = std::move(query)](db::Connection& c) -> std::vector<LocalChannel> {
     if (categoryIds.empty()) return {};
+    // From the links of the members first (CROSS JOIN fixes the order):
+    // without statistics SQLite would walk every live channel instead.
     std::string sql =
-        "SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc ON "
-        "lcc.channel_id = c.id WHERE lcc.category_id IN (" +
+        "SELECT c.* FROM local_channel_categories lcc CROSS JOIN local_channels c ON "
+        "c.id = lcc.channel_id WHERE lcc.category_id IN (" +
         placeholders(categoryIds.size()) + ") AND c.type = ?";
     db::SqlArgs args;
     catalogue_sql::appendAll(args, categoryIds);
