@@ -5,6 +5,7 @@ import Ombrix.Runtime
 import Ombrix.Kit
 import Ombrix.App
 import Ombrix.Settings
+import Ombrix.Catalogue
 
 // The live settings page ("/settings/live"): presentation, the channel
 // organisation rows, the programme guide set-up and the live playback
@@ -23,9 +24,13 @@ Column {
         tv: FocusToolkit.tv
     }
 
-    // Opens the manage-categories sheet for "live" (the catalogue's sheet
-    // is wired in here once it exists).
-    function showLiveCategoryManagement() {}
+    // Opens the manage-categories sheet for "live".
+    function showLiveCategoryManagement() { liveCategories.openFor("live") }
+    ManageCategoriesSheet {
+        id: liveCategories
+        appContent: root.app
+        contentType: "live"
+    }
 
     Connections {
         target: root.model
