@@ -51,7 +51,7 @@ struct BatchBench {
 
     BackendClientOptions o;
     o.baseUrl = backend->baseUrl();
-    BackendClient writer(std::move(o));
+    BackendClient writer(o);
     std::vector<LocalChannelsRowPatch> rows;
     for (int i = 0; i < kEpisodes; ++i) {
       const std::string id = "ep" + std::to_string(i);

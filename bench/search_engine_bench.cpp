@@ -9,6 +9,7 @@
 //   2 ms);
 // - one page appended onto 500 shown entries (under 3 ms of UI-thread time).
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -212,6 +213,7 @@ Channel benchItem(const std::string& id, const std::string& type, const std::str
 std::vector<Channel> benchList(const std::string& prefix, const std::string& type, int n,
                                int tmdbFrom) {
   std::vector<Channel> out;
+  out.reserve(static_cast<size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i)
     out.push_back(benchItem(
         prefix + std::to_string(i), type, prefix + " title " + std::to_string(i),

@@ -80,7 +80,7 @@ struct BenchPage {
             })));
     o.push_back(contentProgressStateProvider.overrideWith(
         state::Provider<state::AsyncValue<ChannelProgress>>::family<ContentProgressKey>(
-            [](state::Ref&, ContentProgressKey) {
+            [](state::Ref&, const ContentProgressKey&) {
               return state::AsyncValue<ChannelProgress>::data(ChannelProgress{});
             })));
     o.push_back(batchProgressProvider.overrideWith(
@@ -153,6 +153,7 @@ void BM_ItemSeriesHistoryChangeRebuildsPlay(benchmark::State& state) {
   BenchPage page;
   auto model = page.open("series");
   std::vector<std::string> ids;
+  ids.reserve(kEpisodes);
   for (int i = 0; i < kEpisodes; ++i) ids.push_back("ep" + std::to_string(i));
   const std::string key = batchProgressKey(ids);
   std::vector<double> times;

@@ -137,7 +137,7 @@ std::string cacheTextOf(const json& reply) {
     }
     channels.push_back(std::move(kept));
   }
-  cached["channels"] = std::move(channels);
+  cached["channels"] = channels;
   const auto virtuals = reply.find("virtual_favorites");
   cached["virtual_favorites"] =
       virtuals != reply.end() && virtuals->is_array() ? *virtuals : json::array();
@@ -175,7 +175,7 @@ bool isOptimisticFavoriteId(std::string_view id) { return id.starts_with(kOptimi
 FavoritesList FavoritesList::copyWith(std::vector<VirtualFavorite> virtuals,
                                       std::optional<std::vector<Channel>> channelsOverride) const {
   FavoritesList out;
-  out.channels = channelsOverride ? std::move(*channelsOverride) : channels;
+  out.channels = channelsOverride ? std::move(*channelsOverride) : std::vector<Channel>(channels);
   out.virtualFavorites = std::move(virtuals);
   out.favoriteIdByChannel = favoriteIdByChannel;
   out.loadedFor = loadedFor;
@@ -803,9 +803,9 @@ QCoro::Task<void> FavoriteIdsNotifier::removeLiveFavoriteRefs(std::string channe
   });
   if (refs.empty()) co_return;
   if (std::shared_ptr<FavoritesListNotifier> list = listNotifierIn(handle_.get())) {
-    for (const auto& [sourceId, localRef] : refs) {
+    for (const LiveFavoriteRef& ref : refs) {
       std::erase_if(present.virtualFavorites, [&](const VirtualFavorite& f) {
-        return f.sourceId == sourceId && f.sourceLocalRef == localRef;
+        return f.sourceId == ref.first && f.sourceLocalRef == ref.second;
       });
       list->setOptimisticState(present);
     }

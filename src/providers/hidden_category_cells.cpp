@@ -54,7 +54,7 @@ nlohmann::json listJson(const HiddenList& list) {
 QCoro::Task<HiddenList> lastGoodList(state::Ref& ref, const std::string& profileId) {
   auto kept = ref.read(lastGoodHiddenListsProvider);
   if (const auto it = kept->byProfile.find(profileId); it != kept->byProfile.end()) {
-    co_return it->second;
+    co_return HiddenList(it->second);
   }
   std::shared_ptr<LocalAppMetaRepository> meta = ref.read(localAppMetaRepositoryProvider);
   try {

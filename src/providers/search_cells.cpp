@@ -742,8 +742,9 @@ QCoro::Task<void> RecentSearchesNotifier::remove(std::string term) {
 
 QCoro::Task<void> RecentSearchesNotifier::clear() {
   if (!scope_) co_return;
-  auto changing = change(
-      *scope_, [](std::vector<std::string>) { return std::optional<std::vector<std::string>>(); });
+  auto changing = change(*scope_, [](const std::vector<std::string>&) {
+    return std::optional<std::vector<std::string>>();
+  });
   co_await std::move(changing);
 }
 

@@ -106,7 +106,8 @@ QCoro::Task<SeriesTrackingPreference> loadTrackingPreference(state::Ref& ref, in
 // first local series row of the TMDB id, else the candidate's own title.
 SeriesTitleResolver titleResolver(state::ContainerHandle handle,
                                   std::vector<SeriesFreshness> candidates) {
-  return [handle, candidates](int64_t tmdbId) -> QCoro::Task<std::optional<std::string>> {
+  return [handle = std::move(handle), candidates = std::move(candidates)](
+             int64_t tmdbId) -> QCoro::Task<std::optional<std::string>> {
     try {
       auto reading = seriesRowsOf(handle, tmdbId);
       const std::vector<LocalChannel> rows = co_await std::move(reading);

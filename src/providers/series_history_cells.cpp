@@ -69,7 +69,8 @@ QCoro::Task<WatchedEpisodeKeys> WatchedEpisodesNotifier::build(state::Ref& ref) 
   }
   auto reading = readWatchedKeys(client, profile.id, seriesId, identity);
   std::set<std::string> keys = co_await std::move(reading);
-  co_return WatchedEpisodeKeys(ProfileStateScope{profile.id, epoch}, std::move(keys));
+  WatchedEpisodeKeys watched(ProfileStateScope{profile.id, epoch}, std::move(keys));
+  co_return watched;
 }
 
 QCoro::Task<void> WatchedEpisodesNotifier::toggle(std::string episodeId, int64_t season,
@@ -201,7 +202,7 @@ int64_t batchWholeNumber(const json& body, const char* key, bool required) {
   return it->is_number_integer() ? it->get<int64_t>() : static_cast<int64_t>(it->get<double>());
 }
 
-bool isMissingEndpoint(std::exception_ptr error) {
+bool isMissingEndpoint(const std::exception_ptr& error) {
   if (!error) return true;
   try {
     std::rethrow_exception(error);

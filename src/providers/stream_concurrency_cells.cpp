@@ -12,6 +12,7 @@ QCoro::Task<std::vector<StreamRecordingJob>> localRecordingJobs(
   std::vector<StreamRecordingJob> out;
   auto jobsTask = bridge->jobs();
   const std::vector<RecordingJob> jobs = co_await std::move(jobsTask);
+  out.reserve(jobs.size());
   for (const auto& job : jobs) out.push_back({job.sourceId(), job.status()});
   co_return out;
 }

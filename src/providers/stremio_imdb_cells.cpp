@@ -36,7 +36,7 @@ QCoro::Task<TmdbFromImdbResult> loadTmdbFromImdb(state::Ref& ref, std::string im
   std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
   std::shared_ptr<TmdbLookupAnswers> answers = ref.watch(tmdbLookupAnswersProvider);
   if (const auto it = answers->byImdbId.find(imdbId); it != answers->byImdbId.end()) {
-    co_return it->second;
+    co_return TmdbFromImdbResult(it->second);
   }
   TmdbFromImdbResult result;
   try {

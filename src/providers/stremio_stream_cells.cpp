@@ -143,7 +143,7 @@ QCoro::Task<std::string> resolveImdbId(state::Ref& ref, ImdbIdRequest request) {
   std::shared_ptr<ImdbLookupAnswers> answers = ref.watch(imdbLookupAnswersProvider);
   const std::pair<int64_t, std::string> key{request.tmdbId, request.type};
   if (const auto it = answers->byTitle.find(key); it != answers->byTitle.end()) {
-    co_return it->second;
+    co_return std::string(it->second);
   }
   std::string imdbId;
   try {

@@ -19,7 +19,9 @@ struct AppStateFixture : ::testing::Test {
   std::shared_ptr<AsyncGate> tokenCheck = std::make_shared<AsyncGate>();
 
   AppHooks hooks() {
-    auto step = [this](std::string name) { return [this, name] { steps.push_back(name); }; };
+    auto step = [this](std::string name) {
+      return [this, name = std::move(name)] { steps.push_back(name); };
+    };
     AppHooks h;
     h.simklSetForeground = [this](bool r) { steps.push_back(r ? "simkl:fg" : "simkl:bg"); };
     h.seenrSetForeground = [this](bool r) { steps.push_back(r ? "seenr:fg" : "seenr:bg"); };

@@ -9,7 +9,7 @@ namespace {
 
 using nlohmann::json;
 
-ChannelProgress progressOf(json reply) { return ChannelProgress::fromJson(reply, {"p", 0}); }
+ChannelProgress progressOf(const json& reply) { return ChannelProgress::fromJson(reply, {"p", 0}); }
 
 TEST(ChannelProgress, DerivedRulesFollowTheThresholds) {
   struct Case {
@@ -21,7 +21,7 @@ TEST(ChannelProgress, DerivedRulesFollowTheThresholds) {
     bool rewatch;
   };
   const json base = {{"progress_seconds", 0}, {"duration_seconds", 0}};
-  auto with = [&](json extra) {
+  auto with = [&](const json& extra) {
     json r = base;
     r.update(extra);
     return r;

@@ -53,7 +53,7 @@ class FavoriteSynthesis : public test::BackendTest {
     }
   }
   std::string detailPaths() const { return "/profiles/" + ana + "/detail/*"; }
-  SynthesizedFavorites synthesis(std::optional<std::string> scope) {
+  SynthesizedFavorites synthesis(const std::optional<std::string>& scope) {
     subscriptions.push_back(std::make_unique<state::ProviderSubscription>(
         container->listen(favoritesListProvider, [](const auto&) {})));
     test::await(container->read(favoritesListProvider.future()));

@@ -96,7 +96,8 @@ class LiveDiscoveryData : public LiveCatalogueFixture {
   static state::ProviderOverride favorites(std::vector<Channel> list) {
     return catalogueFavoritePreviewProvider.overrideWith(
         state::FutureProvider<HomeFavoritesByType>::family<std::string>(
-            [list](state::Ref&, std::string kind) -> QCoro::Task<HomeFavoritesByType> {
+            [list = std::move(list)](state::Ref&,
+                                     std::string kind) -> QCoro::Task<HomeFavoritesByType> {
               HomeFavoritesByType preview;
               if (kind == "live") preview.live = list;
               co_return preview;

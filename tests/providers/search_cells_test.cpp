@@ -299,6 +299,7 @@ TEST_F(SearchEngine, PagesAppendWithoutMovingWhatIsShown) {
   for (int i = 0; i < 40; ++i) title("movie", 1000 + i, "Mar " + std::to_string(i), 5000 - i);
   open();
   std::vector<SearchRow> rows;
+  rows.reserve(110);
   for (int i = 0; i < 70; ++i)
     rows.push_back({"m" + std::to_string(i), "movie", "Marl " + std::to_string(i)});
   for (int i = 0; i < 40; ++i)

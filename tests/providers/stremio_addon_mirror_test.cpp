@@ -33,7 +33,7 @@ class StremioAddonMirror : public BackendTest {
     overrides.push_back(standinClientOverride());
     overrides.push_back(appDatabaseIn(dir.path()));
     overrides.push_back(currentProfileProvider.overrideWith(
-        [this](state::Ref&) -> QCoro::Task<Profile> { co_return profile; }));
+        [this](state::Ref&) -> QCoro::Task<Profile> { co_return Profile(profile); }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     for (auto* cell : {&stremioAddonsProvider, &stremioAllAddonsProvider}) {
       subscriptions.push_back(container->listen(*cell, [](const auto&) {}));

@@ -53,7 +53,9 @@ class TitleDetail : public test::BackendTest {
           co_return ProfileScopedList<Source>(std::nullopt, sources);
         }));
     overrides.push_back(personalTmdbCredentialProvider.overrideWith(
-        [this](state::Ref&) -> QCoro::Task<std::optional<std::string>> { co_return credential; }));
+        [this](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
+          co_return std::optional<std::string>(credential);
+        }));
     overrides.push_back(
         personalTmdbHostsProvider.overrideWith([origin = tmdb.origin()](state::Ref&) {
           PersonalTmdbHosts hosts;

@@ -79,7 +79,7 @@ class TitleExtrasCells : public test::BackendTest {
                 [personal](state::Ref&, DetailKey key) -> QCoro::Task<std::optional<json>> {
                   auto it = personal->find({key.tmdbId, key.type});
                   if (it == personal->end()) co_return std::nullopt;
-                  co_return it->second;
+                  co_return std::optional<json>(it->second);
                 })),
     };
     container = std::make_unique<state::ProviderContainer>(std::move(overrides), clock);

@@ -45,7 +45,7 @@ struct RelatedFixture {
       return [table](state::Ref&, DetailKey key) -> QCoro::Task<json> {
         auto it = table->find({key.tmdbId, key.type});
         if (it == table->end()) throw std::runtime_error("backend offline");
-        co_return it->second;
+        co_return json(it->second);
       };
     };
     std::vector<state::ProviderOverride> overrides{
@@ -62,7 +62,7 @@ struct RelatedFixture {
                 [table = personal](state::Ref&, DetailKey key) -> QCoro::Task<std::optional<json>> {
                   auto it = table->find({key.tmdbId, key.type});
                   if (it == table->end()) co_return std::nullopt;
-                  co_return it->second;
+                  co_return std::optional<json>(it->second);
                 })),
     };
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));

@@ -30,7 +30,7 @@ class HistoryWrites : public test::WatchHistoryTest {
                                          {"guarded_resume_pointer", true},
                                          {"watched_at", "2026-01-01T00:00:05Z"}}));
   }
-  void markKeys(const std::string& id, std::vector<int64_t> episodes) {
+  void markKeys(const std::string& id, const std::vector<int64_t>& episodes) {
     json list = json::array();
     for (int64_t e : episodes)
       list.push_back({{"episode_id", "e"}, {"season", 1}, {"episode_num", e}});

@@ -101,6 +101,7 @@ class RecordingWorld {
   void airings(const std::vector<std::tuple<std::string, std::string, int, int>>& rows,
                const std::string& source = kSource, const std::string& tvg = kTvg) {
     std::vector<LocalEpgProgramsRowPatch> patches;
+    patches.reserve(rows.size());
     for (const auto& [id, title, from, minutes] : rows) {
       patches.push_back(LocalEpgProgramsRowPatch::insert(id, source, tvg, title, at(from).toUtc(),
                                                          at(from + minutes).toUtc()));

@@ -102,7 +102,7 @@ std::string insertFavorite(Database& db, const std::string& userId, const std::s
                            const std::string& channelId, const nlohmann::json& identity,
                            std::optional<int64_t> position) {
   createFavoriteSchema(db);
-  const std::string id = freshId(db);
+  std::string id = freshId(db);
   const int64_t at = position ? *position : nextFavoritePosition(db, profileId);
   db.run(
       "INSERT INTO favorites (id, user_id, profile_id, channel_id, body, position) VALUES (?, ?, "

@@ -79,7 +79,7 @@ int statsRangeDays(const std::string& range) {
 // Watch time of the day `back` days ago: a weekly rhythm with rest days.
 int64_t statsDaySeconds(int back) {
   static constexpr int64_t kWeek[] = {5400, 0, 2700, 7200, 1800, 10800, 3600};
-  return kWeek[back % 7] + (back % 5) * 300;
+  return kWeek[back % 7] + (back % 5) * int64_t{300};
 }
 
 json statsWatchedTitle(const std::string& host, const char* id, const char* name, const char* type,

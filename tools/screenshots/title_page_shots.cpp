@@ -58,7 +58,9 @@ class TitleShotEpisodes : public EpisodesNotifier {
  public:
   explicit TitleShotEpisodes(std::vector<EpisodeSeason> seasons)
       : EpisodesNotifier("xseries"), seasons_(std::move(seasons)) {}
-  QCoro::Task<std::vector<EpisodeSeason>> build(state::Ref&) override { co_return seasons_; }
+  QCoro::Task<std::vector<EpisodeSeason>> build(state::Ref&) override {
+    co_return std::vector<EpisodeSeason>(seasons_);
+  }
 
  private:
   std::vector<EpisodeSeason> seasons_;
@@ -191,13 +193,13 @@ bool shootTitlePage(const ShootFile& shoot) {
       [seasons = data.seasons] { return std::make_shared<TitleShotEpisodes>(seasons); }));
   o.push_back(watchedEpisodesStateProvider.overrideWith(
       state::Provider<state::AsyncValue<WatchedEpisodeKeys>>::family<std::string>(
-          [](state::Ref&, std::string) {
+          [](state::Ref&, const std::string&) {
             return state::AsyncValue<WatchedEpisodeKeys>::data(
                 WatchedEpisodeKeys(std::nullopt, {"1:1", "1:2"}));
           })));
   o.push_back(batchProgressStateProvider.overrideWith(
       state::Provider<state::AsyncValue<BatchProgressMap>>::family<std::string>(
-          [](state::Ref&, std::string) {
+          [](state::Ref&, const std::string&) {
             BatchProgressMap map;
             map["m1-1"] = {.progressSeconds = 1000, .durationSeconds = 1000};
             map["m1-2"] = {.progressSeconds = 330, .durationSeconds = 1500};

@@ -36,7 +36,7 @@ QCoro::Task<std::optional<QualityVariant>> LiveQualityPicker::show(
   if (!self || chosen < 0 || static_cast<size_t>(chosen) >= self->shownRows_.rows.size()) {
     co_return std::nullopt;
   }
-  co_return self->shownRows_.rows[static_cast<size_t>(chosen)].variant;
+  co_return QualityVariant(self->shownRows_.rows[static_cast<size_t>(chosen)].variant);
 }
 
 void LiveQualityPicker::choose(int row) {

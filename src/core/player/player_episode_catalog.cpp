@@ -250,7 +250,7 @@ QCoro::Task<EpisodeCatalogRef> PlayerEpisodeCatalog::loadEpisodeCatalog() {
       if (!guard) co_return empty();
       loaded_ = std::make_shared<const EpisodeCatalog>(buildChannelEpisodeCatalog(
           bySeason.value_or(std::map<int64_t, std::vector<Channel>>()), language, channelId));
-      co_return loaded_;
+      co_return EpisodeCatalogRef(loaded_);
     }
   }
   // Other series: their seasons.
@@ -266,7 +266,7 @@ QCoro::Task<EpisodeCatalogRef> PlayerEpisodeCatalog::loadEpisodeCatalog() {
       const PlaybackRequest extra = buildXtreamEpisodeExtra(seasons, i, 0, channelId);
       loaded_ = extra.episodeCatalog();
       if (!loaded_) loaded_ = empty();
-      co_return loaded_;
+      co_return EpisodeCatalogRef(loaded_);
     }
   }
   // The title's details.
@@ -279,7 +279,7 @@ QCoro::Task<EpisodeCatalogRef> PlayerEpisodeCatalog::loadEpisodeCatalog() {
     if (!guard) co_return empty();
     loaded_ = std::make_shared<const EpisodeCatalog>(buildChannelEpisodeCatalog(
         bySeason.value_or(std::map<int64_t, std::vector<Channel>>()), language, channelId));
-    co_return loaded_;
+    co_return EpisodeCatalogRef(loaded_);
   }
   co_return empty();
 }

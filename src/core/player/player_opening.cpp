@@ -195,7 +195,7 @@ QCoro::Task<std::shared_ptr<M3uPlaybackOptionsMap>> PlayerOpening::m3uOptionsFor
     std::string sourceId) {
   QPointer<PlayerSession> guard(&s_);
   if (auto it = m3uOptionsBySource_.find(sourceId); it != m3uOptionsBySource_.end()) {
-    co_return it->second;
+    co_return std::shared_ptr<M3uPlaybackOptionsMap>(it->second);
   }
   auto map = std::make_shared<M3uPlaybackOptionsMap>();
   if (s_.services().playbackOptionsForSource) {

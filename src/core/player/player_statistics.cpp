@@ -218,12 +218,13 @@ QCoro::Task<void> PlayerStatistics::refresh() {
 }
 
 QCoro::Task<std::optional<std::string>> PlayerStatistics::deviceLabel() {
-  if (deviceLabelCache_) co_return deviceLabelCache_;
+  // Returned as copies: a member handed to co_return is moved out of.
+  if (deviceLabelCache_) co_return std::optional<std::string>(deviceLabelCache_);
   // A desktop has no device name of its own: the system names the device.
   const std::string version = QSysInfo::kernelVersion().toStdString();
   if (version.empty()) co_return std::nullopt;
   deviceLabelCache_ = statsDeviceLabel({}, "Linux", version);
-  co_return deviceLabelCache_;
+  co_return std::optional<std::string>(deviceLabelCache_);
 }
 
 QCoro::Task<void> PlayerStatistics::resolveSourceName() {

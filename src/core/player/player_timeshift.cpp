@@ -120,7 +120,7 @@ QCoro::Task<std::optional<XtreamCredentials>> PlayerTimeshift::xtreamCredsFor(
     std::string sourceId) {
   if (sourceId.empty()) co_return std::nullopt;
   if (auto it = credentialsBySource_.find(sourceId); it != credentialsBySource_.end()) {
-    co_return it->second;
+    co_return XtreamCredentials(it->second);
   }
   if (!s_.services().xtreamCredentials) co_return std::nullopt;
   QPointer<PlayerSession> guard(&s_);

@@ -51,7 +51,7 @@ size_t SkipSegmentsKeyHash::operator()(const SkipSegmentsKey& key) const noexcep
 }
 
 QCoro::Task<SkipSegments> SkipSegmentsRepository::segmentsFor(SkipSegmentsKey key) {
-  if (const auto it = cache_.find(key); it != cache_.end()) co_return it->second;
+  if (const auto it = cache_.find(key); it != cache_.end()) co_return SkipSegments(it->second);
   SkipSegments segments;
   try {
     std::vector<std::pair<std::string, std::string>> query;

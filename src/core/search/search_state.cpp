@@ -21,10 +21,11 @@ std::vector<Channel> SearchState::live() const { return searchResultsOfType(resu
 
 SearchState SearchState::copyWith(SearchStateChanges changes) const {
   SearchState out{
-      .query = changes.query ? std::move(*changes.query) : query,
+      .query = changes.query ? std::move(*changes.query) : std::string(query),
       .typeFilter = changes.typeFilter ? changes.typeFilter() : typeFilter,
-      .results = changes.results ? std::move(*changes.results) : results,
-      .actors = changes.actors ? std::move(*changes.actors) : actors,
+      .results = changes.results ? std::move(*changes.results) : std::vector<Channel>(results),
+      .actors =
+          changes.actors ? std::move(*changes.actors) : std::vector<ActorSearchResult>(actors),
       .isLoading = changes.isLoading.value_or(isLoading),
       .isLoadingMore = changes.isLoadingMore.value_or(isLoadingMore),
       .isLoadingActors = changes.isLoadingActors.value_or(isLoadingActors),

@@ -269,7 +269,7 @@ DateTime earlier(const DateTime& a, const DateTime& b) { return b < a ? b : a; }
 }  // namespace
 
 void SeriesFreshnessCoordinatorOptions::useRepository(
-    std::shared_ptr<SeriesFreshnessRepository> repository) {
+    const std::shared_ptr<SeriesFreshnessRepository>& repository) {
   fetch = [repository](std::string profileId) { return repository->fetch(std::move(profileId)); };
   reconcile = [repository](std::string profileId,
                            std::vector<SeriesFreshnessObservation> observations) {
@@ -442,6 +442,7 @@ QCoro::Task<SeriesFreshnessRefreshResult> SeriesFreshnessCoordinator::runPass(
     serverOrigins[job.serverKey] = job.origin;
   }
   std::vector<SeriesOrigin> refreshOrigins;
+  refreshOrigins.reserve(serverOrder.size());
   for (const std::string& key : serverOrder) refreshOrigins.push_back(serverOrigins[key]);
   auto refreshing = options_.refreshM3uOrigins(profileId, std::move(refreshOrigins));
   const std::set<std::string> failedServers =

@@ -57,7 +57,7 @@ struct SeriesFreshnessCoordinatorOptions {
   size_t maxChecksPerOrigin = 1;
 
   // `fetch` and `reconcile` of the repository (kept alive by them).
-  void useRepository(std::shared_ptr<SeriesFreshnessRepository> repository);
+  void useRepository(const std::shared_ptr<SeriesFreshnessRepository>& repository);
 };
 
 // Runs availability passes for a profile: asks the backend which followed

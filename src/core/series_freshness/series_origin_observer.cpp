@@ -115,7 +115,7 @@ SeriesOriginObserver::SeriesOriginObserver(SeriesOriginServices services)
       clock_(services_.clock ? *services_.clock : Clock::system()) {}
 
 void SeriesOriginObserver::wire(SeriesFreshnessCoordinatorOptions& options,
-                                std::shared_ptr<SeriesOriginObserver> observer) {
+                                const std::shared_ptr<SeriesOriginObserver>& observer) {
   options.observeOrigin = [observer](SeriesFreshness series, SeriesOrigin origin,
                                      std::optional<SeriesFreshnessPendingRetry> progress,
                                      SeriesFreshnessSaveProgress save) {

@@ -87,7 +87,7 @@ class SeriesOriginObserver {
 
   // Wires a coordinator's observing callbacks to `observer`.
   static void wire(SeriesFreshnessCoordinatorOptions& options,
-                   std::shared_ptr<SeriesOriginObserver> observer);
+                   const std::shared_ptr<SeriesOriginObserver>& observer);
 
  private:
   QCoro::Task<std::set<std::string>> observeXtream(SeriesOrigin origin);

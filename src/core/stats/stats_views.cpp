@@ -116,7 +116,8 @@ QString activityFullDate(const std::vector<DayWatchTime>& days, int index,
 
 double heatCellOpacity(int64_t seconds, int64_t maxSeconds) {
   if (seconds < 1) return 0;
-  const double ratio = maxSeconds < 1 ? 0 : static_cast<double>(seconds) / maxSeconds;
+  const double ratio =
+      maxSeconds < 1 ? 0 : static_cast<double>(seconds) / static_cast<double>(maxSeconds);
   if (ratio > 0.75) return 1;
   if (ratio > 0.5) return 0.75;
   if (ratio > 0.25) return 0.5;

@@ -80,7 +80,7 @@ class CatalogueSyncLease final : public CatalogueSyncRun,
     auto done = done_;
     auto self = shared_from_this();
     co_await done->wait();
-    co_return *self->result_;
+    co_return CatalogueSourceResult(*self->result_);
   }
   void cancel() override {
     if (auto job = job_) job->detach(shared_from_this());

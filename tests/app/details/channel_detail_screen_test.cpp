@@ -126,7 +126,7 @@ class ChannelDetailPage : public ::testing::Test {
             })));
     o.push_back(contentProgressStateProvider.overrideWith(
         state::Provider<state::AsyncValue<ChannelProgress>>::family<ContentProgressKey>(
-            [this](state::Ref&, ContentProgressKey) {
+            [this](state::Ref&, const ContentProgressKey&) {
               ChannelProgress p;
               p.progressSeconds = progressSeconds;
               p.durationSeconds = 7200;

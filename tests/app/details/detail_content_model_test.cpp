@@ -47,7 +47,7 @@ struct DetailPageFakes {
     s.readVersionMemory = [this](std::optional<int64_t>,
                                  std::string) -> QCoro::Task<DetailVersionMemory> {
       if (memoryGate) co_await passDetailGate(memoryGate.get());
-      co_return memory;
+      co_return DetailVersionMemory(memory);
     };
     s.rememberVersion = [this](int64_t, std::string, RememberedVersion v) -> QCoro::Task<void> {
       remembered.push_back(std::move(v));
@@ -59,7 +59,7 @@ struct DetailPageFakes {
     s.currentProfileIdNow = [] { return std::optional<std::string>("p1"); };
     s.readAllVersionsSource = [this](std::string,
                                      std::string) -> QCoro::Task<std::optional<std::string>> {
-      co_return storedAllVersions;
+      co_return std::optional<std::string>(storedAllVersions);
     };
     s.writeAllVersionsSource = [this](std::string, std::string,
                                       std::optional<std::string> id) -> QCoro::Task<void> {

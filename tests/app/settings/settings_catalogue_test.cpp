@@ -18,6 +18,7 @@ class SettingsCatalogue : public ::testing::Test {
   void TearDown() override { AppLocalizations::instance().setLocale({"en", ""}); }
   static std::vector<std::string> idsOf(const std::vector<SettingsEntry>& entries) {
     std::vector<std::string> ids;
+    ids.reserve(entries.size());
     for (const auto& e : entries) ids.push_back(e.id);
     return ids;
   }
@@ -32,6 +33,7 @@ class SettingsCatalogue : public ::testing::Test {
 TEST_F(SettingsCatalogue, NineCategoriesInOverviewOrderWithTheirRoutes) {
   const auto categories = settingsCategories(l10n);
   std::vector<std::pair<std::string, std::string>> got;
+  got.reserve(categories.size());
   for (const auto& c : categories) got.emplace_back(c.id, c.route);
   const std::vector<std::pair<std::string, std::string>> expected{
       {"account", "/settings/account"},    {"sources", "/settings/sources"},

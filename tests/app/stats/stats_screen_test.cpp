@@ -110,7 +110,7 @@ class StatsScreenTest : public ::testing::Test {
                     std::chrono::sys_days(std::chrono::year_month_day{
                         std::chrono::year(2026), std::chrono::month(1), std::chrono::day(30)}) -
                     std::chrono::days(weeks * 7 - d)};
-                data.days.push_back({calendarDayText(day), 300 * (d % 5)});
+                data.days.push_back({calendarDayText(day), int64_t{300} * (d % 5)});
               }
               co_return data;
             })));

@@ -44,7 +44,7 @@ struct FakePersistentPlayer {
     a.sessionCounter = [this] { return session; };
     a.readLiveIdentity = [this]() -> QCoro::Task<std::optional<LivePlaybackIdentity>> {
       if (duringIdentityRead) duringIdentityRead();
-      co_return identity;
+      co_return std::optional<LivePlaybackIdentity>(identity);
     };
     a.close = [this]() -> QCoro::Task<void> {
       ++closes;

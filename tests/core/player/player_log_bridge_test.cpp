@@ -46,11 +46,12 @@ TEST_F(BridgeTest, EntriesBecomeApplicationLines) {
 TEST_F(BridgeTest, KeptLinesAreLoggedThenCleared) {
   int clears = 0;
   json kept = json::array();
-  PersistedNativeLogs persisted{[&]() -> QCoro::Task<std::optional<json>> { co_return kept; },
-                                [&]() -> QCoro::Task<void> {
-                                  ++clears;
-                                  co_return;
-                                }};
+  PersistedNativeLogs persisted{
+      [&]() -> QCoro::Task<std::optional<json>> { co_return std::optional<json>(kept); },
+      [&]() -> QCoro::Task<void> {
+        ++clears;
+        co_return;
+      }};
   PlayerLogBridge bridge(logger, clock, channel, persisted);
   test::await(bridge.reloadPersistedLogs());
   EXPECT_EQ(clears, 0) << "nothing kept, nothing cleared";

@@ -62,7 +62,7 @@ class PlayerOverStandin : public test::BackendTest {
     if (savedProgress) {
       s.channelProgress = [this](std::string) -> QCoro::Task<ChannelProgress> {
         ++historyReads;
-        co_return *savedProgress;
+        co_return ChannelProgress(*savedProgress);
       };
     }
     if (credentials) {
@@ -77,10 +77,10 @@ class PlayerOverStandin : public test::BackendTest {
         co_return json{{"tmdb_id", 603}, {"content_type", "movie"}};
       };
       s.vodAlternatives = [this](Channel) -> QCoro::Task<std::vector<json>> {
-        co_return *alternatives;
+        co_return std::vector<json>(*alternatives);
       };
       s.live.alternatives = [this](Channel) -> QCoro::Task<std::vector<json>> {
-        co_return *alternatives;
+        co_return std::vector<json>(*alternatives);
       };
     }
     return s;

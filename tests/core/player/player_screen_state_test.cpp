@@ -67,10 +67,10 @@ struct Screen {
         auto waiting = gate->wait();
         co_await std::move(waiting);
       }
-      co_return row;
+      co_return std::optional<LocalChannel>(row);
     };
     s.playbackOptionsForSource = [this](std::string) -> QCoro::Task<M3uPlaybackOptionsMap> {
-      co_return options;
+      co_return M3uPlaybackOptionsMap(options);
     };
     s.showMessage = [this](const QString& text, Millis d) { messages.emplace_back(text, d); };
     s.streamSlots = streamSlots;

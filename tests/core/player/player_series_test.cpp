@@ -92,7 +92,7 @@ struct SeriesScreen {
     PlayerSeriesServices& x = s.series;
     x.nextEpisodeTriggerPercent = [this]() -> QCoro::Task<int> { co_return triggerPercent; };
     x.resolveByChannelId = [this](std::string) -> QCoro::Task<std::optional<std::string>> {
-      co_return resolvedUrl;
+      co_return std::optional<std::string>(resolvedUrl);
     };
     x.identity = [](std::string, std::optional<std::string>) -> QCoro::Task<json> {
       co_return json{{"tmdb_id", 1399}, {"content_type", "series"}, {"source_id", "src-1"}};
@@ -101,13 +101,15 @@ struct SeriesScreen {
       marks.emplace_back(std::move(series), std::move(e));
       co_return;
     };
-    x.skipSegments = [this](SkipSegmentsKey) -> QCoro::Task<SkipSegments> { co_return segments; };
+    x.skipSegments = [this](SkipSegmentsKey) -> QCoro::Task<SkipSegments> {
+      co_return SkipSegments(segments);
+    };
     x.episodeSeasons = [this](std::string) -> QCoro::Task<std::vector<EpisodeSeason>> {
       ++seasonReads;
-      co_return seasons;
+      co_return std::vector<EpisodeSeason>(seasons);
     };
     x.watchedEpisodeKeys = [this](std::string, bool) -> QCoro::Task<std::set<std::string>> {
-      co_return watchedKeys;
+      co_return std::set<std::string>(watchedKeys);
     };
     x.batchProgress = [this](std::vector<std::string> ids,
                              bool) -> QCoro::Task<std::map<std::string, BatchProgressEntry>> {
@@ -120,7 +122,7 @@ struct SeriesScreen {
     x.spoilerProtection = [this]() -> QCoro::Task<bool> { co_return spoilers; };
     x.stremioEpisodeStreams = [this](std::string, int64_t,
                                      int64_t) -> QCoro::Task<std::vector<StremioStreamEntry>> {
-      co_return addonStreams;
+      co_return std::vector<StremioStreamEntry>(addonStreams);
     };
     x.pickStremioStream =
         [this](std::vector<StremioStreamEntry>) -> QCoro::Task<std::optional<size_t>> {
@@ -133,7 +135,7 @@ struct SeriesScreen {
         auto waiting = clock.delay(ratingDelay);
         co_await std::move(waiting);
       }
-      co_return ratingState;
+      co_return json(ratingState);
     };
     x.showRatingPromptAfterExit = [this](RatingInvitation i, std::string) {
       invitations.push_back(std::move(i));
@@ -499,6 +501,22 @@ TEST_F(SeriesPlayer, TheBrowserMasksUnwatchedEpisodesAndReadsTheSeasonsWhenTheRe
   detach(browser.showEpisodeBrowser(), "test");
   ASSERT_TRUE(processEventsUntil(
       [&] { return browser.status() == PlayerEpisodeCatalog::Status::Loaded; }, 5s));
+  EXPECT_EQ(screen.seasonReads, 1);
+}
+
+TEST_F(SeriesPlayer, ALoadedCatalogReadsTheSameEpisodesEveryTime) {
+  PlaybackRequest bare(RouteExtraMap{{"streamUrl", std::string("http://127.0.0.1:9/e11.mkv")},
+                                     {"channelId", std::string("series-1")},
+                                     {"episodeId", std::string("e11")},
+                                     {"episodeSeason", int64_t{1}},
+                                     {"episodeNumber", int64_t{1}}});
+  PlayerEpisodeCatalog& browser = *screen.open(bare)->episodeBrowser();
+  const EpisodeCatalogRef first = await(browser.loadEpisodeCatalog());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size(), 6u);
+  EXPECT_EQ(browser.episodeCatalog(), first);
+  const EpisodeCatalogRef second = await(browser.loadEpisodeCatalog());
+  EXPECT_EQ(second, first);
   EXPECT_EQ(screen.seasonReads, 1);
 }
 

@@ -278,6 +278,21 @@ TEST_F(PlayerStatisticsTest, TheOptionsEntryTogglesThePanelThatRefreshesEvery700
   test::await(presentation.close());
 }
 
+TEST_F(PlayerStatisticsTest, EveryRefreshNamesTheSameDevice) {
+  PlayerScreenState* state = open();
+  ASSERT_TRUE(state);
+  PlayerStatistics& stats = *state->statistics();
+  stats.toggle();
+  statsSettle();
+  test::await(stats.refresh());
+  const std::optional<std::string> device = row(*state, "Device");
+  ASSERT_TRUE(device.value_or("").starts_with("Linux ")) << device.value_or("(none)");
+  // The second reading comes from the kept label.
+  test::await(stats.refresh());
+  EXPECT_EQ(row(*state, "Device"), device);
+  test::await(presentation.close());
+}
+
 TEST_F(PlayerStatisticsTest, ClosingThePanelDropsTheRefreshThatWaitsAndReopeningShowsOldRows) {
   PlayerScreenState* state = open();
   ASSERT_TRUE(state);

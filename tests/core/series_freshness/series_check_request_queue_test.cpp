@@ -124,7 +124,7 @@ TEST(SeriesCheckRequestQueue, RateLimitsPauseTheHostForAtLeastSixHours) {
     std::chrono::seconds pause;
   };
   auto syncFailure = [](std::optional<std::string> header) {
-    return [header] {
+    return [header = std::move(header)] {
       return std::make_exception_ptr(SyncFailure("provider",
                                                  "Provider returned an unexpected HTTP status.",
                                                  429, std::nullopt, std::nullopt, header));

@@ -62,13 +62,15 @@ class CoordinatorWorld {
   SeriesFreshnessCoordinatorOptions options() {
     SeriesFreshnessCoordinatorOptions o;
     o.clock = &clock;
-    o.fetch = [this](std::string) { return fetch(); };
-    o.reconcile = [this](std::string, std::vector<SeriesFreshnessObservation> batch) {
+    o.fetch = [this](const std::string&) { return fetch(); };
+    o.reconcile = [this](const std::string&, std::vector<SeriesFreshnessObservation> batch) {
       return reconcile(std::move(batch));
     };
-    o.observeOrigin = [this](SeriesFreshness, SeriesOrigin origin,
-                             std::optional<SeriesFreshnessPendingRetry>,
-                             SeriesFreshnessSaveProgress) { return observe(std::move(origin)); };
+    o.observeOrigin = [this](const SeriesFreshness&, SeriesOrigin origin,
+                             const std::optional<SeriesFreshnessPendingRetry>&,
+                             const SeriesFreshnessSaveProgress&) {
+      return observe(std::move(origin));
+    };
     o.isEnabled = [this]() -> QCoro::Task<bool> { co_return enabled; };
     o.resolveOrigins =
         [this](SeriesFreshness s) -> QCoro::Task<std::optional<std::vector<SeriesOrigin>>> {

@@ -111,7 +111,7 @@ class ObserverWorld {
       ++imdbLookups;
       co_return std::string(imdbId);
     };
-    s.syncSeries = [this](std::string sourceId, std::string, CancelToken token) {
+    s.syncSeries = [this](std::string sourceId, const std::string&, CancelToken token) {
       return sync(std::move(sourceId), std::move(token));
     };
     s.isEnabled = [this]() -> QCoro::Task<bool> { co_return enabled; };

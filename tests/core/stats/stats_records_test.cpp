@@ -175,6 +175,7 @@ TEST(StatsTexts, SevenDayLabelsAreWeekdaysThenYesterdayAndToday) {
   for (const Case& c : cases) {
     const auto catalogue = l10n(c.language);
     std::vector<QString> labels;
+    labels.reserve(7);
     for (int i = 0; i < 7; ++i) {
       labels.push_back(activityBarLabel(days, i, StatsRange::d7, today, *catalogue));
     }
@@ -275,10 +276,10 @@ TEST(RecapTexts, DailyAverageAndChange) {
   const auto en = l10n("en");
   constexpr int64_t kDay = 86400;
   EXPECT_EQ(recapDailyAverage(recapOf(3600, 0), *en), "0m / day");
-  EXPECT_EQ(recapDailyAverage(recapOf(31 * 3600, 31 * kDay), *en), "1.0h / day");
-  EXPECT_EQ(recapDailyAverage(recapOf(45 * 60 * 30, 30 * kDay), *en), "45m / day");
-  EXPECT_EQ(recapDailyAverage(recapOf(3582 * 10, 10 * kDay), *en), "60m / day");
-  EXPECT_EQ(recapDailyAverage(recapOf(3 * 5400, 3 * kDay), *en), "1.5h / day");
+  EXPECT_EQ(recapDailyAverage(recapOf(int64_t{31} * 3600, 31 * kDay), *en), "1.0h / day");
+  EXPECT_EQ(recapDailyAverage(recapOf(int64_t{45} * 60 * 30, 30 * kDay), *en), "45m / day");
+  EXPECT_EQ(recapDailyAverage(recapOf(int64_t{3582} * 10, 10 * kDay), *en), "60m / day");
+  EXPECT_EQ(recapDailyAverage(recapOf(int64_t{3} * 5400, 3 * kDay), *en), "1.5h / day");
   EXPECT_FALSE(recapChange(recapOf(100, kDay, 0)));
   const auto same = recapChange(recapOf(100, kDay, 100));
   ASSERT_TRUE(same);

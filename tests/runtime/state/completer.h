@@ -40,7 +40,7 @@ class Completer {
     };
     co_await Awaiter{s.get()};
     if (s->error) std::rethrow_exception(s->error);
-    co_return *s->value;
+    co_return T(*s->value);  // a copy: every waiter reads the one value
   }
   void resumeAll() {
     auto waiters = std::move(state_->waiters);

@@ -62,7 +62,7 @@ class FakePanel : public XtreamLiveStreamsClient {
       : answer_(std::move(answer)), closed_(closed) {}
   QCoro::Task<nlohmann::json> getAllLiveStreams() override {
     if (!answer_) throw std::runtime_error("connection refused");
-    co_return *answer_;
+    co_return nlohmann::json(*answer_);
   }
   void close() override { *closed_ = true; }
 
