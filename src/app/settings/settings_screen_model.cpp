@@ -128,7 +128,7 @@ void SettingsScreenModel::start() {
 
 void SettingsScreenModel::readAccount() {
   const auto value = services_.container->read(accountEmailProvider);
-  const auto email = value.valueOrNull();
+  const auto& email = value.valueOrNull();
   const QString next = email && email->has_value() ? QString::fromStdString(**email) : QString();
   if (next == accountEmail_) return;
   accountEmail_ = next;
