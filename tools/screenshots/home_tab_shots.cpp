@@ -8,87 +8,15 @@
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
 #include "home_row_shots.h"
-#include "providers/browse_cells.h"
-#include "providers/catalogue_cells.h"
-#include "providers/catalogue_configuration_cells.h"
-#include "providers/coming_soon_cells.h"
-#include "providers/custom_list_cells.h"
-#include "providers/favorites_cells.h"
-#include "providers/first_setup_cells.h"
 #include "providers/home_layout_cells.h"
-#include "providers/popular_cells.h"
-#include "providers/profile_cells.h"
-#include "providers/recommendation_cells.h"
-#include "providers/source_cells.h"
-#include "providers/source_status_cells.h"
-#include "providers/stremio_addon_cells.h"
-#include "providers/stremio_catalog_cells.h"
-#include "providers/watch_history_cells.h"
 #include "runtime/platform/platform_utils.h"
+#include "support/home_feed_overrides.h"
 
 namespace ombrix {
 
 namespace {
 
 constexpr const char* kShotProfile = "9a7e3c1e-2f4b-4d8a-9c61-5b2f0e7d4a10";
-
-struct HomeShotContent {
-  std::vector<Channel> movies, series, recent;
-  std::vector<StremioCatalogRail> rails;
-  std::vector<StremioAddonEntry> addons;
-  std::vector<Source> sources;
-};
-
-std::vector<state::ProviderOverride> homeShotOverrides(const HomeShotContent& c) {
-  const auto titles = [](std::vector<Channel> items) {
-    return state::AsyncValue<ScopedTitles>::data(ScopedTitles{std::nullopt, std::move(items)});
-  };
-  std::vector<ChannelRef> recent;
-  for (const Channel& ch : c.recent) recent.push_back(std::make_shared<const Channel>(ch));
-  std::vector<state::ProviderOverride> o;
-  o.push_back(watchHistoryMapProvider.overrideWithValue(std::map<std::string, WatchHistoryItem>{}));
-  o.push_back(
-      watchHistoryTmdbMapProvider.overrideWithValue(std::map<std::string, WatchHistoryItem>{}));
-  o.push_back(watchedCardIdentitiesStateProvider.overrideWithValue(
-      state::AsyncValue<WatchedCardIdentityKeys>::data(WatchedCardIdentityKeys{})));
-  o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
-  o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-  o.push_back(popularMoviesProvider.overrideWithValue(titles(c.movies)));
-  o.push_back(popularSeriesProvider.overrideWithValue(titles(c.series)));
-  o.push_back(continueWatchingStateProvider.overrideWithValue(
-      state::AsyncValue<WatchHistoryList>::data({})));
-  o.push_back(recommendationsProvider.overrideWithData(RecommendedTitles{}));
-  o.push_back(recentlyWatchedProvider.overrideWithValue({}));
-  o.push_back(
-      customListsProvider.overrideWithData(std::make_shared<const std::vector<CustomList>>()));
-  o.push_back(favoritesListOverride(FavoritesList{}));
-  o.push_back(newContentProvider.overrideWithData({}));
-  o.push_back(comingSoonProvider.overrideWithData({}));
-  o.push_back(recentlyAddedRailProvider.overrideWith(
-      state::FutureProvider<std::vector<ChannelRef>>::family<std::string>(
-          [recent](state::Ref&, std::string type) -> QCoro::Task<std::vector<ChannelRef>> {
-            if (type == "movie") co_return recent;
-            co_return {};
-          })));
-  o.push_back(recentlyAddedLiveChannelsProvider.overrideWithValue(
-      state::AsyncValue<std::vector<ChannelRef>>::data({})));
-  o.push_back(currentProfileProvider.overrideWithData(Profile{.id = kShotProfile, .name = "Main"}));
-  o.push_back(currentFirstSetupProvider.overrideWithValue(std::nullopt));
-  o.push_back(sourceSignatureProvider.overrideWithValue("s1:1"));
-  o.push_back(stremioAddonsProvider.overrideWithData(c.addons));
-  o.push_back(catalogueConfigurationProvider.overrideWithData(CatalogueConfiguration{}));
-  o.push_back(
-      sourcesStateProvider.overrideWithValue(state::AsyncValue<ProfileScopedList<Source>>::data(
-          ProfileScopedList<Source>(std::nullopt, c.sources))));
-  o.push_back(stremioHomeCatalogsProvider.overrideWith(
-      state::FutureProvider<std::vector<StremioCatalogRail>>::family<std::string>(
-          [rails = c.rails](state::Ref&,
-                            std::string type) -> QCoro::Task<std::vector<StremioCatalogRail>> {
-            if (type == "movie") co_return rails;
-            co_return {};
-          })));
-  return o;
-}
 
 void settleShot(FakeClock& clock) {
   for (int i = 0; i < 20; ++i) {
@@ -106,13 +34,14 @@ bool shootHomeTab(const ShootFile& shoot) {
   TokenStorage::selectPreferenceProfile(kShotProfile);
   const char* names[] = {"Harbour Lights", "The Long Valley", "Northern Coast", "Quiet Streets",
                          "Glass Garden",   "Salt Roads",      "Paper Moons",    "Iron Bay"};
-  HomeShotContent full;
+  test::HomeFeedContent full;
+  full.profileId = kShotProfile;
   for (int i = 0; i < 8; ++i) {
     full.movies.push_back(
         homeShotItem(dir, "m" + std::to_string(i), names[i], "movie", (i * 37) % 360));
     full.series.push_back(
         homeShotItem(dir, "s" + std::to_string(i), names[7 - i], "series", (i * 53 + 90) % 360));
-    full.recent.push_back(
+    full.recentMovies.push_back(
         homeShotItem(dir, "r" + std::to_string(i), names[(i + 3) % 8], "movie", (i * 71) % 360));
   }
   StremioAddonEntry addon{.id = "inst1", .addonId = "org.cinema", .name = "Cinema Club"};
@@ -131,9 +60,10 @@ bool shootHomeTab(const ShootFile& shoot) {
                            .poster = homeShotArtwork(dir, "rail" + QString::number(i),
                                                      QSize(400, 600), (i * 43 + 200) % 360)});
   }
-  full.rails = {rail};
+  full.movieRails = {rail};
 
-  HomeShotContent waiting;
+  test::HomeFeedContent waiting;
+  waiting.profileId = kShotProfile;
   Source fresh;
   fresh.id = "s1";
   fresh.isActive = true;
@@ -142,14 +72,18 @@ bool shootHomeTab(const ShootFile& shoot) {
   fresh.createdAt =
       DateTime::fromMicrosecondsSinceEpoch(clock.now().microsecondsSinceEpoch() - 20'000'000, true);
   waiting.sources = {fresh};
-  HomeShotContent empty;
+  test::HomeFeedContent empty;
+  empty.profileId = kShotProfile;
 
   const QString file = QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/HomeTabShot.qml");
   bool ok = true;
-  const auto shootState = [&](const HomeShotContent& content, bool tv, bool loading, bool withSheet,
-                              const std::vector<std::pair<int, int>>& sizes, const QString& name) {
+  const auto shootState = [&](const test::HomeFeedContent& content, bool tv, bool loading,
+                              bool withSheet, const std::vector<std::pair<int, int>>& sizes,
+                              const QString& name) {
     PlatformUtils::setTVOverride(tv);
-    state::ProviderContainer container(homeShotOverrides(content), clock);
+    std::vector<state::ProviderOverride> overrides;
+    test::appendHomeFeedOverrides(overrides, content);
+    state::ProviderContainer container(std::move(overrides), clock);
     HomeTabModel::Services s;
     s.sections.container = &container;
     s.sections.clock = &clock;
