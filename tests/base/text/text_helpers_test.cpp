@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text/ecma_regex.h"
+#include "base/text/json_text.h"
 #include "base/text/number_text.h"
 #include "base/text/path_segment.h"
 
@@ -15,6 +16,25 @@ TEST(PathSegment, EncodesWhatWouldLeaveTheSegment) {
   EXPECT_EQ(encodePathSegment(".."), "%2E%2E");
   EXPECT_EQ(encodePathSegment("..."), "...");
   EXPECT_EQ(encodePathSegment(""), "");
+}
+
+TEST(JsonText, StringsAreEscapedAndMalformedBytesReplaced) {
+  const struct {
+    std::string_view text;
+    std::string_view literal;
+  } cases[] = {
+      {"", R"("")"},
+      {"plain é ☃", R"("plain é ☃")"},
+      {"a\"b\\c/d", R"("a\"b\\c/d")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {std::string_view("\x00\x1f\x7f", 3), "\"\\u0000\\u001f\x7f\""},
+      {"caf\xe9 \xff", "\"caf\xef\xbf\xbd \xef\xbf\xbd\""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    appendJsonString(out, c.text);
+    EXPECT_EQ(out, "x" + std::string(c.literal)) << c.text;
+  }
 }
 
 TEST(NumberText, WholeNumbersKeepAFraction) {

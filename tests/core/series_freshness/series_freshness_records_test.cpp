@@ -133,6 +133,42 @@ TEST(SeriesFreshnessRecords, PendingRetriesRoundTripAndSkipUnreadableEntries) {
     EXPECT_TRUE(SeriesFreshnessLocalState::decodePendingRetries(text).empty()) << text;
 }
 
+TEST(SeriesFreshnessRecords, StoredRetriesAreTheTextOfTheirJsonForm) {
+  SeriesFreshnessPendingRetry plain;
+  plain.tmdbId = 7;
+  plain.origin = {"xtream", "s", "12", {}};
+  plain.retryAt = DateTime::utc(2026, 3, 1, 8, 5);
+  SeriesFreshnessPendingRetry awkward;
+  awkward.tmdbId = 9;
+  awkward.origin = {"stremio", "a\"b\\c", "tt9\n\x01", {}};
+  awkward.retryAt = DateTime::utc(2026, 3, 1, 8, 5);
+  awkward.metadata = json{{"meta", {{"name", "L\u00e9on \"\u2603\""}, {"b", 1}, {"a", nullptr}}}};
+  awkward.checkedEpisodes = {{"tt9:1:2", false}, {"tt9:1:1", true}, {"\u00e9", true}};
+  for (const std::vector<SeriesFreshnessPendingRetry>& list :
+       {std::vector<SeriesFreshnessPendingRetry>{}, {plain}, {plain, awkward}}) {
+    nlohmann::ordered_json tree = nlohmann::ordered_json::array();
+    for (const SeriesFreshnessPendingRetry& retry : list) tree.push_back(retry.toJson());
+    EXPECT_EQ(SeriesFreshnessLocalState::encodePendingRetries(list), tree.dump());
+  }
+  // Read back, whether through the written shape's reader or the general one.
+  SeriesFreshnessPendingRetry stremioNoMeta = awkward;
+  stremioNoMeta.metadata.reset();
+  for (const std::vector<SeriesFreshnessPendingRetry>& list :
+       {std::vector<SeriesFreshnessPendingRetry>{plain, stremioNoMeta},
+        std::vector<SeriesFreshnessPendingRetry>{plain, awkward}}) {
+    const auto read = SeriesFreshnessLocalState::decodePendingRetries(
+        SeriesFreshnessLocalState::encodePendingRetries(list));
+    ASSERT_EQ(read.size(), list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(read[i].tmdbId, list[i].tmdbId);
+      EXPECT_EQ(read[i].origin.identity(), list[i].origin.identity());
+      EXPECT_EQ(read[i].retryAt, list[i].retryAt);
+      EXPECT_EQ(read[i].metadata, list[i].metadata);
+      EXPECT_EQ(read[i].checkedEpisodes, list[i].checkedEpisodes);
+    }
+  }
+}
+
 TEST(SeriesFreshnessLocalState, StoresRetriesAndAttemptsPerProfile) {
   InMemoryKeyValueStore store;
   SeriesFreshnessLocalState state(store);

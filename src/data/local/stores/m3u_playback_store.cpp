@@ -9,7 +9,7 @@
 
 #include "base/async/async.h"
 #include "base/errors/errors.h"
-#include "base/text/uri_text.h"
+#include "base/text/json_text.h"
 
 namespace ombrix {
 
@@ -91,52 +91,6 @@ M3uPlaybackOptions optionsOf(const simdjson::dom::object& object) {
   M3uPlaybackOptions options;
   readOptions(object, &options);
   return options;
-}
-
-void appendJsonString(std::string& out, std::string_view text) {
-  if (!isValidUtf8(text)) {
-    // Option lines of a playlist that is not UTF-8 are kept byte for byte
-    // until here; the row replaces such bytes rather than failing the save.
-    out += nlohmann::json(std::string(text))
-               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return;
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[(c >> 4) & 0x0F]);
-          out.push_back(kHex[c & 0x0F]);
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
 }
 
 // Same text as options.toJson().dump().
