@@ -8,6 +8,7 @@
 
 #include "base/errors/errors.h"
 #include "base/text/search_normalize.h"
+#include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 #include "models/catalogue_content_type.h"
@@ -135,9 +136,13 @@ QCoro::Task<std::vector<std::optional<Channel>>> resolveVirtualUserStateChannels
     AppDatabase& db, std::vector<UserStateEntry> entries, Clock& clock) {
   const DateTime now = clock.now();
   return db.read([entries = std::move(entries), now](db::Connection& c) {
+    // One read transaction for the whole list: every look-up sees the same
+    // catalogue, and the snapshot's locks are taken once, not per statement.
+    auto snapshot = db::ScopedTransaction::begin(c, db::ScopedTransaction::Mode::deferred);
     std::vector<std::optional<Channel>> out;
     out.reserve(entries.size());
     for (const UserStateEntry& e : entries) out.push_back(resolve(c, e, now));
+    snapshot.commit();
     return out;
   });
 }
