@@ -11,6 +11,11 @@ int ResultSet::columnIndex(std::string_view name) const {
   return -1;
 }
 
+int ResultSet::columnIndex(std::string_view name, size_t hint) const {
+  if (hint < columns_.size() && columns_[hint] == name) return static_cast<int>(hint);
+  return columnIndex(name);
+}
+
 const SqlValue& Row::operator[](size_t column) const { return set_->cell(row_, column); }
 
 const SqlValue* Row::find(std::string_view column) const {

@@ -40,6 +40,9 @@ class ResultSet {
   Row operator[](size_t i) const { return row(i); }
   // Position of a column, or -1.
   int columnIndex(std::string_view name) const;
+  // The same, looking at column `hint` first: mappers that read a table's
+  // columns in their declared order find each one at once.
+  int columnIndex(std::string_view name, size_t hint) const;
   const SqlValue& cell(size_t row, size_t column) const {
     return cells_[row * columns_.size() + column];
   }

@@ -267,10 +267,14 @@ class RowMapper {
   using Row = typename Spec::RowType;
   RowMapper(const Spec& spec, const ResultSet& rs, std::string_view prefix = {})
       : spec_(spec), rs_(rs) {
+    size_t hint = 0;
     forEachColumn(spec, [&](const auto& c) {
-      std::string name = prefix.empty() ? std::string(c.info.name)
-                                        : std::string(prefix) + "." + std::string(c.info.name);
-      indexes_.push_back(rs.columnIndex(name));
+      const int index =
+          prefix.empty()
+              ? rs.columnIndex(c.info.name, hint)
+              : rs.columnIndex(std::string(prefix) + "." + std::string(c.info.name), hint);
+      if (index >= 0) hint = static_cast<size_t>(index) + 1;
+      indexes_.push_back(index);
     });
   }
 
