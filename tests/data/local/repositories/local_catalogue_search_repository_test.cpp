@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "catalogue_read_fixture.h"
 #include "data/local/repositories/local_catalogue_search_repository.h"
@@ -137,6 +141,89 @@ TEST_F(SearchTest, KidsRuleAppliesToItemsAndLiveSearchGroupsCopies) {
   EXPECT_EQ(grouped[0].channel.id, "l1");
   EXPECT_EQ(grouped[0].variantCount, 2);
   EXPECT_EQ(await(repo.searchLiveGroupedByName(false, 0, "news", sources)).size(), 2u);
+}
+
+// The live groups of a query as the whole catalogue gives them: each group's
+// representative (smallest source_order, then id) placed by its own rank, ties
+// by row id, with the number of its matching rows.
+std::vector<std::pair<std::string, int64_t>> wholeLiveRanking(CatalogueFixture& f,
+                                                              const std::string& match,
+                                                              bool groupVariants) {
+  auto rs = await(f.db->select(
+      "SELECT c.id, c.rowid, bm25(local_channels_fts), COALESCE(NULLIF(c.live_group_key, ''), "
+      "c.id), c.source_order FROM local_channels c JOIN local_channels_fts fts ON c.rowid = "
+      "fts.rowid WHERE local_channels_fts MATCH ? AND c.type = 'live' AND c.is_hidden = 0 AND "
+      "c.source_id = 's1'",
+      db::args(match)));
+  struct Row {
+    std::string id;
+    int64_t rowid;
+    double rank;
+    int64_t order;
+  };
+  std::map<std::string, std::vector<Row>> groups;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    Row row{rs[i][0].asText(), rs[i][1].asInt(), rs[i][2].asDouble(), rs[i][4].asInt()};
+    groups[groupVariants ? rs[i][3].asText() : row.id].push_back(row);
+  }
+  std::vector<std::pair<Row, int64_t>> placed;
+  for (const auto& [key, rows] : groups) {
+    const Row& r = *std::min_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+      return std::tie(a.order, a.id) < std::tie(b.order, b.id);
+    });
+    placed.emplace_back(r, static_cast<int64_t>(rows.size()));
+  }
+  std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first.rank, a.first.rowid) < std::tie(b.first.rank, b.first.rowid);
+  });
+  std::vector<std::pair<std::string, int64_t>> out;
+  for (const auto& [row, count] : placed) out.emplace_back(row.id, count);
+  return out;
+}
+
+// Many more matches than one page's window: films that rank first, groups
+// whose representative ranks far behind their best copy, equal names (rank
+// ties), hidden copies and copies in an unselected source. Paging through
+// gives the whole catalogue's ranking exactly, variant counts included.
+TEST_F(SearchTest, LiveSearchPagesFollowTheWholeRankingOfGroups) {
+  std::vector<LocalChannelsRowPatch> rows;
+  for (int i = 0; i < 300; ++i) {
+    const bool first = i < 60;
+    rows.push_back(named("film" + std::to_string(i), first ? "Star" : "Star film a b c d e f", i,
+                         std::string(first ? "star" : "star film a b c d e f")));
+  }
+  for (int g = 0; g < 400; ++g) {
+    const std::string key = "g" + std::to_string(g);
+    const int copies = 1 + g % 3;
+    for (int v = 0; v < copies; ++v) {
+      // The copy of the smallest source_order has the longest name, so it
+      // ranks behind the group's other copies.
+      std::string name = "Star";
+      for (int w = 0; w < (copies - v) * (g % 5); ++w) name += " more";
+      if (v == 0) name += " channel plus extra words " + std::to_string(g % 7);
+      std::string folded;
+      for (const char ch : name) folded += static_cast<char>(std::tolower(ch));
+      auto row = named(key + "v" + std::to_string(v), name, 1000 + (g * 7 % 13) * 10 + v,
+                       std::move(folded), "live");
+      row.liveGroupKey = g % 11 == 0 ? std::string() : key;
+      if (g % 17 == 0 && v == 1) row.isHidden = true;
+      if (g % 19 == 0 && v == copies - 1 && v > 0) row.sourceId = "s2";
+      rows.push_back(std::move(row));
+    }
+  }
+  f.insert(std::move(rows));
+
+  for (const bool groupVariants : {true, false}) {
+    const auto expected = wholeLiveRanking(f, "star*", groupVariants);
+    ASSERT_GT(expected.size(), 300u);
+    std::vector<std::pair<std::string, int64_t>> paged;
+    for (int64_t offset = 0;; offset += LocalCatalogueSearchRepository::kPageSize) {
+      const auto page = await(repo.searchLiveGroupedByName(groupVariants, offset, "star", sources));
+      for (const auto& g : page) paged.emplace_back(g.channel.id, g.variantCount);
+      if (page.empty()) break;
+    }
+    EXPECT_EQ(paged, expected) << groupVariants;
+  }
 }
 
 }  // namespace
