@@ -380,9 +380,11 @@ QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::browseManaged
                    query = std::move(query)](db::Connection& c) -> std::vector<LocalChannel> {
     if (categoryIds.empty()) return {};
     // From the links of the members first (CROSS JOIN fixes the order):
-    // without statistics SQLite would walk every live channel instead.
+    // without statistics SQLite would walk every live channel instead. The
+    // matches are ordered by row id alone and only the page's rows are read
+    // whole: sorting thousands of whole rows was most of the time.
     std::string sql =
-        "SELECT c.* FROM local_channel_categories lcc CROSS JOIN local_channels c ON "
+        "SELECT c.rowid, c.id FROM local_channel_categories lcc CROSS JOIN local_channels c ON "
         "c.id = lcc.channel_id WHERE lcc.category_id IN (" +
         placeholders(categoryIds.size()) + ") AND c.type = ?";
     db::SqlArgs args;
@@ -399,11 +401,26 @@ QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::browseManaged
       args.emplace_back(pattern);
     }
     sql +=
-        " GROUP BY c.id ORDER BY COALESCE(MIN(lcc.user_order), c.source_order), c.source_order "
-        "LIMIT ? OFFSET ?";
+        " GROUP BY c.rowid ORDER BY COALESCE(MIN(lcc.user_order), c.source_order), c.source_order, "
+        "c.id LIMIT ? OFFSET ?";
     args.emplace_back(int64_t{100});
     args.emplace_back(offset);
-    return channelsOf(c.select(sql, args));
+    const db::ResultSet page = c.select(sql, args);
+    if (page.empty()) return {};
+    db::SqlArgs rowids;
+    for (size_t i = 0; i < page.size(); ++i) rowids.emplace_back(page[i][0].asInt());
+    std::vector<LocalChannel> rows = channelsOf(c.select(
+        "SELECT * FROM local_channels WHERE rowid IN (" + placeholders(rowids.size()) + ")",
+        rowids));
+    std::unordered_map<std::string, LocalChannel> byId;
+    for (LocalChannel& row : rows) byId.emplace(row.id, std::move(row));
+    std::vector<LocalChannel> out;
+    out.reserve(page.size());
+    for (size_t i = 0; i < page.size(); ++i) {
+      const auto it = byId.find(page[i][1].asText());
+      if (it != byId.end()) out.push_back(std::move(it->second));
+    }
+    return out;
   });
 }
 

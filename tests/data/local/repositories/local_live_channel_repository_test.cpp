@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "catalogue_read_fixture.h"
+#include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 
 namespace ombrix {
@@ -210,6 +211,48 @@ TEST(LiveGrouping, ManagedListMatchesPercentAndUnderscoreLiterally) {
                 .size(),
             0u);
   EXPECT_EQ(await(repo.liveChannels(10, std::string("c"))).size(), 3u);
+}
+
+// Pages of 100 over three categories: equal positions across categories
+// (ties fall by id), user orders (a channel in two categories by its
+// smaller one), a search. The pages join into the whole ordered list, each
+// channel once and read whole.
+TEST(LiveGrouping, ManagedPagesJoinIntoTheWholeOrderedList) {
+  CatalogueFixture f;
+  LocalLiveChannelRepository repo(*f.db);
+  std::vector<LocalChannelsRowPatch> rows;
+  for (int i = 0; i < 260; ++i) {
+    auto row = live("ch" + std::to_string(i), "A", i % 90, i % 4 == 0 ? "4K" : "HD");
+    row.searchName = (i % 3 == 0 ? "sport " : "news ") + std::to_string(i);
+    rows.push_back(std::move(row));
+  }
+  f.insert(std::move(rows));
+  for (int i = 0; i < 260; ++i) {
+    const std::string id = "ch" + std::to_string(i);
+    const std::optional<int64_t> userOrder =
+        i % 7 == 0 ? std::optional<int64_t>(200 - i) : std::nullopt;
+    f.link(id, "c" + std::to_string(i % 3), userOrder);
+    if (i % 10 == 0) f.link(id, "c" + std::to_string((i + 1) % 3), int64_t{i % 50});
+  }
+  const std::vector<std::string> members{"c0", "c1", "c2"};
+  for (const std::string query : {"", "spo"}) {
+    std::string sql =
+        "SELECT c.* FROM local_channels c JOIN local_channel_categories lcc ON lcc.channel_id = "
+        "c.id WHERE lcc.category_id IN ('c0', 'c1', 'c2') AND c.type = 'live'";
+    if (!query.empty()) sql += " AND c.search_name LIKE '%" + query + "%'";
+    const std::vector<LocalChannel> expected = catalogue_sql::channelsOf(
+        await(f.db->select(sql + " GROUP BY c.id ORDER BY COALESCE(MIN(lcc.user_order), "
+                                 "c.source_order), c.source_order, c.id")));
+    ASSERT_GT(expected.size(), 80u) << query;
+    std::vector<LocalChannel> paged;
+    for (int64_t offset = 0;; offset += 100) {
+      std::vector<LocalChannel> page =
+          await(repo.browseManagedLiveChannels(members, offset, query));
+      if (page.empty()) break;
+      for (LocalChannel& row : page) paged.push_back(std::move(row));
+    }
+    EXPECT_EQ(paged, expected) << query;
+  }
 }
 
 }  // namespace
