@@ -9,6 +9,7 @@
 #include "app/settings/channel_management_model.h"
 #include "app/settings/live_settings_model.h"
 #include "base/async/async.h"
+#include "core/preferences/token_storage.h"
 #include "data/local/app_database.h"
 #include "providers/boot_sync_cells.h"
 #include "providers/category_management_cells.h"
@@ -17,6 +18,8 @@
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_status_cells.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "runtime/platform/platform_utils.h"
 #include "support/app_database_override.h"
 
@@ -78,6 +81,10 @@ void liveShotSeed(AppDatabase& db) {
 }  // namespace
 
 bool shootLiveSettingsScreens(const ShootFile& shoot) {
+  // Storage of its own: the pages show each mode's defaults, not a choice an
+  // earlier shot stored (the live tab's shots leave the layout on "list").
+  TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                           std::make_shared<InMemorySecureStorage>(), nullptr});
   QTemporaryDir dir;
   Source panel{.id = "s1", .name = "Panel", .isActive = true};
   panel.sourceType = SourceKind::xtream;
