@@ -60,6 +60,7 @@ TEST_F(SearchTest, TiersFollowTheShapeOfTheQuery) {
 
 TEST_F(SearchTest, PagesOfMixedFullTextAndLikeResultsHaveNoRepeatsOrGaps) {
   std::vector<LocalChannelsRowPatch> rows;
+  rows.reserve(70);
   for (int i = 0; i < 70; ++i) {
     rows.push_back(named("f" + std::to_string(i), "Star " + std::to_string(i), i,
                          "star " + std::to_string(i)));
@@ -177,6 +178,7 @@ std::vector<std::pair<std::string, int64_t>> wholeLiveRanking(CatalogueFixture& 
     return std::tie(a.first.rank, a.first.rowid) < std::tie(b.first.rank, b.first.rowid);
   });
   std::vector<std::pair<std::string, int64_t>> out;
+  out.reserve(placed.size());
   for (const auto& [row, count] : placed) out.emplace_back(row.id, count);
   return out;
 }
