@@ -26,6 +26,16 @@ Column {
     signal tvFocused()
     spacing: 16
 
+    // The control the focus returns to on TV: the play control, else the
+    // favourite; null when neither can take it.
+    function heroFocusTarget(): Item {
+        if (playButton.visible && playButton.enabled)
+            return playButton
+        const favorite = root.favoriteControl
+        return favorite && favorite.visible ? favorite : null
+    }
+    property Item favoriteControl: null
+
     Flow {
         id: row
         width: root.width
@@ -117,17 +127,16 @@ Column {
         Loader { active: root.tv; visible: active; sourceComponent: secondary }
     }
 
-    Loader {
-        active: !root.tv && root.showsSecondary
-        visible: active
+    // Off TV: the others in a row aligned to the end (one Loader: a bound
+    // component made inside another component's item would not load).
+    Item {
+        visible: !root.tv && root.showsSecondary
         width: root.width
-        sourceComponent: Item {
-            width: root.width
-            height: root.model.controlSize
-            Loader {
-                anchors.right: parent.right
-                sourceComponent: secondary
-            }
+        height: visible ? root.model.controlSize : 0
+        Loader {
+            anchors.right: parent.right
+            active: !root.tv && root.showsSecondary
+            sourceComponent: secondary
         }
     }
 
@@ -140,8 +149,9 @@ Column {
                 objectName: "detailFavoriteButton"
                 size: root.model.controlSize
                 tooltip: AppLocalizations.addToFavorites
-                icon: Component { OmbrixHeartIcon { width: 20; height: 20; color: Theme.onSurface } }
+                heart: true
                 onTvFocused: root.tvFocused()
+                Component.onCompleted: if (root.tv) root.favoriteControl = favorite
             }
             AnimatedOutlinedActionButton {
                 objectName: "detailListButton"
@@ -149,6 +159,12 @@ Column {
                 glyph: Glyphs.plus
                 tooltip: AppLocalizations.addToList
                 onTvFocused: root.tvFocused()
+            }
+            VersionSelector {
+                objectName: "detailVersionSelector"
+                versions: root.model.versions
+                size: root.model.controlSize
+                visible: (root.model.versions?.takesSpace ?? false) && !root.inert
             }
             AnimatedOutlinedActionButton {
                 objectName: "detailMoreButton"
