@@ -122,58 +122,53 @@ Column {
                 visible: playButton.activeFocus
             }
         }
-
-        // On TV the others follow in the same row.
-        Loader { active: root.tv; visible: active; sourceComponent: secondary }
     }
 
-    // Off TV: the others in a row aligned to the end (one Loader: a bound
-    // component made inside another component's item would not load).
+    // Off TV: the others in a row aligned to the end.
     Item {
+        id: endSlot
         visible: !root.tv && root.showsSecondary
         width: root.width
         height: visible ? root.model.controlSize : 0
-        Loader {
-            anchors.right: parent.right
-            active: !root.tv && root.showsSecondary
-            sourceComponent: secondary
-        }
     }
 
-    Component {
-        id: secondary
-        Row {
-            spacing: root.model.controlGap
-            AnimatedOutlinedActionButton {
-                id: favorite
-                objectName: "detailFavoriteButton"
-                size: root.model.controlSize
-                tooltip: AppLocalizations.addToFavorites
-                heart: true
-                onTvFocused: root.tvFocused()
-                Component.onCompleted: if (root.tv) root.favoriteControl = favorite
-            }
-            AnimatedOutlinedActionButton {
-                objectName: "detailListButton"
-                size: root.model.controlSize
-                glyph: Glyphs.plus
-                tooltip: AppLocalizations.addToList
-                onTvFocused: root.tvFocused()
-            }
-            VersionSelector {
-                objectName: "detailVersionSelector"
-                versions: root.model.versions
-                size: root.model.controlSize
-                visible: (root.model.versions?.takesSpace ?? false) && !root.inert
-            }
-            AnimatedOutlinedActionButton {
-                objectName: "detailMoreButton"
-                visible: !root.disabledPlay && !root.inert
-                size: root.model.controlSize
-                glyph: Glyphs.ellipsis
-                tooltip: AppLocalizations.moreActions
-                onTvFocused: root.tvFocused()
-            }
+    // The favourite, list, versions and more-actions controls: on TV they
+    // follow the play control in its row, else they stand at the end of
+    // the row below.
+    Row {
+        parent: root.tv ? row : endSlot
+        x: root.tv ? 0 : endSlot.width - width
+        visible: root.showsSecondary
+        spacing: root.model.controlGap
+        AnimatedOutlinedActionButton {
+            id: favorite
+            objectName: "detailFavoriteButton"
+            size: root.model.controlSize
+            tooltip: AppLocalizations.addToFavorites
+            heart: true
+            onTvFocused: root.tvFocused()
+            Component.onCompleted: if (root.tv) root.favoriteControl = favorite
+        }
+        AnimatedOutlinedActionButton {
+            objectName: "detailListButton"
+            size: root.model.controlSize
+            glyph: Glyphs.plus
+            tooltip: AppLocalizations.addToList
+            onTvFocused: root.tvFocused()
+        }
+        VersionSelector {
+            objectName: "detailVersionSelector"
+            versions: root.model.versions
+            size: root.model.controlSize
+            visible: (root.model.versions?.takesSpace ?? false) && !root.inert
+        }
+        AnimatedOutlinedActionButton {
+            objectName: "detailMoreButton"
+            visible: !root.disabledPlay && !root.inert
+            size: root.model.controlSize
+            glyph: Glyphs.ellipsis
+            tooltip: AppLocalizations.moreActions
+            onTvFocused: root.tvFocused()
         }
     }
 }

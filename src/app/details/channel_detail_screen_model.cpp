@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "app/app_content.h"
 #include "app/details/detail_page_services.h"
@@ -114,7 +115,11 @@ void ChannelDetailScreenModel::dismissSheet() {
   if (!sheetOpen_) return;
   sheetOpen_ = false;
   emit sheetChanged();
-  if (std::shared_ptr<SharedCompletion> closed = std::move(sheetClosed_)) closed->complete();
+  // The waiter resumes after the sheet's own close handling has returned,
+  // not inside it.
+  if (std::shared_ptr<SharedCompletion> closed = std::move(sheetClosed_)) {
+    QTimer::singleShot(0, this, [closed] { closed->complete(); });
+  }
 }
 
 bool ChannelDetailScreenModel::entranceAnimated() const {

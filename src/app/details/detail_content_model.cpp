@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "base/async/async.h"
+#include "base/async/shared_completion.h"
 #include "core/downloads/stremio_download.h"
 #include "core/player/episode_playback_navigation.h"
 
@@ -42,7 +43,29 @@ DetailContentModel::DetailContentModel(DetailPageServices services, Inputs input
   }
 }
 
-DetailContentModel::~DetailContentModel() = default;
+DetailContentModel::~DetailContentModel() {
+  // Waiters resume into a model that is gone and stop; a waiter resumed
+  // from here must not end the destruction with a throw.
+  *alive_ = false;
+  try {
+    if (std::shared_ptr<SharedCompletion> gate = std::move(stepGate_)) gate->complete();
+  } catch (...) {
+  }
+}
+
+QCoro::Task<bool> DetailContentModel::nextStep() {
+  const std::shared_ptr<bool> alive = alive_;
+  if (!stepGate_) stepGate_ = std::make_shared<SharedCompletion>();
+  const std::shared_ptr<SharedCompletion> gate = stepGate_;
+  auto waiting = gate->wait();
+  co_await std::move(waiting);
+  co_return *alive;
+}
+
+void DetailContentModel::finishStep() {
+  emit stepFinished();
+  if (std::shared_ptr<SharedCompletion> gate = std::move(stepGate_)) gate->complete();
+}
 
 ResumePointerPushLog& DetailContentModel::resumePointerPushLog() {
   static ResumePointerPushLog log;
@@ -519,8 +542,12 @@ QCoro::Task<void> DetailContentModel::persistAllVersionsSelection(
   QPointer<DetailContentModel> self(this);
   const int64_t ticket = persistTickets_++;
   while (persistFinished_ < ticket) {
-    co_await qCoro(this, &DetailContentModel::stepFinished);
-    if (!self) co_return;
+    bool alive = false;
+    {
+      auto waiting = nextStep();
+      alive = co_await std::move(waiting);
+    }
+    if (!alive || !self) co_return;
   }
   try {
     std::optional<std::string> profileId;
@@ -545,7 +572,7 @@ QCoro::Task<void> DetailContentModel::persistAllVersionsSelection(
   }
   if (!self) co_return;
   ++persistFinished_;
-  emit stepFinished();
+  finishStep();
 }
 
 QCoro::Task<void> DetailContentModel::restoreAllVersionsSelection(
@@ -672,13 +699,13 @@ void DetailContentModel::track(QCoro::Task<void> task, const char* tag) {
         } catch (...) {
           if (owner) {
             --owner->running_;
-            emit owner->stepFinished();
+            owner->finishStep();
           }
           throw;
         }
         if (owner) {
           --owner->running_;
-          emit owner->stepFinished();
+          owner->finishStep();
         }
       }(std::move(task), self),
       tag);
@@ -686,7 +713,14 @@ void DetailContentModel::track(QCoro::Task<void> task, const char* tag) {
 
 QCoro::Task<void> DetailContentModel::settled() {
   QPointer<DetailContentModel> self(this);
-  while (self && running_ > 0) co_await qCoro(this, &DetailContentModel::stepFinished);
+  while (self && running_ > 0) {
+    bool alive = false;
+    {
+      auto waiting = nextStep();
+      alive = co_await std::move(waiting);
+    }
+    if (!alive) co_return;
+  }
 }
 
 }  // namespace ombrix

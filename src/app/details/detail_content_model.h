@@ -24,6 +24,8 @@
 
 namespace ombrix {
 
+class SharedCompletion;
+
 // What the title page's choices remember across visits.
 struct DetailVersionMemory {
   std::optional<std::string> lastQuality;
@@ -247,6 +249,9 @@ class DetailContentModel : public QObject {
 
  private:
   QCoro::Task<void> firstLoadVersionChoice();
+  // Completes at the next finished step; false once the model is gone.
+  QCoro::Task<bool> nextStep();
+  void finishStep();
   QCoro::Task<std::vector<StremioStreamEntry>> loadDownloadableStreams(
       std::optional<AddonEpisodeId> episode);
   void track(QCoro::Task<void> task, const char* tag);
@@ -283,6 +288,9 @@ class DetailContentModel : public QObject {
   int64_t persistTickets_ = 0;
   int64_t persistFinished_ = 0;
   int running_ = 0;
+  // Opened (and replaced) at every finished step.
+  std::shared_ptr<SharedCompletion> stepGate_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ombrix
