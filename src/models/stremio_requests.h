@@ -46,6 +46,13 @@ struct StremioSeriesMetaRequest {
                          const StremioSeriesMetaRequest&) = default;
 };
 
+// A series' add-on episodes, by its TMDB id.
+struct StremioSeriesEpisodesRequest {
+  int64_t tmdbId = 0;
+  friend bool operator==(const StremioSeriesEpisodesRequest&,
+                         const StremioSeriesEpisodesRequest&) = default;
+};
+
 namespace detail {
 inline void combineStremioKeyHash(size_t& seed, size_t value) {
   seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
@@ -92,5 +99,12 @@ struct std::hash<ombrix::ImdbIdRequest> {
     size_t seed = std::hash<int64_t>()(r.tmdbId);
     ombrix::detail::combineStremioKeyHash(seed, std::hash<std::string>()(r.type));
     return seed;
+  }
+};
+
+template <>
+struct std::hash<ombrix::StremioSeriesEpisodesRequest> {
+  size_t operator()(const ombrix::StremioSeriesEpisodesRequest& r) const noexcept {
+    return std::hash<int64_t>()(r.tmdbId);
   }
 };

@@ -81,7 +81,8 @@ QCoro::Task<std::vector<EpisodeSeason>> seasonsOf(state::ContainerHandle handle,
 
 QCoro::Task<std::optional<std::map<int64_t, std::vector<Channel>>>> addonEpisodesOf(
     state::ContainerHandle handle, int64_t tmdbId) {
-  auto reading = handle.get().read(stremioSeriesEpisodesProvider(tmdbId).future());
+  auto reading = handle.get().read(
+      stremioSeriesEpisodesProvider(StremioSeriesEpisodesRequest{tmdbId}).future());
   const AddonSeriesEpisodesRef episodes = co_await std::move(reading);
   if (!episodes) co_return std::nullopt;
   co_return episodes->bySeason;

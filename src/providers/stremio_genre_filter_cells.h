@@ -10,20 +10,10 @@
 #include <QCoro/QCoroTask>
 
 #include "models/channel.h"
+#include "models/stremio_genre_filter.h"
 #include "runtime/state/provider.h"
 
 namespace ombrix {
-
-// Item id to the add-on's release text of it (absent when it gave none).
-using StremioReleaseInfoById = std::map<std::string, std::optional<std::string>>;
-
-// One page of the add-on genre search.
-struct StremioGenreFilterResult {
-  std::vector<Channel> channels;  // the channels passed in, then the new ones
-  bool hasMore = false;
-  int64_t addedCount = 0;
-  StremioReleaseInfoById releaseInfoById;
-};
 
 // What one page asks: the previous result's channels and release infos
 // (empty on the first page) and a skip advanced by each result's added count.

@@ -388,8 +388,9 @@ QCoro::Task<ChannelDetailRef> loadTmdbDetail(state::Ref& ref, DetailKey key) {
   std::optional<EpisodesBySeason> episodes;
   if (key.type == "series") {
     try {
-      ref.read(stremioSeriesEpisodesProvider(key.tmdbId));
-      auto reading = ref.watch(stremioSeriesEpisodesProvider(key.tmdbId).future());
+      ref.read(stremioSeriesEpisodesProvider(StremioSeriesEpisodesRequest{key.tmdbId}));
+      auto reading = ref.watch(
+          stremioSeriesEpisodesProvider(StremioSeriesEpisodesRequest{key.tmdbId}).future());
       const AddonSeriesEpisodesRef addon = co_await std::move(reading);
       if (addon) episodes = addon->bySeason;
     } catch (...) {

@@ -18,6 +18,7 @@
 #include "models/channel.h"
 #include "models/detail_key.h"
 #include "models/episode_season.h"
+#include "models/stremio_requests.h"
 #include "runtime/state/state.h"
 
 namespace ombrix {
@@ -131,8 +132,10 @@ using AddonSeriesEpisodesRef = std::shared_ptr<const AddonSeriesEpisodes>;
 QCoro::Task<AddonSeriesEpisodesRef> loadStremioSeriesEpisodes(state::Ref& ref, int64_t tmdbId);
 
 inline const auto stremioSeriesEpisodesProvider =
-    state::FutureProvider<AddonSeriesEpisodesRef>::family<int64_t>(
-        [](state::Ref& ref, int64_t tmdbId) { return loadStremioSeriesEpisodes(ref, tmdbId); },
+    state::FutureProvider<AddonSeriesEpisodesRef>::family<StremioSeriesEpisodesRequest>(
+        [](state::Ref& ref, StremioSeriesEpisodesRequest request) {
+          return loadStremioSeriesEpisodes(ref, request.tmdbId);
+        },
         state::ProviderOptions{}.named("stremioSeriesEpisodesProvider"));
 
 // The current profile's spoiler protection of episode cards.

@@ -94,7 +94,8 @@ class AddonSeriesEpisodesCell : public ::testing::Test {
     TokenStorage::resetForTesting();
   }
   AddonSeriesEpisodesRef episodes(int64_t tmdbId = TmdbStandIn::kSeries) {
-    return await(container->read(stremioSeriesEpisodesProvider(tmdbId).future()));
+    return await(container->read(
+        stremioSeriesEpisodesProvider(StremioSeriesEpisodesRequest{tmdbId}).future()));
   }
 
   TmdbStandIn tmdb;
@@ -217,8 +218,9 @@ TEST_F(AddonSeriesEpisodesCell, ACredentialLaysTmdbOverTheAddonsAndFollowsTheLan
   untranslated.thumbnail = "https://addon.test/1-2.jpg";
   // TMDB has no third season: it stays as the add-on gives it.
   start(addonMetaListing({addonVideo(3, 1, "Addon three"), first, untranslated}), true);
-  auto subscription = container->listen(stremioSeriesEpisodesProvider(TmdbStandIn::kSeries),
-                                        [](const state::AsyncValue<AddonSeriesEpisodesRef>&) {});
+  auto subscription = container->listen(
+      stremioSeriesEpisodesProvider(StremioSeriesEpisodesRequest{TmdbStandIn::kSeries}),
+      [](const state::AsyncValue<AddonSeriesEpisodesRef>&) {});
   AddonSeriesEpisodesRef got = episodes();
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->seasonOrder, (std::vector<int64_t>{3, 1}));

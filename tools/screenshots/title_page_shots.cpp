@@ -17,6 +17,7 @@
 #include "providers/source_cells.h"
 #include "providers/source_priority_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "providers/stremio_stream_cells.h"
 #include "providers/title_detail_cells.h"
 #include "providers/title_related_cells.h"
 #include "providers/title_versions_cells.h"
@@ -169,8 +170,34 @@ bool shootTitlePage(const ShootFile& shoot) {
           })));
   o.push_back(channelQualityVariantsProvider.overrideWith(
       state::FutureProvider<ChannelQualityVariants>::family<std::string>(
-          [](state::Ref&, std::string) -> QCoro::Task<ChannelQualityVariants> {
-            co_return ChannelQualityVariants{};
+          [](state::Ref&, std::string id) -> QCoro::Task<ChannelQualityVariants> {
+            // The film has a 4K copy in another source: the versions selector shows.
+            if (id != "film") co_return ChannelQualityVariants{};
+            QualityVariant copy;
+            copy.channelId = "film-4k";
+            copy.sourceId = "src-b";
+            copy.name = "Harbour Lights 4K";
+            copy.quality = "4K";
+            copy.streamUrl = "http://127.0.0.1:9/film-4k.mkv";
+            co_return ChannelQualityVariants{.variants = {copy}};
+          })));
+  // A film add-on answering two streams, for the picker sheet.
+  o.push_back(imdbIdProvider.overrideWith(state::FutureProvider<std::string>::family<ImdbIdRequest>(
+      [](state::Ref&, ImdbIdRequest) -> QCoro::Task<std::string> { co_return "tt1001"; })));
+  o.push_back(stremioStreamsProvider.overrideWith(
+      state::FutureProvider<std::vector<StremioStreamEntry>>::family<StremioStreamRequest>(
+          [](state::Ref&,
+             StremioStreamRequest request) -> QCoro::Task<std::vector<StremioStreamEntry>> {
+            std::vector<StremioStreamEntry> entries;
+            for (const char* name : {"1080p WEB-DL", "720p"}) {
+              StremioStreamEntry e{.addonEntryId = request.addonEntryId.value_or(""),
+                                   .addonName = "Open Films"};
+              e.stream.url = "http://127.0.0.1:9/" + request.id + ".mkv";
+              e.stream.name = std::string("Open Films ") + name;
+              e.stream.title = "Harbour.Lights.2019 · 2.1 GB";
+              entries.push_back(e);
+            }
+            co_return entries;
           })));
   // The film is half seen; the Xtream series stopped in S2 E3.
   const auto progressOf = [](state::Ref&, std::string channelId) -> QCoro::Task<ChannelProgress> {
@@ -207,8 +234,16 @@ bool shootTitlePage(const ShootFile& shoot) {
           })));
   o.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, {})));
   o.push_back(sourcePriorityMapProvider.overrideWithData({}));
-  o.push_back(stremioAllAddonsProvider.overrideWithData({}));
-  o.push_back(stremioAddonsProvider.overrideWithData({}));
+  StremioAddonEntry filmAddon;
+  filmAddon.id = "addon-1";
+  filmAddon.name = "Open Films";
+  filmAddon.manifest = StremioManifest::fromJson(nlohmann::json{{"id", "open.films"},
+                                                                {"name", "Open Films"},
+                                                                {"version", "1.0.0"},
+                                                                {"resources", {"stream"}},
+                                                                {"types", {"movie"}}});
+  o.push_back(stremioAllAddonsProvider.overrideWithData({filmAddon}));
+  o.push_back(stremioAddonsProvider.overrideWithData({filmAddon}));
   state::ProviderContainer container(std::move(o));
   bool ok = true;
   struct Shot {
@@ -247,6 +282,27 @@ bool shootTitlePage(const ShootFile& shoot) {
       }
       QCoreApplication::processEvents();
     }
+  }
+  // The film through its add-on: the stream picker sheet, wide and narrow.
+  PlatformUtils::setTVOverride(false);
+  for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
+    ChannelDetailServices services;
+    services.container = &container;
+    services.language = "en";
+    services.launchContext = [](QObject* view) { return LaunchContext{.view = view}; };
+    ChannelDetailScreenModel model(
+        services, QVariantMap{{"name", "channel"},
+                              {"args", QVariantMap{{"id", "film"}, {"fromQuality", false}}}});
+    model.start();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    if (model.contentModel()) model.contentModel()->selectExtension("addon-1");
+    model.play();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/details/ChannelDetailScreen.qml"),
+                {{"model", QVariant::fromValue(&model)}}, width, height,
+                QString("title-page-film-streams-%1x%2").arg(width).arg(height), nullptr);
+    model.dismissSheet();
+    QCoreApplication::processEvents();
   }
   PlatformUtils::setTVOverride(std::nullopt);
   return ok;

@@ -14,8 +14,8 @@ FocusScope {
     property real size: 48
     property string glyph
     property string tooltip
-    // Any view in place of the glyph (the favourite's heart).
-    property Component icon: null
+    // The favourite's heart in place of the glyph.
+    property bool heart: false
     readonly property bool tv: FocusToolkit.tv
     signal activated()
     // Gained the focus in TV mode: the page scrolls to its top.
@@ -76,7 +76,7 @@ FocusScope {
             anchors.margins: 3
             focusPolicy: Qt.NoFocus
             activeFocusOnTab: false
-            glyph: root.icon ? "" : root.glyph
+            glyph: root.heart ? "" : root.glyph
             label: root.tooltip
             background: Rectangle {
                 radius: 10
@@ -85,9 +85,12 @@ FocusScope {
                 border.width: 1
             }
             onClicked: root.press()
-            Loader {
+            OmbrixHeartIcon {
+                visible: root.heart
                 anchors.centerIn: parent
-                sourceComponent: root.icon
+                width: 20
+                height: 20
+                color: Theme.onSurface
             }
         }
     }

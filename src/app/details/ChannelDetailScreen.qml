@@ -45,13 +45,25 @@ Page {
         }
     }
 
+    // TV: the focus back to the play control, else the favourite, with the
+    // page at its top.
+    function focusHeroActions() {
+        if (!page.tv)
+            return
+        const target = actions.heroFocusTarget()
+        if (!target)
+            return
+        scroller.contentY = 0
+        target.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     TvDetailBackFallback { router: page.router }
 
     NumberAnimation {
         id: scrollAnimation
         target: scroller
         property: "contentY"
-        duration: 250
+        duration: 300
         easing.type: Easing.OutCubic
     }
 
@@ -113,9 +125,13 @@ Page {
                     color: Theme.card
                     visible: page.model.backdropUrl.length === 0
                 }
+                // The backdrop lags behind the scroll while the bar
+                // collapses (parallax); TV holds it still.
                 Image {
                     objectName: "detailBackdrop"
-                    anchors.fill: parent
+                    width: parent.width
+                    height: parent.height
+                    y: page.tv ? 0 : Math.min(Math.max(scroller.contentY, 0), page.model.collapseOffset) * 0.5
                     visible: page.model.backdropUrl.length > 0
                     source: page.model.backdropUrl.length > 0 ? NetworkImages.source(page.model.backdropUrl) : ""
                     sourceSize.width: Math.min(1920, Math.round(Math.max(hero.width, hero.height * 16 / 9) * Screen.devicePixelRatio))
@@ -162,6 +178,25 @@ Page {
                     y: 48
                     width: Math.min(700, page.width * (page.series ? 7 / 12 : 0.58) - page.sidePadding)
                     height: hero.height - 48 - tvHints.height - 24
+                }
+                // TV series: the episode panel's place at the end edge,
+                // behind a barrier that swallows the forward arrow no
+                // control inside handled, so the focus never leaves the
+                // panel across the screen edge.
+                FocusScope {
+                    id: tvEpisodeSlot
+                    objectName: "detailTvEpisodeSlot"
+                    visible: page.tv && page.series
+                    x: hero.width * 7 / 12
+                    y: 48
+                    width: hero.width * 5 / 12 - 48
+                    height: hero.height - 96
+                    activeFocusOnTab: false
+                    Keys.onPressed: event => {
+                        const forward = Qt.application.layoutDirection === Qt.RightToLeft ? Qt.Key_Left : Qt.Key_Right
+                        if (event.key === forward)
+                            event.accepted = true
+                    }
                 }
                 // TV: what lies below, as a hint.
                 Row {
@@ -228,13 +263,27 @@ Page {
         anchors.verticalCenter: page.tv && parent ? parent.verticalCenter : undefined
         spacing: 0
         readonly property int align: page.tv ? Text.AlignLeft : Text.AlignHCenter
-        // The entrance (phone and desktop): a fade over 400 ms.
-        NumberAnimation on opacity {
-            from: 0
-            to: 1
-            duration: 400
-            easing.type: Easing.OutQuad
-            running: !page.tv && !StartupGate.reducedMotion
+        // The entrance (phone and desktop): over the first 400 ms of 500,
+        // a fade in and a slide up from 5 % of its height below.
+        transform: Translate { id: entranceShift; y: 0 }
+        ParallelAnimation {
+            running: page.model.entranceAnimated
+            NumberAnimation {
+                target: header
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 400
+                easing.type: Easing.OutQuad
+            }
+            NumberAnimation {
+                target: entranceShift
+                property: "y"
+                from: header.height * 0.05
+                to: 0
+                duration: 400
+                easing.type: Easing.OutCubic
+            }
         }
 
         // The title: the logo, else the text; a blank box of the logo's
@@ -468,7 +517,7 @@ Page {
                 OmbrixIcon { anchors.centerIn: parent; glyph: Glyphs.play; size: 18; color: Theme.onPrimary }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: page.model.stickyPlays() ? page.model.play() : page.scrollToTop(true)
+                    onClicked: page.model.stickyPlays() ? page.model.playFromTitleBar() : page.scrollToTop(true)
                 }
             }
             Column {
@@ -493,6 +542,37 @@ Page {
                     font: Theme.labelSmall.font
                     color: Theme.mutedText
                 }
+            }
+        }
+    }
+
+    // The chosen add-on's streams: the kit's picker in a sheet. Escape or
+    // a tap outside dismisses it.
+    OmbrixBottomSheet {
+        id: streamSheet
+        readonly property bool wanted: page.model.sheetOpen
+        showDragHandle: true
+        scrollControlled: true
+        topRadius: 20
+        onWantedChanged: streamSheet.wanted ? Qt.callLater(streamSheet.open) : streamSheet.close()
+        onOpened: {
+            streamSheet.y = Qt.binding(() => streamSheet.restY)
+            sheetPicker.settleFocus()
+        }
+        onClosed: page.model.dismissSheet()
+
+        Item {
+            objectName: "detailStreamSheet"
+            implicitHeight: sheetPicker.implicitHeight + 32
+            StremioStreamPicker {
+                id: sheetPicker
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                anchors.bottomMargin: 16
+                focus: true
+                availableHeight: streamSheet.available
+                picker: page.model.picker
             }
         }
     }

@@ -26,6 +26,16 @@ Column {
     signal tvFocused()
     spacing: 16
 
+    // The control the focus returns to on TV: the play control, else the
+    // favourite; null when neither can take it.
+    function heroFocusTarget(): Item {
+        if (playButton.visible && playButton.enabled)
+            return playButton
+        const favorite = root.favoriteControl
+        return favorite && favorite.visible ? favorite : null
+    }
+    property Item favoriteControl: null
+
     Flow {
         id: row
         width: root.width
@@ -112,52 +122,53 @@ Column {
                 visible: playButton.activeFocus
             }
         }
-
-        // On TV the others follow in the same row.
-        Loader { active: root.tv; visible: active; sourceComponent: secondary }
     }
 
-    Loader {
-        active: !root.tv && root.showsSecondary
-        visible: active
+    // Off TV: the others in a row aligned to the end.
+    Item {
+        id: endSlot
+        visible: !root.tv && root.showsSecondary
         width: root.width
-        sourceComponent: Item {
-            width: root.width
-            height: root.model.controlSize
-            Loader {
-                anchors.right: parent.right
-                sourceComponent: secondary
-            }
-        }
+        height: visible ? root.model.controlSize : 0
     }
 
-    Component {
-        id: secondary
-        Row {
-            spacing: root.model.controlGap
-            AnimatedOutlinedActionButton {
-                id: favorite
-                objectName: "detailFavoriteButton"
-                size: root.model.controlSize
-                tooltip: AppLocalizations.addToFavorites
-                icon: Component { OmbrixHeartIcon { width: 20; height: 20; color: Theme.onSurface } }
-                onTvFocused: root.tvFocused()
-            }
-            AnimatedOutlinedActionButton {
-                objectName: "detailListButton"
-                size: root.model.controlSize
-                glyph: Glyphs.plus
-                tooltip: AppLocalizations.addToList
-                onTvFocused: root.tvFocused()
-            }
-            AnimatedOutlinedActionButton {
-                objectName: "detailMoreButton"
-                visible: !root.disabledPlay && !root.inert
-                size: root.model.controlSize
-                glyph: Glyphs.ellipsis
-                tooltip: AppLocalizations.moreActions
-                onTvFocused: root.tvFocused()
-            }
+    // The favourite, list, versions and more-actions controls: on TV they
+    // follow the play control in its row, else they stand at the end of
+    // the row below.
+    Row {
+        parent: root.tv ? row : endSlot
+        x: root.tv ? 0 : endSlot.width - width
+        visible: root.showsSecondary
+        spacing: root.model.controlGap
+        AnimatedOutlinedActionButton {
+            id: favorite
+            objectName: "detailFavoriteButton"
+            size: root.model.controlSize
+            tooltip: AppLocalizations.addToFavorites
+            heart: true
+            onTvFocused: root.tvFocused()
+            Component.onCompleted: if (root.tv) root.favoriteControl = favorite
+        }
+        AnimatedOutlinedActionButton {
+            objectName: "detailListButton"
+            size: root.model.controlSize
+            glyph: Glyphs.plus
+            tooltip: AppLocalizations.addToList
+            onTvFocused: root.tvFocused()
+        }
+        VersionSelector {
+            objectName: "detailVersionSelector"
+            versions: root.model.versions
+            size: root.model.controlSize
+            visible: (root.model.versions?.takesSpace ?? false) && !root.inert
+        }
+        AnimatedOutlinedActionButton {
+            objectName: "detailMoreButton"
+            visible: !root.disabledPlay && !root.inert
+            size: root.model.controlSize
+            glyph: Glyphs.ellipsis
+            tooltip: AppLocalizations.moreActions
+            onTvFocused: root.tvFocused()
         }
     }
 }

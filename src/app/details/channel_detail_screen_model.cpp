@@ -2,18 +2,25 @@
 
 #include <algorithm>
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTimer>
+
 #include "app/app_content.h"
 #include "app/details/detail_page_services.h"
 #include "app/details/synopsis_fit.h"
 #include "app/playback_launch.h"
 #include "app/routes/app_router.h"
 #include "base/async/async.h"
+#include "base/async/shared_completion.h"
 #include "core/details/episode_variants.h"
 #include "core/details/series_episode_selection.h"
+#include "core/preferences/token_storage.h"
 #include "core/sources/source_priority.h"
 #include "providers/series_history_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_priority_cells.h"
+#include "providers/source_status_cells.h"
 #include "providers/stremio_addon_cells.h"
 #include "providers/stremio_imdb_cells.h"
 #include "providers/title_detail_cells.h"
@@ -41,6 +48,8 @@ std::optional<DetailKey> keyOf(const std::string& type, qlonglong tmdbId) {
   return DetailKey{.tmdbId = tmdbId, .type = type};
 }
 
+QCoro::Task<std::optional<StremioStreamEntry>> noPickedStream() { co_return std::nullopt; }
+
 template <typename T>
 bool settled(const state::AsyncValue<T>& value) {
   return !value.isLoading() && value.hasValue() && !value.hasError();
@@ -48,20 +57,89 @@ bool settled(const state::AsyncValue<T>& value) {
 
 }  // namespace
 
-ChannelDetailScreenModel::ChannelDetailScreenModel(QObject* parent) : ContentModel(parent) {
+ChannelDetailScreenModel::ChannelDetailScreenModel(QObject* parent)
+    : ContentModel(parent), picker_(new StremioStreamPickerModel(this)) {
   tv_ = PlatformUtils::isTVCached();
   updateLayout();
 }
 
 ChannelDetailScreenModel::ChannelDetailScreenModel(ChannelDetailServices services,
                                                    QVariantMap route, QObject* parent)
-    : ContentModel(parent), services_(std::move(services)), route_(std::move(route)) {
+    : ContentModel(parent),
+      services_(std::move(services)),
+      route_(std::move(route)),
+      picker_(new StremioStreamPickerModel(this)) {
   tv_ = PlatformUtils::isTVCached();
   readRoute();
   updateLayout();
 }
 
-ChannelDetailScreenModel::~ChannelDetailScreenModel() = default;
+ChannelDetailScreenModel::~ChannelDetailScreenModel() {
+  // The content goes first, so a picker it awaits resumes into a page that
+  // is gone; a waiter resumed from here must not end the destruction with a
+  // throw.
+  *alive_ = false;
+  selector_.reset();
+  content_.reset();
+  try {
+    if (std::shared_ptr<SharedCompletion> closed = std::move(sheetClosed_)) closed->complete();
+  } catch (...) {
+  }
+}
+
+QCoro::Task<std::optional<StremioStreamEntry>> ChannelDetailScreenModel::showStreamPicker(
+    std::string title, DetailStreamLoader loader) {
+  const std::shared_ptr<bool> alive = alive_;
+  if (std::shared_ptr<SharedCompletion> earlier = std::move(sheetClosed_)) earlier->complete();
+  sheetChoice_.reset();
+  QPointer<ChannelDetailScreenModel> self(this);
+  picker_->open(title.empty() ? AppLocalizations::instance().stremioAddons() : q(title),
+                std::move(loader), tv_, [self, alive](const StremioStreamEntry& entry) {
+                  if (!*alive || !self || !self->sheetOpen_) return;
+                  self->sheetChoice_ = entry;
+                  self->dismissSheet();
+                });
+  auto closed = std::make_shared<SharedCompletion>();
+  sheetClosed_ = closed;
+  sheetOpen_ = true;
+  emit sheetChanged();
+  auto waiting = closed->wait();
+  co_await std::move(waiting);
+  if (!*alive) co_return std::nullopt;
+  std::optional<StremioStreamEntry> answer = std::move(sheetChoice_);
+  sheetChoice_.reset();
+  co_return answer;
+}
+
+void ChannelDetailScreenModel::dismissSheet() {
+  if (!sheetOpen_) return;
+  sheetOpen_ = false;
+  emit sheetChanged();
+  // The waiter resumes after the sheet's own close handling has returned,
+  // not inside it.
+  if (std::shared_ptr<SharedCompletion> closed = std::move(sheetClosed_)) {
+    QTimer::singleShot(0, this, [closed] { closed->complete(); });
+  }
+}
+
+bool ChannelDetailScreenModel::entranceAnimated() const {
+  return !tv_ && !PlatformSettings::instance().reducedMotion();
+}
+
+void ChannelDetailScreenModel::playFromTitleBar() {
+  if (!content_ || !detail_ || titleKind() != TitleKind::movie) return;
+  const Channel& ch = shown_ ? *shown_ : detail_->channel;
+  std::optional<int64_t> resume;
+  if (progress_ && progress_->hasResumePosition()) resume = progress_->progressSeconds;
+  if (content_->extensionSelected()) {
+    detach(content_->playExtensionMovie(resume), "[title-page] add-on");
+    return;
+  }
+  content_->play(DetailPlayArgs{.streamUrl = content_->filmStreamUrl(),
+                                .title = ch.localizedTitle(language()),
+                                .channelId = historyId(),
+                                .resumeSeconds = resume});
+}
 
 void ChannelDetailScreenModel::setRoute(const QVariantMap& route) {
   if (route_ == route) return;
@@ -268,11 +346,15 @@ void ChannelDetailScreenModel::rebuildContent() {
   if (!sameTitle || !content_) {
     LaunchContext context =
         services_.launchContext ? services_.launchContext(this) : LaunchContext{.view = this};
+    QPointer<ChannelDetailScreenModel> self(this);
     DetailPageServices services = detailPageServices(
         *services_.container, context,
-        [](std::string, DetailStreamLoader) -> QCoro::Task<std::optional<StremioStreamEntry>> {
-          co_return std::nullopt;
+        [self](std::string title,
+               DetailStreamLoader loader) -> QCoro::Task<std::optional<StremioStreamEntry>> {
+          if (!self) return noPickedStream();
+          return self->showStreamPicker(std::move(title), std::move(loader));
         });
+    selector_.reset();
     content_ = std::make_unique<DetailContentModel>(
         std::move(services), DetailContentModel::Inputs{.channel = ch,
                                                         .m3uEpisodes = detail_->episodesBySeason,
@@ -323,6 +405,7 @@ void ChannelDetailScreenModel::watchContentCells() {
       [this](const state::AsyncValue<ChannelQualityVariants>& value) {
         if (const auto& v = value.valueOrNull(); v && content_) {
           content_->setVersions(v->variants, v->rawName, v->categoryNames);
+          updateSelector();
           updatePlay();
         }
       },
@@ -348,8 +431,94 @@ void ChannelDetailScreenModel::watchContentCells() {
   contentSubscriptions_.push_back(c.listen(
       sourcePriorityMapProvider, [order](const state::AsyncValue<SourcePriorityMap>&) { order(); },
       true));
+  contentSubscriptions_.push_back(c.listen(
+      stremioAllAddonsProvider,
+      [this](const state::AsyncValue<std::vector<StremioAddonEntry>>& value) {
+        if (!content_) return;
+        std::map<std::string, int64_t> priorities;
+        if (const auto& list = value.valueOrNull()) {
+          for (const StremioAddonEntry& a : *list) priorities[a.id] = a.priorityOrder;
+        }
+        content_->setAddonPriorities(std::move(priorities));
+        updateSelector();
+      },
+      true));
+  contentSubscriptions_.push_back(c.listen(
+      watchHistoryMapProvider,
+      [this](const std::map<std::string, WatchHistoryItem>& history) {
+        if (!content_) return;
+        std::vector<std::string> ids;
+        ids.reserve(history.size());
+        for (const auto& [id, item] : history) ids.push_back(id);
+        content_->setHistoryIds(std::move(ids));
+      },
+      true));
+  contentSubscriptions_.push_back(c.listen(
+      sourceNameMapProvider,
+      [this](const std::map<std::string, std::string>&) { updateSelector(); }, false));
+  contentSubscriptions_.push_back(c.listen(
+      hasMultipleSourcesProvider, [this](bool) { updateSelector(); }, false));
+  // An add-on chosen for a series with a TMDB id: the add-on's episodes.
+  content_->setAddonEpisodes(std::nullopt);
+  if (content_->extensionSelected() && ch.type == "series") {
+    const std::optional<int64_t> tmdb = content_->titleTmdbId();
+    if (tmdb && *tmdb > 0) {
+      contentSubscriptions_.push_back(c.listen(
+          stremioSeriesEpisodesProvider(StremioSeriesEpisodesRequest{*tmdb}),
+          [this](const state::AsyncValue<AddonSeriesEpisodesRef>& value) {
+            const auto& episodes = value.valueOrNull();
+            if (!content_ || !episodes) return;
+            content_->setAddonEpisodes(
+                *episodes ? std::optional<EpisodesBySeason>((*episodes)->bySeason) : std::nullopt);
+          },
+          true));
+    }
+  }
+  updateSelector();
   updatePlay();
   emit changed();
+}
+
+void ChannelDetailScreenModel::updateSelector() {
+  if (!content_ || !detail_ || !services_.container) return;
+  state::ProviderContainer& c = *services_.container;
+  if (!selector_) {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::DemiBold);
+    DetailContentModel* content = content_.get();
+    VersionSelectorActions actions{
+        .chooseOwnRow = [content] { content->selectQualityVariant(std::nullopt, true); },
+        .chooseVersion =
+            [content](const QualityVariant& v) { content->selectQualityVariant(v, true); },
+        .chooseAllVersions =
+            [content](const std::string& id) { content->selectAllVersions(id, true); },
+        .chooseAddon = [content](const std::string& id) { content->selectExtension(id); }};
+    selector_ = std::make_unique<VersionSelectorModel>(
+        [font](const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }, width_,
+        std::move(actions));
+  }
+  const std::map<std::string, std::string> names = c.read(sourceNameMapProvider);
+  const bool multiple = c.read(hasMultipleSourcesProvider);
+  const auto priorities = c.read(sourcePriorityMapProvider);
+  std::map<std::string, int64_t> addonPriorities;
+  const auto allAddons = c.read(stremioAllAddonsProvider);
+  if (const auto& list = allAddons.valueOrNull()) {
+    for (const StremioAddonEntry& a : *list) addonPriorities[a.id] = a.priorityOrder;
+  }
+  VersionSelectorInputs inputs{
+      .versions = content_->versions(),
+      .hasOwnRow = !detail_->channel.isTmdbOnly(),
+      .allVersionsLabels = allVersionsLabels(content_->allVersionsSources(), names, multiple),
+      .addonNames = streamAddons_,
+      .sourceNames = names,
+      .sourcePositions = priorities.valueOrNull() ? *priorities.valueOrNull() : SourcePriorityMap{},
+      .addonPriorities = std::move(addonPriorities)};
+  selector_->setInputs(std::move(inputs),
+                       content_->selectedVariant()
+                           ? std::optional<std::string>(content_->selectedVariant()->channelId)
+                           : std::nullopt,
+                       content_->allVersionsSourceId(), content_->selectedExtensionId());
 }
 
 void ChannelDetailScreenModel::updatePlay() {
@@ -555,7 +724,13 @@ void ChannelDetailScreenModel::play() {
           content_->allVersionsSourceId()
               ? allVersionsEpisodesChannelId(ch.id, *content_->allVersionsSourceId())
               : content_->activeChannelId();
-      content_->launchPrepared(seriesPlayRequest(*seriesChoice_, *seasons_, episodesId));
+      PlaybackRequest request = seriesPlayRequest(*seriesChoice_, *seasons_, episodesId);
+      if (!seriesChoice_->missingEpisode) {
+        content_->launchPrepared(std::move(request));
+        return;
+      }
+      detach(playAcrossVersions(std::move(request), *seriesChoice_, ch.id, episodesId),
+             "[title-page] episode across versions");
       return;
     }
     case PlayControl::m3uEpisode: {
@@ -577,6 +752,63 @@ void ChannelDetailScreenModel::play() {
     default:
       return;
   }
+}
+
+QCoro::Task<void> ChannelDetailScreenModel::playAcrossVersions(PlaybackRequest request,
+                                                               SeriesPlayChoice choice,
+                                                               std::string seriesId,
+                                                               std::string episodesChannelId) {
+  const std::shared_ptr<bool> alive = alive_;
+  QPointer<ChannelDetailScreenModel> self(this);
+  std::optional<PlaybackRequest> found;
+  {
+    auto resolving = resolveEpisodeAcrossVariants(services_.container, std::move(seriesId),
+                                                  std::move(episodesChannelId), choice.season,
+                                                  choice.episodeNumber);
+    found = co_await std::move(resolving);
+  }
+  if (!*alive || !self || !content_) co_return;
+  if (found) {
+    if (choice.resuming && choice.resumeSeconds > 5)
+      found->set("resumeSeconds", choice.resumeSeconds);
+    request = std::move(*found);
+  }
+  content_->launchPrepared(std::move(request));
+}
+
+QCoro::Task<std::optional<PlaybackRequest>> ChannelDetailScreenModel::resolveEpisodeAcrossVariants(
+    state::ProviderContainer* container, std::string seriesId, std::string episodesChannelId,
+    int64_t season, int64_t episode) {
+  if (!container) co_return std::nullopt;
+  const state::ContainerHandle handle = state::ContainerHandle::of(*container);
+  ChannelQualityVariants versions;
+  std::optional<std::string> preferred;
+  try {
+    auto reading = handle.get().read(channelQualityVariantsProvider(seriesId).future());
+    versions = co_await std::move(reading);
+    auto preferring = TokenStorage::getPreferredQuality();
+    preferred = co_await std::move(preferring);
+  } catch (const std::exception& e) {
+    qWarning("[title-page] versions for a missing episode failed: %s", e.what());
+    co_return std::nullopt;
+  }
+  if (versions.variants.empty()) co_return std::nullopt;
+  const std::vector<std::string> order = crossVersionSearchOrder(
+      versions.variants, versions.categoryNames, preferred, episodesChannelId);
+  for (const std::string& id : order) {
+    if (!handle.isAlive()) co_return std::nullopt;
+    std::vector<EpisodeSeason> seasons;
+    try {
+      auto loading = handle.get().read(episodesProvider(id).future());
+      seasons = co_await std::move(loading);
+    } catch (const std::exception&) {
+      continue;  // a version whose seasons cannot be read is skipped
+    }
+    if (auto request = episodeAcrossVersions({{id, std::move(seasons)}}, season, episode)) {
+      co_return request;
+    }
+  }
+  co_return std::nullopt;
 }
 
 // ---- Derived texts ----

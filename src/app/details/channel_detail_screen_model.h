@@ -16,9 +16,11 @@
 #include <QVariantMap>
 
 #include "app/details/detail_content_model.h"
+#include "app/details/version_selector_model.h"
 #include "app/kit/content_model.h"
 #include "core/details/detail_page_rules.h"
 #include "core/player/launch_context.h"
+#include "core/stremio/stremio_stream_picker.h"
 #include "models/detail_key.h"
 #include "models/episode_season.h"
 #include "runtime/state/container.h"
@@ -26,6 +28,7 @@
 namespace ombrix {
 
 struct ChannelDetail;
+class SharedCompletion;
 
 // Namespace for the title page's view enums (QML: `ChannelDetailView.Kind`).
 namespace channel_detail_view {
@@ -119,6 +122,14 @@ class ChannelDetailScreenModel : public ContentModel {
   Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY changed)
   Q_PROPERTY(QString stickyResume READ stickyResume NOTIFY changed)
   Q_PROPERTY(int contentGeneration READ contentGeneration NOTIFY changed)
+  // The stream picker sheet of the chosen add-on: shown while `sheetOpen`.
+  Q_PROPERTY(ombrix::StremioStreamPickerModel* picker READ picker CONSTANT)
+  Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY sheetChanged)
+  // The versions selector; shown when it offers more than one option.
+  Q_PROPERTY(ombrix::VersionSelectorModel* versions READ versions NOTIFY changed)
+  // The header's entrance slide: 5 % of its height below its place, none
+  // on TV or under reduced motion.
+  Q_PROPERTY(bool entranceAnimated READ entranceAnimated NOTIFY layoutChanged)
 
  public:
   using Kind = channel_detail_view::Kind;
@@ -173,6 +184,10 @@ class ChannelDetailScreenModel : public ContentModel {
   bool playEnabled() const { return playEnabled_; }
   QString stickyResume() const;
   int contentGeneration() const { return contentGeneration_; }
+  StremioStreamPickerModel* picker() const { return picker_; }
+  bool sheetOpen() const { return sheetOpen_; }
+  VersionSelectorModel* versions() const { return selector_.get(); }
+  bool entranceAnimated() const;
 
   // The detail key the content works with (the route's, else the loaded
   // title's TMDB id and type).
@@ -188,6 +203,15 @@ class ChannelDetailScreenModel : public ContentModel {
   Q_INVOKABLE void play();
   // The sticky row's disc: plays a film, else asks the view to scroll up.
   Q_INVOKABLE bool stickyPlays() const { return titleKind() == TitleKind::movie; }
+  // The collapsed title bar's play control for a film: through the chosen
+  // add-on, else the chosen version (or the title) resumed where the
+  // title's progress has a resume position.
+  Q_INVOKABLE void playFromTitleBar();
+  // The picker sheet closed without a pick (Escape, a tap outside).
+  Q_INVOKABLE void dismissSheet();
+  // Shows the picker sheet; none when it was dismissed or the page went.
+  QCoro::Task<std::optional<StremioStreamEntry>> showStreamPicker(std::string title,
+                                                                  DetailStreamLoader loader);
   Q_INVOKABLE void leave() {
     if (services_.leave) services_.leave();
   }
@@ -201,6 +225,7 @@ class ChannelDetailScreenModel : public ContentModel {
  signals:
   void changed();
   void layoutChanged();
+  void sheetChanged();
 
  protected:
   void componentComplete() override;
@@ -221,6 +246,19 @@ class ChannelDetailScreenModel : public ContentModel {
   void watchContentCells();
   void updatePlay();
   void updateLayout();
+  void updateSelector();
+  QCoro::Task<void> playAcrossVersions(PlaybackRequest request, SeriesPlayChoice choice,
+                                       std::string seriesId, std::string episodesChannelId);
+
+ public:
+  // The request of episode `season`/`episode` in another version of the
+  // series than `episodesChannelId`, best quality first; none when no
+  // version holds it or the versions cannot be read.
+  static QCoro::Task<std::optional<PlaybackRequest>> resolveEpisodeAcrossVariants(
+      state::ProviderContainer* container, std::string seriesId, std::string episodesChannelId,
+      int64_t season, int64_t episode);
+
+ private:
   std::string language() const;
   const Channel* shown() const { return shown_ ? &*shown_ : nullptr; }
   std::string historyId() const;
@@ -270,6 +308,13 @@ class ChannelDetailScreenModel : public ContentModel {
   PlayControl playControl_ = PlayControl::playResume;
   QString playLabel_;
   bool playEnabled_ = false;
+
+  StremioStreamPickerModel* picker_;  // child
+  bool sheetOpen_ = false;
+  std::optional<StremioStreamEntry> sheetChoice_;
+  std::shared_ptr<SharedCompletion> sheetClosed_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<VersionSelectorModel> selector_;
 
   state::ProviderSubscription detailSubscription_;
   state::ProviderSubscription imdbSubscription_;

@@ -9,6 +9,9 @@
 #include <charconv>
 
 #include "base/async/async.h"
+#include "base/async/shared_completion.h"
+#include "core/downloads/stremio_download.h"
+#include "core/player/episode_playback_navigation.h"
 
 namespace ombrix {
 
@@ -40,7 +43,29 @@ DetailContentModel::DetailContentModel(DetailPageServices services, Inputs input
   }
 }
 
-DetailContentModel::~DetailContentModel() = default;
+DetailContentModel::~DetailContentModel() {
+  // Waiters resume into a model that is gone and stop; a waiter resumed
+  // from here must not end the destruction with a throw.
+  *alive_ = false;
+  try {
+    if (std::shared_ptr<SharedCompletion> gate = std::move(stepGate_)) gate->complete();
+  } catch (...) {
+  }
+}
+
+QCoro::Task<bool> DetailContentModel::nextStep() {
+  const std::shared_ptr<bool> alive = alive_;
+  if (!stepGate_) stepGate_ = std::make_shared<SharedCompletion>();
+  const std::shared_ptr<SharedCompletion> gate = stepGate_;
+  auto waiting = gate->wait();
+  co_await std::move(waiting);
+  co_return *alive;
+}
+
+void DetailContentModel::finishStep() {
+  emit stepFinished();
+  if (std::shared_ptr<SharedCompletion> gate = std::move(stepGate_)) gate->complete();
+}
 
 ResumePointerPushLog& DetailContentModel::resumePointerPushLog() {
   static ResumePointerPushLog log;
@@ -196,10 +221,50 @@ void DetailContentModel::play(const DetailPlayArgs& args) {
   services_.launch(inputs_.channel, std::move(request));
 }
 
-QCoro::Task<void> DetailContentModel::playRandomEpisode(EpisodesBySeason episodes) {
+QCoro::Task<void> DetailContentModel::playRandomEpisode(std::string seriesChannelId,
+                                                        std::optional<EpisodesBySeason> episodes) {
+  QPointer<DetailContentModel> self(this);
   const bool addon = selectedExtensionId_.has_value();
+  if (!episodes && !addon) {
+    std::vector<EpisodeSeason> seasons;
+    try {
+      auto loading = services_.xtreamSeasons(seriesChannelId);
+      seasons = co_await std::move(loading);
+    } catch (const std::exception& e) {
+      qWarning("[title-page] random episode: seasons failed: %s", e.what());
+      if (self) services_.showMessage(DetailPageMessage::failedToLoadEpisodes);
+      co_return;
+    }
+    if (!self) co_return;
+    std::vector<std::pair<size_t, size_t>> positions;
+    for (size_t s = 0; s < seasons.size(); ++s) {
+      for (size_t e = 0; e < seasons[s].episodes.size(); ++e) {
+        if (!seasons[s].episodes[e].streamUrl.empty()) positions.emplace_back(s, e);
+      }
+    }
+    if (positions.empty()) {
+      services_.showMessage(DetailPageMessage::noEpisodesAvailable);
+      co_return;
+    }
+    const auto [season, episode] = positions[services_.pickIndex(positions.size())];
+    persistActiveSeriesVariant();
+    launchPrepared(buildXtreamEpisodeExtra(seasons, season, episode, seriesChannelId));
+    co_return;
+  }
+  if (addon && (!episodes || episodes->empty()) && inputs_.channel.tmdbId) {
+    try {
+      auto loading = services_.addonSeriesEpisodes(*inputs_.channel.tmdbId);
+      episodes = co_await std::move(loading);
+    } catch (const std::exception& e) {
+      qWarning("[title-page] random episode: add-on episodes failed: %s", e.what());
+      if (self) services_.showMessage(DetailPageMessage::failedToLoadEpisodes);
+      co_return;
+    }
+  }
+  if (!self) co_return;
+  const EpisodesBySeason map = episodes.value_or(EpisodesBySeason{});
   std::vector<const Channel*> candidates;
-  for (const auto& [season, items] : episodes) {
+  for (const auto& [season, items] : map) {
     for (const Channel& item : items) {
       if (addon || !item.streamUrl.empty()) candidates.push_back(&item);
     }
@@ -209,7 +274,7 @@ QCoro::Task<void> DetailContentModel::playRandomEpisode(EpisodesBySeason episode
     co_return;
   }
   const Channel& picked = *candidates[services_.pickIndex(candidates.size())];
-  const auto chain = buildM3uNextEpisodeChain(episodes, inputs_.languageCode, inputs_.channel.id);
+  const auto chain = buildM3uNextEpisodeChain(map, inputs_.languageCode, inputs_.channel.id);
   const auto found = chain.find(picked.id);
   DetailPlayArgs args{.streamUrl = picked.streamUrl,
                       .title = picked.localizedTitle(inputs_.languageCode),
@@ -228,12 +293,56 @@ QCoro::Task<void> DetailContentModel::playRandomEpisode(EpisodesBySeason episode
   co_await std::move(playing);
 }
 
+QCoro::Task<std::vector<StremioStreamEntry>> DetailContentModel::loadDownloadableStreams(
+    std::optional<AddonEpisodeId> episode) {
+  std::vector<StremioStreamEntry> entries;
+  if (episode) {
+    auto loading = services_.episodeStreams(episode->imdbId, episode->season.value_or(1),
+                                            episode->episode.value_or(1),
+                                            selectedExtensionId_.value_or(std::string()));
+    entries = co_await std::move(loading);
+  } else {
+    auto loading = loadMovieExtensionStreams();
+    entries = co_await std::move(loading);
+  }
+  std::erase_if(entries,
+                [](const StremioStreamEntry& e) { return !canDownloadStremioStream(e.stream); });
+  co_return entries;
+}
+
+QCoro::Task<void> DetailContentModel::downloadExtension(Channel channel) {
+  QPointer<DetailContentModel> self(this);
+  const bool episode = channel.id.starts_with("stremio:ep:");
+  std::optional<AddonEpisodeId> parts;
+  if (episode) {
+    parts = parseAddonEpisodeId(channel.id);
+    if (!parts || std::ranges::count(channel.id, ':') != 4 || !parts->season || !parts->episode) {
+      services_.showMessage(DetailPageMessage::playbackUnavailable);
+      co_return;
+    }
+  }
+  DetailStreamLoader loader = [self, parts] {
+    return self ? self->loadDownloadableStreams(parts) : noStreams();
+  };
+  std::optional<StremioStreamEntry> picked;
+  {
+    auto picking = openExtensionStreamPicker(std::move(loader));
+    picked = co_await std::move(picking);
+  }
+  if (!picked || !self) co_return;
+  auto starting = services_.startStremioDownload(
+      channel.id, std::move(*picked),
+      channel.localizedPosterImage(inputs_.languageCode).value_or(std::string()),
+      channel.localizedTitle(inputs_.languageCode), episode ? "series" : "movie");
+  co_await std::move(starting);
+}
+
 std::vector<StremioStreamEntry> DetailContentModel::streamsForSelectedExtension(
     const std::vector<StremioStreamEntry>& entries) const {
   std::vector<StremioStreamEntry> kept;
   for (const StremioStreamEntry& e : entries) {
     if (selectedExtensionId_ && e.addonEntryId == *selectedExtensionId_ &&
-        (!e.stream.url.empty() || e.stream.needsDebrid())) {
+        (!e.stream.url.empty() || e.stream.needsDebrid() || e.stream.unavailableMessage())) {
       kept.push_back(e);
     }
   }
@@ -414,12 +523,18 @@ void DetailContentModel::persistActiveSeriesVariant() {
   if (!allVersionsSourceId_) persistLastWatchedQuality(selectedVariant_);
 }
 
-std::string DetailContentModel::allVersionsContentKey() const {
-  const Channel& c = inputs_.channel;
-  if (const auto tmdbId = seriesTmdbId()) return c.type + "_" + std::to_string(*tmdbId);
+QCoro::Task<std::string> DetailContentModel::allVersionsContentKey() {
+  const Channel c = inputs_.channel;
+  if (const auto tmdbId = seriesTmdbId()) co_return c.type + "_" + std::to_string(*tmdbId);
+  std::optional<DetailCatalogueRow> row;
+  {
+    auto reading = services_.catalogueRow(c.id);
+    row = co_await std::move(reading);
+  }
+  if (row && row->tmdbId) co_return c.type + "_" + std::to_string(*row->tmdbId);
   const QByteArray name = QUrl::toPercentEncoding(QString::fromStdString(lowerTrimmed(c.name)));
-  return c.type + "_" + name.toStdString() + "_" +
-         (c.tmdbYear ? std::to_string(*c.tmdbYear) : std::string());
+  co_return c.type + "_" + name.toStdString() + "_" +
+      (row && row->year ? std::to_string(*row->year) : std::string());
 }
 
 QCoro::Task<void> DetailContentModel::persistAllVersionsSelection(
@@ -427,8 +542,12 @@ QCoro::Task<void> DetailContentModel::persistAllVersionsSelection(
   QPointer<DetailContentModel> self(this);
   const int64_t ticket = persistTickets_++;
   while (persistFinished_ < ticket) {
-    co_await qCoro(this, &DetailContentModel::stepFinished);
-    if (!self) co_return;
+    bool alive = false;
+    {
+      auto waiting = nextStep();
+      alive = co_await std::move(waiting);
+    }
+    if (!alive || !self) co_return;
   }
   try {
     std::optional<std::string> profileId;
@@ -437,16 +556,23 @@ QCoro::Task<void> DetailContentModel::persistAllVersionsSelection(
       profileId = co_await std::move(reading);
     }
     if (self && profileId) {
-      auto writing = services_.writeAllVersionsSource(allVersionsContentKey(), *profileId,
-                                                      std::move(sourceId));
-      co_await std::move(writing);
+      std::string key;
+      {
+        auto keying = allVersionsContentKey();
+        key = co_await std::move(keying);
+      }
+      if (self) {
+        auto writing =
+            services_.writeAllVersionsSource(std::move(key), *profileId, std::move(sourceId));
+        co_await std::move(writing);
+      }
     }
   } catch (const std::exception& e) {
     qWarning("[title-versions] all-versions write failed: %s", e.what());
   }
   if (!self) co_return;
   ++persistFinished_;
-  emit stepFinished();
+  finishStep();
 }
 
 QCoro::Task<void> DetailContentModel::restoreAllVersionsSelection(
@@ -458,9 +584,15 @@ QCoro::Task<void> DetailContentModel::restoreAllVersionsSelection(
     profileId = co_await std::move(reading);
   }
   if (!self || versionChosen_ || !profileId) co_return;
+  std::string key;
+  {
+    auto keying = allVersionsContentKey();
+    key = co_await std::move(keying);
+  }
+  if (!self || versionChosen_) co_return;
   std::optional<std::string> stored;
   {
-    auto reading = services_.readAllVersionsSource(allVersionsContentKey(), *profileId);
+    auto reading = services_.readAllVersionsSource(std::move(key), *profileId);
     stored = co_await std::move(reading);
   }
   if (!self || versionChosen_ || !stored) co_return;
@@ -567,13 +699,13 @@ void DetailContentModel::track(QCoro::Task<void> task, const char* tag) {
         } catch (...) {
           if (owner) {
             --owner->running_;
-            emit owner->stepFinished();
+            owner->finishStep();
           }
           throw;
         }
         if (owner) {
           --owner->running_;
-          emit owner->stepFinished();
+          owner->finishStep();
         }
       }(std::move(task), self),
       tag);
@@ -581,7 +713,14 @@ void DetailContentModel::track(QCoro::Task<void> task, const char* tag) {
 
 QCoro::Task<void> DetailContentModel::settled() {
   QPointer<DetailContentModel> self(this);
-  while (self && running_ > 0) co_await qCoro(this, &DetailContentModel::stepFinished);
+  while (self && running_ > 0) {
+    bool alive = false;
+    {
+      auto waiting = nextStep();
+      alive = co_await std::move(waiting);
+    }
+    if (!alive) co_return;
+  }
 }
 
 }  // namespace ombrix

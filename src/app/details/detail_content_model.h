@@ -18,16 +18,26 @@
 #include "core/details/series_episode_selection.h"
 #include "core/details/series_history_sync.h"
 #include "models/channel.h"
+#include "models/episode_season.h"
 #include "models/quality_variant.h"
 #include "models/stremio_stream.h"
 
 namespace ombrix {
+
+class SharedCompletion;
 
 // What the title page's choices remember across visits.
 struct DetailVersionMemory {
   std::optional<std::string> lastQuality;
   std::optional<std::string> preferredQuality;
   std::optional<std::string> lastVariantId;
+};
+
+// What the local catalogue tells of a title without a TMDB id: the TMDB id
+// its row (or a row of the same title) resolves to, and the row's year.
+struct DetailCatalogueRow {
+  std::optional<int64_t> tmdbId;
+  std::optional<int64_t> year;
 };
 
 // The messages the page's operations show.
@@ -68,6 +78,18 @@ struct DetailPageServices {
   std::function<QCoro::Task<std::vector<StremioStreamEntry>>(std::string imdbId, int64_t season,
                                                              int64_t episode, std::string addonId)>
       episodeStreams;
+  // A series' add-on episodes by TMDB id (none when none is known); throws
+  // when they cannot be loaded.
+  std::function<QCoro::Task<std::optional<EpisodesBySeason>>(int64_t tmdbId)> addonSeriesEpisodes;
+  // The Xtream seasons of a series id; throws when they cannot be loaded.
+  std::function<QCoro::Task<std::vector<EpisodeSeason>>(std::string seriesChannelId)> xtreamSeasons;
+  // The local catalogue's row of a title id, or none.
+  std::function<QCoro::Task<std::optional<DetailCatalogueRow>>(std::string channelId)> catalogueRow;
+  // Whether an entry's stream can be downloaded, and the download's start
+  // (the download list reports its own failures).
+  std::function<QCoro::Task<void>(std::string channelId, StremioStreamEntry entry,
+                                  std::string posterUrl, std::string title, std::string type)>
+      startStremioDownload;
   // The IMDb id of a TMDB title ("movie" or "series"), or none.
   std::function<QCoro::Task<std::optional<std::string>>(int64_t tmdbId, std::string type)> imdbId;
   // The history service's pointer write: whether it was applied.
@@ -165,6 +187,8 @@ class DetailContentModel : public QObject {
                         const std::map<std::string, BatchProgressEntry>* progress);
 
   // ---- Derived ----
+  // The title's TMDB id, else the number after "tmdb:" in its id.
+  std::optional<int64_t> titleTmdbId() const { return seriesTmdbId(); }
   const TitleVersions& versions() const { return versions_; }
   std::optional<QualityVariant> activeVariant() const;
   std::string activeChannelId() const;
@@ -179,9 +203,14 @@ class DetailContentModel : public QObject {
   void launchPrepared(PlaybackRequest request) {
     services_.launch(inputs_.channel, std::move(request));
   }
-  // A random episode of the page's item series (non-empty stream URL unless
-  // an add-on is chosen).
-  QCoro::Task<void> playRandomEpisode(EpisodesBySeason episodes);
+  // A random episode: of the page's item series (non-empty stream URL unless
+  // an add-on is chosen; with an add-on and no items, the add-on's
+  // episodes), else of the Xtream series `seriesChannelId`.
+  QCoro::Task<void> playRandomEpisode(std::string seriesChannelId,
+                                      std::optional<EpisodesBySeason> episodes);
+  // The chosen add-on's downloadable streams of a film or an add-on episode
+  // (`channel`), in a picker; the picked one starts downloading.
+  QCoro::Task<void> downloadExtension(Channel channel);
   // The chosen add-on's streams for the film, in a picker.
   QCoro::Task<void> playExtensionMovie(std::optional<int64_t> resumeSeconds);
   // An episode: the add-on's streams when one is chosen, else `play`.
@@ -200,8 +229,9 @@ class DetailContentModel : public QObject {
   QCoro::Task<void> redirectToWatchedQuality();
   QCoro::Task<void> persistAllVersionsSelection(std::optional<std::string> sourceId);
   void persistActiveSeriesVariant();
-  // "series_42", or the cleaned name and year without a TMDB id.
-  std::string allVersionsContentKey() const;
+  // "series_42"; without a TMDB id of its own, the one the catalogue row
+  // resolves, else the cleaned name and the row's year.
+  QCoro::Task<std::string> allVersionsContentKey();
 
   // ---- Series history ----
   void maybeSyncResumePointer(const ResumePointerDecisionInputs& inputs);
@@ -219,6 +249,11 @@ class DetailContentModel : public QObject {
 
  private:
   QCoro::Task<void> firstLoadVersionChoice();
+  // Completes at the next finished step; false once the model is gone.
+  QCoro::Task<bool> nextStep();
+  void finishStep();
+  QCoro::Task<std::vector<StremioStreamEntry>> loadDownloadableStreams(
+      std::optional<AddonEpisodeId> episode);
   void track(QCoro::Task<void> task, const char* tag);
   std::optional<int64_t> seriesTmdbId() const;
   void persistLastWatchedQuality(const std::optional<QualityVariant>& version);
@@ -253,6 +288,9 @@ class DetailContentModel : public QObject {
   int64_t persistTickets_ = 0;
   int64_t persistFinished_ = 0;
   int running_ = 0;
+  // Opened (and replaced) at every finished step.
+  std::shared_ptr<SharedCompletion> stepGate_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ombrix

@@ -8,11 +8,14 @@
 #include "core/player/play_launcher.h"
 #include "core/player/watched_version_memory.h"
 #include "core/preferences/token_storage.h"
+#include "providers/download_cells.h"
+#include "providers/local_database_cells.h"
 #include "providers/play_launcher_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/series_freshness_cells.h"
 #include "providers/stand_in_cells.h"
 #include "providers/stremio_stream_cells.h"
+#include "providers/title_detail_cells.h"
 #include "providers/watch_history_cells.h"
 #include "runtime/l10n/app_localizations.h"
 
@@ -41,33 +44,91 @@ QCoro::Task<DetailVersionMemory> readDetailVersionMemory(std::optional<int64_t> 
 }
 
 QCoro::Task<std::optional<std::string>> detailProfileId(state::ContainerHandle handle) {
-  const Profile profile = co_await handle.get().read(currentProfileProvider.future());
+  auto reading = handle.get().read(currentProfileProvider.future());
+  const Profile profile = co_await std::move(reading);
   co_return profile.id;
 }
 
 QCoro::Task<std::optional<std::string>> detailImdbId(state::ContainerHandle handle, int64_t tmdbId,
                                                      std::string type) {
-  const std::string id = co_await handle.get().read(
-      imdbIdProvider(ImdbIdRequest{.tmdbId = tmdbId, .type = std::move(type)}).future());
+  // Named steps: GCC 12 mishandles temporaries inside a co_await.
+  const ImdbIdRequest request{.tmdbId = tmdbId, .type = std::move(type)};
+  auto reading = handle.get().read(imdbIdProvider(request).future());
+  const std::string id = co_await std::move(reading);
   co_return id.empty() ? std::nullopt : std::optional<std::string>(id);
 }
 
+std::optional<std::string> addonEntryOf(std::string addonId) {
+  return addonId.empty() ? std::nullopt : std::optional<std::string>(std::move(addonId));
+}
+
 QCoro::Task<std::vector<StremioStreamEntry>> detailMovieStreams(state::ContainerHandle handle,
-                                                                std::string imdbId) {
-  co_return co_await handle.get().read(
-      stremioStreamsProvider(StremioStreamRequest{.id = std::move(imdbId), .type = "movie"})
-          .future());
+                                                                std::string imdbId,
+                                                                std::string addonId) {
+  const StremioStreamRequest request{
+      .id = std::move(imdbId), .type = "movie", .addonEntryId = addonEntryOf(std::move(addonId))};
+  auto reading = handle.get().read(stremioStreamsProvider(request).future());
+  co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::vector<StremioStreamEntry>> detailEpisodeStreams(state::ContainerHandle handle,
                                                                   std::string imdbId,
-                                                                  int64_t season, int64_t episode) {
-  co_return co_await handle.get().read(
-      stremioEpisodeStreamsProvider(
-          StremioEpisodeStreamRequest{.itemId = std::move(imdbId),
-                                      .season = static_cast<int>(season),
-                                      .episode = static_cast<int>(episode)})
-          .future());
+                                                                  int64_t season, int64_t episode,
+                                                                  std::string addonId) {
+  const StremioEpisodeStreamRequest request{.itemId = std::move(imdbId),
+                                            .season = static_cast<int>(season),
+                                            .episode = static_cast<int>(episode),
+                                            .addonEntryId = addonEntryOf(std::move(addonId))};
+  auto reading = handle.get().read(stremioEpisodeStreamsProvider(request).future());
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<EpisodesBySeason>> detailAddonEpisodes(state::ContainerHandle handle,
+                                                                 int64_t tmdbId) {
+  const StremioSeriesEpisodesRequest request{.tmdbId = tmdbId};
+  auto reading = handle.get().read(stremioSeriesEpisodesProvider(request).future());
+  const AddonSeriesEpisodesRef episodes = co_await std::move(reading);
+  if (!episodes) co_return std::nullopt;
+  co_return episodes->bySeason;
+}
+
+QCoro::Task<std::vector<EpisodeSeason>> detailXtreamSeasons(state::ContainerHandle handle,
+                                                            std::string seriesChannelId) {
+  auto reading = handle.get().read(episodesProvider(seriesChannelId).future());
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<DetailCatalogueRow>> detailCatalogueRow(state::ContainerHandle handle,
+                                                                  std::string channelId) {
+  std::shared_ptr<LocalChannelRepository> repository =
+      handle.get().read(localChannelRepositoryProvider);
+  std::optional<LocalChannel> row;
+  {
+    auto finding = repository->findById(std::move(channelId));
+    row = co_await std::move(finding);
+  }
+  if (!row) co_return std::nullopt;
+  DetailCatalogueRow found{.year = row->year};
+  auto resolving = repository->resolveTmdbForContent(*row);
+  found.tmdbId = co_await std::move(resolving);
+  co_return found;
+}
+
+QCoro::Task<void> detailStartDownload(state::ContainerHandle handle, LaunchContext context,
+                                      std::string channelId, StremioStreamEntry entry,
+                                      std::string posterUrl, std::string title, std::string type) {
+  const std::string shownTitle = title;
+  auto starting =
+      handle.get()
+          .read(downloadProvider.notifier())
+          .startStremioDownload(std::move(channelId), std::move(entry), std::move(posterUrl),
+                                std::move(title), std::move(type));
+  const bool started = co_await std::move(starting);
+  if (!started && context.mounted() && context.showMessage) {
+    context.showMessage(
+        QString::fromStdString(shownTitle) + ": " + AppLocalizations::instance().downloadFailed(),
+        std::chrono::milliseconds(3000));
+  }
 }
 
 QCoro::Task<bool> detailSetResumePointer(state::ContainerHandle handle, ResumePointerWrite write) {
@@ -123,12 +184,25 @@ DetailPageServices detailPageServices(
                                                          std::move(sourceId));
   };
   s.openStreamPicker = std::move(openStreamPicker);
-  s.movieStreams = [handle](std::string imdbId, const std::string&) {
-    return detailMovieStreams(handle, std::move(imdbId));
+  s.movieStreams = [handle](std::string imdbId, std::string addonId) {
+    return detailMovieStreams(handle, std::move(imdbId), std::move(addonId));
   };
   s.episodeStreams = [handle](std::string imdbId, int64_t season, int64_t episode,
-                              const std::string&) {
-    return detailEpisodeStreams(handle, std::move(imdbId), season, episode);
+                              std::string addonId) {
+    return detailEpisodeStreams(handle, std::move(imdbId), season, episode, std::move(addonId));
+  };
+  s.addonSeriesEpisodes = [handle](int64_t tmdbId) { return detailAddonEpisodes(handle, tmdbId); };
+  s.xtreamSeasons = [handle](std::string seriesChannelId) {
+    return detailXtreamSeasons(handle, std::move(seriesChannelId));
+  };
+  s.catalogueRow = [handle](std::string channelId) {
+    return detailCatalogueRow(handle, std::move(channelId));
+  };
+  s.startStremioDownload = [handle, context](std::string channelId, StremioStreamEntry entry,
+                                             std::string posterUrl, std::string title,
+                                             std::string type) {
+    return detailStartDownload(handle, context, std::move(channelId), std::move(entry),
+                               std::move(posterUrl), std::move(title), std::move(type));
   };
   s.imdbId = [handle](int64_t tmdbId, std::string type) {
     return detailImdbId(handle, tmdbId, std::move(type));

@@ -93,6 +93,17 @@ QHash<int, QByteArray> VersionSelectorModel::roleNames() const {
   return {{TextRole, "text"}, {ValueRole, "value"}};
 }
 
+void VersionSelectorModel::chooseRow(int row) {
+  if (row < 0 || static_cast<size_t>(row) >= options_.size()) return;
+  choose(QString::fromStdString(options_[static_cast<size_t>(row)].value));
+}
+
+QString VersionSelectorModel::shownText() const {
+  const int index = shownIndex();
+  if (index < 0) return {};
+  return texts()[static_cast<size_t>(index)];
+}
+
 int VersionSelectorModel::shownIndex() const {
   const auto indexOf = [&](const std::string& value) {
     for (size_t i = 0; i < options_.size(); ++i) {

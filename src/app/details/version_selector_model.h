@@ -30,6 +30,7 @@ class VersionSelectorModel : public QAbstractListModel {
   QML_ELEMENT
   QML_UNCREATABLE("The title page makes its versions selector")
   Q_PROPERTY(int shownIndex READ shownIndex NOTIFY selectionChanged)
+  Q_PROPERTY(QString shownText READ shownText NOTIFY selectionChanged)
   Q_PROPERTY(bool takesSpace READ takesSpace NOTIFY optionsChanged)
   Q_PROPERTY(int menuWidth READ menuWidth NOTIFY optionsChanged)
 
@@ -56,12 +57,16 @@ class VersionSelectorModel : public QAbstractListModel {
   const std::optional<std::string>& selectedValue() const { return selectedValue_; }
   // The option shown closed: the chosen one, else the own row, else -1.
   int shownIndex() const;
+  // The shown option's text ("" with none).
+  QString shownText() const;
   // Fewer than two options and no add-on: the selector takes no space.
   bool takesSpace() const;
   int menuWidth() const;
 
   // A choice from the menu; the empty text is the own row.
   Q_INVOKABLE void choose(const QString& value);
+  // The option at `row`; nothing out of range.
+  Q_INVOKABLE void chooseRow(int row);
 
  signals:
   void optionsChanged();

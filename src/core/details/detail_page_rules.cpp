@@ -6,6 +6,7 @@
 
 #include "core/details/series_episode_selection.h"
 #include "core/player/episode_playback_navigation.h"
+#include "core/player/quality_matcher.h"
 
 namespace ombrix {
 
@@ -290,6 +291,43 @@ std::optional<SeriesPlayChoice> seriesPlayChoice(const std::vector<EpisodeSeason
     choice.missingEpisode = true;
   }
   return choice;
+}
+
+std::vector<std::string> crossVersionSearchOrder(const std::vector<QualityVariant>& variants,
+                                                 const std::vector<std::string>& categoryNames,
+                                                 const std::optional<std::string>& preferred,
+                                                 const std::string& episodesChannelId) {
+  std::vector<std::pair<int, std::string>> ranked;
+  for (const QualityVariant& v : variants) {
+    if (v.channelId == episodesChannelId) continue;
+    const std::string label =
+        resolveQuality(v.quality.empty() ? std::nullopt : std::optional<std::string>(v.quality),
+                       v.name, "", categoryNames);
+    const int rank = qualityRank(label) + (matchesQualityFamily(preferred, label) ? 0 : 1000);
+    ranked.emplace_back(rank, v.channelId);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> ids;
+  ids.reserve(ranked.size());
+  for (auto& [rank, id] : ranked) ids.push_back(std::move(id));
+  return ids;
+}
+
+std::optional<PlaybackRequest> episodeAcrossVersions(
+    const std::vector<std::pair<std::string, std::vector<EpisodeSeason>>>& versions, int64_t season,
+    int64_t episode) {
+  for (const auto& [channelId, seasons] : versions) {
+    for (size_t s = 0; s < seasons.size(); ++s) {
+      for (size_t e = 0; e < seasons[s].episodes.size(); ++e) {
+        const EpisodeDetail& item = seasons[s].episodes[e];
+        if (item.seasonNumber == season && item.episodeNumber == episode) {
+          return buildXtreamEpisodeExtra(seasons, s, e, channelId);
+        }
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 PlaybackRequest seriesPlayRequest(const SeriesPlayChoice& choice,

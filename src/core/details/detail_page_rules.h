@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include "models/channel_progress.h"
 #include "models/content_rating.h"
 #include "models/episode_season.h"
+#include "models/quality_variant.h"
 
 namespace ombrix {
 
@@ -126,6 +128,19 @@ std::optional<SeriesPlayChoice> seriesPlayChoice(const std::vector<EpisodeSeason
 PlaybackRequest seriesPlayRequest(const SeriesPlayChoice& choice,
                                   const std::vector<EpisodeSeason>& seasons,
                                   const std::string& episodesChannelId);
+
+// The versions a missing episode is looked for in, best first: ranked by
+// quality, the preferred family before the others (ties in no defined
+// order), the version `episodesChannelId` left out.
+std::vector<std::string> crossVersionSearchOrder(const std::vector<QualityVariant>& variants,
+                                                 const std::vector<std::string>& categoryNames,
+                                                 const std::optional<std::string>& preferred,
+                                                 const std::string& episodesChannelId);
+// The first of `versions` (channel id and seasons, in search order) holding
+// season `season`, episode `episode`: its request with that version's id.
+std::optional<PlaybackRequest> episodeAcrossVersions(
+    const std::vector<std::pair<std::string, std::vector<EpisodeSeason>>>& versions, int64_t season,
+    int64_t episode);
 
 // The episode a series held as items plays.
 struct M3uSeriesPlayChoice {

@@ -16,6 +16,7 @@
 #include "providers/source_cells.h"
 #include "providers/source_priority_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "providers/stremio_stream_cells.h"
 #include "providers/title_detail_cells.h"
 #include "providers/title_related_cells.h"
 #include "providers/title_versions_cells.h"
@@ -274,6 +275,65 @@ TEST_F(ChannelDetailPage, TheDesktopSceneShowsTheHeaderAndThePlayControl) {
   QQuickItem* hero = scene->find("detailHero");
   ASSERT_TRUE(hero);
   EXPECT_DOUBLE_EQ(hero->height(), 400);
+}
+
+// The add-on's streams of the film (IMDb "tt949") once an add-on is chosen.
+std::vector<state::ProviderOverride> addonStreamOverrides(int* streamAsks) {
+  return {imdbIdProvider.overrideWith(state::FutureProvider<std::string>::family<ImdbIdRequest>(
+              [](state::Ref&, ImdbIdRequest) -> QCoro::Task<std::string> { co_return "tt949"; })),
+          stremioStreamsProvider.overrideWith(
+              state::FutureProvider<std::vector<StremioStreamEntry>>::family<StremioStreamRequest>(
+                  [streamAsks](state::Ref&, StremioStreamRequest request)
+                      -> QCoro::Task<std::vector<StremioStreamEntry>> {
+                    ++*streamAsks;
+                    StremioStreamEntry entry{.addonEntryId = request.addonEntryId.value_or(""),
+                                             .addonName = "Films"};
+                    entry.stream.url = "http://127.0.0.1:9/" + request.id + ".mkv";
+                    entry.stream.name = "1080p";
+                    co_return std::vector<StremioStreamEntry>{entry};
+                  }))};
+}
+
+TEST_F(ChannelDetailPage, AChosenAddonsFilmOpensOnePickerSheetThatEscapeCloses) {
+  int streamAsks = 0;
+  make(detailRoute("movie", 603), addonStreamOverrides(&streamAsks));
+  addons.give({movieAddon()});
+  ASSERT_TRUE(labelled("Play"));
+  test::QmlEngine qml;
+  scene = std::make_unique<test::QuickScene>(
+      qml, kDetailScreen, 1280, 800, QVariantMap{{"model", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  // The selector offers the add-on; choosing it makes the film play through it.
+  ASSERT_TRUE(model->versions());
+  EXPECT_TRUE(model->versions()->takesSpace());
+  const std::vector<QString> texts = model->versions()->texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Films");
+  model->versions()->choose("__extension__:addon-1");
+  ASSERT_TRUE(model->contentModel()->extensionSelected());
+  model->play();
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return model->sheetOpen() && model->picker()->view() == StremioStreamPickerModel::View::List;
+  }));
+  EXPECT_EQ(model->picker()->title(), "Films");
+  EXPECT_EQ(model->picker()->rowCount(), 1);
+  EXPECT_EQ(streamAsks, 1);
+  model->play();  // a second press while the sheet is up opens nothing
+  EXPECT_EQ(streamAsks, 1);
+  scene->settle();
+  QQuickItem* sheet = scene->find("detailStreamSheet");
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(test::processEventsUntil([&] { return sheet->isVisible(); }));
+  scene->tap(Qt::Key_Escape);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !model->sheetOpen(); }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return !model->contentModel()->streamPickerOpen(); }));
+  // Closed, it opens again; a pick closes it.
+  model->play();
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return model->sheetOpen() && model->picker()->view() == StremioStreamPickerModel::View::List;
+  }));
+  model->picker()->choose(0);
+  EXPECT_FALSE(model->sheetOpen());
 }
 
 // Lines of a fixed number of characters, 20 px each.

@@ -4,6 +4,7 @@
 
 #include <QCoroSignal>
 
+#include "core/downloads/stremio_download.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -27,8 +28,17 @@ struct DetailPageFakes {
   std::unique_ptr<QObject> memoryGate;
   std::unique_ptr<QObject> pickerGate;
   int pickerOpens = 0;
+  size_t pickIndex = 0;
   std::vector<std::tuple<std::string, int64_t, int64_t>> episodeStreamAsks;
   std::vector<DetailPageMessage> messages;
+  std::vector<StremioStreamEntry> movieEntries;
+  std::optional<EpisodesBySeason> addonEpisodes;
+  bool addonEpisodesFail = false;
+  std::vector<EpisodeSeason> xtreamSeasons;
+  bool xtreamSeasonsFail = false;
+  std::optional<DetailCatalogueRow> row;
+  std::vector<std::string> allVersionsKeys;
+  std::vector<std::pair<std::string, std::string>> downloads;  // channel id, URL
 
   void runFrames() {
     while (!frames.empty()) {
@@ -57,12 +67,14 @@ struct DetailPageFakes {
       co_return std::string("p1");
     };
     s.currentProfileIdNow = [] { return std::optional<std::string>("p1"); };
-    s.readAllVersionsSource = [this](std::string,
+    s.readAllVersionsSource = [this](std::string key,
                                      std::string) -> QCoro::Task<std::optional<std::string>> {
+      allVersionsKeys.push_back(std::move(key));
       co_return std::optional<std::string>(storedAllVersions);
     };
-    s.writeAllVersionsSource = [this](std::string, std::string,
+    s.writeAllVersionsSource = [this](std::string key, std::string,
                                       std::optional<std::string> id) -> QCoro::Task<void> {
+      allVersionsKeys.push_back(std::move(key));
       allVersionsWrites.push_back(std::move(id));
       co_return;
     };
@@ -75,8 +87,25 @@ struct DetailPageFakes {
       if (entries.empty()) co_return std::nullopt;
       co_return entries.front();
     };
-    s.movieStreams = [](std::string, std::string) -> QCoro::Task<std::vector<StremioStreamEntry>> {
-      co_return {};
+    s.movieStreams = [this](std::string,
+                            std::string) -> QCoro::Task<std::vector<StremioStreamEntry>> {
+      co_return std::vector<StremioStreamEntry>(movieEntries);
+    };
+    s.addonSeriesEpisodes = [this](int64_t) -> QCoro::Task<std::optional<EpisodesBySeason>> {
+      if (addonEpisodesFail) throw std::runtime_error("add-on episodes failed");
+      co_return std::optional<EpisodesBySeason>(addonEpisodes);
+    };
+    s.xtreamSeasons = [this](std::string) -> QCoro::Task<std::vector<EpisodeSeason>> {
+      if (xtreamSeasonsFail) throw std::runtime_error("seasons failed");
+      co_return std::vector<EpisodeSeason>(xtreamSeasons);
+    };
+    s.catalogueRow = [this](std::string) -> QCoro::Task<std::optional<DetailCatalogueRow>> {
+      co_return std::optional<DetailCatalogueRow>(row);
+    };
+    s.startStremioDownload = [this](std::string channelId, StremioStreamEntry entry, std::string,
+                                    std::string, std::string) -> QCoro::Task<void> {
+      downloads.emplace_back(std::move(channelId), entry.stream.url);
+      co_return;
     };
     s.episodeStreams = [this](std::string imdb, int64_t season, int64_t episode,
                               std::string addon) -> QCoro::Task<std::vector<StremioStreamEntry>> {
@@ -93,7 +122,7 @@ struct DetailPageFakes {
       co_return false;
     };
     s.invalidateAfterCatchUp = [](const std::string&) {};
-    s.pickIndex = [](size_t) { return size_t{0}; };
+    s.pickIndex = [this](size_t count) { return std::min(pickIndex, count - 1); };
     s.showMessage = [this](DetailPageMessage m) { messages.push_back(m); };
     return s;
   }
@@ -311,14 +340,156 @@ TEST(DetailContentModel, RandomEpisodeNeedsAPlayableItem) {
   silent.id = "e1";
   silent.type = "series";
   EpisodesBySeason episodes = {{1, {silent}}};
-  await(model.playRandomEpisode(episodes));
+  await(model.playRandomEpisode("own", episodes));
   EXPECT_EQ(fakes.messages, std::vector<DetailPageMessage>{DetailPageMessage::noEpisodesAvailable});
   EXPECT_TRUE(fakes.launches.empty());
   episodes[1].front().streamUrl = "http://ep.test/e1";
-  await(model.playRandomEpisode(episodes));
+  await(model.playRandomEpisode("own", episodes));
   ASSERT_EQ(fakes.launches.size(), 1U);
   EXPECT_EQ(fakes.launches.front().channelId(), "e1");
   await(model.settled());
+}
+
+EpisodeDetail xtreamEpisode(std::string id, int64_t season, int64_t number, std::string url) {
+  EpisodeDetail e;
+  e.id = std::move(id);
+  e.seasonNumber = season;
+  e.episodeNumber = number;
+  e.streamUrl = std::move(url);
+  return e;
+}
+
+TEST(DetailContentModel, RandomEpisodeOfAnXtreamSeriesPlaysOnlyEpisodesWithAStream) {
+  DetailPageFakes fakes;
+  fakes.pickIndex = 1;
+  DetailContentModel model(fakes.services(), {.channel = detailModelTitle("series")});
+  fakes.xtreamSeasonsFail = true;
+  await(model.playRandomEpisode("own", std::nullopt));
+  EXPECT_EQ(fakes.messages,
+            std::vector<DetailPageMessage>{DetailPageMessage::failedToLoadEpisodes});
+  fakes.xtreamSeasonsFail = false;
+  fakes.messages.clear();
+  fakes.xtreamSeasons = {
+      EpisodeSeason{.seasonNumber = 1,
+                    .episodes = {xtreamEpisode("x1", 1, 1, ""),
+                                 xtreamEpisode("x2", 1, 2, "http://x.test/2")}},
+      EpisodeSeason{.seasonNumber = 2, .episodes = {xtreamEpisode("x3", 2, 1, "http://x.test/3")}}};
+  await(model.playRandomEpisode("own", std::nullopt));
+  ASSERT_EQ(fakes.launches.size(), 1U);
+  // Candidates are x2 and x3; index 1 is x3.
+  EXPECT_EQ(fakes.launches.front().text("streamUrl"), "http://x.test/3");
+  EXPECT_TRUE(fakes.messages.empty());
+  await(model.settled());
+}
+
+TEST(DetailContentModel, RandomEpisodeThroughAnAddonLoadsItsEpisodesWhenThePageHasNone) {
+  DetailPageFakes fakes;
+  DetailContentModel model(fakes.services(), {.channel = detailModelTitle("series")});
+  model.selectExtension("a1");
+  fakes.addonEpisodesFail = true;
+  await(model.playRandomEpisode("own", std::nullopt));
+  EXPECT_EQ(fakes.messages,
+            std::vector<DetailPageMessage>{DetailPageMessage::failedToLoadEpisodes});
+  EXPECT_EQ(fakes.pickerOpens, 0);
+  fakes.addonEpisodesFail = false;
+  Channel episode;
+  episode.id = "stremio:ep:tt1:3:4";  // no stream URL: an add-on candidate all the same
+  episode.type = "series";
+  episode.seasonNumber = 3;
+  episode.episodeNumber = 4;
+  fakes.addonEpisodes = EpisodesBySeason{{3, {episode}}};
+  await(model.playRandomEpisode("own", EpisodesBySeason{}));
+  EXPECT_EQ(fakes.episodeStreamAsks,
+            (std::vector<std::tuple<std::string, int64_t, int64_t>>{{"tt1", 3, 4}}));
+  ASSERT_EQ(fakes.launches.size(), 1U);
+  EXPECT_EQ(fakes.launches.front().text("episodeId"), "stremio:ep:tt1:3:4");
+  await(model.settled());
+}
+
+TEST(DetailContentModel, TheAllVersionsKeyWithoutATmdbIdAsksTheCatalogueRow) {
+  struct Case {
+    std::optional<DetailCatalogueRow> row;
+    std::string key;
+  };
+  const Case cases[] = {
+      {DetailCatalogueRow{.tmdbId = 77, .year = 2004}, "series_77"},
+      {DetailCatalogueRow{.year = 2004}, "series_the%20show_2004"},
+      {std::nullopt, "series_the%20show_"},
+  };
+  for (const Case& c : cases) {
+    DetailPageFakes fakes;
+    fakes.row = c.row;
+    Channel title = detailModelTitle("series");
+    title.tmdbId.reset();
+    title.name = "  The Show ";
+    title.tmdbYear = 1999;  // the title's own year is not the row's
+    DetailContentModel model(fakes.services(), {.channel = title});
+    await(model.persistAllVersionsSelection(std::string("src-b")));
+    ASSERT_EQ(fakes.allVersionsKeys.size(), 1U);
+    EXPECT_EQ(fakes.allVersionsKeys.front(), c.key);
+    await(model.settled());
+  }
+}
+
+TEST(DetailContentModel, AddonDownloadsOfferOnlyFileStreams) {
+  DetailPageFakes fakes;
+  Channel film = detailModelTitle();
+  DetailContentModel model(fakes.services(), {.channel = film});
+  model.selectExtension("a1");
+  StremioStreamEntry hls{.addonEntryId = "a1", .addonName = "One"};
+  hls.stream.url = "https://cdn.test/film/master.M3U8";
+  fakes.movieEntries = {hls};
+  await(model.downloadExtension(film));
+  EXPECT_TRUE(fakes.downloads.empty());  // the picker listed nothing
+  StremioStreamEntry file = hls;
+  file.stream.url = "https://cdn.test/film.mp4";
+  fakes.movieEntries = {hls, file};
+  await(model.downloadExtension(film));
+  EXPECT_EQ(
+      fakes.downloads,
+      (std::vector<std::pair<std::string, std::string>>{{"own", "https://cdn.test/film.mp4"}}));
+  // An episode id without a readable season: the unavailable message.
+  Channel episode = film;
+  episode.id = "stremio:ep:tt1:x:2";
+  await(model.downloadExtension(episode));
+  EXPECT_EQ(fakes.messages, std::vector<DetailPageMessage>{DetailPageMessage::playbackUnavailable});
+  await(model.settled());
+}
+
+TEST(DetailContentModel, TheStreamFilterKeepsTheChosenAddonsExplainedStreams) {
+  DetailPageFakes fakes;
+  DetailContentModel model(fakes.services(), {.channel = detailModelTitle()});
+  model.selectExtension("a1");
+  StremioStreamEntry playable{.addonEntryId = "a1"};
+  playable.stream.url = "http://a.test/1";
+  StremioStreamEntry torrent{.addonEntryId = "a1"};
+  torrent.stream.infoHash = "abc";
+  StremioStreamEntry explained{.addonEntryId = "a1"};
+  explained.stream.description = "Sign in to watch";
+  StremioStreamEntry silent{.addonEntryId = "a1"};
+  StremioStreamEntry other = playable;
+  other.addonEntryId = "a2";
+  const auto kept =
+      model.streamsForSelectedExtension({playable, torrent, explained, silent, other});
+  EXPECT_EQ(kept, (std::vector<StremioStreamEntry>{playable, torrent, explained}));
+}
+
+TEST(CanDownloadStremioStream, TakesWebFilesOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://h.test/film.mp4", true},
+      {"http://h.test/film.mkv?t=1", true},
+      {"https://h.test/live.m3u8", false},
+      {"https://h.test/a/manifest.MPD", false},
+      {"ftp://h.test/film.mp4", false},
+      {"https:///film.mp4", false},
+      {"", false},
+      {"magnet:?xt=urn:btih:abc", false},
+  };
+  for (const auto& [url, expected] : cases) {
+    StremioStream stream;
+    stream.url = url;
+    EXPECT_EQ(canDownloadStremioStream(stream), expected) << url;
+  }
 }
 
 }  // namespace

@@ -223,6 +223,31 @@ TEST(DetailSeriesPlayButton, APointerToAMissingEpisodeKeepsTheDefaultStream) {
   EXPECT_EQ(request.integer("resumeSeconds"), 90);
 }
 
+TEST(DetailSeriesPlayButton, AMissingEpisodeIsLookedForInTheBestOtherVersionFirst) {
+  auto copy = [](std::string id, std::string name) {
+    QualityVariant v;
+    v.channelId = std::move(id);
+    v.name = std::move(name);
+    return v;
+  };
+  const std::vector<QualityVariant> versions = {copy("sd", "Show SD"), copy("own", "Show 4K"),
+                                                copy("fhd", "Show 1080p"), copy("uhd", "Show 4K")};
+  // The preferred family first, then by quality; the version shown is left out.
+  EXPECT_EQ(crossVersionSearchOrder(versions, {}, std::string("1080p"), "own"),
+            (std::vector<std::string>{"fhd", "uhd", "sd"}));
+  EXPECT_EQ(crossVersionSearchOrder(versions, {}, std::nullopt, "own"),
+            (std::vector<std::string>{"uhd", "fhd", "sd"}));
+  // The first version holding S02E03 gives its request, under its own id.
+  std::vector<EpisodeSeason> without = twoSeasons();
+  without[1].episodes.clear();
+  const auto found = episodeAcrossVersions({{"fhd", without}, {"uhd", twoSeasons()}}, 2,
+                                           twoSeasons()[1].episodes[0].episodeNumber);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->streamUrl(), twoSeasons()[1].episodes[0].streamUrl);
+  EXPECT_EQ(found->channelId(), "uhd");
+  EXPECT_FALSE(episodeAcrossVersions({{"fhd", without}}, 2, 99));
+}
+
 TEST(DetailSeriesPlayButton, AnEmptyFirstSeasonFallsToTheFirstEpisodeThatExists) {
   std::vector<EpisodeSeason> seasons = twoSeasons();
   seasons[0].episodes.clear();
