@@ -196,6 +196,20 @@ bool shootHomeHero(const ShootFile& shoot) {
   }
   shootOne(true, items, false, 1280, 800, "tv-home-hero-1280x800");
   PlatformUtils::setTVOverride(std::nullopt);
+  // A phone's hero (the mobile flags given): the track of dots, and the
+  // backdrop grown by a feed scrolled 120 px.
+  {
+    HomeHeroModel::Services s;
+    s.clock = &clock;
+    HomeHeroModel hero(
+        std::move(s),
+        HeroSliderController::Options{.tv = false, .mobilePlatform = true, .mobileMotion = true});
+    hero.setItems(items);
+    ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/HomeHeroPhoneShot.qml"),
+                QVariantMap{{"hero", QVariant::fromValue(&hero)}, {"feedOffset", 120}}, 500, 900,
+                "home-hero-phone-500x900", nullptr);
+    QCoreApplication::processEvents();
+  }
   return ok;
 }
 

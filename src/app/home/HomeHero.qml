@@ -31,6 +31,11 @@ FocusScope {
     readonly property bool reducedMotion: KitStyle.reducedMotion
     readonly property bool mirrored: hero.LayoutMirroring.enabled
     readonly property real dpr: hero.Screen.devicePixelRatio > 0 ? hero.Screen.devicePixelRatio : 1
+    // The phones' motion: the backdrop zoom by the feed's scroll, and the
+    // compact slides crossfading under an empty pager with the loop page.
+    readonly property bool zoomBackdrop: hero.slider.mobileMotion && hero.feed !== null
+    readonly property real feedOffset: hero.feed && hero.feed.height > 0 ? hero.feed.contentY - hero.feed.originY : 0
+    readonly property bool compactCrossfade: !hero.wide && hero.slider.hasLoopPage
 
     width: parent ? parent.width : 0
     height: hero.model.view === HomeHeroModel.View.hidden ? 0 : hero.sizes.heroHeight
@@ -329,136 +334,18 @@ FocusScope {
             height: pager.height
             Loader {
                 anchors.fill: parent
-                active: !hero.wide
+                active: !hero.wide && !hero.compactCrossfade
                 sourceComponent: Component {
-                    Item {
-                    id: compact
-                    readonly property int pageIndex: pagerPage.index
-                    readonly property int slideIndex: pagerPage.index % Math.max(1, hero.model.count)
-                    // The title's roles (an Instantiator's object).
-                    readonly property var item: slides.itemAt(compact.slideIndex)
-                    readonly property bool hasIndicators: hero.model.count > 1
-                    readonly property real available: compact.height
-                    readonly property real fraction: 1 - hero.sizes.textExtra / Math.max(1, compact.available)
-                    readonly property real artworkHeight: 0.88 * compact.fraction * compact.available
-                    objectName: "featured-page-" + compact.pageIndex
-
-                    Rectangle { anchors.fill: parent; color: Theme.card }
-                    Item {
-                        readonly property rect box: hero.model.artworkClip(compact.width, compact.artworkHeight)
-                        x: box.x
-                        y: box.y
-                        width: box.width
-                        height: box.height
-                        clip: true
-                        Image {
-                            id: backdrop
-                            width: compact.width
-                            height: compact.artworkHeight
-                            source: compact.item && compact.item.backdropUrl.length > 0 ? NetworkImages.source(compact.item.backdropUrl) : ""
-                            sourceSize.width: NetworkImages.coverDecodeWidth(hero.dpr,
-                                                                             compact.item && compact.item.backdropLandscape ? 16 / 9 : 2 / 3,
-                                                                             compact.artworkHeight, compact.width)
-                            fillMode: Image.PreserveAspectCrop
-                            verticalAlignment: Image.AlignTop
-                            asynchronous: true
-                            cache: false
-                                        opacity: backdrop.status === Image.Ready ? 1 : 0
-                            Behavior on opacity { NumberAnimation { duration: hero.reducedMotion ? 0 : 200 } }
-                        }
+                    CompactHeroSlide {
+                        model: hero.model
+                        pageIndex: pagerPage.index
+                        sizes: hero.sizes
+                        dpr: hero.dpr
+                        reducedMotion: hero.reducedMotion
+                        item: slides.itemAt(pagerPage.index % Math.max(1, hero.model.count))
+                        zoom: hero.zoomBackdrop
+                        feedOffset: hero.feedOffset
                     }
-                    Rectangle {
-                        anchors.fill: parent
-                        gradient: Gradient {
-                            GradientStop { position: 0.42 * compact.fraction; color: "transparent" }
-                            GradientStop { position: 0.5 * compact.fraction; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.12) }
-                            GradientStop { position: 0.59 * compact.fraction; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.76) }
-                            GradientStop { position: 0.78 * compact.fraction; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.94) }
-                            GradientStop { position: 0.98 * 0.88 * compact.fraction; color: Theme.background }
-                        }
-                    }
-                    TapHandler {
-                        onTapped: hero.model.open(compact.slideIndex)
-                    }
-                    Column {
-                        id: column
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: compact.hasIndicators ? 42 : 16
-                        width: Math.min(480, compact.width - 48)
-                        spacing: 0
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: AppLocalizations.featured.toUpperCase()
-                            textFormat: Text.PlainText
-                            color: Theme.onSurface
-                            font.pixelSize: 11 * Theme.textScale
-                            font.bold: true
-                            font.letterSpacing: 1.8
-                        }
-                        Item { width: 1; height: 8 }
-                        Item {
-                            width: column.width
-                            height: compactLogo.visible ? compactLogo.height : compactTitle.height
-                            Image {
-                                id: compactLogo
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                width: 0.86 * column.width
-                                height: 72
-                                visible: hero.sizes.compactLogo && compact.item !== null
-                                         && compact.item.logoUrl.length > 0 && compactLogo.status !== Image.Error
-                                source: visible ? NetworkImages.source(compact.item.logoUrl) : ""
-                                sourceSize.width: NetworkImages.decodeWidth(360, hero.dpr, 960)
-                                fillMode: Image.PreserveAspectFit
-                                asynchronous: true
-                                cache: false
-                                Accessible.role: Accessible.Heading
-                                Accessible.name: compact.item ? compact.item.title : ""
-                            }
-                            Text {
-                                id: compactTitle
-                                width: column.width
-                                visible: !compactLogo.visible || (compactLogo.status === Image.Loading && hero.model.firstSetupPreview)
-                                text: compact.item ? compact.item.title : ""
-                                textFormat: Text.PlainText
-                                horizontalAlignment: Text.AlignHCenter
-                                color: Theme.onSurface
-                                font.pixelSize: 34 * Theme.textScale
-                                font.weight: Font.Bold
-                                font.letterSpacing: -0.025 * 34
-                                lineHeight: 1.08
-                                maximumLineCount: 2
-                                wrapMode: Text.WordWrap
-                                elide: Text.ElideRight
-                                Accessible.role: Accessible.Heading
-                            }
-                        }
-                        Item { width: 1; height: 8 }
-                        Text {
-                            width: column.width
-                            text: compact.item ? compact.item.metadata : ""
-                            textFormat: Text.PlainText
-                            horizontalAlignment: Text.AlignHCenter
-                            color: Theme.onSurface
-                            font.pixelSize: 13 * Theme.textScale
-                            font.weight: Font.Medium
-                            lineHeight: 1.3
-                            maximumLineCount: 2
-                            wrapMode: Text.WordWrap
-                            elide: Text.ElideRight
-                        }
-                        Item { width: 1; height: 16 }
-                        OmbrixFilledButton {
-                            objectName: "featuredAction-" + compact.pageIndex
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: compact.item && compact.item.live ? AppLocalizations.play : AppLocalizations.info
-                            glyph: compact.item && compact.item.live ? Glyphs.play : Glyphs.info
-                            glyphSize: compact.item && compact.item.live ? 18 : 16
-                            minimumHeight: compact.item && compact.item.live ? 48 : 40
-                            onClicked: hero.model.open(compact.slideIndex)
-                        }
-                    }
-    }
                 }
             }
         }
@@ -504,6 +391,44 @@ FocusScope {
 
 
 
+    // Compact with the loop page: every page's slide, stacked over the
+    // empty pager, which the slides' taps let drags through to.
+    Item {
+        id: compactFade
+        objectName: "featuredCompactCrossfade"
+        anchors.fill: parent
+        clip: true
+        visible: hero.compactCrossfade && hero.model.view === HomeHeroModel.View.slider
+        Repeater {
+            model: compactFade.visible && hero.model.count > 0 ? hero.slider.pageCount : 0
+            delegate: Loader {
+                id: fadePage
+                required property int index
+                // A map from the model (built, painted, opacity, interactive).
+                readonly property var fade: hero.model.crossfade(hero.slider.displayPage, fadePage.index,
+                                                                 hero.slider.pageCount, true, true)
+                width: compactFade.width
+                height: compactFade.height
+                active: fadePage.fade.built
+                visible: fadePage.fade.painted
+                opacity: fadePage.fade.opacity
+                enabled: fadePage.fade.interactive
+                sourceComponent: Component {
+                    CompactHeroSlide {
+                        model: hero.model
+                        pageIndex: fadePage.index
+                        sizes: hero.sizes
+                        dpr: hero.dpr
+                        reducedMotion: hero.reducedMotion
+                        item: slides.itemAt(fadePage.index % Math.max(1, hero.model.count))
+                        zoom: hero.zoomBackdrop
+                        feedOffset: hero.feedOffset
+                    }
+                }
+            }
+        }
+    }
+
     // Wide, off TV: the page's title.
     Text {
         x: hero.mirrored ? hero.sizes.padding : hero.sizes.gutter
@@ -524,7 +449,8 @@ FocusScope {
         objectName: "featuredPageIndicators"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        visible: !hero.wide && hero.model.count > 1 && hero.model.view === HomeHeroModel.View.slider
+        visible: !hero.wide && !hero.slider.mobilePlatform && hero.model.count > 1
+                 && hero.model.view === HomeHeroModel.View.slider
         Repeater {
             model: dots.visible ? hero.model.count : 0
             delegate: Item {
@@ -546,6 +472,52 @@ FocusScope {
                     Behavior on width { NumberAnimation { duration: hero.reducedMotion ? 0 : 200; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 1.0, 0.5, 1.0, 1.0, 1.0] } }
                 }
                 TapHandler { onTapped: hero.slider.goToPage(dot.index) }
+            }
+        }
+    }
+
+    // Compact on the phones: a track of cells 14 wide, one adjustable
+    // control for assistive technology (both directions wrap).
+    Item {
+        id: mobileDots
+        objectName: "featured-mobile-pagination"
+        readonly property int count: hero.model.count
+        readonly property int next: (hero.slider.currentIndex + 1) % Math.max(1, mobileDots.count)
+        readonly property int previous: (hero.slider.currentIndex + mobileDots.count - 1) % Math.max(1, mobileDots.count)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        width: mobileDots.count * 14
+        height: 36
+        visible: !hero.wide && hero.slider.mobilePlatform && mobileDots.count > 1
+                 && hero.model.view === HomeHeroModel.View.slider
+        Accessible.role: Accessible.Slider
+        Accessible.name: hero.model.pageLabel(hero.slider.currentIndex, mobileDots.count)
+        Accessible.onIncreaseAction: hero.slider.goToPage(mobileDots.next)
+        Accessible.onDecreaseAction: hero.slider.goToPage(mobileDots.previous)
+        Item {
+            objectName: "featured-mobile-pagination-track"
+            anchors.fill: parent
+            Repeater {
+                model: mobileDots.visible ? mobileDots.count : 0
+                delegate: Rectangle {
+                    id: mobileDot
+                    required property int index
+                    readonly property bool current: mobileDot.index === hero.slider.currentIndex
+                    objectName: "featuredMobileDot-" + mobileDot.index
+                    x: (hero.mirrored ? mobileDots.count - 1 - mobileDot.index : mobileDot.index) * 14 + (14 - mobileDot.width) / 2
+                    y: 16
+                    width: mobileDot.current ? 8 : 4
+                    height: 4
+                    radius: 2
+                    color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, mobileDot.current ? 0.95 : 0.3)
+                    Behavior on width { NumberAnimation { duration: hero.reducedMotion ? 0 : 180; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 1.0, 0.5, 1.0, 1.0, 1.0] } }
+                }
+            }
+            TapHandler {
+                // The tap is the track's alone, not the slide's beneath.
+                gesturePolicy: TapHandler.WithinBounds
+                onTapped: (eventPoint) => hero.slider.goToPage(
+                    hero.model.mobileDotAt(eventPoint.position.x, mobileDots.width, mobileDots.count, hero.mirrored))
             }
         }
     }

@@ -25,10 +25,16 @@ ContentRowShape contentRowShape(size_t itemCount, std::optional<size_t> maxItems
 bool sectionHeaderStacksSeeAll(qreal textScale) { return 14 * textScale > 21; }
 
 std::string contentRowId(const std::optional<std::string>& rowId,
-                         const std::optional<std::string>& scopeRowId, const std::string& title) {
+                         const std::optional<HomeCardStyleScope>& scope, const std::string& title) {
   if (rowId) return *rowId;
-  if (scopeRowId) return *scopeRowId;
+  if (scope) return scope->rowId;
   return "home_" + title;
+}
+
+std::optional<HomeCardStyle> contentRowStyle(std::optional<HomeCardStyle> cardStyle,
+                                             const std::optional<HomeCardStyleScope>& scope) {
+  if (cardStyle) return cardStyle;
+  return scope ? scope->cardStyle : std::nullopt;
 }
 
 ChannelCardsModel::Style ContentRowModel::cardsStyle(std::optional<HomeCardStyle> style) {
@@ -49,7 +55,8 @@ ContentRowModel::ContentRowModel(Services services, Options options, std::vector
     : QObject(parent),
       services_(std::move(services)),
       options_(std::move(options)),
-      rowId_(contentRowId(options_.rowId, options_.scopeRowId, options_.title)),
+      rowId_(contentRowId(options_.rowId, options_.scope, options_.title)),
+      style_(contentRowStyle(options_.cardStyle, options_.scope)),
       items_(std::move(items)) {
   ChannelCardsModel::Services cards;
   cards.container = services_.container;
@@ -57,7 +64,7 @@ ContentRowModel::ContentRowModel(Services services, Options options, std::vector
   cards.activate = [this](int row, const Channel&) { activate(row); };
   cards.navigatePrevious = services_.moveLeftToMenu;
   cards.focusRowId = rowId_;
-  cards_ = std::make_unique<ChannelCardsModel>(cardsStyle(options_.cardStyle), std::move(cards));
+  cards_ = std::make_unique<ChannelCardsModel>(cardsStyle(style_), std::move(cards));
   reshape();
 }
 
@@ -82,8 +89,7 @@ void ContentRowModel::reshape() {
 
 void ContentRowModel::watchArtwork() {
   artwork_.clear();
-  const bool landscape =
-      options_.cardStyle == HomeCardStyle::wide || options_.cardStyle == HomeCardStyle::large;
+  const bool landscape = style_ == HomeCardStyle::wide || style_ == HomeCardStyle::large;
   if (!landscape || !services_.container) return;
   constexpr size_t kBatch = 20;
   for (size_t start = 0, batch = 0; start < shownItems_.size(); start += kBatch, ++batch) {
@@ -139,7 +145,7 @@ QVariantMap ContentRowModel::layout(QQuickItem* item, qreal windowWidth, qreal w
   c.cardScale = CardScaleScope::of(item);
   c.textScale = textScale;
   c.isTv = options_.tv;
-  const HomeCardDimensions d = HomeCardDimensions::of(c, options_.cardStyle);
+  const HomeCardDimensions d = HomeCardDimensions::of(c, style_);
   return {{"width", d.width},
           {"rowHeight", d.rowHeight},
           {"imageHeight", d.imageHeight},

@@ -39,10 +39,23 @@ ContentRowShape contentRowShape(size_t itemCount, std::optional<size_t> maxItems
 // scale turns 14 points into more than 21.
 bool sectionHeaderStacksSeeAll(qreal textScale);
 
-// The row id of a content row: the given one, else the section scope's,
-// else "home_" and the title.
+// What a home section hands the rows inside it: the section's card style
+// (none for continue watching) and its row id ("home_" and the section id).
+// The home tab makes a section anew, rows and all, when either changes.
+struct HomeCardStyleScope {
+  std::optional<HomeCardStyle> cardStyle;
+  std::string rowId;
+  bool operator==(const HomeCardStyleScope&) const = default;
+};
+
+// The row id of a content row: its own, else the enclosing scope's, else
+// "home_" and the title.
 std::string contentRowId(const std::optional<std::string>& rowId,
-                         const std::optional<std::string>& scopeRowId, const std::string& title);
+                         const std::optional<HomeCardStyleScope>& scope, const std::string& title);
+// The card style of a content row: its own, else the enclosing scope's,
+// else none.
+std::optional<HomeCardStyle> contentRowStyle(std::optional<HomeCardStyle> cardStyle,
+                                             const std::optional<HomeCardStyleScope>& scope);
 
 // A titled row of item cards for QML (ContentRow.qml): the cards as a
 // ChannelCardsModel, the see-all, and what a tap on a card opens (a
@@ -80,8 +93,9 @@ class ContentRowModel : public QObject {
   };
   struct Options {
     std::string title;
+    // The row's own id and style, over those of the enclosing scope.
     std::optional<std::string> rowId;
-    std::optional<std::string> scopeRowId;
+    std::optional<HomeCardStyleScope> scope;
     std::optional<HomeCardStyle> cardStyle;
     std::optional<size_t> maxItems;
     bool hasMore = false;
@@ -129,6 +143,7 @@ class ContentRowModel : public QObject {
   Services services_;
   Options options_;
   std::string rowId_;
+  std::optional<HomeCardStyle> style_;
   std::vector<Channel> items_;
   bool expanded_ = false;
   ContentRowShape shape_;

@@ -36,6 +36,7 @@ class HeroSliderController : public QObject {
   Q_PROPERTY(qreal displayPage READ displayPage NOTIFY displayPageChanged)
   Q_PROPERTY(bool tv READ tv CONSTANT)
   Q_PROPERTY(bool mobilePlatform READ mobilePlatform CONSTANT)
+  Q_PROPERTY(bool mobileMotion READ mobileMotion CONSTANT)
   Q_PROPERTY(bool wide READ wide NOTIFY layoutChanged)
   Q_PROPERTY(bool reducedMotion READ reducedMotion WRITE setReducedMotion NOTIFY layoutChanged)
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)

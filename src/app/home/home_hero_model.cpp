@@ -203,6 +203,17 @@ QRectF HomeHeroModel::artworkClip(qreal width, qreal height) const {
   return ArtworkFadeEdge{0, 1}.getClip(QSizeF(width, height));
 }
 
+int HomeHeroModel::mobileDotAt(qreal x, qreal trackWidth, int count, bool rightToLeft) {
+  if (count <= 0) return 0;
+  const qreal along = rightToLeft ? trackWidth - x : x;
+  return std::clamp(static_cast<int>(std::floor(along / 14)), 0, count - 1);
+}
+
+qreal HomeHeroModel::backdropZoom(qreal offset, qreal artworkHeight) {
+  if (!(artworkHeight > 0) || !std::isfinite(offset)) return 1;
+  return 1 + 0.16 * std::clamp(offset / (0.42 * artworkHeight), qreal(0), qreal(1));
+}
+
 QString HomeHeroModel::pageLabel(int index, int count) const {
   return AppLocalizations::instance().featuredPageLabel(index + 1, count);
 }

@@ -126,6 +126,12 @@ class HomeHeroModel : public QAbstractListModel {
   Q_INVOKABLE QRectF artworkClip(qreal width, qreal height) const;
   // "Tab 2 of 5".
   Q_INVOKABLE QString pageLabel(int index, int count) const;
+  // The phones' page dots: the dot a tap at `x` on a track of `count` cells
+  // of 14 selects (counted from the right end in right-to-left text).
+  Q_INVOKABLE static int mobileDotAt(qreal x, qreal trackWidth, int count, bool rightToLeft);
+  // The phones' backdrop zoom: its scale with the feed `offset` pixels
+  // from its start over an artwork `artworkHeight` high (1 to 1.16).
+  Q_INVOKABLE static qreal backdropZoom(qreal offset, qreal artworkHeight);
   // The remote's key on the slider's focus node (key-down only).
   Q_INVOKABLE ombrix::HomeHeroModel::TvKeyOutcome tvKey(int qtKey, bool rightToLeft,
                                                         bool focusedRowFirst);

@@ -43,7 +43,11 @@ void retire(std::unique_ptr<T>& model) {
 
 HomeSectionModel::HomeSectionModel(HomeSectionServices services, HomeSection section,
                                    std::optional<HomeCardStyle> style, QObject* parent)
-    : QObject(parent), services_(std::move(services)), section_(section), style_(style) {
+    : QObject(parent),
+      services_(std::move(services)),
+      section_(section),
+      scope_{.cardStyle = section == HomeSection::continueWatching ? std::nullopt : style,
+             .rowId = "home_" + std::string(homeSectionName(section))} {
   watch();
   update();
 }
@@ -161,16 +165,15 @@ void HomeSectionModel::showItems(const std::vector<Channel>& items, const RowSpe
   if (row_) {
     row_->setItems(items);
   } else {
-    row_ = std::make_unique<ContentRowModel>(
-        rowServices(spec.onSeeAll),
-        ContentRowModel::Options{.title = spec.title,
-                                 .rowId = std::nullopt,
-                                 .scopeRowId = "home_" + std::string(homeSectionName(section_)),
-                                 .cardStyle = style_,
-                                 .maxItems = spec.maxItems,
-                                 .hasMore = spec.hasMore,
-                                 .tv = services_.tv},
-        items);
+    row_ = std::make_unique<ContentRowModel>(rowServices(spec.onSeeAll),
+                                             ContentRowModel::Options{.title = spec.title,
+                                                                      .rowId = std::nullopt,
+                                                                      .scope = scope_,
+                                                                      .cardStyle = std::nullopt,
+                                                                      .maxItems = spec.maxItems,
+                                                                      .hasMore = spec.hasMore,
+                                                                      .tv = services_.tv},
+                                             items);
   }
   setView(View::row);
 }
@@ -227,8 +230,8 @@ void HomeSectionModel::update() {
       };
       s.moveLeftToMenu = services_.moveLeftToMenu;
       retire(lists_);
-      lists_ = std::make_unique<MyListsRowModel>(std::move(s), *lists,
-                                                 effectiveHomeCardStyle(style_), services_.tv);
+      lists_ = std::make_unique<MyListsRowModel>(
+          std::move(s), *lists, effectiveHomeCardStyle(scope_.cardStyle), services_.tv);
       setView(View::myLists);
       return;
     }
@@ -364,6 +367,7 @@ void HomeSectionModel::showRails() {
           rowServices(pushAction(r.seeAllRoute, RouteExtraMap{{"title", r.title}})),
           ContentRowModel::Options{.title = r.title,
                                    .rowId = r.rowId,
+                                   .scope = scope_,
                                    .cardStyle = r.style,
                                    .maxItems = kHomeStremioRowLimit,
                                    .hasMore = r.pages,

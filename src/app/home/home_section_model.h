@@ -68,7 +68,9 @@ class HomeSectionModel : public QObject {
   View view() const { return view_; }
   QString sectionId() const;
   HomeSection section() const { return section_; }
-  int cardStyle() const { return style_ ? static_cast<int>(*style_) : -1; }
+  int cardStyle() const { return scope_.cardStyle ? static_cast<int>(*scope_.cardStyle) : -1; }
+  // The style and row id the section hands the rows inside it.
+  const HomeCardStyleScope& scope() const { return scope_; }
   bool continueWatchingSkeleton() const { return section_ == HomeSection::continueWatching; }
   ContentRowModel* row() const { return row_.get(); }
   ContinueWatchingRowModel* history() const { return history_.get(); }
@@ -97,7 +99,7 @@ class HomeSectionModel : public QObject {
 
   HomeSectionServices services_;
   HomeSection section_;
-  std::optional<HomeCardStyle> style_;
+  HomeCardStyleScope scope_;
   View view_ = View::nothing;
   std::unique_ptr<ContentRowModel> row_;
   std::unique_ptr<ContinueWatchingRowModel> history_;

@@ -24,13 +24,20 @@ HorizontalScrollView {
     spacing: 12
     // The start inset is a header, so it follows the padding as the window
     // changes; the end inset is a margin.
+    // A row still at its start keeps its first card at the new inset, once
+    // the header has taken it (the list's start moves with the header).
     header: Item {
+        id: startInset
+        property bool built: false
         width: list.horizontalPadding
         height: 1
+        Component.onCompleted: startInset.built = true
+        onWidthChanged: if (startInset.built && list.currentIndex <= 0) Qt.callLater(list.returnToStart)
+    }
+    function returnToStart() {
+        if (list.currentIndex <= 0) list.positionViewAtBeginning()
     }
     rightMargin: list.horizontalPadding
-    // A row still at its start keeps its first card at the new inset.
-    onHorizontalPaddingChanged: if (list.currentIndex <= 0) list.positionViewAtBeginning()
     cacheBuffer: Math.max(0, list.extent * 2)
     highlightFollowsCurrentItem: false
 }

@@ -10,7 +10,8 @@ import Ombrix.Kit
 // in TV mode) it is the kit's sheet; otherwise a frosted sheet (the colour at
 // 55 % over a blur of the page). Escape or a click on the barrier dismisses
 // it; `closeWith(value)` closes it with a value, reported by `closedWith`
-// (undefined when dismissed). The content is one item: it asks for its
+// (undefined when dismissed). Closed, it gives the keyboard focus back to
+// the item that had it, unless something else took it. The content is one item: it asks for its
 // height with its implicit height and is given the sheet's width and the
 // height there is.
 T.Popup {
@@ -31,8 +32,22 @@ T.Popup {
         root.result = value;
         root.close();
     }
-    onAboutToShow: root.result = undefined
-    onClosed: root.closedWith(root.result)
+    // The item that had the keyboard focus before the sheet opened takes it
+    // back once the sheet closed and left the focus on nothing.
+    property Item focusBefore: null
+    onAboutToShow: {
+        root.result = undefined;
+        root.focusBefore = root.parent ? root.parent.Window.activeFocusItem : null;
+    }
+    onClosed: {
+        root.closedWith(root.result);
+        const back = root.focusBefore;
+        root.focusBefore = null;
+        const now = root.parent ? root.parent.Window.activeFocusItem : null;
+        const lost = now === null || (root.parent && now === root.parent.Window.contentItem);
+        if (back && lost && back.visible && back.enabled)
+            back.forceActiveFocus(Qt.PopupFocusReason);
+    }
 
     readonly property Item overlay: T.Overlay.overlay
     readonly property real available: root.overlay ? root.overlay.height : 0

@@ -40,33 +40,14 @@ FocusScope {
         radius: 12
         color: Qt.rgba(Theme.card.r, Theme.card.g, Theme.card.b, 0.35)
     }
-    Canvas {
+    DashedRRect {
         id: outline
         objectName: "seeAllOutline"
         anchors.fill: parent
         readonly property bool focusedLook: card.activeFocus
-        readonly property color strokeColor: outline.focusedLook ? Theme.primary
-                                                                 : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.4)
-        readonly property real strokeWidth: outline.focusedLook ? 2.5 : 1.4
-        onFocusedLookChanged: requestPaint()
-        onStrokeColorChanged: requestPaint()
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const inset = outline.strokeWidth / 2
-            const w = width - 2 * inset
-            const h = height - 2 * inset
-            const r = 12
-            ctx.strokeStyle = outline.strokeColor
-            ctx.lineWidth = outline.strokeWidth
-            if (!outline.focusedLook)
-                ctx.setLineDash([6 / outline.strokeWidth, 5 / outline.strokeWidth])
-            ctx.beginPath()
-            ctx.roundedRect(inset, inset, w, h, r, r)
-            ctx.stroke()
-        }
+        color: outline.focusedLook ? Theme.primary : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.4)
+        strokeWidth: outline.focusedLook ? 2.5 : 1.4
+        dashed: !outline.focusedLook
     }
     Column {
         anchors.centerIn: parent

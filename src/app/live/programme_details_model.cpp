@@ -139,6 +139,13 @@ void ProgrammeDetailsModel::dismiss() {
   if (!closed_) finish(Outcome::none);
 }
 
+void ProgrammeDetailsModel::hold() { ++holds_; }
+
+void ProgrammeDetailsModel::release() {
+  if (holds_ == 0) return;
+  if (--holds_ == 0) emit released();
+}
+
 void ProgrammeDetailsModel::finish(Outcome outcome) {
   closed_ = true;
   outcome_ = outcome;
@@ -185,7 +192,13 @@ QCoro::Task<void> showLiveProgramDetails(QObject* view, std::optional<std::strin
   if (!watched) co_return;
   const ProgrammeDetailsModel::Outcome outcome = watched->outcome();
   const std::optional<EpgReplay> chosen = watched->chosenReplay();
-  watched->deleteLater();
+  // The view slides out over the model: it goes once the view let go.
+  if (watched->held()) {
+    QObject::connect(watched.data(), &ProgrammeDetailsModel::released, watched.data(),
+                     &QObject::deleteLater);
+  } else {
+    watched->deleteLater();
+  }
   if (!caller) co_return;
   switch (outcome) {
     case ProgrammeDetailsModel::Outcome::replay:

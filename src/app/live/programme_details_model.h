@@ -97,6 +97,12 @@ class ProgrammeDetailsModel : public QObject {
   Q_INVOKABLE void chooseRecord();
   // Closes without a result (Close, Escape, back, a tap outside).
   Q_INVOKABLE void dismiss();
+  // A view that draws the model holds it from its creation to its
+  // destruction: the model outlives its close while a view still slides
+  // out over it.
+  Q_INVOKABLE void hold();
+  Q_INVOKABLE void release();
+  bool held() const { return holds_ > 0; }
 
   Outcome outcome() const { return outcome_; }
   const std::optional<EpgReplay>& chosenReplay() const { return chosen_; }
@@ -107,6 +113,8 @@ class ProgrammeDetailsModel : public QObject {
  signals:
   void changed();
   void closeRequested();
+  // The last view holding it went.
+  void released();
 
  private:
   void watch();
@@ -124,6 +132,7 @@ class ProgrammeDetailsModel : public QObject {
   std::optional<EpgReplay> chosen_;
   Outcome outcome_ = Outcome::none;
   bool closed_ = false;
+  int holds_ = 0;
   state::ProviderSubscription subscription_;
 };
 

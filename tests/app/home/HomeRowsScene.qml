@@ -5,15 +5,28 @@ import Ombrix.Home
 
 // Two content rows and the continue-watching row under test, each in the
 // TV row wrapper the home list gives it, with the window's arrow-key focus
-// moves.
+// moves, and the item menus opened as the application opens them.
 Rectangle {
     id: root
     property ContentRowModel first
     property ContentRowModel second
     property ContinueWatchingRowModel history
+    property ContentQuickActionsHost menus
     color: Theme.scaffoldBackground
 
     DirectionalFocusTraversal {}
+    Connections {
+        target: root.menus
+        function onSheetRequested(model) {
+            const sheet = quickActionsSheet.createObject(root, { "model": model })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Component {
+        id: quickActionsSheet
+        ContentQuickActionsSheet {}
+    }
 
     Flickable {
         anchors.fill: parent

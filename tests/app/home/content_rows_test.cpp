@@ -60,9 +60,35 @@ TEST(ContentRowShape, SeeAllByLimitMoreAndMode) {
     EXPECT_EQ(s.seeAllCard, c.card);
     EXPECT_EQ(s.entries, c.shown + (c.card ? 1 : 0));
   }
-  EXPECT_EQ(contentRowId(std::nullopt, std::nullopt, "Popular"), "home_Popular");
-  EXPECT_EQ(contentRowId(std::nullopt, std::string("home_popularMovies"), "Popular"),
-            "home_popularMovies");
+}
+
+// A row's own style and id win over its section's scope, the scope's over
+// none; a scope without a style (continue watching) gives none.
+TEST(ContentRowShape, TheRowsOwnStyleAndIdOverTheSectionScope) {
+  const HomeCardStyleScope wide{.cardStyle = HomeCardStyle::wide, .rowId = "home_popularMovies"};
+  const HomeCardStyleScope plain{.cardStyle = std::nullopt, .rowId = "home_continueWatching"};
+  struct Case {
+    const char* name;
+    std::optional<std::string> rowId;
+    std::optional<HomeCardStyle> style;
+    std::optional<HomeCardStyleScope> scope;
+    std::string wantId;
+    std::optional<HomeCardStyle> wantStyle;
+  };
+  const std::vector<Case> cases = {
+      {"no scope", std::nullopt, std::nullopt, std::nullopt, "home_Popular", std::nullopt},
+      {"the scope's", std::nullopt, std::nullopt, wide, "home_popularMovies", HomeCardStyle::wide},
+      {"its own", "stremio:a", HomeCardStyle::large, wide, "stremio:a", HomeCardStyle::large},
+      {"own style, scope id", std::nullopt, HomeCardStyle::poster, wide, "home_popularMovies",
+       HomeCardStyle::poster},
+      {"a scope without style", std::nullopt, std::nullopt, plain, "home_continueWatching",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(contentRowId(c.rowId, c.scope, "Popular"), c.wantId);
+    EXPECT_EQ(contentRowStyle(c.style, c.scope), c.wantStyle);
+  }
 }
 
 class ContentRows : public ::testing::Test {

@@ -1,5 +1,6 @@
 // The home hero's slides: their texts, what they open, the action row, the
 // crossfade, the remote's keys, the section's view and its sizes.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,42 @@ TEST(HomeHeroActions, StripFromTwoTitlesAnd440WideArrowsOffTv) {
     EXPECT_EQ(row.strip, c.strip) << c.count << " at " << c.width;
     EXPECT_EQ(row.arrows, c.arrows) << c.count << " at " << c.width;
     EXPECT_DOUBLE_EQ(row.buttonMaxWidth, c.button) << c.count << " at " << c.width;
+  }
+}
+
+// The phones' pieces: the track's cell under a tap (from the right end in
+// right-to-left text, clamped to the ends) and the backdrop's scroll zoom.
+TEST(HomeHeroPhone, TheTrackCellUnderATapAndTheBackdropZoom) {
+  struct Dot {
+    qreal x;
+    bool rtl;
+    int want;
+  };
+  for (const Dot& d : std::vector<Dot>{{0, false, 0},
+                                       {13.9, false, 0},
+                                       {14, false, 1},
+                                       {69, false, 4},
+                                       {200, false, 4},
+                                       {-5, false, 0},
+                                       {1, true, 4},
+                                       {69, true, 0},
+                                       {30, true, 2}}) {
+    EXPECT_EQ(HomeHeroModel::mobileDotAt(d.x, 70, 5, d.rtl), d.want) << d.x << " rtl " << d.rtl;
+  }
+  struct Zoom {
+    qreal offset;
+    qreal artwork;
+    qreal want;
+  };
+  for (const Zoom& z : std::vector<Zoom>{{0, 500, 1},
+                                         {-40, 500, 1},
+                                         {105, 500, 1.08},
+                                         {210, 500, 1.16},
+                                         {900, 500, 1.16},
+                                         {100, 0, 1},
+                                         {std::nan(""), 500, 1}}) {
+    EXPECT_NEAR(HomeHeroModel::backdropZoom(z.offset, z.artwork), z.want, 1e-9)
+        << z.offset << " over " << z.artwork;
   }
 }
 

@@ -84,6 +84,17 @@ Item {
 }
 )";
 
+const char* kHeroPhoneScene = R"(
+import QtQuick
+import Ombrix.Home
+Flickable {
+    id: root
+    required property HomeHeroModel hero
+    contentHeight: 3000
+    HomeHero { objectName: "hero"; model: root.hero; width: root.width; feed: root }
+}
+)";
+
 std::vector<Channel> heroSceneTitles(int n) {
   std::vector<Channel> out;
   out.reserve(static_cast<size_t>(n));
@@ -110,11 +121,13 @@ class HomeHeroScene : public ::testing::Test {
     shell.reset();
     TvHomeFocusTracker::reset();
   }
-  void makeHero(bool tv) {
+  void makeHero(bool tv, bool phone = false) {
     HomeHeroModel::Services s;
     s.clock = &clock;
     s.push = [this](const std::string& route) { pushed.push_back(route); };
-    hero = std::make_unique<HomeHeroModel>(std::move(s), HeroSliderController::Options{.tv = tv});
+    hero = std::make_unique<HomeHeroModel>(
+        std::move(s),
+        HeroSliderController::Options{.tv = tv, .mobilePlatform = phone, .mobileMotion = phone});
     hero->setItems(heroSceneTitles(5));
   }
   int current() const { return hero->slider()->currentIndex(); }
@@ -211,6 +224,69 @@ TEST_F(HomeHeroScene, TheRemoteDrivesTheSliderInsideTheShell) {
   scene->frame();
   scene->settle();
   EXPECT_EQ(scene->focusedName(), "heroFocus") << "back returns the focus to the slider";
+}
+
+// The phones' branches, with the mobile flags given: the compact slides
+// crossfade over an empty pager with the loop page, the dots are the
+// track's, a tap on its fourth cell shows title 4, and the backdrop grows as
+// the feed scrolls. Without the flags none of it.
+TEST_F(HomeHeroScene, OnAPhoneTheCompactHeroCrossfadesZoomsAndShowsTheTrack) {
+  const auto open = [&](bool phone) {
+    scene.reset();
+    makeHero(false, phone);
+    scene = std::make_unique<test::QuickScene>(
+        qml, QByteArray(kHeroPhoneScene),
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/home/HeroPhone.qml")), 390,
+        844, QVariantMap{{"hero", QVariant::fromValue(hero.get())}});
+    ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+    scene->frame();
+  };
+  const auto zoomOf = [&](int page) {
+    QQuickItem* slide = scene->find(QStringLiteral("featured-page-%1").arg(page));
+    QObject* zoom = slide ? slide->findChild<QObject*>("featuredBackdropZoom") : nullptr;
+    return zoom ? zoom->property("xScale").toReal() : -1;
+  };
+  const auto shown = [&](const char* name) {
+    QQuickItem* item = scene->find(QString::fromLatin1(name));
+    return item && item->isVisible();
+  };
+
+  ASSERT_NO_FATAL_FAILURE(open(true));
+  ASSERT_FALSE(hero->slider()->wide());
+  EXPECT_TRUE(hero->slider()->hasLoopPage());
+  EXPECT_EQ(hero->slider()->pageCount(), 6);
+  EXPECT_TRUE(shown("featuredCompactCrossfade"));
+  EXPECT_TRUE(shown("featured-mobile-pagination"));
+  EXPECT_FALSE(shown("featuredPageIndicators"));
+  QQuickItem* track = scene->find("featured-mobile-pagination-track");
+  ASSERT_TRUE(track);
+  EXPECT_DOUBLE_EQ(track->width(), 5 * 14);
+  scene->click(track, Qt::LeftButton, QPointF(3 * 14 + 7, 18));
+  EXPECT_TRUE(shows(3));
+  EXPECT_TRUE(pushed.empty()) << "the tap is the track's, not the slide's";
+  EXPECT_TRUE(test::processEventsUntil([&] {
+    return scene->find("featuredMobileDot-3")->width() == 8;
+  })) << "the current dot is 8 wide";
+
+  EXPECT_DOUBLE_EQ(zoomOf(3), 1);
+  const qreal artwork = scene->find("featured-page-3")->property("artworkHeight").toReal();
+  ASSERT_GT(artwork, 0);
+  auto* feed = qobject_cast<QQuickItem*>(scene->root());
+  feed->setProperty("contentY", 0.21 * artwork);
+  scene->settle();
+  EXPECT_NEAR(zoomOf(3), 1.08, 1e-6) << "half way to the full zoom";
+  feed->setProperty("contentY", artwork);
+  scene->settle();
+  EXPECT_NEAR(zoomOf(3), 1.16, 1e-6);
+
+  ASSERT_NO_FATAL_FAILURE(open(false));
+  EXPECT_FALSE(hero->slider()->hasLoopPage()) << "no loop page in the desktop's compact hero";
+  EXPECT_FALSE(shown("featuredCompactCrossfade"));
+  EXPECT_FALSE(shown("featured-mobile-pagination"));
+  EXPECT_TRUE(shown("featuredPageIndicators"));
+  qobject_cast<QQuickItem*>(scene->root())->setProperty("contentY", 400);
+  scene->settle();
+  EXPECT_DOUBLE_EQ(zoomOf(0), 1) << "no zoom without the phones' motion";
 }
 
 }  // namespace

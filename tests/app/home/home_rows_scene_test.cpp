@@ -7,11 +7,16 @@
 #include <QQuickItem>
 
 #include "app/home/content_row_model.h"
+#include "app/kit/content_quick_actions_model.h"
 #include "app/kit/continue_watching_row_model.h"
 #include "base/async/clock.h"
+#include "core/preferences/token_storage.h"
 #include "providers/favorites_cells.h"
+#include "providers/profile_cells.h"
 #include "providers/source_status_cells.h"
 #include "runtime/focus/tv_row_focus_memory.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/card_cell_overrides.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
@@ -42,7 +47,11 @@ std::vector<Channel> sceneItems(const std::string& prefix, int n) {
 class HomeRowsScene : public ::testing::Test {
  protected:
   void open(bool tv) {
+    // The item menu reads the profile's state; no backend answers here.
+    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
     std::vector<state::ProviderOverride> o;
+    o.push_back(currentProfileProvider.overrideWithData(Profile{.id = "p1", .name = "Main"}));
     test::appendQuietCardHistory(o);
     o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
@@ -76,21 +85,28 @@ class HomeRowsScene : public ::testing::Test {
     started.channel = std::make_shared<const Channel>(sceneItem("c0"));
     history = std::make_unique<ContinueWatchingRowModel>(std::move(h), "home_continueWatching",
                                                          false, std::vector{started});
+    menusHost = std::make_unique<ContentQuickActionsHost>(
+        QuickActionsServices{.container = container.get(), .clock = &clock});
     scene = std::make_unique<test::QuickScene>(
         qml,
         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/home/HomeRowsScene.qml")),
         1280, 800,
         QVariantMap{{"first", QVariant::fromValue(first.get())},
                     {"second", QVariant::fromValue(second.get())},
-                    {"history", QVariant::fromValue(history.get())}});
+                    {"history", QVariant::fromValue(history.get())},
+                    {"menus", QVariant::fromValue(menusHost.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     scene->settle();
   }
   void TearDown() override {
     scene.reset();
+    menusHost.reset();
     first.reset();
     second.reset();
     history.reset();
+    if (container) test::await(container->dispose());
+    container.reset();
+    TokenStorage::resetForTesting();
   }
 
   FakeClock clock{DateTime::local(2026, 3, 2, 20, 30)};
@@ -98,6 +114,7 @@ class HomeRowsScene : public ::testing::Test {
   std::unique_ptr<state::ProviderContainer> container;
   std::unique_ptr<ContentRowModel> first, second;
   std::unique_ptr<ContinueWatchingRowModel> history;
+  std::unique_ptr<ContentQuickActionsHost> menusHost;
   std::unique_ptr<test::QuickScene> scene;
   std::string firstName = "first";
   std::vector<std::string> pushed, seeAlls, menus;
@@ -119,6 +136,24 @@ TEST_F(HomeRowsScene, KeysAndTheMouseWalkTheRowsAndOpenTheQuickActions) {
   EXPECT_TRUE(test::QuickScene::findUnder(scene->find("secondRow"), focused->objectName()) ==
               focused)
       << "down goes to the next row, now " << focused->objectName().toStdString();
+  // The item menu: the context-menu key opens the real sheet, Escape closes
+  // it, and a right click on the card opens it again.
+  const QString card = focused->objectName();
+  const auto menuShown = [&] {
+    QQuickItem* page = scene->find("quickActionsMainPage");
+    return page && page->isVisible();
+  };
+  scene->tap(Qt::Key_Menu);
+  ASSERT_TRUE(test::processEventsUntil(menuShown)) << "the context-menu key opens the menu";
+  scene->tap(Qt::Key_Escape);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !menuShown(); })) << "Escape closes it";
+  EXPECT_TRUE(test::processEventsUntil([&] { return scene->focusedName() == card; }))
+      << "the card has the focus again, now " << scene->focusedName().toStdString();
+  scene->click(scene->focused(), Qt::RightButton);
+  ASSERT_TRUE(test::processEventsUntil(menuShown)) << "a right click opens it again";
+  scene->tap(Qt::Key_Escape);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !menuShown(); }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return scene->focusedName() == card; }));
   scene->tap(Qt::Key_Down);
   EXPECT_EQ(scene->focusedName(), "continueWatchingCard-0");
   scene->tap(Qt::Key_Menu);

@@ -67,6 +67,10 @@ class HomeTabTest : public TokenStorageTest {
     s.sections.push = [this](const std::string& route, const std::any&) {
       pushed.push_back(route);
     };
+    s.sections.openLive = [this](const Channel& channel, std::vector<Channel> channels,
+                                 std::string title) {
+      lives.push_back({channel.id, channels.size(), std::move(title)});
+    };
     s.sections.tv = tv;
     tab = std::make_unique<HomeTabModel>(std::move(s));
     sheet = std::make_unique<HomeSectionReorderSheetModel>(container.get(), tv);
@@ -94,6 +98,14 @@ class HomeTabTest : public TokenStorageTest {
   std::unique_ptr<HomeTabModel> tab;
   std::unique_ptr<HomeSectionReorderSheetModel> sheet;
   std::vector<std::string> pushed;
+  // What live TV was opened on: the channel, the length of its list, the
+  // title.
+  struct LiveOpening {
+    std::string channelId;
+    size_t channels = 0;
+    std::string title;
+  };
+  std::vector<LiveOpening> lives;
 };
 
 }  // namespace ombrix::test

@@ -50,6 +50,26 @@ TEST_F(HomeTab, TheFeedFollowsTheStoredOrderAndTheHiddenSet) {
   EXPECT_EQ(tab->heroAtTop(), true) << "the hidden popular films still feed the hero";
 }
 
+// The hero's live slide reaches the home tab's live opening (the
+// application's `navigateToLiveTv`) with its title and no channel list.
+TEST_F(HomeTab, TheHerosLiveSlideOpensLiveTvWithoutAList) {
+  Content content = feed(2, 0);
+  content.movies[0].type = "live";
+  content.movies[0].name = "News One";
+  openHome(content);
+  ASSERT_GE(tab->hero()->count(), 2);
+  const auto& heroItems = tab->hero()->items();
+  const auto live = std::find_if(heroItems.begin(), heroItems.end(),
+                                 [](const Channel& c) { return c.type == "live"; });
+  ASSERT_NE(live, heroItems.end());
+  tab->hero()->open(static_cast<int>(live - heroItems.begin()));
+  ASSERT_EQ(lives.size(), 1u);
+  EXPECT_EQ(lives[0].channelId, content.movies[0].id);
+  EXPECT_EQ(lives[0].channels, 0u);
+  EXPECT_EQ(lives[0].title, "News One");
+  EXPECT_TRUE(pushed.empty());
+}
+
 TEST_F(HomeTab, AnUnrelatedChangeRebuildsNoEntry) {
   openHome(feed());
   const int before = tab->rebuilds();

@@ -14,6 +14,8 @@
 #include "runtime/platform/platform_settings.h"
 #include "support/app_database_override.h"
 #include "support/fake_recorder.h"
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -361,6 +363,104 @@ TEST_F(CatchupViews, ClosingTheLaunchingViewFirstPlaysNothing) {
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   EXPECT_TRUE(played.empty());
+}
+
+// The details as the application hosts them: a sheet made per opening and
+// destroyed once closed.
+const char* kDetailsHostScene = R"(
+import QtQuick
+import Ombrix.Live
+Item {
+    id: root
+    required property ProgrammeDetailsHost host
+    Connections {
+        target: root.host
+        function onDetailsRequested(model) {
+            const sheet = detailsSheet.createObject(root, { "model": model })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Component {
+        id: detailsSheet
+        ProgrammeDetailsSheet {}
+    }
+}
+)";
+
+// Opens the details and sets `done` once all of it finished.
+QCoro::Task<void> openDetailsFlagging(QObject* view, Channel channel, DateTime now,
+                                      EpgProgram programme, bool* done) {
+  co_await showLiveProgramDetails(view, std::nullopt, std::move(channel), now,
+                                  std::move(programme));
+  *done = true;
+}
+
+// The sheet's handle drags it down: a short drag leaves it that much lower
+// with its text block shorter, half its height closes it and starts
+// nothing. Replay closes it and starts the replay. The model outlives the
+// sheet's closing slide: no view reads a deleted model.
+TEST_F(CatchupViews, TheDetailsSheetDragsDownToCloseAndOutlivesNoModel) {
+  const EpgProgram past = guideAt(now.subtract(hours(3)), minutes(30));
+  replay = EpgReplay{liveChannel(), catchupAt("Evening News", past.startTime, minutes(30))};
+  int replays = 0;
+  ProgrammeDetailsHost detailsHost(ProgrammeDetailsServices{
+      .container = container.get(),
+      .replay = [&replays](QObject*, const std::optional<std::string>&, const Channel&,
+                           const EpgProgram&, const std::optional<EpgReplay>&) {
+        ++replays;
+        return []() -> QCoro::Task<void> { co_return; }();
+      }});
+  test::QmlEngine qml;
+  test::QmlWarnings warnings(qml);
+  test::QuickScene scene(
+      qml, QByteArray(kDetailsHostScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/DetailsUnderTest.qml")),
+      1280, 800, QVariantMap{{"host", QVariant::fromValue(&detailsHost)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  QObject view;
+  const auto shown = [&](const char* name) {
+    QQuickItem* item = scene.find(QString::fromLatin1(name));
+    return item && item->isVisible() ? item : nullptr;
+  };
+  const auto grip = [&] {
+    QQuickItem* handle = shown("programmeDetailsHandle");
+    return handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2));
+  };
+
+  bool done = false;
+  auto opening = openDetailsFlagging(&view, liveChannel(), now, past, &done);
+  ASSERT_TRUE(processEventsUntil([&] { return shown("programmeDetailsReplay") != nullptr; }));
+  scene.frame();
+  QQuickItem* frame = shown("programmeDetailsFrame");
+  QQuickItem* text = shown("epgProgramDetailsScroll");
+  ASSERT_TRUE(frame && text);
+  const qreal full = frame->height();
+  const qreal fullText = text->height();
+  ASSERT_GT(fullText, 40);
+  scene.drag(grip(), grip() + QPointF(0, 30));
+  scene.frame();
+  EXPECT_NEAR(frame->height(), full - 30, 2) << "the sheet follows its handle";
+  EXPECT_NEAR(text->height(), fullText - 30, 2) << "the text block gives up the room";
+  EXPECT_TRUE(shown("programmeDetailsReplay"));
+  scene.click(shown("programmeDetailsReplay"));
+  ASSERT_TRUE(processEventsUntil([&] { return done; }));
+  EXPECT_EQ(replays, 1);
+  ASSERT_TRUE(processEventsUntil([&] { return scene.find("programmeDetailsFrame") == nullptr; }))
+      << "the sheet goes once closed";
+  settle();
+
+  done = false;
+  auto second = openDetailsFlagging(&view, liveChannel(), now, past, &done);
+  ASSERT_TRUE(processEventsUntil([&] { return shown("programmeDetailsReplay") != nullptr; }));
+  scene.frame();
+  EXPECT_NEAR(shown("programmeDetailsFrame")->height(), full, 2) << "each opening starts whole";
+  scene.drag(grip(), grip() + QPointF(0, full * 0.6));
+  ASSERT_TRUE(processEventsUntil([&] { return done; })) << "half its height dragged away closes it";
+  EXPECT_EQ(replays, 1) << "and starts nothing";
+  ASSERT_TRUE(processEventsUntil([&] { return scene.find("programmeDetailsFrame") == nullptr; }));
+  settle();
+  EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text();
 }
 
 }  // namespace

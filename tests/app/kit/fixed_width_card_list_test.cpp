@@ -1,0 +1,57 @@
+// The list under every row of cards: a row still at its start keeps its
+// first card at the inset when the inset changes (the window's padding
+// arrives after the row was built).
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
+#include "support/test_support.h"
+
+namespace ombrix {
+namespace {
+
+const char* kCardListScene = R"(
+import QtQuick
+import Ombrix.Kit
+Item {
+    id: root
+    property real padding: 16
+    property real later: 16
+    // The window's padding arrives once the row is built.
+    Component.onCompleted: root.padding = root.later
+    FixedWidthCardList {
+        objectName: "cardList"
+        width: root.width
+        height: 160
+        cardWidth: 100
+        horizontalPadding: root.padding
+        model: 30
+        delegate: Rectangle { objectName: "listCard-" + index; width: 100; height: 150 }
+    }
+}
+)";
+
+TEST(FixedWidthCardList, TheFirstCardFollowsANewInset) {
+  test::QmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(kCardListScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/CardListUnderTest.qml")),
+      800, 200, QVariantMap{{"later", 32}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  QQuickItem* list = scene.find("cardList");
+  ASSERT_TRUE(list);
+  const auto firstCardX = [&] {
+    QQuickItem* card = scene.find("listCard-0");
+    return card->mapToScene(QPointF(0, 0)).x();
+  };
+  EXPECT_DOUBLE_EQ(firstCardX(), 32) << "the inset that came after the row was built";
+  scene.root()->setProperty("padding", 48);
+  scene.frame();
+  EXPECT_DOUBLE_EQ(firstCardX(), 48) << "the first card moves to the new inset";
+}
+
+}  // namespace
+}  // namespace ombrix
