@@ -319,6 +319,22 @@ EpgProgressToastModel* AppContent::createEpgProgressToastModel(QObject* view) {
   return new EpgProgressToastModel(*container_, container_->clock(), view);
 }
 
+LiveGuideRefresher* AppContent::createLiveGuideRefresher(QObject* view) {
+  return new LiveGuideRefresher(appLiveGuideRefresherServices(*container_, appRouter_->router()),
+                                view);
+}
+
+CatchupChannelsModel* AppContent::createCatchupChannelsModel(QObject* view) {
+  return new CatchupChannelsModel(
+      CatchupChannelsServices{.container = container_.get(), .tv = PlatformUtils::isTVCached()},
+      view);
+}
+
+CatalogueTabModel* AppContent::createCatalogueTabModel(const QString& type, QObject* view) {
+  return new CatalogueTabModel(appCatalogueServices(*this, view),
+                               type == QLatin1String("series") ? "series" : "movie", view);
+}
+
 LiveTabModel* AppContent::createLiveTabModel(QObject* view) {
   return new LiveTabModel(appLiveTabServices(*container_, appRouter_->router(), liveQualityPicker_),
                           view);
