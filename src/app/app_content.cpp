@@ -320,8 +320,24 @@ EpgProgressToastModel* AppContent::createEpgProgressToastModel(QObject* view) {
 }
 
 LiveGuideRefresher* AppContent::createLiveGuideRefresher(QObject* view) {
-  return new LiveGuideRefresher(appLiveGuideRefresherServices(*container_, appRouter_->router()),
-                                view);
+  auto* refresher = new LiveGuideRefresher(
+      appLiveGuideRefresherServices(*container_, appRouter_->router()), view);
+  liveRefresher_ = refresher;
+  connect(refresher, &LiveGuideRefresher::activeChanged, this, &AppContent::updateEpgToastAllowed);
+  connect(refresher, &QObject::destroyed, this, &AppContent::updateEpgToastAllowed,
+          Qt::QueuedConnection);
+  syncNoticeSubscription_ = container_->listen(
+      automaticSyncNoticeVisibleProvider, [this](const bool&) { updateEpgToastAllowed(); }, false);
+  updateEpgToastAllowed();
+  return refresher;
+}
+
+void AppContent::updateEpgToastAllowed() {
+  const bool allowed = liveRefresher_ && liveRefresher_->active() &&
+                       !container_->read(automaticSyncNoticeVisibleProvider);
+  if (allowed == epgToastAllowed_) return;
+  epgToastAllowed_ = allowed;
+  emit epgToastAllowedChanged();
 }
 
 CatchupChannelsModel* AppContent::createCatchupChannelsModel(QObject* view) {

@@ -6,6 +6,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 
 #include "app/app_state.h"
 #include "app/auth/disclaimer_view_model.h"
@@ -83,6 +84,9 @@ class AppContent : public QObject {
   // The player that stays open over the pages (full screen or mini player).
   Q_PROPERTY(
       ombrix::PersistentPlayerPresentation* playerPresentation READ playerPresentation CONSTANT)
+  // The guide-loading toast may show: the Live tab is the selected tab and
+  // the start-up sync's notice is not shown.
+  Q_PROPERTY(bool epgToastAllowed READ epgToastAllowed NOTIFY epgToastAllowedChanged)
 
  public:
   AppContent(DateTime startTime, const std::optional<AppLocale>& locale,
@@ -132,6 +136,7 @@ class AppContent : public QObject {
   // long as `view`.
   Q_INVOKABLE ombrix::LiveGuideRefresher* createLiveGuideRefresher(QObject* view);
   Q_INVOKABLE ombrix::CatchupChannelsModel* createCatchupChannelsModel(QObject* view);
+  bool epgToastAllowed() const { return epgToastAllowed_; }
   // The model of one Movies ("movie") or Series ("series") tab; it lives as
   // long as `view`.
   Q_INVOKABLE ombrix::CatalogueTabModel* createCatalogueTabModel(const QString& type,
@@ -144,6 +149,7 @@ class AppContent : public QObject {
 
  signals:
   void cardScaleChanged();
+  void epgToastAllowedChanged();
 
  private:
   HomeInputs homeInputs();
@@ -186,6 +192,10 @@ class AppContent : public QObject {
   state::ProviderSubscription dbMaintenanceSubscription_;
   state::ProviderSubscription tempCleanupSubscription_;
   qreal cardScale_ = 1.0;
+  void updateEpgToastAllowed();
+  QPointer<LiveGuideRefresher> liveRefresher_;
+  state::ProviderSubscription syncNoticeSubscription_;
+  bool epgToastAllowed_ = false;
 };
 
 }  // namespace ombrix

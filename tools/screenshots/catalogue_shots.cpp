@@ -180,7 +180,6 @@ bool shootCatalogueViews(const ShootFile& shoot) {
     filmPage.start();
     CategoryPageModel livePage(s, "news", "News", std::string("live"));
     livePage.start();
-    container.read(browseFilterCacheProvider("movie").notifier()).clear();
     CatalogueTabModel moviesTab(s, "movie");
     catalogueShotSettle();
     for (const auto& [width, height] : sizes) {

@@ -17,7 +17,6 @@ FocusScope {
     property int tabIndex: 1
     property QtObject shell: null
     property QtObject tvFocus: null
-    readonly property AppContent app: StartupGate.content as AppContent
     // Made by the application content unless given.
     property CatalogueTabModel model: null
     readonly property bool browsing: tab.model !== null && tab.model.browseMode
@@ -25,10 +24,14 @@ FocusScope {
     focus: true
 
     Component.onCompleted: {
-        if (!tab.model && tab.app)
-            tab.model = tab.app.createCatalogueTabModel(tab.tabIndex === 2 ? "series" : "movie", tab)
+        const app = tab.model ? null : StartupGate.content as AppContent
+        if (app) tab.model = app.createCatalogueTabModel(tab.tabIndex === 2 ? "series" : "movie", tab)
     }
 
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.scaffoldBackground
+    }
     TvCatalogueFocusController { id: focusCtl }
     readonly property alias focusController: focusCtl
 
@@ -110,10 +113,24 @@ FocusScope {
             }
         }
     }
-    // Down from the header outside browsing: the first row.
+    function holds(ancestor: Item, item: Item): bool {
+        for (let p = item; p; p = p.parent) if (p === ancestor) return true
+        return false
+    }
+    // Down from the header outside browsing: the first card of the first row.
     function focusBody(): bool {
         const rows = rowsBody.item
-        if (!rows || !rows.list) return false
+        if (!rows || !rows.list || rows.list.count === 0) return false
+        rows.list.positionViewAtBeginning()
+        for (let i = 0; i < rows.list.count; ++i) {
+            const entry = rows.list.itemAtIndex(i)
+            if (!entry || entry.height <= 0) continue
+            const target = entry.nextItemInFocusChain(true)
+            if (target && tab.holds(entry, target)) {
+                target.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
+        }
         rows.list.forceActiveFocus(Qt.TabFocusReason)
         return true
     }

@@ -80,7 +80,7 @@ Page {
     }
     ErrorState {
         objectName: "categoryError"
-        anchors.centerIn: parent
+        anchors.fill: parent
         visible: page.model.kind === CataloguePage.Kind.failed
         message: AppLocalizations.failedToLoadCategory
         hasRetry: true

@@ -48,10 +48,15 @@ void CatalogueTabModel::followFilter() {
     connect(browse_.get(), &BrowseViewModel::focusHeader, this,
             &CatalogueTabModel::focusFilterHeader);
     browse_->start();
-  } else if (!browseMode() && browse_) {
-    browse_.reset();
   }
   if (changedFilter || wasBrowsing != browseMode()) emit filterChanged();
+  // The grid's view goes with the change above; its model after it.
+  // (Held by the tab meanwhile, so that it never outlives the tab.)
+  if (!browseMode() && browse_) {
+    BrowseViewModel* leaving = browse_.release();
+    leaving->setParent(this);
+    leaving->deleteLater();
+  }
 }
 
 BrowseFilter CatalogueTabModel::current() const {

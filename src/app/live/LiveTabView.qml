@@ -26,6 +26,8 @@ FocusScope {
 
     // Keeps the guide fresh while the tab is the selected one.
     property LiveGuideRefresher refresher: null
+    // The catch-up browser's model (made by the application content unless given).
+    property CatchupChannelsModel replayModel: null
     readonly property bool active: liveTab.shell ? liveTab.shell.activeIndex === liveTab.tabIndex : true
     Component.onCompleted: {
         if (!liveTab.model && liveTab.app) liveTab.model = liveTab.app.createLiveTabModel(liveTab)
@@ -162,11 +164,11 @@ FocusScope {
         objectName: "liveReplayBody"
         anchors.fill: parent
         anchors.topMargin: modeSwitch.y + modeSwitch.height + 4
-        active: liveTab.model !== null && liveTab.model.replayShown && liveTab.app !== null
+        active: liveTab.model !== null && liveTab.model.replayShown && (liveTab.replayModel !== null || liveTab.app !== null)
         opacity: active ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: liveTab.reducedMotion ? 0 : 300 } }
         sourceComponent: CatchupChannelsView {
-            model: liveTab.app.createCatchupChannelsModel(liveTab)
+            model: liveTab.replayModel ? liveTab.replayModel : liveTab.app.createCatchupChannelsModel(liveTab)
             focus: true
         }
         Keys.onUpPressed: (event) => { modeSwitch.replaySegment.forceActiveFocus(); event.accepted = true }

@@ -141,6 +141,15 @@ TEST_F(CatalogueTabs, WithoutSourcesTheGridHasNoSortSelector) {
 
 class CatalogueTabsOnShelf : public CategoryListWorld {
  protected:
+  std::vector<state::ProviderOverride> extraOverrides() override {
+    std::vector<state::ProviderOverride> o;
+    o.push_back(genresProvider.overrideWith(
+        state::FutureProvider<std::vector<std::string>>::family<GenreListKey>(
+            [](state::Ref&, GenreListKey) -> QCoro::Task<std::vector<std::string>> {
+              co_return std::vector<std::string>{"Action", "Drama"};
+            })));
+    return o;
+  }
   CatalogueServices services(const std::string& language = "en") {
     CatalogueServices s = CategoryListWorld::services();
     s.languageCode = language;
@@ -149,6 +158,11 @@ class CatalogueTabsOnShelf : public CategoryListWorld {
   template <typename F>
   void waitFor(F done) {
     ASSERT_TRUE(processEventsUntil(done));
+  }
+  // The grid's read done (no request outlives the test).
+  void settle(CatalogueTabModel& tab) {
+    waitFor(
+        [&] { return !tab.browse() || tab.browse()->kind() != BrowseViewModel::Kind::loading; });
   }
 };
 
@@ -193,6 +207,7 @@ TEST_F(CatalogueTabsOnShelf, GenreAndPlatformMovesBetweenRowsAndGrid) {
       for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act(tab);
+        settle(tab);
         const std::optional<BrowseFilter> filter =
             container->read(browseFilterCacheProvider("movie"));
         ASSERT_TRUE(filter.has_value());
@@ -220,6 +235,7 @@ TEST_F(CatalogueTabsOnShelf, ARebuiltTabKeepsItsFilterAndRefreshReloadsTheRowsCe
   {
     CatalogueTabModel first(services(), "series");
     first.selectGenre("Drama");
+    settle(first);
   }
   CatalogueTabModel tab(services(), "series");
   EXPECT_TRUE(tab.browseMode());
