@@ -15,6 +15,7 @@ Page {
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
+    // The entry's route arguments (a map whose keys differ by route), so a var.
     readonly property var args: page.entry.args ? page.entry.args : ({})
     property CategoryPageModel model: CategoryPageModel {
         content: page.app

@@ -12,6 +12,7 @@ HorizontalScrollView {
     required property PlatformCardsSliderModel slider
     // Functions answering whether focus moved (or null), so untyped.
     property var moveUp: null
+    // The same for Down (untyped for the same reason).
     property var moveDown: null
     readonly property bool tv: FocusToolkit.tv
     signal cardFocused(Item card)
@@ -22,6 +23,7 @@ HorizontalScrollView {
     model: root.slider.cards
     delegate: FocusScope {
         id: card
+        // A map of the card (id, name, logoUrl, selected), so a var.
         required property var modelData
         required property int index
         objectName: "platformCard-" + card.index

@@ -105,6 +105,7 @@ FocusScope {
             ]
             delegate: Rectangle {
                 id: segment
+                // A map of the segment (mode, label, glyph), so a var.
                 required property var modelData
                 required property int index
                 readonly property bool selected: liveTab.model !== null && liveTab.model.liveMode === segment.modelData.mode
