@@ -39,7 +39,9 @@ FocusScope {
         id: livePage
         LiveTabView {}
     }
-    // The Movies and Series tabs' page (unless the tests give `tabPage`).
+    // The Movies and Series tabs' page (unless the tests give `tabPage`),
+    // over the application's content (without one, the placeholder feed).
+    readonly property bool catalogueTabs: (StartupGate?.content ?? null) !== null
     Component {
         id: cataloguePage
         CatalogueTab {}
@@ -192,7 +194,7 @@ FocusScope {
                     id: moviesSlot
                     tab: 1
                     shellModel: shell.model
-                    page: shell.tabPage ? shell.tabPage : cataloguePage
+                    page: shell.tabPage ? shell.tabPage : shell.catalogueTabs ? cataloguePage : null
                     tvFocus: tvFocus
                     rail: shell.rail
                     railInset: shell.railInset
@@ -204,7 +206,7 @@ FocusScope {
                     id: seriesSlot
                     tab: 2
                     shellModel: shell.model
-                    page: shell.tabPage ? shell.tabPage : cataloguePage
+                    page: shell.tabPage ? shell.tabPage : shell.catalogueTabs ? cataloguePage : null
                     tvFocus: tvFocus
                     rail: shell.rail
                     railInset: shell.railInset
