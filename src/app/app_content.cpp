@@ -319,6 +319,38 @@ EpgProgressToastModel* AppContent::createEpgProgressToastModel(QObject* view) {
   return new EpgProgressToastModel(*container_, container_->clock(), view);
 }
 
+LiveGuideRefresher* AppContent::createLiveGuideRefresher(QObject* view) {
+  auto* refresher = new LiveGuideRefresher(
+      appLiveGuideRefresherServices(*container_, appRouter_->router()), view);
+  liveRefresher_ = refresher;
+  connect(refresher, &LiveGuideRefresher::activeChanged, this, &AppContent::updateEpgToastAllowed);
+  connect(refresher, &QObject::destroyed, this, &AppContent::updateEpgToastAllowed,
+          Qt::QueuedConnection);
+  syncNoticeSubscription_ = container_->listen(
+      automaticSyncNoticeVisibleProvider, [this](const bool&) { updateEpgToastAllowed(); }, false);
+  updateEpgToastAllowed();
+  return refresher;
+}
+
+void AppContent::updateEpgToastAllowed() {
+  const bool allowed = liveRefresher_ && liveRefresher_->active() &&
+                       !container_->read(automaticSyncNoticeVisibleProvider);
+  if (allowed == epgToastAllowed_) return;
+  epgToastAllowed_ = allowed;
+  emit epgToastAllowedChanged();
+}
+
+CatchupChannelsModel* AppContent::createCatchupChannelsModel(QObject* view) {
+  return new CatchupChannelsModel(
+      CatchupChannelsServices{.container = container_.get(), .tv = PlatformUtils::isTVCached()},
+      view);
+}
+
+CatalogueTabModel* AppContent::createCatalogueTabModel(const QString& type, QObject* view) {
+  return new CatalogueTabModel(appCatalogueServices(*this, view),
+                               type == QLatin1String("series") ? "series" : "movie", view);
+}
+
 LiveTabModel* AppContent::createLiveTabModel(QObject* view) {
   return new LiveTabModel(appLiveTabServices(*container_, appRouter_->router(), liveQualityPicker_),
                           view);

@@ -6,17 +6,21 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 
 #include "app/app_state.h"
 #include "app/auth/disclaimer_view_model.h"
 #include "app/auth/forgot_password_view_model.h"
 #include "app/auth/login_view_model.h"
+#include "app/catalogue/catalogue_tab_model.h"
 #include "app/home/coming_soon_sheet_model.h"
 #include "app/home/home_screen_model.h"
 #include "app/home/home_tab_model.h"
 #include "app/kit/content_quick_actions_model.h"
 #include "app/kit/live_quality_picker.h"
+#include "app/live/catchup_channels_model.h"
 #include "app/live/catchup_view_hosts.h"
+#include "app/live/live_guide_refresher.h"
 #include "app/live/live_tab_model.h"
 #include "app/profiles/profile_dialogs.h"
 #include "app/routes/app_router.h"
@@ -80,6 +84,9 @@ class AppContent : public QObject {
   // The player that stays open over the pages (full screen or mini player).
   Q_PROPERTY(
       ombrix::PersistentPlayerPresentation* playerPresentation READ playerPresentation CONSTANT)
+  // The guide-loading toast may show: the Live tab is the selected tab and
+  // the start-up sync's notice is not shown.
+  Q_PROPERTY(bool epgToastAllowed READ epgToastAllowed NOTIFY epgToastAllowedChanged)
 
  public:
   AppContent(DateTime startTime, const std::optional<AppLocale>& locale,
@@ -125,6 +132,15 @@ class AppContent : public QObject {
   Q_INVOKABLE ombrix::EpgProgressToastModel* createEpgProgressToastModel(QObject* view);
   // The model of one Live tab; it lives as long as `view`.
   Q_INVOKABLE ombrix::LiveTabModel* createLiveTabModel(QObject* view);
+  // The Live tab's guide refresher and its catch-up browser; each lives as
+  // long as `view`.
+  Q_INVOKABLE ombrix::LiveGuideRefresher* createLiveGuideRefresher(QObject* view);
+  Q_INVOKABLE ombrix::CatchupChannelsModel* createCatchupChannelsModel(QObject* view);
+  bool epgToastAllowed() const { return epgToastAllowed_; }
+  // The model of one Movies ("movie") or Series ("series") tab; it lives as
+  // long as `view`.
+  Q_INVOKABLE ombrix::CatalogueTabModel* createCatalogueTabModel(const QString& type,
+                                                                 QObject* view);
   // Opens the player of the "/player" page with this key; `page` is that
   // page (the route leaves the stack once the player minimises or goes).
   Q_INVOKABLE void openPlayer(const QString& pageKey, QObject* page);
@@ -133,6 +149,7 @@ class AppContent : public QObject {
 
  signals:
   void cardScaleChanged();
+  void epgToastAllowedChanged();
 
  private:
   HomeInputs homeInputs();
@@ -175,6 +192,10 @@ class AppContent : public QObject {
   state::ProviderSubscription dbMaintenanceSubscription_;
   state::ProviderSubscription tempCleanupSubscription_;
   qreal cardScale_ = 1.0;
+  void updateEpgToastAllowed();
+  QPointer<LiveGuideRefresher> liveRefresher_;
+  state::ProviderSubscription syncNoticeSubscription_;
+  bool epgToastAllowed_ = false;
 };
 
 }  // namespace ombrix

@@ -7,10 +7,12 @@ import Ombrix.Live
 Rectangle {
     id: root
     property LiveTabModel tab
+    property CatchupChannelsModel replay: null
     color: Theme.scaffoldBackground
     LiveTabView {
         anchors.fill: parent
         model: root.tab
+        replayModel: root.replay
         reducedMotion: true
     }
 }

@@ -9,6 +9,8 @@
 #include <QUrl>
 
 #include "app/catalogue/browse_view_model.h"
+#include "app/catalogue/catalogue_tab_model.h"
+#include "app/catalogue/category_page_model.h"
 #include "app/catalogue/category_row_model.h"
 #include "app/catalogue/live_category_list_model.h"
 #include "app/catalogue/recently_added_page_model.h"
@@ -127,6 +129,12 @@ bool shootCatalogueViews(const ShootFile& shoot) {
         c.execute(
             "INSERT INTO local_channel_categories (category_id, channel_id) SELECT 'news', id "
             "FROM local_channels WHERE type = 'live'");
+        c.execute(
+            "INSERT INTO local_categories (id, source_id, name, type, display_order) VALUES "
+            "('films', 's1', 'Weekend films', 'movie', 1)");
+        c.execute(
+            "INSERT INTO local_channel_categories (category_id, channel_id) SELECT 'films', id "
+            "FROM local_channels WHERE type = 'movie'");
         return 0;
       },
       {"local_categories", "local_channel_categories"}));
@@ -168,6 +176,11 @@ bool shootCatalogueViews(const ShootFile& shoot) {
       category.channels.push_back(std::make_shared<const Channel>(std::move(c)));
     }
     CategoryRowModel row(s, category, "movie");
+    CategoryPageModel filmPage(s, "films", "Weekend films", std::string("movie"));
+    filmPage.start();
+    CategoryPageModel livePage(s, "news", "News", std::string("live"));
+    livePage.start();
+    CatalogueTabModel moviesTab(s, "movie");
     catalogueShotSettle();
     for (const auto& [width, height] : sizes) {
       const QString size = QString("%1x%2").arg(width).arg(height);
@@ -183,6 +196,48 @@ bool shootCatalogueViews(const ShootFile& shoot) {
                   prefix + "catalogue-live-list-" + size, nullptr);
       ok &= shoot(shot, {{"view", "row"}, {"row", QVariant::fromValue(&row)}}, width, height,
                   prefix + "catalogue-row-" + size, nullptr);
+      const QString page = QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/catalogue/CategoryPage.qml");
+      const QString tab = QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/catalogue/CatalogueTab.qml");
+      if (!tv) {
+        ok &= shoot(page, {{"model", QVariant::fromValue(&filmPage)}}, width, height,
+                    "category-page-grid-" + size, nullptr);
+        ok &= shoot(page, {{"model", QVariant::fromValue(&livePage)}}, width, height,
+                    "category-page-live-" + size, nullptr);
+      }
+      moviesTab.selectGenre("");
+      catalogueShotSettle();
+      ok &= shoot(tab, {{"model", QVariant::fromValue(&moviesTab)}, {"tabIndex", 1}}, width, height,
+                  prefix + "movies-tab-rows-" + size, nullptr);
+      if (!tv) {
+        moviesTab.selectGenre("Comedy");
+        catalogueShotSettle();
+        ok &= shoot(tab, {{"model", QVariant::fromValue(&moviesTab)}, {"tabIndex", 1}}, width,
+                    height, "movies-tab-genre-grid-" + size, nullptr);
+        moviesTab.clearFilter();
+      }
+    }
+    if (!tv) {
+      // A page whose read fails: the error and its retry.
+      catalogueShotAwait(db->batch(
+          [](db::Connection& c) {
+            c.execute("ALTER TABLE local_channel_categories RENAME TO links_away");
+            return 0;
+          },
+          {"local_channel_categories"}));
+      CategoryPageModel failing(s, "films", "Weekend films", std::string("series"));
+      failing.start();
+      catalogueShotSettle();
+      for (const auto& [width, height] : sizes) {
+        ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/catalogue/CategoryPage.qml"),
+                    {{"model", QVariant::fromValue(&failing)}}, width, height,
+                    QString("category-page-error-%1x%2").arg(width).arg(height), nullptr);
+      }
+      catalogueShotAwait(db->batch(
+          [](db::Connection& c) {
+            c.execute("ALTER TABLE links_away RENAME TO local_channel_categories");
+            return 0;
+          },
+          {"local_channel_categories"}));
     }
   }
   PlatformUtils::setTVOverride(std::nullopt);

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/live/catchup_channels_model.h"
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/live_tab_model.h"
 #include "core/preferences/token_storage.h"
@@ -115,6 +116,7 @@ bool shootLiveTab(const ShootFile& shoot) {
     const char* entry;
     bool empty;
     bool reorder;
+    bool replay = false;
   };
   const Shot shots[] = {
       {"live-tab-list-1280x800", 1280, 800, LiveDisplayMode::list, "News", false, false},
@@ -126,6 +128,8 @@ bool shootLiveTab(const ShootFile& shoot) {
        true},
       {"live-tab-reorder-500x900", 500, 900, LiveDisplayMode::list, "__live_favorites__", false,
        true},
+      {"live-tab-replay-1280x800", 1280, 800, LiveDisplayMode::list, "News", false, false, true},
+      {"live-tab-replay-500x900", 500, 900, LiveDisplayMode::list, "News", false, false, true},
   };
   for (const Shot& shot : shots) {
     state::ProviderContainer container(liveTabShotOverrides(shot.empty, shot.empty));
@@ -135,9 +139,12 @@ bool shootLiveTab(const ShootFile& shoot) {
     LiveTabModel tab({.container = &container});
     tab.setWidth(shot.width);
     tab.setReordering(shot.reorder);
+    if (shot.replay) tab.setLiveMode(LiveTabModel::LiveMode::replay);
+    CatchupChannelsModel replay(CatchupChannelsServices{.container = &container});
     settleLiveTabShot();
-    ok &= shoot(file, {{"tab", QVariant::fromValue(&tab)}}, shot.width, shot.height, shot.name,
-                nullptr);
+    ok &=
+        shoot(file, {{"tab", QVariant::fromValue(&tab)}, {"replay", QVariant::fromValue(&replay)}},
+              shot.width, shot.height, shot.name, nullptr);
     QCoro::waitFor(container.dispose());
   }
   return ok;

@@ -79,4 +79,8 @@ std::vector<CardFocusNode> pruneCardFocusNodes(std::vector<CardFocusNode> nodes,
   return nodes;
 }
 
+std::string catalogueRegion(std::string_view languageCode) {
+  return languageCode == "fr" ? "FR" : "US";
+}
+
 }  // namespace ombrix

@@ -28,6 +28,8 @@ QString browseTitle(const BrowseFilter& filter, const std::vector<PlatformProvid
 // The region of the platform list a filter reads: its own, else "FR" for a
 // French interface and "US" otherwise.
 std::string browsePlatformCountry(const BrowseFilter& filter, std::string_view languageCode);
+// The platforms' region of an interface language: "FR" for French, else "US".
+std::string catalogueRegion(std::string_view languageCode);
 // "1 result", "N results"; empty while the total is not counted (negative).
 QString browseCountText(int64_t total);
 

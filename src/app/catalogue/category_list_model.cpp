@@ -140,6 +140,16 @@ CategoryListModel::CategoryListModel(CatalogueServices services, std::string con
   start();
 }
 
+CategoryListModel::CategoryListModel(CatalogueServices services, std::string contentKind,
+                                     QObject* parent, std::function<void()> moveToMenu)
+    : ContentModel(parent),
+      services_(std::move(services)),
+      kind_(std::move(contentKind)),
+      moveToMenu_(std::move(moveToMenu)),
+      rows_(std::make_unique<CategoryListRows>()) {
+  start();
+}
+
 CategoryListModel::~CategoryListModel() {
   // The rows' views go before the view models they show.
   subscriptions_.clear();

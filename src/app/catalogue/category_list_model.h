@@ -98,6 +98,9 @@ class CategoryListModel : public ContentModel {
   explicit CategoryListModel(QObject* parent = nullptr);
   // Over `services` (their container outlives the model), started at once.
   CategoryListModel(CatalogueServices services, std::string contentKind, QObject* parent = nullptr);
+  // The same, every row given `moveToMenu` (see setMoveToMenu).
+  CategoryListModel(CatalogueServices services, std::string contentKind, QObject* parent,
+                    std::function<void()> moveToMenu);
   ~CategoryListModel() override;
 
   QString contentKind() const { return QString::fromStdString(kind_); }

@@ -165,7 +165,7 @@ bool ChannelCardsModel::updateChannels(std::vector<Channel> channels) {
                    std::make_move_iterator(channels.begin() + static_cast<std::ptrdiff_t>(held)),
                    std::make_move_iterator(channels.end()));
   marks_.resize(channels_.size());
-  rebuildIndexes();
+  indexRows(static_cast<int>(held));
   endInsertRows();
   emit countChanged();
   onFavoritesChanged();
@@ -179,7 +179,13 @@ void ChannelCardsModel::rebuildIndexes() {
   rowsBySourceKey_.clear();
   scheduleRows_.clear();
   comingSoonRows_.clear();
-  for (int row = 0; row < count(); ++row) {
+  favoritesSubscription_ = {};
+  favoritesWatched_ = false;
+  indexRows(0);
+}
+
+void ChannelCardsModel::indexRows(int from) {
+  for (int row = from; row < count(); ++row) {
     const Channel& c = channels_[static_cast<size_t>(row)];
     rowsById_[c.id].push_back(row);
     if (std::string key = channelCardTmdbKey(c); !key.empty()) rowsByTmdbKey_[key].push_back(row);
@@ -190,8 +196,8 @@ void ChannelCardsModel::rebuildIndexes() {
     if (c.isComingSoon() && c.tmdbId) comingSoonRows_.push_back(row);
   }
   // Favourites matter only to coming-soon titles: their cell is read only then.
-  favoritesSubscription_ = {};
-  if (!comingSoonRows_.empty() && services_.container) {
+  if (!favoritesWatched_ && !comingSoonRows_.empty() && services_.container) {
+    favoritesWatched_ = true;
     favoritesSubscription_ = services_.container->listen(
         favoritesListProvider,
         [this](const state::AsyncValue<FavoritesList>&) { onFavoritesChanged(); });

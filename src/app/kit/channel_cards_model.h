@@ -145,6 +145,8 @@ class ChannelCardsModel : public QAbstractListModel {
   void refreshRows(const std::vector<int>& rows);
   void refreshAll();
   void rebuildIndexes();
+  // Adds the rows from `from` on to the indexes (an appended page).
+  void indexRows(int from);
   void listenToCells();
   void onHistoryChanged(const HistoryMap& next, HistoryMap& held,
                         const std::unordered_map<std::string, std::vector<int>>& index);
@@ -181,6 +183,7 @@ class ChannelCardsModel : public QAbstractListModel {
   std::map<int, ShownCard> shown_;
   std::vector<state::ProviderSubscription> subscriptions_;
   state::ProviderSubscription favoritesSubscription_;
+  bool favoritesWatched_ = false;
   std::unique_ptr<ClockTimer> clockTimer_;
   SelectHold hold_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -24,9 +24,17 @@ FocusScope {
     property LiveTabModel model: null
     readonly property real inset: Responsive.horizontalPadding(liveTab.width)
 
+    // Keeps the guide fresh while the tab is the selected one.
+    property LiveGuideRefresher refresher: null
+    // The catch-up browser's model (made by the application content unless given).
+    property CatchupChannelsModel replayModel: null
+    readonly property bool active: liveTab.shell ? liveTab.shell.activeIndex === liveTab.tabIndex : true
     Component.onCompleted: {
         if (!liveTab.model && liveTab.app) liveTab.model = liveTab.app.createLiveTabModel(liveTab)
+        if (!liveTab.refresher && liveTab.app) liveTab.refresher = liveTab.app.createLiveGuideRefresher(liveTab)
     }
+    Binding { when: liveTab.refresher !== null; target: liveTab.refresher; property: "active"; value: liveTab.active }
+    Binding { when: liveTab.model !== null; target: liveTab.model; property: "active"; value: liveTab.active }
     Binding { when: liveTab.model !== null; target: liveTab.model; property: "width"; value: liveTab.width }
     Binding { when: liveTab.model !== null; target: liveTab.model; property: "reducedMotion"; value: liveTab.reducedMotion }
 
@@ -79,10 +87,101 @@ FocusScope {
         }
     }
 
+    // The Live / Replay switch, from 600 wide.
+    Row {
+        id: modeSwitch
+        objectName: "liveModeSwitch"
+        visible: liveTab.model !== null && liveTab.model.switchShown
+        height: visible ? 48 : 0
+        x: liveTab.inset
+        y: visible ? 8 : 0
+        spacing: 0
+        property Item liveSegment: null
+        property Item replaySegment: null
+        Repeater {
+            model: [
+                { mode: LiveTabModel.LiveMode.live, label: AppLocalizations.live, glyph: Glyphs.tv },
+                { mode: LiveTabModel.LiveMode.replay, label: AppLocalizations.replay, glyph: Glyphs.rotateCcw }
+            ]
+            delegate: Rectangle {
+                id: segment
+                // A map of the segment (mode, label, glyph), so a var.
+                required property var modelData
+                required property int index
+                readonly property bool selected: liveTab.model !== null && liveTab.model.liveMode === segment.modelData.mode
+                objectName: segment.index === 0 ? "liveModeLive" : "liveModeReplay"
+                width: segmentRow.implicitWidth + 36
+                height: 40
+                radius: 20
+                color: segment.selected ? Qt.alpha(Theme.primary, 0.2) : "transparent"
+                border.width: segment.activeFocus ? 2 : 1
+                border.color: segment.activeFocus || segment.selected ? Theme.primary : Theme.hairline
+                activeFocusOnTab: true
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: segment.modelData.label
+                Accessible.checked: segment.selected
+                KeyNavigation.down: liveTab.model && liveTab.model.replayShown ? replayBody : chips
+                KeyNavigation.right: segment.index === 0 ? modeSwitch.replaySegment : null
+                KeyNavigation.left: segment.index === 1 ? modeSwitch.liveSegment : null
+                Component.onCompleted: {
+                    if (segment.index === 0) modeSwitch.liveSegment = segment
+                    else modeSwitch.replaySegment = segment
+                }
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select
+                            || event.key === Qt.Key_Space) {
+                        liveTab.model.liveMode = segment.modelData.mode
+                        event.accepted = true
+                    }
+                }
+                Row {
+                    id: segmentRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    OmbrixIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: segment.modelData.glyph
+                        size: 16
+                        color: segment.selected ? Theme.primary : Theme.mutedText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: segment.modelData.label
+                        textFormat: Text.PlainText
+                        font.bold: segment.selected
+                        color: Theme.onSurface
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: liveTab.model.liveMode = segment.modelData.mode
+                }
+            }
+        }
+    }
+    // Replay: the catch-up browser, cross-faded with the channels.
+    Loader {
+        id: replayBody
+        objectName: "liveReplayBody"
+        anchors.fill: parent
+        anchors.topMargin: modeSwitch.y + modeSwitch.height + 4
+        active: liveTab.model !== null && liveTab.model.replayShown && (liveTab.replayModel !== null || liveTab.app !== null)
+        opacity: active ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: liveTab.reducedMotion ? 0 : 300 } }
+        sourceComponent: CatchupChannelsView {
+            model: liveTab.replayModel ? liveTab.replayModel : liveTab.app.createCatchupChannelsModel(liveTab)
+            focus: true
+        }
+        Keys.onUpPressed: (event) => { modeSwitch.replaySegment.forceActiveFocus(); event.accepted = true }
+    }
+
     Column {
         id: content
         anchors.fill: parent
-        visible: liveTab.status === LiveTabModel.Status.content
+        anchors.topMargin: modeSwitch.y + modeSwitch.height
+        visible: liveTab.status === LiveTabModel.Status.content && !(liveTab.model && liveTab.model.replayShown)
+        opacity: visible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: liveTab.reducedMotion ? 0 : 300 } }
 
         // The chips, 54 high.
         HorizontalScrollView {
@@ -99,6 +198,10 @@ FocusScope {
             highlightMoveDuration: liveTab.reducedMotion ? 0 : 250
             currentIndex: liveTab.model ? liveTab.model.selectedIndex : 0
             model: liveTab.model ? liveTab.model.entries : null
+            Keys.onUpPressed: (event) => {
+                event.accepted = modeSwitch.visible
+                if (modeSwitch.visible) modeSwitch.liveSegment.forceActiveFocus(Qt.TabFocusReason)
+            }
             Keys.onReturnPressed: liveTab.model.select(chips.currentIndex)
             Keys.onEnterPressed: liveTab.model.select(chips.currentIndex)
             Keys.onDownPressed: {

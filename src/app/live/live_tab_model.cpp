@@ -226,6 +226,12 @@ void LiveTabModel::setWidth(qreal width) {
   emit layoutChanged();
 }
 
+void LiveTabModel::setLiveMode(LiveMode mode) {
+  if (mode == liveMode_) return;
+  liveMode_ = mode;
+  emit layoutChanged();
+}
+
 LiveDisplayMode LiveTabModel::mode() const {
   return storedMode_.value_or(services_.tv ? LiveDisplayMode::epg : LiveDisplayMode::list);
 }

@@ -96,6 +96,11 @@ class LiveTabModel : public QObject {
   Q_PROPERTY(bool reordering READ reordering WRITE setReordering NOTIFY reorderingChanged)
   Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
   Q_PROPERTY(bool reducedMotion READ reducedMotion WRITE setReducedMotion NOTIFY layoutChanged)
+  // The Live / Replay switch (at 600 wide and more, never on TV) and its
+  // choice, `live` whenever the tab is made.
+  Q_PROPERTY(bool switchShown READ switchShown NOTIFY layoutChanged)
+  Q_PROPERTY(LiveMode liveMode READ liveMode WRITE setLiveMode NOTIFY layoutChanged)
+  Q_PROPERTY(bool replayShown READ replayShown NOTIFY layoutChanged)
 
  public:
   enum class Status { loading, failed, waiting, empty, content };
@@ -104,6 +109,8 @@ class LiveTabModel : public QObject {
   enum class Mode { epg, list, grid };
   Q_ENUM(Mode)
   enum class PagerMove { none, animate, jump };
+  enum class LiveMode { live, replay };
+  Q_ENUM(LiveMode)
   Q_ENUM(PagerMove)
 
   struct Services {
@@ -145,6 +152,11 @@ class LiveTabModel : public QObject {
   bool active() const { return active_; }
   void setActive(bool active);
   bool reducedMotion() const { return reducedMotion_; }
+  bool switchShown() const { return !services_.tv && width_ >= kLiveTabPhoneWidth; }
+  LiveMode liveMode() const { return liveMode_; }
+  void setLiveMode(LiveMode mode);
+  // The catch-up browser in place of the channels.
+  bool replayShown() const { return switchShown() && liveMode_ == LiveMode::replay; }
   void setReducedMotion(bool on);
   // The category of an entry id, when listed.
   const CategoryWithChannels* categoryOf(const std::string& id) const;
@@ -200,6 +212,7 @@ class LiveTabModel : public QObject {
   bool reordering_ = false;
   bool active_ = true;
   bool reducedMotion_ = false;
+  LiveMode liveMode_ = LiveMode::live;
   state::ProviderSubscription categoriesSub_;
   state::ProviderSubscription sourcesSub_;
   state::ProviderSubscription selectionSub_;

@@ -265,11 +265,14 @@ ComponentKitScope {
             }
 
             // The TV guide progress card floats over the pages; it appears
-            // only while a source without a usable guide is refreshed.
+            // only while a source without a usable guide is refreshed and the
+            // Live tab is shown.
             EpgProgressToast {
                 id: epgToast
                 anchors.fill: parent
                 model: shell.appContent.createEpgProgressToastModel(epgToast)
+                // The Live tab decides while it is the selected tab.
+                allowed: shell.appContent.epgToastAllowed
             }
 
             // The start-up sync's cover; when it goes, the page takes the

@@ -59,7 +59,7 @@ std::vector<RouteDef> buildTable() {
                       if (isValidPlayerRouteData(s.extra)) return std::nullopt;
                       return std::string("/home");
                     }));
-  r.push_back(route("/category/:catId", "category", T::fade));
+  r.push_back(route("/category/:catId", "category", T::fade, kCategoryPage));
   r.push_back(route("/iptv-collection/:collectionId", "iptvCollection", T::fade));
   r.push_back(route("/stremio-catalog/:addonId/:type/:catalogId", "stremioCatalog", T::fade));
   r.push_back(route("/recently-added/:type", "recentlyAdded", T::fade, kRecentlyAddedPage));

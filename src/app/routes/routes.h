@@ -17,6 +17,7 @@ inline constexpr const char* kDisclaimerPage = "qrc:/qt/qml/Ombrix/Auth/Disclaim
 inline constexpr const char* kHomePage = "qrc:/qt/qml/Ombrix/Home/HomeScreen.qml";
 inline constexpr const char* kRecentlyAddedPage =
     "qrc:/qt/qml/Ombrix/Catalogue/RecentlyAddedPage.qml";
+inline constexpr const char* kCategoryPage = "qrc:/qt/qml/Ombrix/Catalogue/CategoryPage.qml";
 inline constexpr const char* kActorProfilePage =
     "qrc:/qt/qml/Ombrix/Details/ActorProfileScreen.qml";
 inline constexpr const char* kChannelDetailPage =

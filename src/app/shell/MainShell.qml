@@ -8,6 +8,7 @@ import Ombrix.Sources
 import Ombrix.Update
 import Ombrix.Shell
 import Ombrix.Live
+import Ombrix.Catalogue
 
 // The main shell of "/home": the Home, Movies, Series and Live tabs in one
 // tab stack (each built on its first visit and kept; Live made afresh on
@@ -25,8 +26,9 @@ FocusScope {
     readonly property bool rail: shell.model.rail
     readonly property bool onHome: shell.model.homeActive
     readonly property real railInset: ShellLayout.railCollapsedWidth()
-    // The view of each tab (until the home and catalogue views land, a
-    // placeholder feed); given `tabIndex`, `shell` and `tvFocus`.
+    // The view of every tab in place of its own (tests); given `tabIndex`,
+    // `shell` and `tvFocus`. Without one a tab without its own view shows a
+    // placeholder feed.
     property Component tabPage: null
     // The Home tab's own view (given by the home page); also handed the
     // insets (`leadingInset`, `topInset`, `bottomInset`) and `reducedMotion`.
@@ -36,6 +38,13 @@ FocusScope {
     Component {
         id: livePage
         LiveTabView {}
+    }
+    // The Movies and Series tabs' page (unless the tests give `tabPage`),
+    // over the application's content (without one, the placeholder feed).
+    readonly property bool catalogueTabs: (StartupGate?.content ?? null) !== null
+    Component {
+        id: cataloguePage
+        CatalogueTab {}
     }
 
     Binding { target: shell.model; property: "width"; value: shell.width }
@@ -185,7 +194,7 @@ FocusScope {
                     id: moviesSlot
                     tab: 1
                     shellModel: shell.model
-                    page: shell.tabPage
+                    page: shell.tabPage ? shell.tabPage : shell.catalogueTabs ? cataloguePage : null
                     tvFocus: tvFocus
                     rail: shell.rail
                     railInset: shell.railInset
@@ -197,7 +206,7 @@ FocusScope {
                     id: seriesSlot
                     tab: 2
                     shellModel: shell.model
-                    page: shell.tabPage
+                    page: shell.tabPage ? shell.tabPage : shell.catalogueTabs ? cataloguePage : null
                     tvFocus: tvFocus
                     rail: shell.rail
                     railInset: shell.railInset

@@ -8,6 +8,7 @@
 
 #include "app/live/catchup_channels_model.h"
 #include "app/live/catchup_programs_sheet_model.h"
+#include "app/live/live_tab_model.h"
 #include "core/player/catchup_launch.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
@@ -116,6 +117,88 @@ class CatchupBrowserScene : public test::TwoPanelTest, public ::testing::WithPar
     return scene.focusedName() == name;
   }
 
+  // From the browser shown: the last category, its first channel, yesterday,
+  // its first programme, which plays with decoded frames.
+  void walkToPlayback(test::QuickScene& scene, Input input) {
+    const bool remote = input == Input::remoteKeys;
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return browser->status() == CatchupChannelsModel::Status::ready; }, 20s));
+    const int categories = static_cast<int>(browser->categoryNames().size());
+    ASSERT_GE(categories, 1);
+    const int category = categories - 1;
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return browser->feedStatus() == CatchupChannelsModel::Status::ready; }, 20s));
+    scene.settle();
+
+    // The last category.
+    if (remote) {
+      for (int i = 0; i < categories + 1; ++i) scene.tap(Qt::Key_Right);
+    } else if (input == Input::desktopKeys) {
+      ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupCategory_%1").arg(category)))
+          << scene.focusedName().toStdString();
+      scene.tap(Qt::Key_Space);
+    } else {
+      scene.click(scene.find(QStringLiteral("catchupCategory_%1").arg(category)));
+    }
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+          return browser->selectedIndex() == category &&
+                 browser->feedStatus() == CatchupChannelsModel::Status::ready &&
+                 !browser->shownChannels().empty();
+        },
+        20s));
+    scene.settle();
+
+    // Its first channel.
+    if (input == Input::mouse) {
+      scene.click(scene.find(QStringLiteral("catchupChannel_0")));
+    } else {
+      if (!remote) {
+        ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupChannel_0")))
+            << scene.focusedName().toStdString();
+      }
+      ASSERT_TRUE(processEventsUntil(
+          [&] { return scene.focusedName() == QStringLiteral("catchupChannel_0"); }, 5s))
+          << scene.focusedName().toStdString();
+      scene.tap(remote ? Qt::Key_Select : Qt::Key_Return);
+    }
+    QQuickItem* rows = nullptr;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+          rows = scene.find("catchupProgramRows");
+          return rows && rows->isVisible();
+        },
+        30s));
+    scene.settle();
+
+    // Yesterday, then its first programme.
+    if (remote) {
+      ASSERT_TRUE(processEventsUntil(
+          [&] { return scene.focusedName() == QStringLiteral("catchupProgram_0"); }, 5s))
+          << scene.focusedName().toStdString();
+      scene.tap(Qt::Key_Right);
+      scene.settle();
+      ASSERT_TRUE(processEventsUntil(
+          [&] { return scene.focusedName() == QStringLiteral("catchupProgram_0"); }, 5s));
+      scene.tap(Qt::Key_Select);
+    } else if (input == Input::desktopKeys) {
+      ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupDay_1")));
+      scene.tap(Qt::Key_Space);
+      ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupProgram_0")));
+      scene.tap(Qt::Key_Return);
+    } else {
+      scene.click(scene.find(QStringLiteral("catchupDay_1")));
+      scene.settle();
+      scene.click(scene.find(QStringLiteral("catchupProgram_0")));
+    }
+
+    ASSERT_TRUE(processEventsUntil([&] { return played.has_value(); }, 10s));
+    EXPECT_TRUE(processEventsUntil([&] { return scene.find("catchupProgramRows") == nullptr; }, 5s))
+        << "the sheet closes before playback";
+    EXPECT_FALSE(chained) << "a day's first row has no next programme";
+    EXPECT_TRUE(processEventsUntil([&] { return decodingFrames(); }, 20s)) << "decoded frames";
+  }
+
   std::optional<test::TvModeOverride> tv;
   PersistentPlayerPresentation presentation;
   std::shared_ptr<MpvPlayer> engine;
@@ -146,82 +229,82 @@ TEST_P(CatchupBrowserScene, OneOfYesterdaysProgrammesPlays) {
       QVariantMap{{"browser", QVariant::fromValue(browser.get())},
                   {"sheets", QVariant::fromValue(sheets.get())}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
-  ASSERT_TRUE(processEventsUntil(
-      [&] { return browser->status() == CatchupChannelsModel::Status::ready; }, 20s));
-  const int categories = static_cast<int>(browser->categoryNames().size());
-  ASSERT_GE(categories, 1);
-  const int category = categories - 1;
-  ASSERT_TRUE(processEventsUntil(
-      [&] { return browser->feedStatus() == CatchupChannelsModel::Status::ready; }, 20s));
-  scene.settle();
+  walkToPlayback(scene, input);
+}
 
-  // The last category.
-  if (remote) {
-    for (int i = 0; i < categories + 1; ++i) scene.tap(Qt::Key_Right);
-  } else if (input == Input::desktopKeys) {
-    ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupCategory_%1").arg(category)))
-        << scene.focusedName().toStdString();
-    scene.tap(Qt::Key_Space);
-  } else {
-    scene.click(scene.find(QStringLiteral("catchupCategory_%1").arg(category)));
-  }
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        return browser->selectedIndex() == category &&
-               browser->feedStatus() == CatchupChannelsModel::Status::ready &&
-               !browser->shownChannels().empty();
-      },
-      20s));
-  scene.settle();
-
-  // Its first channel.
-  if (input == Input::mouse) {
-    scene.click(scene.find(QStringLiteral("catchupChannel_0")));
-  } else {
-    if (!remote) {
-      ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupChannel_0")))
-          << scene.focusedName().toStdString();
+const char* kLiveTabScene = R"(
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+import Ombrix.Live
+Item {
+    id: root
+    required property LiveTabModel tab
+    required property CatchupChannelsModel browser
+    required property CatchupProgramsSheetHost sheets
+    LiveTabView {
+        anchors.fill: parent
+        model: root.tab
+        replayModel: root.browser
+        reducedMotion: true
+        focus: true
     }
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return scene.focusedName() == QStringLiteral("catchupChannel_0"); }, 5s))
-        << scene.focusedName().toStdString();
-    scene.tap(remote ? Qt::Key_Select : Qt::Key_Return);
-  }
-  QQuickItem* rows = nullptr;
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        rows = scene.find("catchupProgramRows");
-        return rows && rows->isVisible();
-      },
-      30s));
+    Connections {
+        target: root.sheets
+        function onSheetRequested(model) {
+            const sheet = sheetComponent.createObject(root, { "model": model })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Component {
+        id: sheetComponent
+        CatchupProgramsSheet {}
+    }
+}
+)";
+
+// The same road from the Live tab: its Replay switch (not in TV mode, where
+// the tab is the guide) leads to the browser.
+TEST_P(CatchupBrowserScene, FromTheLiveTabsReplaySwitch) {
+  const Input input = GetParam();
+  if (input == Input::remoteKeys) GTEST_SKIP() << "the TV Live tab has no switch";
+  sheets = std::make_unique<CatchupProgramsSheetHost>(CatchupProgramsSheetServices{
+      .container = container.get(),
+      .play = [this](QObject* view, CatchupProgram program, std::optional<CatchupProgram> next) {
+        return play(view, std::move(program), std::move(next));
+      }});
+  browser =
+      std::make_unique<CatchupChannelsModel>(CatchupChannelsServices{.container = container.get()});
+  LiveTabModel tab({.container = container.get()});
+
+  test::QmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(kLiveTabScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/LiveTabUnderTest.qml")),
+      1280, 800,
+      QVariantMap{{"tab", QVariant::fromValue(&tab)},
+                  {"browser", QVariant::fromValue(browser.get())},
+                  {"sheets", QVariant::fromValue(sheets.get())}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  ASSERT_TRUE(processEventsUntil([&] { return scene.find("liveModeReplay") != nullptr; }, 20s));
   scene.settle();
-
-  // Yesterday, then its first programme.
-  if (remote) {
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return scene.focusedName() == QStringLiteral("catchupProgram_0"); }, 5s))
-        << scene.focusedName().toStdString();
-    scene.tap(Qt::Key_Right);
-    scene.settle();
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return scene.focusedName() == QStringLiteral("catchupProgram_0"); }, 5s));
-    scene.tap(Qt::Key_Select);
-  } else if (input == Input::desktopKeys) {
-    ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupDay_1")));
-    scene.tap(Qt::Key_Space);
-    ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupProgram_0")));
-    scene.tap(Qt::Key_Return);
+  EXPECT_EQ(tab.liveMode(), LiveTabModel::LiveMode::live);
+  if (input == Input::mouse) {
+    scene.click(scene.find("liveModeReplay"));
   } else {
-    scene.click(scene.find(QStringLiteral("catchupDay_1")));
-    scene.settle();
-    scene.click(scene.find(QStringLiteral("catchupProgram_0")));
+    // From the category chips up to the switch, then over to Replay.
+    ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName().startsWith("liveChip-"); }, 5s))
+        << scene.focusedName().toStdString();
+    scene.tap(Qt::Key_Up);
+    EXPECT_EQ(scene.focusedName(), "liveModeLive");
+    scene.tap(Qt::Key_Right);
+    EXPECT_EQ(scene.focusedName(), "liveModeReplay");
+    scene.tap(Qt::Key_Return);
   }
-
-  ASSERT_TRUE(processEventsUntil([&] { return played.has_value(); }, 10s));
-  EXPECT_TRUE(processEventsUntil([&] { return scene.find("catchupProgramRows") == nullptr; }, 5s))
-      << "the sheet closes before playback";
-  EXPECT_FALSE(chained) << "a day's first row has no next programme";
-  EXPECT_TRUE(processEventsUntil([&] { return decodingFrames(); }, 20s)) << "decoded frames";
+  ASSERT_TRUE(processEventsUntil([&] { return tab.replayShown(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return scene.find("catchupCategory_0") != nullptr; }, 20s));
+  walkToPlayback(scene, input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CatchupBrowserScene,

@@ -388,6 +388,21 @@ TEST_F(LiveTabViews, ModeButtonCyclesByLayoutAndSwipesOnlyWideOutsideTheGuide) {
   EXPECT_FALSE(model.phoneLayout());
 }
 
+TEST_F(LiveTabViews, TheReplaySwitchShowsFromSixHundredWideAndStartsLive) {
+  LiveTabModel& model = openTab(1280);
+  EXPECT_TRUE(model.switchShown());
+  EXPECT_EQ(model.liveMode(), LiveTabModel::LiveMode::live);
+  EXPECT_FALSE(model.replayShown());
+  model.setLiveMode(LiveTabModel::LiveMode::replay);
+  EXPECT_TRUE(model.replayShown());
+  model.setWidth(599);  // a phone: the channels, whatever was chosen
+  EXPECT_FALSE(model.switchShown());
+  EXPECT_FALSE(model.replayShown());
+  model.setWidth(600);
+  EXPECT_TRUE(model.replayShown());
+  EXPECT_EQ(openTab(1280).liveMode(), LiveTabModel::LiveMode::live);  // made afresh
+}
+
 TEST_F(LiveTabViews, PagerSettlesOnEntriesAndChipScrollsOncePerChange) {
   LiveTabModel& model = openTab(500);
   std::vector<std::pair<int, int>> scrolls;

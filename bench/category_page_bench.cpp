@@ -1,0 +1,105 @@
+// The category page on the shared large catalogue, over a category that
+// holds all 200,000 films: one page read (the rows and the category's count,
+// as a page of the category page reads them) at page 1, page 1,000 and the
+// last page; and what appending a page of 60 cards to a grid of 10,000
+// costs the UI thread.
+
+#include <QAbstractItemModel>
+
+#include "app/kit/channel_cards_model.h"
+#include "bench_timing.h"
+#include "catalogue_bench_fixture.h"
+#include "data/local/repositories/local_catalogue_browse_repository.h"
+
+namespace {
+
+using namespace ombrix;
+using ombrix::bench::runToEnd;
+
+constexpr const char* kAllFilms = "all-films";
+
+// The shared catalogue with one more film category linking every film.
+bench::CatalogueBenchFixture& catalogue() {
+  static bench::CatalogueBenchFixture fixture;
+  static const bool linked = [] {
+    runToEnd(fixture.db->batch(
+        [](db::Connection& c) {
+          c.execute(
+              "INSERT INTO local_categories (id, source_id, name, type, display_order) VALUES "
+              "('all-films', 's1', 'All films', 'movie', 0)");
+          c.execute(
+              "INSERT INTO local_channel_categories (category_id, channel_id) SELECT "
+              "'all-films', id FROM local_channels WHERE type = 'movie'");
+          return 0;
+        },
+        {"local_categories", "local_channel_categories"}));
+    return true;
+  }();
+  (void)linked;
+  return fixture;
+}
+
+// range(0): the page number; 0 stands for the last page.
+void BM_CategoryPageRead(benchmark::State& state) {
+  bench::CatalogueBenchFixture& cat = catalogue();
+  LocalCatalogueBrowseRepository repository(*cat.db);
+  const int64_t total = runToEnd(repository.countByCategory(kAllFilms, std::nullopt, "movie"));
+  if (total < 200000) state.SkipWithError("category short of the films");
+  const int64_t last = (total + 59) / 60;
+  const int64_t page = state.range(0) > 0 ? state.range(0) : last;
+  const int64_t offset = (page - 1) * 60;
+  const size_t expected = static_cast<size_t>(std::min<int64_t>(60, total - offset));
+  for (auto _ : state) {
+    auto rows = runToEnd(
+        repository.findByCategory(kAllFilms, std::nullopt, 60, "added_desc", "movie", offset));
+    const int64_t counted = runToEnd(repository.countByCategory(kAllFilms, std::nullopt, "movie"));
+    if (rows.size() != expected || counted != total) state.SkipWithError("wrong page");
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["page"] = static_cast<double>(page);
+}
+BENCHMARK(BM_CategoryPageRead)->Arg(1)->Arg(1000)->Arg(0)->Apply(bench::fiveRunsInMilliseconds);
+
+std::vector<Channel> films(int count) {
+  std::vector<Channel> out;
+  out.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    out.push_back(Channel{.id = "f" + std::to_string(i),
+                          .sourceId = "s1",
+                          .name = "Film " + std::to_string(i),
+                          .streamUrl = "",
+                          .type = "movie"});
+  }
+  return out;
+}
+
+// The cards of a grid of 10,000 given the next state with 60 more: the
+// rows are inserted, nothing is reset.
+void BM_AppendPageToLargeGrid(benchmark::State& state) {
+  const std::vector<Channel> held = films(10000);
+  const std::vector<Channel> next = films(10060);
+  ChannelCardsModel::Services s;
+  s.activate = [](int, const Channel&) {};
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto cards = std::make_unique<ChannelCardsModel>(ChannelCardsModel::Style::Plain, s);
+    cards->setChannels(held);
+    std::vector<Channel> page = next;
+    state.ResumeTiming();
+    if (!cards->updateChannels(std::move(page)) || cards->count() != 10060) {
+      state.SkipWithError("not appended");
+    }
+    state.PauseTiming();
+    cards.reset();  // outside the timing
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AppendPageToLargeGrid)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -1,0 +1,132 @@
+// A Movies tab in a real scene: from the genre chips down into a category
+// row, Enter on a card pushes its detail route; a click on a genre chip
+// shows the grid, "All Categories" returns to the rows with focus on the
+// genre row. Under the TV flag the same road runs with arrows and Select.
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+
+#include "app/catalogue/catalogue_tab_model.h"
+#include "app/catalogue/category_list_world.h"
+#include "app/kit/kit_style.h"
+#include "providers/browse_cells.h"
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
+#include "support/tv_mode_override.h"
+
+namespace ombrix::test {
+namespace {
+
+class CatalogueTabScene : public CategoryListWorld {
+ protected:
+  std::vector<state::ProviderOverride> extraOverrides() override {
+    std::vector<state::ProviderOverride> o;
+    o.push_back(genresProvider.overrideWith(
+        state::FutureProvider<std::vector<std::string>>::family<GenreListKey>(
+            [](state::Ref&, GenreListKey) -> QCoro::Task<std::vector<std::string>> {
+              co_return std::vector<std::string>{"Action", "Comedy", "Drama"};
+            })));
+    return o;
+  }
+  void closing() override {
+    scene.reset();
+    tab.reset();
+  }
+  void show(bool tv) {
+    KitStyle::instance().setReducedMotion(true);
+    CategoryListInputs in;
+    in.recent = {listTitle("r1"), listTitle("r2")};
+    open(in);
+    CatalogueServices s = services();
+    s.tv = tv;
+    tab = std::make_unique<CatalogueTabModel>(s, "movie");
+    ASSERT_TRUE(processEventsUntil([&] {
+      return tab->categories()->kind() == CategoryListModel::Kind::content &&
+             tab->chips()->labels().size() > 1;
+    }));
+    QmlWarnings warnings(qml);
+    scene = std::make_unique<QuickScene>(
+        qml,
+        QUrl::fromLocalFile(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/catalogue/CatalogueTabScene.qml")),
+        1280, 800, QVariantMap{{"model", QVariant::fromValue(tab.get())}});
+    ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+    scene->settle();
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text();
+  }
+  bool focusedUnder(const QString& name) {
+    QQuickItem* under = scene->find(name);
+    QQuickItem* f = scene->focused();
+    return under && f && (f == under || under->isAncestorOf(f));
+  }
+  // From the chips down to the first card of the first row, then Enter.
+  void downIntoARowAndOpen(int select) {
+    ASSERT_TRUE(processEventsUntil([&] { return scene->find("genreChip-1") != nullptr; }));
+    scene->find("genreChip-0")->forceActiveFocus(Qt::TabFocusReason);
+    scene->frame();
+    ASSERT_TRUE(focusedUnder("genreChips")) << scene->focusedName().toStdString();
+    scene->tap(Qt::Key_Down);
+    scene->settle();
+    ASSERT_TRUE(processEventsUntil([&] { return focusedUnder("catalogueRows"); }))
+        << scene->focusedName().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] {
+      const QString name = scene->focusedName();
+      return name.startsWith("rowCard-") || name.startsWith("contentCard-");
+    })) << scene->focusedName().toStdString();
+    pushed.clear();
+    scene->tap(select);
+    ASSERT_TRUE(processEventsUntil([&] { return !pushed.empty(); }));
+    EXPECT_TRUE(pushed.front().rfind("/detail/", 0) == 0 ||
+                pushed.front().rfind("/channel/", 0) == 0)
+        << pushed.front();
+  }
+
+  QmlEngine qml;
+  std::unique_ptr<CatalogueTabModel> tab;
+  std::unique_ptr<QuickScene> scene;
+};
+
+TEST_F(CatalogueTabScene, KeysIntoARowAGenreClickAndBackToTheRows) {
+  show(false);
+  downIntoARowAndOpen(Qt::Key_Return);
+
+  // A click on a genre chip: the grid of that genre.
+  scene->click(scene->find("genreChip-2"));
+  ASSERT_TRUE(processEventsUntil([&] { return scene->find("catalogueBrowse") != nullptr; }));
+  EXPECT_TRUE(tab->browseMode());
+  EXPECT_EQ(container->read(browseFilterCacheProvider("movie"))->genre, "Comedy");
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return tab->browse() && tab->browse()->kind() != BrowseViewModel::Kind::loading; }));
+
+  // "All Categories": the rows again, focus on the genre row.
+  ASSERT_TRUE(processEventsUntil([&] { return scene->find("browseBack") != nullptr; }));
+  scene->click(scene->find("browseBack"));
+  ASSERT_TRUE(processEventsUntil([&] { return scene->find("catalogueRows") != nullptr; }));
+  EXPECT_FALSE(tab->browseMode());
+  ASSERT_TRUE(processEventsUntil([&] { return focusedUnder("genreChips"); }))
+      << scene->focusedName().toStdString();
+}
+
+TEST_F(CatalogueTabScene, UnderTvArrowsSelectAndBackWalkTheSameRoad) {
+  TvModeOverride tvMode(true);
+  show(true);
+  downIntoARowAndOpen(Qt::Key_Select);
+
+  // Up from the row to the header, Select on a genre, then back to the rows.
+  scene->find("genreChip-1")->forceActiveFocus(Qt::TabFocusReason);
+  scene->tap(Qt::Key_Select);
+  ASSERT_TRUE(processEventsUntil([&] { return tab->browseMode(); }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return tab->browse() && tab->browse()->kind() != BrowseViewModel::Kind::loading; }));
+  ASSERT_TRUE(processEventsUntil([&] { return focusedUnder("genreChips"); }))
+      << scene->focusedName().toStdString();
+  ASSERT_TRUE(processEventsUntil([&] { return scene->find("browseBack") != nullptr; }));
+  scene->find("browseBack")->forceActiveFocus(Qt::TabFocusReason);
+  scene->tap(Qt::Key_Select);
+  ASSERT_TRUE(processEventsUntil([&] { return !tab->browseMode(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return focusedUnder("genreChips"); }))
+      << scene->focusedName().toStdString();
+}
+
+}  // namespace
+}  // namespace ombrix::test
