@@ -24,14 +24,18 @@ TvFocusable {
         anchors.fill: parent
         radius: 12
         color: Theme.raised
+        // The forward arrow is the backward one turned round; both turn
+        // again in right-to-left layouts.
         OmbrixIcon {
             anchors.centerIn: parent
             size: 20
             glyph: Glyphs.arrowLeft
-            // The forward arrow points right, and both turn in right-to-left
-            // layouts.
-            mirrored: arrow.forward !== (Qt.application.layoutDirection === Qt.RightToLeft)
+            mirrored: true
             color: arrow.enabled ? Theme.primary : Theme.mutedText
+            transform: Scale {
+                origin.x: 10
+                xScale: arrow.forward ? -1 : 1
+            }
         }
     }
 }
