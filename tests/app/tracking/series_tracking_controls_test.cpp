@@ -90,9 +90,10 @@ TEST_F(SeriesTracking, StopsWithUndoAndPutsBackARefusedChange) {
   standin::followSeriesForTests(backend->db(), profile, 1396, "Breaking", std::nullopt);
   host("series", 1396);
   ASSERT_TRUE(test::processEventsUntil([&] { return action->shown(); }));
-  scene->frame();
   QQuickItem* tile = scene->root();
-  EXPECT_TRUE(tile->isVisible());
+  // The entry appears with the preference: clicks land once it is laid out.
+  ASSERT_TRUE(test::processEventsUntil([&] { return tile->isVisible() && tile->height() > 0; }));
+  scene->frame();
   EXPECT_EQ(action->label(), QStringLiteral("Stop following this series"));
 
   // A slow answer: the label turns at once and the ring shows meanwhile.
