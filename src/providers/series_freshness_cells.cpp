@@ -1,5 +1,7 @@
 #include "providers/series_freshness_cells.h"
 
+#include "core/api/backend_client.h"
+#include "core/api/cache_service.h"
 #include "core/notifications/series_episode_notification_service.h"
 #include "core/preferences/token_storage.h"
 #include "core/series_freshness/series_freshness_local_state.h"
@@ -139,6 +141,33 @@ const state::Family<state::FutureProvider<SeriesTrackingPreference>, int64_t>
         state::FutureProvider<SeriesTrackingPreference>::family<int64_t>(
             [](state::Ref& ref, int64_t tmdbId) { return loadTrackingPreference(ref, tmdbId); },
             state::autoDispose().named("seriesTrackingPreferenceProvider"));
+
+const state::RefreshGroup seriesCalendarRefreshGroup{"seriesCalendar"};
+
+const state::Family<state::FutureProvider<SeriesCalendar>, SeriesCalendarKey>
+    seriesCalendarProvider = state::FutureProvider<SeriesCalendar>::family<SeriesCalendarKey>(
+        [](state::Ref& ref, SeriesCalendarKey key) -> QCoro::Task<SeriesCalendar> {
+          std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
+          http::HttpRequest request = http::HttpRequest::get(
+              "/profiles/" + key.profileId + "/series-calendar",
+              {{"from", key.from}, {"to", key.to}, {"language", key.language}});
+          CacheService::noCache(request);
+          auto sending = client->send(std::move(request));
+          const http::HttpResponse response = co_await std::move(sending);
+          co_return SeriesCalendar::fromJson(response.json());
+        },
+        state::autoDispose()
+            .named("seriesCalendarProvider")
+            .refreshedWith(seriesCalendarRefreshGroup));
+
+void invalidateSeriesTrackingData(state::ProviderContainer& container, int64_t tmdbId) {
+  container.invalidate(seriesTrackingPreferenceProvider(tmdbId));
+  container.invalidate(seriesFreshnessProvider);
+  container.invalidateGroup(seriesCalendarRefreshGroup);
+  container.invalidate(watchHistoryProvider);
+  container.invalidate(watchedCardIdentitiesProvider);
+  container.invalidate(continueWatchingProvider);
+}
 
 const state::Provider<std::shared_ptr<SeriesCheckRequestQueue>> seriesCheckRequestQueueProvider(
     [](state::Ref& ref) {

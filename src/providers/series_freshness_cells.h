@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/series_freshness/series_calendar_records.h"
 #include "core/series_freshness/series_check_request_queue.h"
 #include "core/series_freshness/series_freshness_coordinator.h"
 #include "core/series_freshness/series_freshness_records.h"
@@ -31,6 +32,21 @@ extern const state::FutureProvider<std::vector<SeriesFreshness>> seriesFreshness
 // Whether the current profile ignores a series, by TMDB id.
 extern const state::Family<state::FutureProvider<SeriesTrackingPreference>, int64_t>
     seriesTrackingPreferenceProvider;
+
+// Every live cell of the release calendar (`seriesCalendarProvider`).
+extern const state::RefreshGroup seriesCalendarRefreshGroup;
+
+// The release calendar of one window (GET "/profiles/<pid>/series-calendar"
+// with "from", "to" and "language", past the response cache); rebuilt with
+// the backend client, disposed with its last listener. A transport, HTTP or
+// format failure is the cell's error; nothing is retried.
+extern const state::Family<state::FutureProvider<SeriesCalendar>, SeriesCalendarKey>
+    seriesCalendarProvider;
+
+// After a follow or unfollow of `tmdbId`: the series' preference, the
+// followed series, every calendar cell, then the watch history, the watched
+// cards and Continue Watching, in that order.
+void invalidateSeriesTrackingData(state::ProviderContainer& container, int64_t tmdbId);
 
 // The episode-check queue over the lease rows of the local database;
 // rebuilt (with nothing queued) with the database.

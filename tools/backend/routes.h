@@ -327,6 +327,22 @@ struct FollowedSeriesOrigin {
 void followSeriesForTests(Database& db, const std::string& profileId, int64_t tmdbId,
                           const std::string& title, const std::optional<std::string>& nextCheckAt,
                           const std::vector<FollowedSeriesOrigin>& origins = {});
+// An episode the release calendar announces for every profile that follows
+// the series; `airDate` as the backend sends it ("2026-03-05", or a
+// date-time).
+struct AnnouncedEpisode {
+  int64_t tmdbId = 0;
+  int64_t seasonNumber = 0;
+  int64_t episodeNumber = 0;
+  std::string airDate;
+  std::optional<std::string> episodeName;
+  std::optional<std::string> posterUrl;
+};
+void announceSeriesEpisodeForTests(Database& db, const AnnouncedEpisode& episode);
+// The calendar's counters of a profile: series still refreshing, series
+// whose refresh failed (0 and 0 until set).
+void setSeriesCalendarStatusForTests(Database& db, const std::string& profileId,
+                                     int64_t refreshingCount, int64_t failedCount);
 // The keys the backend holds for one origin of a followed series.
 std::set<std::string> observedEpisodeKeys(Database& db, const std::string& profileId,
                                           int64_t tmdbId, const std::string& kind,

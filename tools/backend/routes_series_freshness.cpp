@@ -1,9 +1,13 @@
 // The followed series of a profile and what the devices observed of them:
 // GET /profiles/*/series-freshness, POST .../reconcile, PUT and DELETE
-// .../<tmdb>/ignored and GET .../<tmdb>/preference. The episode keys are kept
-// per origin; a key that none of a series' origins knew counts as a new
-// episode once the series has been observed before. Faults through `Fault`.
+// .../<tmdb>/ignored, GET .../<tmdb>/preference and the release calendar
+// GET /profiles/*/series-calendar over the episodes tests announce. The
+// episode keys are kept per origin; a key that none of a series' origins
+// knew counts as a new episode once the series has been observed before.
+// Faults through `Fault`.
 #include <set>
+
+#include <httplib.h>
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
@@ -147,6 +151,20 @@ void createSeriesFreshnessSchema(Database& db) {
       episode_key TEXT NOT NULL,
       PRIMARY KEY (profile_id, tmdb_id, kind, origin_id, series_ref, episode_key)
     );
+    CREATE TABLE IF NOT EXISTS series_calendar_episodes (
+      tmdb_id INTEGER NOT NULL,
+      season_number INTEGER NOT NULL,
+      episode_number INTEGER NOT NULL,
+      air_date TEXT NOT NULL,
+      episode_name TEXT,
+      poster_url TEXT,
+      PRIMARY KEY (tmdb_id, season_number, episode_number)
+    );
+    CREATE TABLE IF NOT EXISTS series_calendar_status (
+      profile_id TEXT PRIMARY KEY,
+      refreshing_count INTEGER NOT NULL DEFAULT 0,
+      failed_count INTEGER NOT NULL DEFAULT 0
+    );
   )");
 }
 
@@ -182,6 +200,70 @@ std::set<std::string> observedEpisodeKeys(Database& db, const std::string& profi
     keys.insert(row[0].text);
   return keys;
 }
+
+void announceSeriesEpisodeForTests(Database& db, const AnnouncedEpisode& episode) {
+  createSeriesFreshnessSchema(db);
+  db.run(
+      "INSERT OR REPLACE INTO series_calendar_episodes (tmdb_id, season_number, episode_number, "
+      "air_date, episode_name, poster_url) VALUES (?, ?, ?, ?, ?, ?)",
+      {episode.tmdbId, episode.seasonNumber, episode.episodeNumber, episode.airDate,
+       episode.episodeName ? SqlValue(*episode.episodeName) : SqlValue(),
+       episode.posterUrl ? SqlValue(*episode.posterUrl) : SqlValue()});
+}
+
+void setSeriesCalendarStatusForTests(Database& db, const std::string& profileId,
+                                     int64_t refreshingCount, int64_t failedCount) {
+  createSeriesFreshnessSchema(db);
+  db.run(
+      "INSERT OR REPLACE INTO series_calendar_status (profile_id, refreshing_count, "
+      "failed_count) VALUES (?, ?, ?)",
+      {profileId, refreshingCount, failedCount});
+}
+
+namespace {
+
+bool isCalendarDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (i != 4 && i != 7 && (text[i] < '0' || text[i] > '9')) return false;
+  return true;
+}
+
+json seriesCalendarOf(Database& db, const std::string& profileId, const std::string& from,
+                      const std::string& to) {
+  json items = json::array();
+  // Air dates are compared as the text the tests store: "yyyy-MM-dd" first.
+  const auto rows = db.query(
+      "SELECT e.tmdb_id, f.title, e.poster_url, e.season_number, e.episode_number, "
+      "e.episode_name, e.air_date FROM series_calendar_episodes e JOIN series_freshness f "
+      "ON f.tmdb_id = e.tmdb_id AND f.profile_id = ? AND f.ignored = 0 "
+      "WHERE substr(e.air_date, 1, 10) BETWEEN ? AND ? "
+      "ORDER BY e.air_date, e.tmdb_id, e.season_number, e.episode_number",
+      {profileId, from, to});
+  const auto textOrNull = [](const SqlValue& value) {
+    return value.kind == SqlValue::Kind::null ? json(nullptr) : json(value.text);
+  };
+  for (const SqlRow& row : rows) {
+    items.push_back({{"tmdb_id", row[0].integer},
+                     {"series_title", row[1].text},
+                     {"poster_url", textOrNull(row[2])},
+                     {"season_number", row[3].integer},
+                     {"episode_number", row[4].integer},
+                     {"episode_name", textOrNull(row[5])},
+                     {"air_date", row[6].text}});
+  }
+  const auto followed = db.query(
+      "SELECT COUNT(*) FROM series_freshness WHERE profile_id = ? AND ignored = 0", {profileId});
+  const auto status = db.query(
+      "SELECT refreshing_count, failed_count FROM series_calendar_status WHERE profile_id = ?",
+      {profileId});
+  return {{"items", items},
+          {"followed_series_count", followed.front()[0].integer},
+          {"refreshing_count", status.empty() ? 0 : status.front()[0].integer},
+          {"failed_count", status.empty() ? 0 : status.front()[1].integer}};
+}
+
+}  // namespace
 
 void registerSeriesFreshnessRoutes(StandinBackend& backend) {
   createSeriesFreshnessSchema(backend.db());
@@ -235,6 +317,15 @@ void registerSeriesFreshnessRoutes(StandinBackend& backend) {
                   const bool ignored = !rows.empty() && rows.front()[0].integer != 0;
                   return Reply::json({{"ignored", ignored}, {"eligible", !rows.empty()}});
                 });
+
+  backend.route("GET", "/profiles/([^/]+)/series-calendar", Auth::required, [db](Call& call) {
+    const std::string from = call.request.get_param_value("from");
+    const std::string to = call.request.get_param_value("to");
+    if (!isCalendarDate(from) || !isCalendarDate(to) ||
+        call.request.get_param_value("language").empty())
+      return Reply::error(400, "from, to and language are required");
+    return Reply::json(seriesCalendarOf(*db, call.param(1), from, to));
+  });
 }
 
 }  // namespace ombrix::standin

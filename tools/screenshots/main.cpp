@@ -76,6 +76,7 @@
 #include "sync_shots.h"
 #include "timeshift_shots.h"
 #include "title_page_shots.h"
+#include "tracking_shots.h"
 #include "tv_player_shots.h"
 #include "tv_shots.h"
 #include "update_shots.h"
@@ -394,6 +395,7 @@ int main(int argc, char** argv) {
   ok &= shootCatalogueViews(shootAt);
   ok &= shootCategoryList(shootAt);
   ok &= shootStatsScreens(shootAt);
+  ok &= shootTrackingViews(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);
   ok &= shootLiveSettingsScreens(shootAt);

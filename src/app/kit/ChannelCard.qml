@@ -29,6 +29,7 @@ FocusScope {
     required property bool favorite
     required property real favoriteTop
     required property string newEpisodesText
+    required property int newEpisodes
     required property bool showRating
     required property string ratingText
     required property real ratingBottom
@@ -281,7 +282,8 @@ FocusScope {
                         anchors.right: parent.right
                         anchors.rightMargin: 6
                         y: 6
-                        text: card.newEpisodesText
+                        count: card.newEpisodes
+                        Accessible.ignored: true
                     }
 
                     Rectangle {

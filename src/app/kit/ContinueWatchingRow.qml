@@ -131,7 +131,8 @@ Column {
                         anchors.top: parent.top
                         anchors.right: parent.right
                         anchors.margins: 8
-                        text: slot.newEpisodes > 0 ? String(slot.newEpisodes) : ""
+                        count: slot.newEpisodes
+                        Accessible.ignored: true
                     }
                     Rectangle {
                         anchors.fill: parent

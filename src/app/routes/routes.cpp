@@ -69,7 +69,7 @@ std::vector<RouteDef> buildTable() {
                       return std::string("/home");
                     }));
   r.push_back(route("/search", "search", T::fade));
-  r.push_back(route("/series-calendar", "seriesCalendar", T::fade));
+  r.push_back(route("/series-calendar", "seriesCalendar", T::fade, kSeriesCalendarPage));
   r.push_back(route("/settings", "settings", T::standard, kSettingsPage));
   r.push_back(route("/settings/recordings", "recordings", T::standard));
   r.push_back(route("/settings/search", "settingsSearch", T::slide, kSettingsSearchPage));

@@ -50,6 +50,8 @@ inline constexpr const char* kOnboardingProfilePage =
     "qrc:/qt/qml/Ombrix/Profiles/OnboardingProfileScreen.qml";
 inline constexpr const char* kStatsPage = "qrc:/qt/qml/Ombrix/Stats/StatsScreen.qml";
 inline constexpr const char* kRecapPage = "qrc:/qt/qml/Ombrix/Stats/RecapScreen.qml";
+inline constexpr const char* kSeriesCalendarPage =
+    "qrc:/qt/qml/Ombrix/Tracking/SeriesCalendarScreen.qml";
 
 // Where a link that names no screen of the application lands.
 inline constexpr const char* kInvalidLinkLocation = "/invalid-link";
