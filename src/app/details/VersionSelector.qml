@@ -80,8 +80,9 @@ FocusScope {
             color: Theme.surfaceContainerHigh
             border.color: Theme.outlineVariant
         }
-        contentItem: ListView {
+        ListView {
             id: list
+            anchors.fill: parent
             objectName: "detailVersionList"
             clip: true
             model: root.versions

@@ -7,7 +7,7 @@ import Ombrix.Kit
 // episode cards (two columns on a wide TV screen).
 Flickable {
     id: list
-    property var days: []
+    property var days: []  // the model's list of day maps
     property bool tv: false
     property real bottomGap: 16
     signal opened(int tmdbId)
@@ -52,7 +52,7 @@ Flickable {
             id: sectionRepeater
             model: list.days
             delegate: SeriesCalendarDaySection {
-                required property var modelData
+                required property var modelData  // a day map of the list
                 required property int index
                 objectName: "calendarSection" + index
                 width: sections.width

@@ -7,7 +7,7 @@ import Ombrix.Kit
 // cards, or an em dash without episodes.
 Item {
     id: section
-    property var day: ({})
+    property var day: ({})  // a day map of the model
     property bool tv: false
     signal opened(int tmdbId)
     readonly property bool twoColumns: section.tv && section.width >= 800
@@ -81,7 +81,7 @@ Item {
                 id: cards
                 model: section.day.episodes
                 delegate: SeriesCalendarEpisodeCard {
-                    required property var modelData
+                    required property var modelData  // an episode map of the day
                     objectName: "calendarEpisode_" + modelData.key
                     width: section.twoColumns ? (section.width - 12) / 2 : section.width
                     episode: modelData

@@ -25,7 +25,7 @@ Row {
         model: strip.days
         delegate: TvFocusable {
             id: cell
-            required property var modelData
+            required property var modelData  // a day map of the strip
             required property int index
             objectName: "calendarDay" + cell.index
             readonly property bool inWindow: cell.modelData.inWindow

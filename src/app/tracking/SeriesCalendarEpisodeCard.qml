@@ -6,7 +6,7 @@ import Ombrix.Kit
 // episode's name; Enter or a click opens the series.
 TvFocusable {
     id: card
-    property var episode: ({})
+    property var episode: ({})  // an episode map of the model
     property bool tv: false
     readonly property real posterWidth: card.tv ? 72 : 62
     readonly property real posterHeight: card.tv ? 104 : 90

@@ -129,7 +129,10 @@ TEST_F(SeriesTracking, StopsWithUndoAndPutsBackARefusedChange) {
   EXPECT_FALSE(messenger.shown());
 
   // Refused by the backend, by keyboard this time.
-  backend->script("PUT", ignoredPath(), standin::Fault{.status = 500, .times = 1});
+  // Slow too, so that the turned label is seen before the refusal puts it back.
+  backend->script(
+      "PUT", ignoredPath(),
+      standin::Fault{.status = 500, .delay = std::chrono::milliseconds(400), .times = 1});
   tile->forceActiveFocus();
   scene->tap(Qt::Key_Return);
   EXPECT_EQ(action->label(), QStringLiteral("Resume following"));
