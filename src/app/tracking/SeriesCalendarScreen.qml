@@ -104,8 +104,8 @@ Page {
                 }
                 ErrorState {
                     objectName: "calendarError"
-                    anchors.centerIn: parent
-                    width: Math.min(parent.width, 480)
+                    // The error view lays its alert out in the room it is given.
+                    anchors.fill: parent
                     visible: page.model.kind === SeriesCalendarView.Kind.failed
                     message: AppLocalizations.failedToLoadContent
                     hasRetry: true
