@@ -327,8 +327,9 @@ TEST_F(ChannelDetailPage, AChosenAddonsFilmOpensOnePickerSheetThatEscapeCloses) 
   scene->tap(Qt::Key_Escape);
   ASSERT_TRUE(test::processEventsUntil([&] { return !model->sheetOpen(); }));
   ASSERT_TRUE(test::processEventsUntil([&] { return !model->contentModel()->streamPickerOpen(); }));
-  // Closed, it opens again; a pick closes it.
-  model->play();
+  // Closed, it opens again, here from the collapsed title bar's control,
+  // which plays the film the same way; a pick closes it.
+  model->playFromTitleBar();
   ASSERT_TRUE(test::processEventsUntil([&] {
     return model->sheetOpen() && model->picker()->view() == StremioStreamPickerModel::View::List;
   }));
