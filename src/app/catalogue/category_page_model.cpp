@@ -17,7 +17,7 @@ CategoryPageModel::CategoryPageModel(QObject* parent)
 }
 
 CategoryPageModel::CategoryPageModel(CatalogueServices services, std::string categoryId,
-                                     std::string title, std::optional<std::string> type,
+                                     const std::string& title, std::optional<std::string> type,
                                      QObject* parent)
     : CategoryPageModel(parent) {
   services_ = std::move(services);

@@ -47,7 +47,7 @@ class CategoryPageModel : public ContentModel {
   using Kind = catalogue_page::Kind;
 
   explicit CategoryPageModel(QObject* parent = nullptr);
-  CategoryPageModel(CatalogueServices services, std::string categoryId, std::string title,
+  CategoryPageModel(CatalogueServices services, std::string categoryId, const std::string& title,
                     std::optional<std::string> type, QObject* parent = nullptr);
   ~CategoryPageModel() override;
   void componentComplete() override;

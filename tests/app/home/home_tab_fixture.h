@@ -67,7 +67,7 @@ class HomeTabTest : public TokenStorageTest {
     s.sections.push = [this](const std::string& route, const std::any&) {
       pushed.push_back(route);
     };
-    s.sections.openLive = [this](const Channel& channel, std::vector<Channel> channels,
+    s.sections.openLive = [this](const Channel& channel, const std::vector<Channel>& channels,
                                  std::string title) {
       lives.push_back({channel.id, channels.size(), std::move(title)});
     };

@@ -235,7 +235,7 @@ TEST_F(CatchupViews, OpeningAProgrammeFollowsTheChoiceMade) {
       .container = container.get(),
       .replay = [&replays](QObject*, const std::optional<std::string>&, const Channel&,
                            const EpgProgram&, const std::optional<EpgReplay>& chosen) {
-        replays.push_back(std::move(chosen));
+        replays.push_back(chosen);
         return []() -> QCoro::Task<void> { co_return; }();
       }});
   int shown = 0;

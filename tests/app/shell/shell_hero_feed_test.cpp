@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/shell/main_shell_model.h"
+#include "backend/routes.h"
 #include "providers/first_setup_cells.h"
 #include "providers/hidden_category_cells.h"
 #include "providers/home_feed_cells.h"

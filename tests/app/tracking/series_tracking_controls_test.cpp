@@ -12,6 +12,7 @@
 #include "app/tracking/series_tracking_action_model.h"
 #include "core/preferences/token_storage.h"
 #include "core/series_freshness/series_freshness_local_state.h"
+#include "providers/series_freshness_cells.h"
 #include "support/quick_scene.h"
 #include "tracking_fixture.h"
 

@@ -12,7 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-json calendarRow(json overrides = json::object()) {
+json calendarRow(const json& overrides = json::object()) {
   json row = {{"tmdb_id", 1396},         {"series_title", "Breaking"}, {"poster_url", "/p.jpg"},
               {"season_number", 2},      {"episode_number", 7},        {"episode_name", "Pilot"},
               {"air_date", "2026-03-02"}};
