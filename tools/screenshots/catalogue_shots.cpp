@@ -26,6 +26,7 @@
 #include "providers/stremio_addon_cells.h"
 #include "runtime/platform/platform_utils.h"
 #include "support/app_database_override.h"
+#include "support/test_support.h"
 
 namespace ombrix {
 
@@ -43,29 +44,6 @@ std::string catalogueShotPoster(const QTemporaryDir& dir, int n) {
   const QString path = dir.filePath(QString("poster-%1.png").arg(n));
   image.save(path);
   return QUrl::fromLocalFile(path).toString().toStdString();
-}
-
-// Runs a task to its end on this thread.
-void catalogueShotAwait(QCoro::Task<void> task) {
-  bool done = false;
-  detach(
-      [](QCoro::Task<void> t, bool* into) -> QCoro::Task<void> {
-        co_await std::move(t);
-        *into = true;
-      }(std::move(task), &done),
-      "catalogue shots");
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-template <typename T>
-T catalogueShotAwait(QCoro::Task<T> task) {
-  std::optional<T> out;
-  detach(
-      [](QCoro::Task<T> t, std::optional<T>* into) -> QCoro::Task<void> {
-        *into = co_await std::move(t);
-      }(std::move(task), &out),
-      "catalogue shots");
-  while (!out) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return std::move(*out);
 }
 
 void catalogueShotSettle() {
@@ -120,8 +98,8 @@ bool shootCatalogueViews(const ShootFile& shoot) {
     rows.push_back(std::move(r));
   }
   std::shared_ptr<AppDatabase> db = container.read(appDatabaseProvider);
-  catalogueShotAwait(db->localChannels().insertAll(std::move(rows)));
-  catalogueShotAwait(db->batch(
+  test::await(db->localChannels().insertAll(std::move(rows)));
+  test::await(db->batch(
       [](db::Connection& c) {
         c.execute(
             "INSERT INTO local_categories (id, source_id, name, type, display_order) VALUES "
@@ -218,7 +196,7 @@ bool shootCatalogueViews(const ShootFile& shoot) {
     }
     if (!tv) {
       // A page whose read fails: the error and its retry.
-      catalogueShotAwait(db->batch(
+      test::await(db->batch(
           [](db::Connection& c) {
             c.execute("ALTER TABLE local_channel_categories RENAME TO links_away");
             return 0;
@@ -232,7 +210,7 @@ bool shootCatalogueViews(const ShootFile& shoot) {
                     {{"model", QVariant::fromValue(&failing)}}, width, height,
                     QString("category-page-error-%1x%2").arg(width).arg(height), nullptr);
       }
-      catalogueShotAwait(db->batch(
+      test::await(db->batch(
           [](db::Connection& c) {
             c.execute("ALTER TABLE links_away RENAME TO local_channel_categories");
             return 0;
@@ -241,7 +219,7 @@ bool shootCatalogueViews(const ShootFile& shoot) {
     }
   }
   PlatformUtils::setTVOverride(std::nullopt);
-  catalogueShotAwait(container.dispose());
+  test::await(container.dispose());
   return ok;
 }
 

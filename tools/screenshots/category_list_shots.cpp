@@ -28,6 +28,7 @@
 #include "providers/watch_history_cells.h"
 #include "runtime/platform/platform_utils.h"
 #include "support/app_database_override.h"
+#include "support/test_support.h"
 
 namespace ombrix {
 
@@ -45,22 +46,6 @@ std::string categoryShotPoster(const QTemporaryDir& dir, int n) {
   const QString path = dir.filePath(QString("shelf-%1.png").arg(n));
   image.save(path);
   return QUrl::fromLocalFile(path).toString().toStdString();
-}
-
-void categoryShotAwait(QCoro::Task<void> task) {
-  bool done = false;
-  detach(
-      [](QCoro::Task<void> t, bool* into) -> QCoro::Task<void> {
-        co_await std::move(t);
-        *into = true;
-      }(std::move(task), &done),
-      "category list shots");
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-void categoryShotAwait(QCoro::Task<int> task) {
-  categoryShotAwait(
-      [](QCoro::Task<int> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)));
 }
 
 void categoryShotSettle(const std::function<bool()>& until) {
@@ -134,8 +119,8 @@ bool shootCategoryList(const ShootFile& shoot) {
     rows.push_back(std::move(r));
   }
   std::shared_ptr<AppDatabase> db = container.read(appDatabaseProvider);
-  categoryShotAwait(db->localChannels().insertAll(std::move(rows)));
-  categoryShotAwait(db->batch(
+  test::await(db->localChannels().insertAll(std::move(rows)));
+  test::await(db->batch(
       [&categories](db::Connection& c) {
         db::Statement cat = c.prepare(
             "INSERT INTO local_categories (id, source_id, name, type, display_order) VALUES (?, "
@@ -180,7 +165,7 @@ bool shootCategoryList(const ShootFile& shoot) {
     }
   }
   PlatformUtils::setTVOverride(std::nullopt);
-  categoryShotAwait(container.dispose());
+  test::await(container.dispose());
   return ok;
 }
 
