@@ -10,6 +10,7 @@
 
 #include "app/home/home_tab_model.h"
 #include "app/live/live_tab_model.h"
+#include "core/player/player_controls.h"
 #include "providers/home_layout_cells.h"
 #include "providers/live_browse_cells.h"
 #include "providers/local_database_cells.h"
@@ -100,10 +101,13 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   ASSERT_TRUE(processEventsUntil(
       [&] { return homeRowShows("recentMovies") && homeRowShows("recentSeries"); }, 30s))
       << homeState();
-  QQuickItem* recent = visible("homeSection-recentMovies");
-  ASSERT_TRUE(recent);
-  QQuickItem* card = visibleUnder(recent, "contentCard-0");
-  ASSERT_TRUE(card);
+  // (The row's view comes a frame or two after its model.)
+  QQuickItem* card = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    QQuickItem* recent = visible("homeSection-recentMovies");
+    card = recent ? visibleUnder(recent, "contentCard-0") : nullptr;
+    return card != nullptr;
+  }));
   // (Clicked again while the first import's cover still takes the click.)
   const QString home = location();
   ASSERT_TRUE(processEventsUntil(
@@ -155,8 +159,26 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
       },
       10s))
       << focusedName().toStdString();
-  tap(Qt::Key_Escape);
-  ASSERT_TRUE(processEventsUntil([&] { return location() != "/player"; }, 5s));
+  // Back hides the controls first when they show (the start of a live
+  // channel may bring them up), and closes the player once they are gone.
+  bool closeSent = false;
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        if (location() != "/player") return true;
+        QQuickItem* root = visible("playerRootFocus");
+        auto* controls = root && root->parentItem()
+                             ? root->parentItem()->property("controls").value<PlayerControls*>()
+                             : nullptr;
+        if (controls && controls->visible()) {
+          tap(Qt::Key_Escape);
+        } else if (!closeSent && root && root->hasActiveFocus()) {
+          tap(Qt::Key_Escape);
+          closeSent = true;
+        }
+        return location() != "/player";
+      },
+      10s))
+      << "close sent " << closeSent << ", focus " << focusedName().toStdString();
   ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }, 10s));
   EXPECT_EQ(liveSelection(), category.toStdString());
 
