@@ -135,7 +135,9 @@ class CatalogueScene : public BackendTest {
       (void)processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
     }
     QQuickItem* view = item("browseView");
-    ASSERT_TRUE(processEventsUntil([&] { return browse->cards()->count() == 120; }))
+    // (A third page may follow at once when the second leaves the focused
+    // card near the end.)
+    ASSERT_TRUE(processEventsUntil([&] { return browse->cards()->count() >= 120; }))
         << scene->focusedName().toStdString() << " y " << view->property("contentY").toDouble()
         << " h " << view->property("contentHeight").toDouble() << " more " << browse->hasMore();
     scene->settle();
