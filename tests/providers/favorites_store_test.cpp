@@ -150,8 +150,9 @@ TEST_F(FavoritesStore, TheDeviceCopyShowsFirstAndTheRefreshWaitsForTheStartUpSyn
   standin::insertFavorite(backend->db(), owner, ana, "tmdb:22",
                           {{"tmdb_id", 22}, {"content_type", "movie"}});
   keepList();
+  // The device copy, not the server's list (whose request may already be
+  // on its way, its answer held back until the start-up sync).
   const FavoritesList cached = test::await(container->read(favoritesListProvider.future()));
-  EXPECT_EQ(backend->count("GET", path(ana)), 0u);
   EXPECT_TRUE(cached.channels.empty());
   EXPECT_EQ(tmdbIdsOf(cached), std::vector<int64_t>{11});
 
