@@ -1,7 +1,8 @@
 // The category page on the shared large catalogue, over a category that
 // holds all 200,000 films: one page read (the rows and the category's count,
 // as a page of the category page reads them) at page 1, page 1,000 and the
-// last page; and what appending a page of 60 cards to a grid of 10,000
+// last page, in the stored default order and in a sort of its own (range(1)
+// 1: by title); and what appending a page of 60 cards to a grid of 10,000
 // costs the UI thread.
 
 #include <QAbstractItemModel>
@@ -9,6 +10,7 @@
 #include "app/kit/channel_cards_model.h"
 #include "bench_timing.h"
 #include "catalogue_bench_fixture.h"
+#include "data/local/browse_title_order.h"
 #include "data/local/repositories/local_catalogue_browse_repository.h"
 
 namespace {
@@ -30,6 +32,9 @@ bench::CatalogueBenchFixture& catalogue() {
           c.execute(
               "INSERT INTO local_channel_categories (category_id, channel_id) SELECT "
               "'all-films', id FROM local_channels WHERE type = 'movie'");
+          // Regrouped in the writing transaction, as the catalogue's bulk
+          // writers do.
+          BrowseTitleOrder::refreshStale(c);
           return 0;
         },
         {"local_categories", "local_channel_categories"}));
@@ -39,8 +44,10 @@ bench::CatalogueBenchFixture& catalogue() {
   return fixture;
 }
 
-// range(0): the page number; 0 stands for the last page.
+// range(0): the page number; 0 stands for the last page. range(1): 0 for
+// the default sort, 1 for the title sort.
 void BM_CategoryPageRead(benchmark::State& state) {
+  const std::string sort = state.range(1) == 0 ? "added_desc" : "title_asc";
   bench::CatalogueBenchFixture& cat = catalogue();
   LocalCatalogueBrowseRepository repository(*cat.db);
   const int64_t total = runToEnd(repository.countByCategory(kAllFilms, std::nullopt, "movie"));
@@ -50,15 +57,17 @@ void BM_CategoryPageRead(benchmark::State& state) {
   const int64_t offset = (page - 1) * 60;
   const size_t expected = static_cast<size_t>(std::min<int64_t>(60, total - offset));
   for (auto _ : state) {
-    auto rows = runToEnd(
-        repository.findByCategory(kAllFilms, std::nullopt, 60, "added_desc", "movie", offset));
+    auto rows =
+        runToEnd(repository.findByCategory(kAllFilms, std::nullopt, 60, sort, "movie", offset));
     const int64_t counted = runToEnd(repository.countByCategory(kAllFilms, std::nullopt, "movie"));
     if (rows.size() != expected || counted != total) state.SkipWithError("wrong page");
     benchmark::DoNotOptimize(rows);
   }
   state.counters["page"] = static_cast<double>(page);
 }
-BENCHMARK(BM_CategoryPageRead)->Arg(1)->Arg(1000)->Arg(0)->Apply(bench::fiveRunsInMilliseconds);
+BENCHMARK(BM_CategoryPageRead)
+    ->ArgsProduct({{1, 1000, 0}, {0, 1}})
+    ->Apply(bench::fiveRunsInMilliseconds);
 
 std::vector<Channel> films(int count) {
   std::vector<Channel> out;

@@ -14,6 +14,13 @@ constexpr const char* kCreatePreviewRows =
     "ROWID;"
     "CREATE INDEX IF NOT EXISTS idx_browse_category_previews_category ON "
     "local_browse_category_previews (category_id);";
+// Every shown film and series item of a category in the category page's
+// default order (newest addition first), so that any page of the largest
+// category is one range of positions and its count the last position.
+constexpr const char* kCreateOrderRows =
+    "CREATE TABLE IF NOT EXISTS local_browse_category_order (category_id TEXT NOT NULL, type "
+    "TEXT NOT NULL, position INTEGER NOT NULL, channel_id TEXT NOT NULL, PRIMARY KEY "
+    "(category_id, type, position)) WITHOUT ROWID;";
 // No key, for the reason the noted titles have none; each statement that
 // notes a category first looks it up, so that a bulk write notes each once.
 constexpr const char* kCreateNotedCategories =
@@ -47,6 +54,7 @@ std::string createLinkTriggersSql() {
 
 void BrowseCategoryPreviews::createSchema(db::Connection& c) {
   c.executeScript(kCreatePreviewRows);
+  c.executeScript(kCreateOrderRows);
   c.executeScript(kCreateNotedCategories);
   c.executeScript(createLinkTriggersSql());
 }
@@ -64,7 +72,8 @@ void BrowseCategoryPreviews::noteAll(db::Connection& c) {
   c.execute(
       "INSERT INTO local_browse_dirty_categories SELECT DISTINCT category_id FROM "
       "local_channel_categories UNION SELECT DISTINCT category_id FROM "
-      "local_browse_category_previews");
+      "local_browse_category_previews UNION SELECT DISTINCT category_id FROM "
+      "local_browse_category_order");
 }
 
 void BrowseCategoryPreviews::refreshNoted(db::Connection& c) {
@@ -88,6 +97,21 @@ void BrowseCategoryPreviews::refreshNoted(db::Connection& c) {
       "CROSS JOIN local_channel_categories l ON l.category_id = d.category_id CROSS JOIN "
       "local_channels c ON c.id = l.channel_id) WHERE is_hidden = 0 AND rn <= ?",
       db::args(kPerCategory));
+  c.execute(
+      "DELETE FROM local_browse_category_order WHERE category_id IN (SELECT category_id FROM "
+      "local_browse_dirty_categories)");
+  // The same walk from the noted categories large enough to keep an order
+  // (their links counted on the links' index); the order is the category
+  // page's "added_desc" with its ties (source order, then id).
+  c.execute(
+      "INSERT INTO local_browse_category_order (category_id, type, position, channel_id) SELECT "
+      "d.category_id, c.type, ROW_NUMBER() OVER (PARTITION BY d.category_id, c.type ORDER BY "
+      "c.added_at DESC, c.source_order ASC, c.id ASC), c.id FROM (SELECT category_id FROM "
+      "(SELECT DISTINCT category_id FROM local_browse_dirty_categories) n WHERE (SELECT COUNT(*) "
+      "FROM local_channel_categories k WHERE k.category_id = n.category_id) >= ?) d CROSS JOIN "
+      "local_channel_categories l ON l.category_id = d.category_id CROSS JOIN local_channels c ON "
+      "c.id = l.channel_id WHERE c.is_hidden = 0 AND c.type IN ('movie', 'series')",
+      db::args(kOrderedCategoryLinks));
   c.execute("DELETE FROM local_browse_dirty_categories");
 }
 

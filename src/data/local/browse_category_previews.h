@@ -15,6 +15,13 @@ class Connection;
 // catalogue tabs read every category's preview of a source in one index
 // range instead of grouping all its linked rows.
 //
+// Beside them, for each category of at least `kOrderedCategoryLinks` links,
+// the whole order of its shown films and series in the category page's
+// default sort (`local_browse_category_order`), one position per item from
+// 1, so that a page anywhere in the largest category is a range of
+// positions. A smaller category sorts its rows faster than it would store
+// them.
+//
 // The stored browse order's triggers on `local_channels` and the link
 // triggers note, in `local_browse_dirty_categories`, the categories a write
 // could change (a link added or removed, an item added, removed, hidden or
@@ -24,6 +31,9 @@ class Connection;
 class BrowseCategoryPreviews {
  public:
   static constexpr int64_t kPerCategory = 15;
+  static constexpr int64_t kOrderedCategoryLinks = 1000;
+  // The sort whose order is stored.
+  static constexpr const char* kStoredOrderSort = "added_desc";
   static constexpr const char* kNotedCategoriesSql =
       "SELECT category_id FROM local_browse_dirty_categories";
 

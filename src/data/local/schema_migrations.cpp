@@ -392,6 +392,13 @@ void SchemaMigrations::onUpgrade(int from) {
     BrowseCategoryPreviews::noteAll(connection_);
     BrowseTitleOrder::refreshStale(connection_);
   }
+  if (from == 39) {
+    // The categories' stored orders, built once from the links the file
+    // holds (an older file built them with its previews above).
+    BrowseTitleOrder::createSchema(connection_);
+    BrowseCategoryPreviews::noteAll(connection_);
+    BrowseTitleOrder::refreshStale(connection_);
+  }
 }
 
 // Re-creates local_channels with its current definition, copying every current

@@ -12,6 +12,7 @@ const std::set<std::string> kTables = {"local_channels",
                                        "local_browse_titles",
                                        "local_browse_title_state",
                                        "local_browse_dirty_titles",
+                                       "local_browse_category_order",
                                        "local_browse_category_previews",
                                        "local_browse_dirty_categories",
                                        "local_categories",
@@ -57,7 +58,7 @@ std::set<std::string> withoutFts(std::set<std::string> tables) {
 TEST(AppDatabaseOpening, NewFileGetsFullSchemaAndSecondOpeningChangesNothing) {
   test::LocalDbFixture f;
   f.openOnce();
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 39);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 40);
   EXPECT_EQ(f.scalar("PRAGMA auto_vacuum"), 2);
   EXPECT_EQ(f.raw()->select("PRAGMA journal_mode")[0][0].asText(), "wal");
   EXPECT_EQ(withoutFts(f.names("table")), kTables);
@@ -77,7 +78,7 @@ TEST(AppDatabaseOpening, NewFileGetsFullSchemaAndSecondOpeningChangesNothing) {
   ASSERT_EQ(after.size(), crumbs + 1);
   EXPECT_EQ(after.back().message, "before_open");
   EXPECT_EQ(after.back().category, "database");
-  EXPECT_EQ(after.back().data.at("schema"), "39");
+  EXPECT_EQ(after.back().data.at("schema"), "40");
   EXPECT_EQ(f.telemetry.breadcrumbs()[0].message, "on_create");
 }
 
@@ -143,7 +144,7 @@ TEST(AppDatabaseOpening, FailedCreationIsReportedThroughTelemetryAndFailsTheStat
   EXPECT_EQ(ex[0].hint, "local database phase failed");
   EXPECT_EQ(ex[0].tags.at("database.phase"), "on_create");
   EXPECT_EQ(ex[0].tags.at("feature"), "local_database");
-  EXPECT_EQ(ex[0].contexts.at("local_database").at("expected_schema"), "39");
+  EXPECT_EQ(ex[0].contexts.at("local_database").at("expected_schema"), "40");
   EXPECT_EQ(f.scalar("PRAGMA user_version"), 0);
 }
 

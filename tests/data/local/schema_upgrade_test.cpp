@@ -124,7 +124,7 @@ std::set<std::string> allColumnsOfChannels() {
 }
 
 void expectCurrentSchema(LocalDbFixture& f) {
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 39);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 40);
   EXPECT_EQ(f.columns("local_channels"), allColumnsOfChannels());
   EXPECT_EQ(f.columns("local_epg_programs").size(), 12u);
   EXPECT_EQ(f.columns("local_source_sync_states").size(), 11u);
@@ -284,6 +284,7 @@ TEST(SchemaUpgrade, Version38BuildsTheCategoryPreviewsAndNotesThroughNewTriggers
                   "CREATE TRIGGER local_channels_browse_order_au AFTER UPDATE OF id ON "
                   "local_channels BEGIN SELECT 1; END;"
                   "DROP TABLE local_browse_category_previews;"
+                  "DROP TABLE local_browse_category_order;"
                   "DROP TABLE local_browse_dirty_categories;"
                   "INSERT INTO local_channels (id, source_id, source_local_ref, type, raw_name, "
                   "cleaned_name, source_order, is_hidden) VALUES "
@@ -307,12 +308,41 @@ TEST(SchemaUpgrade, Version38BuildsTheCategoryPreviewsAndNotesThroughNewTriggers
             1);
 }
 
+TEST(SchemaUpgrade, Version39BuildsTheStoredOrderOfItsLargeCategories) {
+  LocalDbFixture f;
+  // A version 39 file without the stored orders, one large category of
+  // films added a minute apart and a small one.
+  currentLayoutAt(
+      f, 39,
+      "DROP TABLE local_browse_category_order;"
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1009) "
+      "INSERT INTO local_channels (id, source_id, source_local_ref, type, raw_name, "
+      "cleaned_name, source_order, is_hidden, added_at) SELECT 'f' || i, 's1', 'f' || i, "
+      "'movie', 'F', 'F', i, 0, 1000 + 60 * i FROM n;"
+      "INSERT INTO local_channel_categories (channel_id, category_id) SELECT id, 'big' FROM "
+      "local_channels;"
+      "INSERT INTO local_channel_categories (channel_id, category_id) VALUES ('f1', 'small');");
+  f.openOnce();
+  expectCurrentSchema(f);
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_category_order WHERE category_id = "
+                     "'big' AND type = 'movie'"),
+            1010);
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_category_order WHERE category_id = "
+                     "'small'"),
+            0);
+  const auto first = f.raw()->select(
+      "SELECT channel_id FROM local_browse_category_order WHERE category_id = 'big' AND "
+      "position = 1");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].at("channel_id").asText(), "f1009");  // the newest addition
+}
+
 TEST(SchemaUpgrade, NewerFileIsStampedCurrentWithoutAnyStep) {
   LocalDbFixture f;
-  currentLayoutAt(f, 40);
+  currentLayoutAt(f, 41);
   const auto before = f.raw()->select("SELECT type, name, sql FROM sqlite_master ORDER BY name");
   f.openOnce();
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 39);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 40);
   EXPECT_EQ(f.raw()->select("SELECT type, name, sql FROM sqlite_master ORDER BY name"), before);
 }
 

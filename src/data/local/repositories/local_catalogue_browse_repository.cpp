@@ -381,6 +381,21 @@ CategoryOverview groupCategories(db::Connection& c,
   return out;
 }
 
+// Whether the category's stored order answers for `type`: a large category
+// of films or series, without a kids age (which filters rows one by one),
+// not noted as out of date since the last regroup.
+bool hasStoredCategoryOrder(db::Connection& c, const std::string& categoryId,
+                            std::optional<int64_t> kidsAge,
+                            const std::optional<std::string>& type) {
+  if ((kidsAge && *kidsAge >= 1) || !type || (*type != "movie" && *type != "series")) return false;
+  return !c.select(
+               "SELECT 1 FROM local_browse_category_order o WHERE o.category_id = ?1 AND o.type = "
+               "?2 AND NOT EXISTS (SELECT 1 FROM local_browse_dirty_categories d WHERE "
+               "d.category_id = ?1) LIMIT 1",
+               db::args(categoryId, *type))
+              .empty();
+}
+
 // The same answer from the stored previews: one range of them for the
 // source and type, their items read whole by id, and the noted categories
 // grouped from their rows. A kids age filters every row, so it groups.
@@ -740,8 +755,19 @@ QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCat
     std::optional<std::string> type, int64_t offset) {
   return db_.read([=, categoryId = std::move(categoryId), sortId = std::move(sortId),
                    type = std::move(type)](db::Connection& c) {
+    const int64_t from = std::max<int64_t>(offset, 0);
+    if (sortId == BrowseCategoryPreviews::kStoredOrderSort &&
+        hasStoredCategoryOrder(c, categoryId, kidsAge, type)) {
+      return channelsOf(c.select(
+          "SELECT c.* FROM local_browse_category_order o JOIN local_channels c ON c.id = "
+          "o.channel_id WHERE o.category_id = ? AND o.type = ? AND o.position > ? AND o.position "
+          "<= ? ORDER BY o.position",
+          db::args(categoryId, *type, from, from + limit)));
+    }
+    // The page's ids are sorted on their keys alone and only its rows are
+    // read whole: a sorter over whole rows costs several times more.
     std::string sql =
-        "SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc ON "
+        "SELECT c.id FROM local_channels c INNER JOIN local_channel_categories lcc ON "
         "lcc.channel_id = c.id WHERE lcc.category_id = ?";
     db::SqlArgs args{categoryId};
     if (type) {
@@ -751,10 +777,12 @@ QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCat
     sql += " AND c.is_hidden = 0";
     const std::string kids = kidsFilterExactSql(kidsAge, "c.");
     if (!kids.empty()) sql += " AND " + kids;
-    sql +=
-        " ORDER BY " + categorySortTerms(sortId) + "c.source_order ASC, c.id ASC LIMIT ? OFFSET ?";
+    const std::string order =
+        " ORDER BY " + categorySortTerms(sortId) + "c.source_order ASC, c.id ASC";
+    sql = "SELECT c.* FROM local_channels c JOIN (" + sql + order +
+          " LIMIT ? OFFSET ?) page ON page.id = c.id" + order;
     args.emplace_back(limit);
-    args.emplace_back(std::max<int64_t>(offset, 0));
+    args.emplace_back(from);
     auto rows = channelsOf(c.select(sql, args));
     if (kidsAge && *kidsAge >= 1) {
       std::erase_if(rows, [&](const LocalChannel& r) {
@@ -788,6 +816,13 @@ QCoro::Task<int64_t> LocalCatalogueBrowseRepository::countByCategory(
     std::string categoryId, std::optional<int64_t> kidsAge, std::optional<std::string> type) {
   return db_.read([=, categoryId = std::move(categoryId),
                    type = std::move(type)](db::Connection& c) {
+    if (hasStoredCategoryOrder(c, categoryId, kidsAge, type)) {
+      const auto rs = c.select(
+          "SELECT MAX(position) AS cnt FROM local_browse_category_order WHERE category_id = ? AND "
+          "type = ?",
+          db::args(categoryId, *type));
+      return rs.empty() || rs[0].at("cnt").isNull() ? int64_t{0} : rs[0].at("cnt").asInt();
+    }
     std::string sql =
         "SELECT COUNT(*) AS cnt FROM local_channels c INNER JOIN local_channel_categories lcc ON "
         "lcc.channel_id = c.id WHERE lcc.category_id = ?1";

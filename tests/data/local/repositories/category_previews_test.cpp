@@ -3,6 +3,7 @@
 #include <set>
 
 #include "catalogue_read_fixture.h"
+#include "data/local/browse_category_previews.h"
 #include "data/local/browse_title_order.h"
 #include "data/local/db/connection.h"
 #include "data/local/repositories/local_catalogue_browse_repository.h"
@@ -167,6 +168,92 @@ TEST_F(CategoryPreviewReadTest, StoredPreviewsAnswerLikeTheGroupedReadThroughWri
   expectSameAsGrouped("source emptied");
   refresh();
   expectSameAsGrouped("source emptied, refreshed");
+}
+
+// A category page in its default order reads the same pages from the
+// stored order of a large category as sorting its rows gives, whether the
+// order is current or the category was written since; small categories and
+// the other types keep their own reads.
+TEST(CategoryOrderReadTest, PagesOfALargeCategoryFollowTheSortedRowsThroughWrites) {
+  CatalogueFixture f;
+  LocalCatalogueBrowseRepository repo{*f.db};
+  f.category("big", "s1", "movie");
+  f.category("small", "s1", "movie");
+  std::vector<LocalChannelsRowPatch> rows;
+  const int films = static_cast<int>(BrowseCategoryPreviews::kOrderedCategoryLinks) + 100;
+  for (int i = 0; i < films; ++i) {
+    auto r = CatalogueFixture::item("f" + std::to_string(i), "s1", "movie", "F", films - i);
+    // Additions tie in threes; some rows carry none.
+    if (i % 50 != 7) r.addedAt = DateTime::fromSecondsSinceEpoch(100000 + (i / 3) * 60);
+    rows.push_back(std::move(r));
+  }
+  for (int i = 0; i < 3; ++i) {
+    rows.push_back(CatalogueFixture::item("v" + std::to_string(i), "s1", "series", "V", i));
+  }
+  for (int i = 0; i < 10; ++i) {
+    rows.push_back(CatalogueFixture::item("m" + std::to_string(i), "s1", "movie", "M", i));
+  }
+  f.insert(std::move(rows));
+  for (int i = 0; i < films; ++i) f.link("f" + std::to_string(i), "big");
+  for (int i = 0; i < 3; ++i) f.link("v" + std::to_string(i), "big");
+  for (int i = 0; i < 10; ++i) f.link("m" + std::to_string(i), "small");
+  await(f.db->execute("UPDATE local_channels SET is_hidden = 1 WHERE id IN ('f3', 'f500')"));
+
+  auto sorted = [&](const std::string& category, const std::string& type) {
+    const auto rs = await(f.db->select(
+        "SELECT c.id FROM local_channels c JOIN local_channel_categories l ON l.channel_id = c.id "
+        "WHERE l.category_id = ? AND c.type = ? AND c.is_hidden = 0 ORDER BY c.added_at DESC, "
+        "c.source_order, c.id",
+        db::args(category, type)));
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < rs.size(); ++i) ids.push_back(rs[i].at("id").asText());
+    return ids;
+  };
+  auto expectPages = [&](const std::string& when) {
+    for (const auto& [category, type] : std::vector<std::pair<std::string, std::string>>{
+             {"big", "movie"}, {"big", "series"}, {"small", "movie"}}) {
+      const std::vector<std::string> all = sorted(category, type);
+      EXPECT_EQ(await(repo.countByCategory(category, std::nullopt, type)),
+                static_cast<int64_t>(all.size()))
+          << when << " " << category << "/" << type;
+      for (const int64_t offset : {int64_t{0}, int64_t{60}, int64_t{films - 120},
+                                   int64_t{films - 60}, int64_t{films + 60}}) {
+        const auto page =
+            await(repo.findByCategory(category, std::nullopt, 60, "added_desc", type, offset));
+        const size_t from = std::min<size_t>(static_cast<size_t>(offset), all.size());
+        const std::vector<std::string> expected(
+            all.begin() + static_cast<std::ptrdiff_t>(from),
+            all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), from + 60)));
+        EXPECT_EQ(test::idsOf(page), expected)
+            << when << " " << category << "/" << type << " at " << offset;
+      }
+    }
+  };
+  auto refresh = [&] {
+    await(f.db->write([](db::Connection& c) { BrowseTitleOrder::refreshStale(c); }));
+  };
+
+  expectPages("written, never refreshed");
+  refresh();
+  const auto stored = await(f.db->select(
+      "SELECT category_id, COUNT(*) AS n FROM local_browse_category_order GROUP BY category_id"));
+  ASSERT_EQ(stored.size(), 1u) << "only the large category keeps an order";
+  EXPECT_EQ(stored[0].at("category_id").asText(), "big");
+  expectPages("refreshed");
+
+  // Hidden and shown again, a new newest addition, a link gone, a new item.
+  await(f.db->execute("UPDATE local_channels SET is_hidden = 1 WHERE id = 'f10'"));
+  await(f.db->execute("UPDATE local_channels SET is_hidden = 0 WHERE id = 'f3'"));
+  await(f.db->execute("UPDATE local_channels SET added_at = 999999999 WHERE id = 'f900'"));
+  await(f.db->execute(
+      "DELETE FROM local_channel_categories WHERE channel_id = 'f20' AND category_id = 'big'"));
+  auto fresh = CatalogueFixture::item("new", "s1", "movie", "N", -1);
+  fresh.addedAt = DateTime::fromSecondsSinceEpoch(100000);
+  f.insert({fresh});
+  f.link("new", "big");
+  expectPages("written after a refresh");
+  refresh();
+  expectPages("refreshed again");
 }
 
 }  // namespace
