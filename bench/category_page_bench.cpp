@@ -82,20 +82,26 @@ std::vector<Channel> films(int count) {
   return out;
 }
 
-// The cards of a grid of 10,000 given the next state with 60 more: the
-// rows are inserted, nothing is reset.
+// The cards of a grid of 10,000 given the next state with 60 more, as the
+// category page hands them over (the page cell's list of shared items, kept
+// by the cell): the rows are inserted, nothing is reset. The grid got its
+// 10,000 cards page by page, as a scrolled grid does.
 void BM_AppendPageToLargeGrid(benchmark::State& state) {
-  const std::vector<Channel> held = films(10000);
-  const std::vector<Channel> next = films(10060);
+  std::vector<ChannelRef> all;
+  for (Channel& c : films(10060)) all.push_back(std::make_shared<const Channel>(std::move(c)));
   ChannelCardsModel::Services s;
   s.activate = [](int, const Channel&) {};
   for (auto _ : state) {
     state.PauseTiming();
     auto cards = std::make_unique<ChannelCardsModel>(ChannelCardsModel::Style::Plain, s);
-    cards->setChannels(held);
-    std::vector<Channel> page = next;
+    std::vector<ChannelRef> pages;
+    for (size_t i = 0; i < 10000; i += 60) {
+      pages.insert(pages.end(), all.begin() + static_cast<std::ptrdiff_t>(i),
+                   all.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(i + 60, 10000)));
+      cards->updateChannels(pages);
+    }
     state.ResumeTiming();
-    if (!cards->updateChannels(std::move(page)) || cards->count() != 10060) {
+    if (!cards->updateChannels(all) || cards->count() != 10060) {
       state.SkipWithError("not appended");
     }
     state.PauseTiming();

@@ -99,14 +99,7 @@ void CategoryPageModel::show() {
     kind_ = Kind::loading;
     hasMore_ = false;
   } else {
-    if (!live()) {
-      std::vector<Channel> channels;
-      channels.reserve(page->channels.size());
-      for (const ChannelRef& c : page->channels) {
-        if (c) channels.push_back(*c);
-      }
-      cards_->updateChannels(std::move(channels));
-    }
+    if (!live()) cards_->updateChannels(page->channels);
     kind_ = Kind::content;
     hasMore_ = page->hasMore;
     sort_->setValue(page->sortId);

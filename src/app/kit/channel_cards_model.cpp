@@ -150,7 +150,7 @@ void ChannelCardsModel::updateChannel(int row, Channel channel) {
   emit dataChanged(index(row), index(row));
 }
 
-bool ChannelCardsModel::updateChannels(std::vector<Channel> channels) {
+bool ChannelCardsModel::updateChannels(std::vector<Channel>&& channels) {
   const size_t held = channels_.size();
   bool prefix = channels.size() >= held;
   for (size_t i = 0; prefix && i < held; ++i) prefix = channels[i].id == channels_[i].id;
@@ -160,17 +160,55 @@ bool ChannelCardsModel::updateChannels(std::vector<Channel> channels) {
   }
   if (channels.size() == held) return true;
   beginInsertRows({}, static_cast<int>(held), static_cast<int>(channels.size()) - 1);
-  channels_.reserve(channels.size());
   channels_.insert(channels_.end(),
                    std::make_move_iterator(channels.begin() + static_cast<std::ptrdiff_t>(held)),
                    std::make_move_iterator(channels.end()));
+  appendRows(held);
+  return true;
+}
+
+bool ChannelCardsModel::updateChannels(const std::vector<Channel>& channels) {
+  std::vector<const Channel*> items;
+  items.reserve(channels.size());
+  for (const Channel& c : channels) items.push_back(&c);
+  return updateChannelsFrom(items);
+}
+
+bool ChannelCardsModel::updateChannels(const std::vector<ChannelRef>& channels) {
+  std::vector<const Channel*> items;
+  items.reserve(channels.size());
+  for (const ChannelRef& c : channels) {
+    if (c) items.push_back(c.get());
+  }
+  return updateChannelsFrom(items);
+}
+
+bool ChannelCardsModel::updateChannelsFrom(const std::vector<const Channel*>& channels) {
+  const size_t held = channels_.size();
+  bool prefix = channels.size() >= held;
+  for (size_t i = 0; prefix && i < held; ++i) prefix = channels[i]->id == channels_[i].id;
+  if (!prefix || held == 0) {
+    std::vector<Channel> all;
+    all.reserve(channels.size());
+    for (const Channel* c : channels) all.push_back(*c);
+    setChannels(std::move(all));
+    return held == 0 && !channels_.empty();
+  }
+  if (channels.size() == held) return true;
+  beginInsertRows({}, static_cast<int>(held), static_cast<int>(channels.size()) - 1);
+  for (size_t i = held; i < channels.size(); ++i) channels_.push_back(*channels[i]);
+  appendRows(held);
+  return true;
+}
+
+// After rows past `held` joined `channels_`, inside the insertion.
+void ChannelCardsModel::appendRows(size_t held) {
   marks_.resize(channels_.size());
   indexRows(static_cast<int>(held));
   endInsertRows();
   emit countChanged();
   onFavoritesChanged();
   updateClock();
-  return true;
 }
 
 void ChannelCardsModel::rebuildIndexes() {

@@ -17,6 +17,7 @@
 #include "app/kit/channel_card_marks.h"
 #include "app/kit/select_hold.h"
 #include "base/async/clock.h"
+#include "models/category_with_channels.h"
 #include "models/channel.h"
 #include "runtime/state/container.h"
 
@@ -83,7 +84,11 @@ class ChannelCardsModel : public QAbstractListModel {
   // The next state of a paged list: when the shown ids lead the new list in
   // the same order, only the rest is inserted (the cards, their views and
   // the focus stay); anything else is a reset. Returns true on an append.
-  bool updateChannels(std::vector<Channel> channels);
+  bool updateChannels(std::vector<Channel>&& channels);
+  // The same for a list the caller keeps (a cell's state): only the items
+  // past the shown ones are copied. Null references are left out.
+  bool updateChannels(const std::vector<Channel>& channels);
+  bool updateChannels(const std::vector<ChannelRef>& channels);
   const std::vector<Channel>& channels() const { return channels_; }
   const ChannelCardMarks& marks(int row) const;
   bool rowEnd(int row) const;
@@ -144,6 +149,8 @@ class ChannelCardsModel : public QAbstractListModel {
   void refreshRow(int row);
   void refreshRows(const std::vector<int>& rows);
   void refreshAll();
+  bool updateChannelsFrom(const std::vector<const Channel*>& channels);
+  void appendRows(size_t held);
   void rebuildIndexes();
   // Adds the rows from `from` on to the indexes (an appended page).
   void indexRows(int from);
