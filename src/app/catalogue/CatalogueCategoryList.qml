@@ -11,9 +11,11 @@ import Ombrix.Catalogue
 // first built (not on TV, not under reduced motion). Placeholder rows while
 // the categories load, the error view with a retry, or the tab's empty
 // state. Up on the first row asks for the filter header (`focusFilterHeader`).
+// With `pullable` the rows can be dragged past their top (pull-to-refresh).
 Item {
     id: root
     required property CategoryListModel model
+    property bool pullable: false
     readonly property alias list: list
     readonly property alias manager: manager
     signal focusFilterHeader()
@@ -48,7 +50,7 @@ Item {
         anchors.fill: parent
         visible: root.model.kind === CategoryListModel.Kind.content
         model: root.model.rows
-        boundsBehavior: Flickable.StopAtBounds
+        boundsBehavior: root.pullable ? Flickable.DragOverBounds : Flickable.StopAtBounds
         bottomMargin: 80
         reuseItems: false
         Component.onCompleted: TvHomeFocusTracker.setPageScrollController(list)

@@ -7,7 +7,7 @@ import Ombrix.Catalogue
 // The Movies or Series tab of the main shell: the filter header (genre
 // chips, then the platform cards) over the tab's category rows, or the
 // browse grid while a genre or a platform is chosen (the header then leads
-// the grid). F5 refreshes. Up from the body goes to the header, "All
+// the grid). Pulling either body down past its top, or F5, refreshes. Up from the body goes to the header, "All
 // Categories" back to the rows with focus on the genre row. It reports its
 // scrolling to the shell and scrolls back to its start on request. What
 // shows and every rule is the model's.
@@ -159,7 +159,15 @@ FocusScope {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 model: tab.model.categories
+                pullable: true
                 onFocusFilterHeader: tab.focusFilterHeader()
+            }
+            PullToRefresh {
+                objectName: "catalogueRowsPull"
+                view: rows.list
+                y: rows.y
+                refreshing: tab.model.refreshing
+                onTriggered: tab.model.refresh()
             }
             Connections {
                 target: rows.list
@@ -180,9 +188,17 @@ FocusScope {
             model: tab.model.browse
             leading: filterHeader
             focus: true
+            boundsBehavior: Flickable.DragOverBounds
             onContentYChanged: if (tab.shell) tab.shell.feedScrolled(tab.tabIndex, grid.contentY - grid.originY, grid.moving)
             onHeaderItemChanged: focusCtl.clearFilterNode = grid.headerItem ? grid.headerItem.backItem : null
             Component.onCompleted: focusCtl.clearFilterNode = grid.headerItem ? grid.headerItem.backItem : null
         }
+    }
+    PullToRefresh {
+        objectName: "catalogueBrowsePull"
+        view: browseBody.item as Flickable
+        visible: tab.browsing
+        refreshing: tab.model !== null && tab.model.refreshing
+        onTriggered: tab.model.refresh()
     }
 }

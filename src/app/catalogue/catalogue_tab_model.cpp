@@ -90,12 +90,17 @@ void CatalogueTabModel::clearFilter() {
   emit filterCleared();
 }
 
-void CatalogueTabModel::refresh() { detach(refreshCatalogue(), "catalogue tab refresh"); }
+void CatalogueTabModel::refresh() {
+  if (refreshing_) return;
+  detach(refreshCatalogue(), "catalogue tab refresh");
+}
 
 QCoro::Task<void> CatalogueTabModel::refreshCatalogue() {
   state::ProviderContainer* c = services_.container;
   if (!c) co_return;
   const std::weak_ptr<bool> alive = alive_;
+  refreshing_ = true;
+  emit refreshingChanged();
   c->invalidate(watchHistoryProvider);
   c->invalidate(watchedCardIdentitiesProvider);
   c->invalidate(continueWatchingProvider);
@@ -116,6 +121,8 @@ QCoro::Task<void> CatalogueTabModel::refreshCatalogue() {
     c->invalidate(recentlyAddedRailProvider(type_));
   }
   if (alive.expired() || !*alive.lock()) co_return;
+  refreshing_ = false;
+  emit refreshingChanged();
   emit refreshed();
 }
 

@@ -40,6 +40,7 @@ class CatalogueTabModel : public QObject {
   Q_PROPERTY(ombrix::PlatformCardsSliderModel* platforms READ platforms CONSTANT)
   Q_PROPERTY(ombrix::CategoryListModel* categories READ categories CONSTANT)
   Q_PROPERTY(ombrix::BrowseViewModel* browse READ browse NOTIFY filterChanged)
+  Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
  public:
   // `type` is "movie" or "series".
@@ -56,6 +57,8 @@ class CatalogueTabModel : public QObject {
   PlatformCardsSliderModel* platforms() const { return platforms_.get(); }
   CategoryListModel* categories() const { return categories_.get(); }
   BrowseViewModel* browse() const { return browse_.get(); }
+  // While a refresh runs (a second pull meanwhile is ignored).
+  bool refreshing() const { return refreshing_; }
 
   // A genre chip's choice (empty: the genre removed).
   Q_INVOKABLE void selectGenre(const QString& genre);
@@ -73,6 +76,7 @@ class CatalogueTabModel : public QObject {
   void moveToMenu();
   void focusFilterHeader();
   void refreshed();
+  void refreshingChanged();
 
  private:
   BrowseFilter current() const;
@@ -82,6 +86,7 @@ class CatalogueTabModel : public QObject {
   CatalogueServices services_;
   std::string type_;
   std::optional<BrowseFilter> filter_;
+  bool refreshing_ = false;
   std::unique_ptr<GenreChipsModel> chips_;
   std::unique_ptr<PlatformCardsSliderModel> platforms_;
   std::unique_ptr<CategoryListModel> categories_;

@@ -103,6 +103,10 @@ FocusScope {
         height: parent.height - ruler.height
         visible: !root.model.empty
 
+        PullToRefresh {
+            view: list
+            onTriggered: root.model.refresh()
+        }
         ListView {
             id: list
             objectName: "liveEpgGridRows"
@@ -121,7 +125,6 @@ FocusScope {
             onContentYChanged: list.report()
             onHeightChanged: list.report()
             onContentHeightChanged: list.report()
-            onDragEnded: if (list.verticalOvershoot < -80) root.model.refresh()
 
             delegate: Item {
                 id: row

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include "app/catalogue/catalogue_tab_model.h"
 #include "app/catalogue/category_list_world.h"
@@ -105,6 +106,31 @@ TEST_F(CatalogueTabScene, KeysIntoARowAGenreClickAndBackToTheRows) {
   EXPECT_FALSE(tab->browseMode());
   ASSERT_TRUE(processEventsUntil([&] { return focusedUnder("genreChips"); }))
       << scene->focusedName().toStdString();
+}
+
+// A pull past the body's top refreshes once it goes far enough, in the rows
+// and in the grid; a short pull springs back and does nothing.
+TEST_F(CatalogueTabScene, PullingEitherBodyPastItsTopRefreshes) {
+  show(false);
+  QSignalSpy refreshed(tab.get(), &CatalogueTabModel::refreshed);
+  const auto pull = [&](double by) {
+    const QPointF from(640, 420);
+    scene->drag(from, from + QPointF(0, by), 24);
+    scene->settle();
+  };
+  ASSERT_TRUE(processEventsUntil([&] { return scene->find("catalogueRows") != nullptr; }));
+  pull(60);
+  EXPECT_EQ(refreshed.count(), 0);
+  pull(300);
+  ASSERT_TRUE(processEventsUntil([&] { return refreshed.count() == 1; }));
+
+  scene->click(scene->find("genreChip-2"));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return tab->browse() && tab->browse()->kind() != BrowseViewModel::Kind::loading; }));
+  scene->settle();
+  pull(300);
+  ASSERT_TRUE(processEventsUntil([&] { return refreshed.count() == 2; }));
+  EXPECT_FALSE(tab->refreshing());
 }
 
 TEST_F(CatalogueTabScene, UnderTvArrowsSelectAndBackWalkTheSameRoad) {
