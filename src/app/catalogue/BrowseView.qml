@@ -107,7 +107,6 @@ PosterGrid {
                     width: root.wide ? (root.tv ? 270 : 220) : Math.max(0, Math.min(220, 0.62 * parent.width))
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    onRevealRequested: root.positionViewAtBeginning()
                     KeyNavigation.up: back
                     Keys.onDownPressed: (event) => { event.accepted = root.focusCard(0) }
                 }

@@ -143,7 +143,6 @@ Page {
                 width: page.tv ? 270 : 205
                 model: page.model.sort
                 ensureVisibleOnFocus: page.tv
-                onRevealRequested: grid.positionViewAtBeginning()
                 Keys.onDownPressed: (event) => { event.accepted = grid.focusCard(0) }
             }
         }

@@ -93,7 +93,6 @@ Page {
                 width: page.tv ? 270 : 205
                 model: page.model.sort
                 ensureVisibleOnFocus: true
-                onRevealRequested: grid.positionViewAtBeginning()
                 Keys.onDownPressed: (event) => { event.accepted = grid.focusCard(0) }
             }
         }

@@ -8,15 +8,14 @@ import Ombrix.Kit
 // on TV and 40 otherwise, with a thicker primary border while focused on
 // TV. A click, Enter, Select or Space opens the orders as an action menu (a
 // centred dialog on TV) at most 70 % of the window's height; choosing one
-// reports it to `model`. On TV, with `ensureVisibleOnFocus`, focus scrolls
-// it into view through `revealRequested`.
+// reports it to `model`. On TV, with `ensureVisibleOnFocus`, gaining focus
+// scrolls its page to line it up with the top.
 FocusScope {
     id: root
     required property ContentSortSelectorModel model
     property bool ensureVisibleOnFocus: false
     readonly property bool tv: FocusToolkit.tv
     readonly property bool menuOpen: menu.opened
-    signal revealRequested()
 
     implicitWidth: 220
     implicitHeight: root.tv ? 48 : 40
@@ -28,8 +27,7 @@ FocusScope {
     function openMenu() { menu.open() }
 
     onActiveFocusChanged: {
-        if (root.activeFocus && root.tv && root.ensureVisibleOnFocus)
-            Qt.callLater(() => { if (root.activeFocus) root.revealRequested() })
+        if (root.activeFocus && root.ensureVisibleOnFocus) FocusToolkit.alignFocusedToStart(root)
     }
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select

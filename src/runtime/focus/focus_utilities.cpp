@@ -129,6 +129,17 @@ void ensureVerticalFocusVisible(QQuickItem* item, bool tv, double alignment) {
   });
 }
 
+void alignFocusedToStart(QQuickItem* item, bool tv) {
+  if (!tv || !item) return;
+  QPointer<QQuickItem> target = item;
+  afterNextFrame(item, item, [target] {
+    if (!target || !target->window() || !target->hasActiveFocus()) return;
+    QQuickItem* flick = flickable::enclosingScrolling(target, Qt::Vertical);
+    if (!flick) return;
+    revealAt(flick, target, Qt::Vertical, 0, std::chrono::milliseconds(160));
+  });
+}
+
 void revealInScrollView(QQuickItem* item, bool reducedMotion) {
   if (!item) return;
   QPointer<QQuickItem> target = item;
@@ -240,6 +251,10 @@ void FocusToolkit::centerFocusedElement(QQuickItem* item) const {
 
 void FocusToolkit::ensureVerticalFocusVisible(QQuickItem* item, double alignment) const {
   ombrix::ensureVerticalFocusVisible(item, tv(), alignment);
+}
+
+void FocusToolkit::alignFocusedToStart(QQuickItem* item) const {
+  ombrix::alignFocusedToStart(item, tv());
 }
 
 void FocusToolkit::revealInScrollView(QQuickItem* item, bool reducedMotion) const {

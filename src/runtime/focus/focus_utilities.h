@@ -67,6 +67,11 @@ void centerTvFocusedElement(QQuickItem* item, bool tv);
 // vertical scroll view to show it at `alignment` over 150 ms ease-out cubic.
 void ensureVerticalFocusVisible(QQuickItem* item, bool tv, double alignment = 0.15);
 
+// TV mode only: after the next frame, while `item` still holds the active
+// focus, scrolls its vertical scroll view so that its top lines up with the
+// view's top over 160 ms ease-out cubic. For a grid's sort selector.
+void alignFocusedToStart(QQuickItem* item, bool tv);
+
 // After the next frame, scrolls `item` into its vertical scroll view (a
 // side rail's entries): nothing when it is fully visible, else its bottom
 // to the view's bottom when it lies below, its top to the top otherwise,
@@ -159,6 +164,7 @@ class FocusToolkit : public QObject {
   Q_INVOKABLE void centerFocusedRow(QQuickItem* item, bool reducedMotion) const;
   Q_INVOKABLE void centerFocusedElement(QQuickItem* item) const;
   Q_INVOKABLE void ensureVerticalFocusVisible(QQuickItem* item, double alignment = 0.15) const;
+  Q_INVOKABLE void alignFocusedToStart(QQuickItem* item) const;
   Q_INVOKABLE void revealInScrollView(QQuickItem* item, bool reducedMotion) const;
   // Focuses the first focusable item under `root` in reading order.
   Q_INVOKABLE bool focusFirstIn(QQuickItem* root) const;

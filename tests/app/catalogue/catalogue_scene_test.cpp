@@ -5,6 +5,8 @@
 // to its see-all card.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QQuickItem>
 
 #include "app/catalogue/browse_view_model.h"
@@ -218,6 +220,14 @@ TEST_F(CatalogueScene, TheRemoteWalksTheChipsTheGridAndTheRowToItsSeeAllCard) {
   scene->tap(Qt::Key_Down);
   ASSERT_EQ(scene->focusedName(), "gridCard-0");
   walkDownToTheNextPage();
+
+  // Focus back on the sort selector scrolls the grid to line it up with the top.
+  QQuickItem* view = item("browseView");
+  QQuickItem* selector = item("browseSort");
+  const auto selectorTop = [&] { return selector->mapToItem(view, QPointF(0, 0)).y(); };
+  ASSERT_LT(selectorTop(), -100);
+  selector->forceActiveFocus();
+  EXPECT_TRUE(processEventsUntil([&] { return std::abs(selectorTop()) < 1; })) << selectorTop();
 
   ASSERT_TRUE(item("rowCard-2"));
   item("rowCard-2")->forceActiveFocus();
