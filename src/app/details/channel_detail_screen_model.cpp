@@ -130,7 +130,7 @@ void ChannelDetailScreenModel::playFromTitleBar() {
   if (!content_ || !detail_ || titleKind() != TitleKind::movie) return;
   const Channel& ch = shown_ ? *shown_ : detail_->channel;
   std::optional<int64_t> resume;
-  if (progress_ && progress_->hasResumePosition()) resume = progress_->progressSeconds;
+  if (filmProgress_ && filmProgress_->hasResumePosition()) resume = filmProgress_->progressSeconds;
   if (content_->extensionSelected()) {
     detach(content_->playExtensionMovie(resume), "[title-page] add-on");
     return;
@@ -396,6 +396,17 @@ void ChannelDetailScreenModel::watchContentCells() {
         detailRatingsProvider(*key),
         [this](const state::AsyncValue<nlohmann::json>& value) {
           if (const auto& ratings = value.valueOrNull()) ratingsCell_ = *ratings;
+          emit changed();
+        },
+        true));
+  }
+  filmProgress_.reset();
+  if (ch.type != "series" && ch.type != "live") {
+    contentSubscriptions_.push_back(c.listen(
+        contentProgressStateProvider(ContentProgressKey{ch.id, ch.type, true}),
+        [this](const state::AsyncValue<ChannelProgress>& value) {
+          const auto& p = value.valueOrNull();
+          filmProgress_ = p ? std::optional<ChannelProgress>(*p) : std::nullopt;
           emit changed();
         },
         true));
@@ -908,12 +919,11 @@ QString ChannelDetailScreenModel::synopsis() const {
 }
 
 QString ChannelDetailScreenModel::stickyResume() const {
-  if (titleKind() != TitleKind::movie || playControl_ != PlayControl::playResume || !progress_ ||
-      !progress_->hasResumePosition()) {
+  if (titleKind() != TitleKind::movie || !filmProgress_ || !filmProgress_->hasResumePosition()) {
     return {};
   }
   return AppLocalizations::instance().resume() + QStringLiteral(" · ") +
-         q(formatStickyPosition(progress_->progressSeconds));
+         q(formatStickyPosition(filmProgress_->progressSeconds));
 }
 
 double ChannelDetailScreenModel::backdropScaleAt(double scrollOffset) const {

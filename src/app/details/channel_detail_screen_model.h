@@ -296,6 +296,9 @@ class ChannelDetailScreenModel : public ContentModel {
   std::optional<nlohmann::json> ratingsCell_;
   std::optional<Channel> shown_;  // the title with the record laid over it
   std::optional<ChannelProgress> progress_;
+  // The film's own progress (by the page's channel, whatever version is
+  // chosen): the sticky row's resume line and the title bar's play.
+  std::optional<ChannelProgress> filmProgress_;
   std::optional<ChannelProgress> seriesProgress_;
   std::set<std::string> watchedKeys_;
   std::optional<std::vector<EpisodeSeason>> seasons_;

@@ -144,7 +144,15 @@ class ChannelDetailPage : public ::testing::Test {
     ChannelDetailServices services;
     services.container = container.get();
     services.language = "en";
-    services.launchContext = [](QObject* view) { return LaunchContext{.view = view}; };
+    // The page takes its launch context when its content is made: the
+    // test's `launchContext`, which it may set later, is read at launch.
+    services.launchContext = [this](QObject* view) {
+      LaunchContext context{.view = view};
+      context.pushPlayer = [this, view](PlaybackRequest request) -> QCoro::Task<void> {
+        if (launchContext) co_await launchContext(view).pushPlayer(std::move(request));
+      };
+      return context;
+    };
     model = std::make_unique<ChannelDetailScreenModel>(services, std::move(route));
     model->start();
   }
@@ -168,6 +176,7 @@ class ChannelDetailPage : public ::testing::Test {
   HeldAnswer<json> record;
   HeldAnswer<std::vector<StremioAddonEntry>> addons;
   int64_t progressSeconds = 0;
+  std::function<LaunchContext(QObject*)> launchContext;
   bool failDetail = false;
   int detailLoads = 0;
 };
@@ -252,6 +261,28 @@ TEST_F(ChannelDetailPage, PlayLabelsAndTheStickyResumeLine) {
     ASSERT_TRUE(labelled(c.label)) << c.seconds << ": " << model->playLabel().toStdString();
     EXPECT_EQ(model->stickyResume(), c.sticky) << c.seconds;
   }
+}
+
+// Without an add-on the collapsed title bar's control plays the film's own
+// stream from the film's resume point.
+TEST_F(ChannelDetailPage, TheTitleBarsControlPlaysTheFilmFromItsResumePoint) {
+  progressSeconds = 3725;
+  std::vector<PlaybackRequest> pushed;
+  make(channelRoute("row-1"));
+  ASSERT_TRUE(labelled("1h 02min"));
+  launchContext = [&pushed](QObject* view) {
+    return LaunchContext{.view = view,
+                         .pushPlayer = [&pushed](PlaybackRequest request) -> QCoro::Task<void> {
+                           pushed.push_back(std::move(request));
+                           co_return;
+                         }};
+  };
+  model->playFromTitleBar();
+  ASSERT_TRUE(test::processEventsUntil([&] { return !pushed.empty(); }));
+  EXPECT_EQ(pushed[0].streamUrl(), "http://127.0.0.1:9/movie/1.mkv");
+  EXPECT_EQ(pushed[0].channelId(), "row-1");
+  EXPECT_EQ(pushed[0].title(), "Heat");
+  EXPECT_EQ(pushed[0].integer("resumeSeconds"), 3725);
 }
 
 TEST_F(ChannelDetailPage, TheDesktopSceneShowsTheHeaderAndThePlayControl) {
