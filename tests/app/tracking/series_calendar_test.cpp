@@ -8,6 +8,7 @@
 #include "app/tracking/series_calendar_model.h"
 #include "providers/series_freshness_cells.h"
 #include "support/quick_scene.h"
+#include "support/tv_mode_override.h"
 #include "tracking_fixture.h"
 
 namespace ombrix {
@@ -40,12 +41,12 @@ class SeriesCalendarScreenTest : public test::TrackingTest {
     TrackingTest::TearDown();
   }
 
-  std::unique_ptr<SeriesCalendarModel> makeModel() {
+  std::unique_ptr<SeriesCalendarModel> makeModel(bool tv = false) {
     SeriesCalendarServices services;
     services.container = container.get();
     services.clock = &clock;
     services.open = [this](const std::string& route) { opened.push_back(route); };
-    services.tv = false;
+    services.tv = tv;
     auto made = std::make_unique<SeriesCalendarModel>(services);
     made->start();
     return made;
@@ -252,6 +253,61 @@ TEST_F(SeriesCalendarScreenTest, PagesWithArrowsKeysAndDragsInTheScene) {
   ASSERT_TRUE(card);
   scene->click(card);
   EXPECT_EQ(opened, (std::vector<std::string>{"/detail/series/2000"}));
+}
+
+// The screen in a window that moves the focus by arrows, as the application's.
+const char* kTvCalendarScene = R"(
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Tracking
+Item {
+    id: root
+    required property SeriesCalendarModel calendar
+    DirectionalFocusTraversal {}
+    SeriesCalendarScreen {
+        anchors.fill: parent
+        model: root.calendar
+        focus: true
+    }
+}
+)";
+
+// The TV form: the first focus lands on the selected day's strip cell,
+// choosing a day with episodes moves the focus to its first card, and the
+// cards stand in two columns.
+TEST_F(SeriesCalendarScreenTest, OnTvTheFocusStartsOnTodayAndAChosenDayLeadsToItsFirstCard) {
+  test::TvModeOverride tvMode(true);
+  model = makeModel(true);
+  scene = std::make_unique<test::QuickScene>(
+      engine, QByteArray(kTvCalendarScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/tracking/TvCalendar.qml")),
+      1920, 1080, QVariantMap{{"calendar", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  ASSERT_TRUE(test::processEventsUntil([&] { return model->kind() == Kind::content; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return scene->focusedName() == "calendarDay3"; }))
+      << scene->focusedName().toStdString();
+
+  scene->tap(Qt::Key_Right);
+  scene->tap(Qt::Key_Right);
+  scene->tap(Qt::Key_Right);
+  ASSERT_EQ(scene->focusedName(), "calendarDay6");
+  scene->tap(Qt::Key_Select);
+  EXPECT_EQ(model->selectedDayIndex(), 6);
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return scene->focusedName() == "calendarEpisode_2000:2:1";
+  })) << scene->focusedName().toStdString();
+  QQuickItem* first = scene->find("calendarEpisode_2000:2:1");
+  QQuickItem* second = scene->find("calendarEpisode_2000:2:2");
+  ASSERT_TRUE(first && second);
+  EXPECT_DOUBLE_EQ(first->y(), second->y()) << "two columns";
+  EXPECT_NEAR(second->x() - first->x(), first->width() + 12, 0.5);
+
+  // A day without episodes keeps the focus on the strip.
+  scene->find("calendarDay5")->forceActiveFocus();
+  scene->tap(Qt::Key_Select);
+  EXPECT_EQ(model->selectedDayIndex(), 5);
+  scene->settle();
+  EXPECT_EQ(scene->focusedName(), "calendarDay5");
 }
 
 }  // namespace
