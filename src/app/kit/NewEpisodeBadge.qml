@@ -41,21 +41,33 @@ Item {
         width: badge.layout.cardWidth
         height: 23
         radius: 5
-        color: Qt.alpha(Theme.primary, 0.94)
-        // The shadow: black at 20 %, 2 down, softened over about 5 px by
-        // rings of falling opacity.
-        Repeater {
-            model: 3
-            delegate: Rectangle {
-                required property int index
-                readonly property real spread: (index + 1) * 1.6
-                z: -1
-                x: -spread
-                y: 2 - spread
-                width: front.width + 2 * spread
-                height: front.height + 2 * spread
-                radius: front.radius + spread
-                color: Qt.rgba(0, 0, 0, 0.2 / (index + 2))
+        // Painted with its shadow (black at 20 %, 2 down, blurred over
+        // 5 px) by the canvas below, once per size and colour.
+        color: "transparent"
+        Canvas {
+            id: frontPaint
+            objectName: "newEpisodeShadow"
+            readonly property real margin: 8
+            readonly property color fill: Qt.alpha(Theme.primary, 0.94)
+            x: -frontPaint.margin
+            y: -frontPaint.margin
+            width: front.width + 2 * frontPaint.margin
+            height: front.height + 2 * frontPaint.margin
+            renderStrategy: Canvas.Immediate
+            onWidthChanged: frontPaint.requestPaint()
+            onFillChanged: frontPaint.requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.shadowColor = Qt.rgba(0, 0, 0, 0.2)
+                ctx.shadowOffsetX = 0
+                ctx.shadowOffsetY = 2
+                ctx.shadowBlur = 5
+                ctx.fillStyle = frontPaint.fill
+                ctx.beginPath()
+                ctx.roundedRect(frontPaint.margin, frontPaint.margin, front.width, front.height,
+                                front.radius, front.radius)
+                ctx.fill()
             }
         }
         Text {
