@@ -189,4 +189,6 @@ QCoro::Task<void> DetailActionsModel::settled() {
   }
 }
 
+ChannelDetailScreenModel* DetailActionsModel::page() const { return page_.data(); }
+
 }  // namespace ombrix

@@ -54,7 +54,7 @@ class DetailActionsModel : public QObject {
                      QObject* parent = nullptr);
   ~DetailActionsModel() override;
 
-  ChannelDetailScreenModel* page() const { return page_; }
+  ChannelDetailScreenModel* page() const;
   void setPage(ChannelDetailScreenModel* page);
   bool favorite() const { return favorite_; }
   QString favoriteTooltip() const;

@@ -213,4 +213,6 @@ void DetailSectionsModel::focusUp() {
   }
 }
 
+ChannelDetailScreenModel* DetailSectionsModel::page() const { return page_.data(); }
+
 }  // namespace ombrix

@@ -74,7 +74,7 @@ class DetailSectionsModel : public QObject {
   DetailSectionsModel(DetailSectionsServices services, QObject* parent = nullptr);
   ~DetailSectionsModel() override;
 
-  ChannelDetailScreenModel* page() const { return page_; }
+  ChannelDetailScreenModel* page() const;
   void setPage(ChannelDetailScreenModel* page);
   // Shows the rows of a title (the page calls it with its content).
   void setTitle(std::string channelId, std::optional<DetailKey> key, bool live);
