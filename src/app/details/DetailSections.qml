@@ -287,19 +287,19 @@ Column {
     }
 
     component PosterRow: FixedWidthCardList {
-        id: list
+        id: posterRow
         required property ChannelCardsModel cards
         width: root.width
         height: root.posterRowHeight
         cardWidth: root.cardWidth
         horizontalPadding: 16
-        model: list.cards
+        model: posterRow.cards
         delegate: ChannelCard {
             objectName: "relatedCard-" + index
-            cards: list.cards
+            cards: posterRow.cards
             width: root.cardWidth
             focus: ListView.isCurrentItem
-            onActiveFocusChanged: if (activeFocus) list.currentIndex = index
+            onActiveFocusChanged: if (activeFocus) posterRow.currentIndex = index
         }
     }
 }

@@ -183,8 +183,21 @@ void DetailSectionsModel::read() {
           {"image", QString::fromStdString(m.profileUrl.value_or(""))}};
     }
   }
-  if (collectionCards_) collectionCards_->setChannels(std::move(parts));
-  if (similarCards_) similarCards_->setChannels(std::move(similar));
+  // A reset rebuilds every card (and drops the focus in the row), so a row
+  // is only given its items again when they changed.
+  const auto setIfChanged = [](ChannelCardsModel* cards, std::vector<std::string>& shown,
+                               std::vector<Channel> items) {
+    std::vector<std::string> keys;
+    keys.reserve(items.size());
+    for (const Channel& c : items) {
+      keys.push_back(c.id + '\n' + c.name + '\n' + c.logoUrl.value_or(""));
+    }
+    if (!cards || keys == shown) return;
+    shown = std::move(keys);
+    cards->setChannels(std::move(items));
+  };
+  setIfChanged(collectionCards_.get(), collectionKeys_, std::move(parts));
+  setIfChanged(similarCards_.get(), similarKeys_, std::move(similar));
   emit changed();
 }
 

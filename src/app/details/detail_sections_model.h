@@ -123,6 +123,9 @@ class DetailSectionsModel : public QObject {
   bool similarWatched_ = false;
   std::unique_ptr<ChannelCardsModel> collectionCards_;
   std::unique_ptr<ChannelCardsModel> similarCards_;
+  // What each row was last given (id, name, image of every item).
+  std::vector<std::string> collectionKeys_;
+  std::vector<std::string> similarKeys_;
 };
 
 }  // namespace ombrix
