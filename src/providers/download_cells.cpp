@@ -45,4 +45,51 @@ QCoro::Task<bool> DownloadNotifier::startStremioDownload(std::string channelId,
   co_return true;
 }
 
+QCoro::Task<void> DownloadNotifier::startDownload(std::string channelId, std::string title,
+                                                  std::string sourceId, std::string streamUrl,
+                                                  std::string posterUrl, std::string type) {
+  if (SourceShareAccess::instance().leaseFor(sourceId)) {
+    throw std::runtime_error("source_share_restricted");
+  }
+  if (!ref().read(hasActiveIptvSourceProvider)) co_return;
+  std::vector<DownloadItem> items = state();
+  for (const DownloadItem& item : items) {
+    if (item.channelId == channelId &&
+        (item.status == DownloadStatus::pending || item.status == DownloadStatus::downloading)) {
+      co_return;
+    }
+  }
+  std::erase_if(items, [&](const DownloadItem& item) { return item.channelId == channelId; });
+  items.push_back(DownloadItem{.channelId = std::move(channelId),
+                               .title = std::move(title),
+                               .sourceId = std::move(sourceId),
+                               .streamUrl = std::move(streamUrl),
+                               .posterUrl = std::move(posterUrl),
+                               .type = std::move(type)});
+  setState(std::move(items));
+}
+
+void DownloadNotifier::cancelDownload(const std::string& channelId) {
+  std::vector<DownloadItem> items = state();
+  const size_t removed = std::erase_if(items, [&](const DownloadItem& item) {
+    return item.channelId == channelId &&
+           (item.status == DownloadStatus::pending || item.status == DownloadStatus::downloading);
+  });
+  if (removed > 0) setState(std::move(items));
+}
+
+void DownloadNotifier::report(DownloadItem item) {
+  std::vector<DownloadItem> items = state();
+  for (DownloadItem& held : items) {
+    if (held.channelId != item.channelId) continue;
+    held.status = item.status;
+    held.downloadedBytes = item.downloadedBytes;
+    held.totalBytes = item.totalBytes;
+    setState(std::move(items));
+    return;
+  }
+  items.push_back(std::move(item));
+  setState(std::move(items));
+}
+
 }  // namespace ombrix

@@ -46,6 +46,19 @@ class DownloadNotifier : public state::Notifier<std::vector<DownloadItem>>,
                                          std::string type);
   const std::vector<StremioDownloadStart>& starts() const { return starts_; }
 
+  // Queues a download of an IPTV title as a pending item. Fails with
+  // std::runtime_error("source_share_restricted") for a source received
+  // through a share; adds nothing without an active IPTV source or when the
+  // id is already pending or downloading.
+  QCoro::Task<void> startDownload(std::string channelId, std::string title, std::string sourceId,
+                                  std::string streamUrl, std::string posterUrl, std::string type);
+  // Removes the download of `channelId` while it is pending or downloading
+  // (the transfer, when one runs, stops with it).
+  void cancelDownload(const std::string& channelId);
+  // A transfer's report: the item of its id takes the reported status and
+  // byte counts (added when there is none).
+  void report(DownloadItem item);
+
  private:
   std::vector<StremioDownloadStart> starts_;
 };

@@ -57,6 +57,13 @@ struct DownloadItem {
   DownloadStatus status = DownloadStatus::pending;
   int64_t downloadedBytes = 0;
   int64_t totalBytes = 0;
+  // What an IPTV download was started with (empty for add-on downloads,
+  // whose start keeps them). The URL may carry credentials: never logged.
+  std::string title{};
+  std::string sourceId{};
+  std::string streamUrl{};
+  std::string posterUrl{};
+  std::string type{};
   friend bool operator==(const DownloadItem&, const DownloadItem&) = default;
 };
 

@@ -36,6 +36,7 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/preferences/token_storage.h"
+#include "detail_actions_shots.h"
 #include "home_row_shots.h"
 #include "home_tab_shots.h"
 #include "live_epg_grid_shots.h"
@@ -388,6 +389,7 @@ int main(int argc, char** argv) {
   ok &= shootActorProfile(shootAt);
   ok &= shootTitlePage(shootAt);
   ok &= shootContentActions(shootAt);
+  ok &= shootDetailActions(shootAt);
   ok &= shootCatchupViews(shootAt);
   ok &= shootGuideGrid(shootAt);
   ok &= shootLiveHome(shootAt);

@@ -16,6 +16,9 @@ FocusScope {
     property string tooltip
     // The favourite's heart in place of the glyph.
     property bool heart: false
+    // The heart filled in the alert red (a favourite); the two forms
+    // cross-fade over 200 ms.
+    property bool filled: false
     readonly property bool tv: FocusToolkit.tv
     signal activated()
     // Gained the focus in TV mode: the page scrolls to its top.
@@ -86,11 +89,25 @@ FocusScope {
             }
             onClicked: root.press()
             OmbrixHeartIcon {
+                objectName: "heartOutline"
                 visible: root.heart
+                opacity: root.filled ? 0 : 1
+                Behavior on opacity { NumberAnimation { duration: 200 } }
                 anchors.centerIn: parent
                 width: 20
                 height: 20
                 color: Theme.onSurface
+            }
+            OmbrixHeartIcon {
+                objectName: "heartFilled"
+                visible: root.heart
+                opacity: root.filled ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 200 } }
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                filled: true
+                color: Theme.danger
             }
         }
     }

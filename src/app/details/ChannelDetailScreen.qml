@@ -23,6 +23,12 @@ Page {
         content: page.app
         route: page.entry
     }
+    // The action buttons' sheets and the related rows.
+    property DetailActionsModel actionsModel: DetailActionsModel { page: page.model }
+    property DetailSectionsModel sectionsModel: DetailSectionsModel { page: page.model }
+    // Where the episode lists open an episode's actions and the
+    // previous-episodes question.
+    property EpisodeActionsHost episodeActions: EpisodeActionsHost { tv: page.tv }
     readonly property bool tv: page.model.tv
     readonly property bool ready: page.model.kind === ChannelDetailView.Kind.content
     readonly property bool phone: page.model.family === ChannelDetailView.Family.phone
@@ -248,8 +254,61 @@ Page {
                 font: Theme.bodyMedium.font
                 color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.7)
             }
+            // Videos, cast, the collection and similar titles.
+            DetailSections {
+                objectName: "detailSections"
+                visible: page.ready && page.model.showsSections
+                width: column.width
+                sections: page.sectionsModel
+                onFocusUp: page.focusHeroActions()
+            }
             Item { width: 1; height: 32 }
         }
+    }
+
+    // The more-actions and add-to-list sheets, made on request and gone
+    // once closed.
+    Connections {
+        target: page.actionsModel
+        function onMoreActionsRequested() {
+            const sheet = moreActionsSheet.createObject(page, { "model": page.actionsModel.moreActions })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+        function onAddToListRequested() {
+            const sheet = addToListSheet.createObject(page, { "model": page.actionsModel.addToList })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Connections {
+        target: page.episodeActions
+        function onMenuRequested() {
+            const menu = episodeMenu.createObject(page, { "model": page.episodeActions.menu })
+            menu.closed.connect(() => menu.destroy())
+            menu.open()
+        }
+        function onPromptRequested() {
+            const dialog = previousEpisodesDialog.createObject(page, { "model": page.episodeActions.prompt })
+            dialog.closed.connect(() => dialog.destroy())
+            dialog.open()
+        }
+    }
+    Component {
+        id: episodeMenu
+        EpisodeActionsMenu {}
+    }
+    Component {
+        id: previousEpisodesDialog
+        PreviousEpisodesDialog {}
+    }
+    Component {
+        id: moreActionsSheet
+        DetailMoreActionsSheet {}
+    }
+    Component {
+        id: addToListSheet
+        AddToListSheet {}
     }
 
     // The header: title or logo, facts and ratings, genres, the TV
@@ -459,6 +518,7 @@ Page {
             id: actions
             width: header.width
             model: page.model
+            actions: page.actionsModel
             onTvFocused: page.scrollToTop(true)
         }
 

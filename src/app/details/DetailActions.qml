@@ -12,6 +12,8 @@ import Ombrix.Details
 Column {
     id: root
     required property ChannelDetailScreenModel model
+    // The favourite, list and more-actions controls' model.
+    required property DetailActionsModel actions
     readonly property bool tv: root.model.tv
     readonly property int control: root.model.playControl
     readonly property bool inert: root.control === ChannelDetailView.PlayControl.loadingAddons
@@ -35,6 +37,8 @@ Column {
         return favorite && favorite.visible ? favorite : null
     }
     property Item favoriteControl: null
+    // The more-actions control, where the focus returns when its sheet closes.
+    readonly property Item moreControl: more
 
     Flow {
         id: row
@@ -144,8 +148,10 @@ Column {
             id: favorite
             objectName: "detailFavoriteButton"
             size: root.model.controlSize
-            tooltip: AppLocalizations.addToFavorites
+            tooltip: root.actions.favoriteTooltip
             heart: true
+            filled: root.actions.favorite
+            onActivated: root.actions.toggleFavorite()
             onTvFocused: root.tvFocused()
             Component.onCompleted: if (root.tv) root.favoriteControl = favorite
         }
@@ -154,6 +160,7 @@ Column {
             size: root.model.controlSize
             glyph: Glyphs.plus
             tooltip: AppLocalizations.addToList
+            onActivated: root.actions.openAddToList()
             onTvFocused: root.tvFocused()
         }
         VersionSelector {
@@ -163,11 +170,13 @@ Column {
             visible: (root.model.versions?.takesSpace ?? false) && !root.inert
         }
         AnimatedOutlinedActionButton {
+            id: more
             objectName: "detailMoreButton"
             visible: !root.disabledPlay && !root.inert
             size: root.model.controlSize
             glyph: Glyphs.ellipsis
             tooltip: AppLocalizations.moreActions
+            onActivated: root.actions.openMoreActions()
             onTvFocused: root.tvFocused()
         }
     }

@@ -372,6 +372,39 @@ void ChannelDetailScreenModel::rebuildContent() {
   watchContentCells();
 }
 
+std::optional<DetailMoreActionsInputs> ChannelDetailScreenModel::moreActionsInputs() const {
+  if (kind_ != Kind::content || !shown_ || !content_ || !detail_) return std::nullopt;
+  DetailMoreActionsInputs in;
+  in.title = *shown_;
+  in.episodes = detail_->episodesBySeason;
+  in.chosenVersion = content_->selectedVariant();
+  in.isXtreamSeries = shown_->type == "series" && shown_->xtreamId.has_value();
+  in.episodesChannelId =
+      content_->allVersionsSourceId()
+          ? allVersionsEpisodesChannelId(shown_->id, *content_->allVersionsSourceId())
+          : content_->activeChannelId();
+  QPointer<DetailContentModel> model(content_.get());
+  const std::string seriesId = in.episodesChannelId;
+  const std::optional<EpisodesBySeason> episodes = in.episodes;
+  in.randomEpisode = [model, seriesId, episodes] {
+    if (model) detach(model->playRandomEpisode(seriesId, episodes), "detail random episode");
+  };
+  if (content_->extensionSelected() && shown_->type != "series") {
+    const Channel title = *shown_;
+    in.addonDownload = [model, title] {
+      if (model) detach(model->downloadExtension(title), "detail add-on download");
+    };
+  }
+  return in;
+}
+
+void ChannelDetailScreenModel::showPageMessage(const QString& message,
+                                               std::chrono::milliseconds duration) {
+  const LaunchContext context =
+      services_.launchContext ? services_.launchContext(this) : LaunchContext{.view = this};
+  if (context.mounted() && context.showMessage) context.showMessage(message, duration);
+}
+
 std::string ChannelDetailScreenModel::historyId() const {
   if (content_ && content_->selectedVariant()) return content_->selectedVariant()->channelId;
   return detail_ ? detail_->channel.id : std::string();

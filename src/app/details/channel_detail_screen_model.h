@@ -16,6 +16,7 @@
 #include <QVariantMap>
 
 #include "app/details/detail_content_model.h"
+#include "app/details/detail_more_actions_model.h"
 #include "app/details/version_selector_model.h"
 #include "app/kit/content_model.h"
 #include "core/details/detail_page_rules.h"
@@ -193,6 +194,14 @@ class ChannelDetailScreenModel : public ContentModel {
   // title's TMDB id and type).
   std::optional<DetailKey> contentKey() const;
   DetailContentModel* contentModel() const { return content_.get(); }
+  // What the more-actions sheet is given of the page now; none before the
+  // content shows.
+  std::optional<DetailMoreActionsInputs> moreActionsInputs() const;
+  // The title as the page shows it; none before the content shows.
+  const Channel* shownTitle() const { return shown(); }
+  state::ProviderContainer* container() const { return services_.container; }
+  // A snack bar of the page, dropped once the page is gone.
+  void showPageMessage(const QString& message, std::chrono::milliseconds duration);
   const std::optional<SeriesPlayChoice>& seriesChoice() const { return seriesChoice_; }
 
   // Loads the page (a model QML makes starts by itself).

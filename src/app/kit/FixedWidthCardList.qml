@@ -32,7 +32,13 @@ HorizontalScrollView {
         width: list.horizontalPadding
         height: 1
         Component.onCompleted: startInset.built = true
-        onWidthChanged: if (startInset.built && list.currentIndex <= 0) Qt.callLater(list.returnToStart)
+        onWidthChanged: if (startInset.built && list.currentIndex <= 0) returnLater.restart()
+    }
+    // Goes with the list, so a list destroyed meanwhile is never called.
+    Timer {
+        id: returnLater
+        interval: 0
+        onTriggered: list.returnToStart()
     }
     function returnToStart() {
         if (list.currentIndex <= 0) list.positionViewAtBeginning()

@@ -22,6 +22,9 @@ T.AbstractButton {
     property Item trailing: null
     // The title in the theme's destructive colour.
     property bool destructive: false
+    // The leading glyph in this colour instead of the row's own (unset:
+    // transparent).
+    property color glyphColor: "transparent"
     readonly property bool isActionRow: true
     signal activated()
 
@@ -78,7 +81,7 @@ T.AbstractButton {
                 anchors.centerIn: parent
                 glyph: root.glyph
                 size: 22
-                color: logic.leadingColor
+                color: root.glyphColor.a > 0 && logic.enabled ? root.glyphColor : logic.leadingColor
             }
         }
         Column {

@@ -5,6 +5,9 @@
 #ifndef OMBRIX_API_HOST
 #define OMBRIX_API_HOST "127.0.0.1:8787"
 #endif
+#ifndef OMBRIX_WEB_HOST
+#define OMBRIX_WEB_HOST "127.0.0.1:8787"
+#endif
 #ifndef OMBRIX_API_SCHEME
 #define OMBRIX_API_SCHEME "http"
 #endif
@@ -15,6 +18,10 @@ namespace {
 std::string& overrideUrl() {
   static std::string url;
   return url;
+}
+std::string& webHostOverride() {
+  static std::string host;
+  return host;
 }
 }  // namespace
 
@@ -39,6 +46,12 @@ std::string ApiConfig::baseUrl() {
   if (!overrideUrl().empty()) return overrideUrl();
   return baseUrlFor(OMBRIX_API_SCHEME, OMBRIX_API_HOST);
 }
+
+std::string ApiConfig::webHost() {
+  return webHostOverride().empty() ? std::string(OMBRIX_WEB_HOST) : webHostOverride();
+}
+
+void ApiConfig::setWebHost(std::string host) { webHostOverride() = std::move(host); }
 
 void ApiConfig::setBaseUrl(std::string url) { overrideUrl() = std::move(url); }
 

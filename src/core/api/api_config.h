@@ -19,6 +19,11 @@ class ApiConfig {
   // The base address made from a scheme and a host by the rule above.
   static std::string baseUrlFor(const std::string& scheme, const std::string& host);
   static bool isLoopbackHost(const std::string& host);
+  // The host of the service's web pages (build setting OMBRIX_WEB_HOST),
+  // where shared title links point; `setWebHost` replaces it for this
+  // process (an empty text restores the setting).
+  static std::string webHost();
+  static void setWebHost(std::string host);
 };
 
 }  // namespace ombrix
