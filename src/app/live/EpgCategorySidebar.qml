@@ -12,6 +12,9 @@ FocusScope {
     objectName: "live_categories"
     required property EpgCategorySidebarModel model
     implicitWidth: 220
+    // The Live tab's entry for the main navigation: focused as a whole, it
+    // hands the focus on to the entry it restores.
+    activeFocusOnTab: true
     Component.onCompleted: root.model.scope = root
     onActiveFocusChanged: root.model.scopeFocusChanged()
 

@@ -522,7 +522,20 @@ void TvEpgGuideModel::focusReadyContent() {
   QQuickItem* entry = view_ == View::panel ? panel_->entryNode() : entryNode_.data();
   if (focusLiveContent(contentScope_, entry)) return;
   // The entry sits in a view's own focus scope: focused directly.
-  if (entry && hasLaidOutTvFocusTarget(entry)) focus::focusItem(entry, Qt::TabFocusReason);
+  if (entry && hasLaidOutTvFocusTarget(entry)) {
+    focus::focusItem(entry, Qt::TabFocusReason);
+    return;
+  }
+  // A view with its own scope and no entry (the error view's Retry): its
+  // first laid-out focusable item.
+  focus::Focusables found;
+  focus::collectFocusables(contentScope_, nullptr, found);
+  for (QQuickItem* item : found.items) {
+    if (focus::canTakeFocus(item) && hasLaidOutTvFocusTarget(item)) {
+      focus::focusItem(item, Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 bool TvEpgGuideModel::contentKey(int qtKey, bool isRepeat, bool descendantFocused) {

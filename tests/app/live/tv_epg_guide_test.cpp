@@ -480,6 +480,38 @@ TEST(TvGuideNowPlaying, SameObjectsGiveTheCachedListAndNoPreviewsTheInput) {
   EXPECT_FALSE(nowPlaying.timerRunning());
 }
 
+TEST_F(TvGuide, TheContentScopeUsesOnlyThePreviousKeyAndTheArrowsItSwallows) {
+  TvEpgGuideModel& g = open(LiveDisplayMode::list);
+  g.selectCategory("c7", true);
+  settle();
+  ASSERT_TRUE(g.contentFocused());
+  struct Case {
+    int key;
+    bool descendantFocused;
+    bool used;
+    bool returns;
+  };
+  const Case cases[] = {
+      {Qt::Key_Left, false, true, true},     {Qt::Key_Right, false, true, false},
+      {Qt::Key_Up, false, true, false},      {Qt::Key_Down, false, true, false},
+      {Qt::Key_Return, false, false, false}, {Qt::Key_Left, true, false, false},
+  };
+  for (const Case& c : cases) {
+    g.selectCategory("c7", true);
+    const int requests = g.focusRequest();
+    EXPECT_EQ(g.contentKey(c.key, false, c.descendantFocused), c.used) << c.key;
+    EXPECT_EQ(g.focusRequest() != requests, c.returns) << c.key;
+    EXPECT_EQ(g.contentFocused(), !c.returns) << c.key;
+  }
+  // A failed view hands the previous key back even from its own button.
+  pages.fail = true;
+  g.selectCategory("merged:news", true);
+  settle();
+  ASSERT_EQ(g.view(), TvEpgGuideModel::View::failed);
+  EXPECT_TRUE(g.contentKey(Qt::Key_Left, false, true));
+  EXPECT_FALSE(g.contentFocused());
+}
+
 // ---- Sidebar and panel rules ----
 
 TEST(TvGuideSidebarRules, ScrollTargetsAndListRows) {
@@ -619,6 +651,24 @@ TEST_F(TvGuide, SidebarKeysCycleTheModeSelectAndEnterTheContentAndComeBack) {
   ASSERT_TRUE(focusOn("tvPanelTile-1"));
   key(Qt::Key_Return);
   EXPECT_EQ(opened, (std::vector<std::string>{"s2/3/c7"}));
+}
+
+TEST_F(TvGuide, RetryKeepsTheFocusInTheContent) {
+  categoriesFail = true;
+  open(LiveDisplayMode::list);
+  ASSERT_NO_FATAL_FAILURE(show());
+  ASSERT_TRUE(focusOn("live_sidebar___live_home__"));
+  ASSERT_EQ(guide->view(), TvEpgGuideModel::View::failed);
+  key(Qt::Key_Right);
+  ASSERT_TRUE(focusOn("errorStateRetry")) << scene->focusedName().toStdString();
+  categoriesFail = false;
+  key(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return guide->view() == TvEpgGuideModel::View::home; }));
+  key(Qt::Key_Down);
+  QQuickItem* content = scene->find("live_content");
+  ASSERT_TRUE(content);
+  EXPECT_TRUE(content->hasActiveFocus()) << scene->focusedName().toStdString();
+  EXPECT_TRUE(guide->contentFocused());
 }
 
 TEST_F(TvGuide, GridModeMovesAcrossColumnsAndTheProgrammeGridLeavesToTheSidebar) {
