@@ -264,7 +264,12 @@ int EpgCategorySidebarModel::restorePosition(const std::optional<std::string>& p
 
 bool EpgCategorySidebarModel::scopeHoldsFocus() const {
   QQuickWindow* window = scope_ ? scope_->window() : nullptr;
-  return window && window->activeFocusItem() == scope_;
+  QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
+  if (!focused) return false;
+  if (focused == scope_) return true;
+  // Focus given to the scope as a whole may come to rest on the list or
+  // one of its rows rather than an entry: that is the scope's own focus.
+  return focus::contains(scope_, focused) && !focused->activeFocusOnTab();
 }
 
 bool EpgCategorySidebarModel::routeCurrent() const {
