@@ -1,5 +1,7 @@
 #include "tv_guide_shots.h"
 
+#include <memory>
+
 #include <QCoreApplication>
 
 #include <QCoro/QCoroTask>
@@ -169,17 +171,20 @@ bool shootTvGuide(const ShootFile& shoot) {
       FakeClock clock(kTvGuideShotNow);
       state::ProviderContainer container(tvGuideShotOverrides(), clock);
       container.read(selectedProfileIdProvider.notifier()).select("p1");
-      TvEpgGuideModel guide({.container = &container, .clock = &clock, .homeServices = [] {
-                               return LiveHomeServices{
-                                   .canUseSource = [](const std::string&) { return true; },
-                                   .use24HourFormat = [] { return true; }};
-                             }});
-      guide.setDisplayMode(shot.mode);
-      guide.setActive(true);
-      if (shot.selection) guide.selectCategory(std::string(shot.selection), true);
+      // The guide goes before the container: its views listen to the
+      // container's previews.
+      auto guide = std::make_unique<TvEpgGuideModel>(TvEpgGuideServices{
+          .container = &container, .clock = &clock, .homeServices = [] {
+            return LiveHomeServices{.canUseSource = [](const std::string&) { return true; },
+                                    .use24HourFormat = [] { return true; }};
+          }});
+      guide->setDisplayMode(shot.mode);
+      guide->setActive(true);
+      if (shot.selection) guide->selectCategory(std::string(shot.selection), true);
       settleTvGuideShot();
-      ok &= shoot(file, {{"guide", QVariant::fromValue(&guide)}}, width, height,
+      ok &= shoot(file, {{"guide", QVariant::fromValue(guide.get())}}, width, height,
                   QStringLiteral("%1-%2x%3").arg(shot.name).arg(width).arg(height), nullptr);
+      guide.reset();
       QCoro::waitFor(container.dispose());
     }
   }
