@@ -2,6 +2,11 @@
 // through the window, as a keyboard delivers it), beside the baseline of the
 // same run: Qt's own Tab step over the same grid. Target: under 1 ms
 // (median) per arrow move.
+//
+// The TV guide's channel panel in grid mode over a category of 2,000
+// channels: its first frame (model, view and the visible tiles only; target
+// under 100 ms) beside the same panel over the 24 channels one screen
+// shows, and a remote's move between two tiles (target under 2 ms).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,7 +18,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/live/tv_live_channels_panel_model.h"
 #include "app/qml_modules.h"
+#include "runtime/platform/platform_utils.h"
 #include "support/qml_engine.h"
 
 namespace {
@@ -115,6 +126,111 @@ void BM_TabStepBaseline(benchmark::State& state) {
   state.counters["cards"] = kCards;
 }
 BENCHMARK(BM_TabStepBaseline)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// ---- The TV guide's channel panel ----
+
+struct Panel {
+  ombrix::test::QmlEngine engine;
+  // The view goes before its model.
+  std::unique_ptr<ombrix::TvLiveChannelsPanelModel> model;
+  std::unique_ptr<QQuickWindow> window;
+  QQuickItem* root = nullptr;
+  int tiles = 0;
+
+  explicit Panel(int channels) {
+    ombrix::PlatformUtils::setTVOverride(true);
+    model = std::make_unique<ombrix::TvLiveChannelsPanelModel>(
+        ombrix::TvLiveChannelsPanelModel::Services{});
+    std::vector<ombrix::ChannelRef> list;
+    list.reserve(static_cast<size_t>(channels));
+    for (int i = 0; i < channels; ++i) {
+      ombrix::Channel c{.id = "c" + std::to_string(i),
+                        .sourceId = "s",
+                        .name = "Channel " + std::to_string(i),
+                        .type = "live"};
+      list.push_back(std::make_shared<const ombrix::Channel>(std::move(c)));
+    }
+    model->setDisplayMode(ombrix::LiveDisplayMode::grid);
+    model->setChannels(std::make_shared<const std::vector<ombrix::ChannelRef>>(std::move(list)),
+                       false);
+    window = std::make_unique<QQuickWindow>();
+    window->resize(1700, 960);
+    QQmlComponent component(&engine);
+    component.setData(QByteArrayLiteral(R"(
+        import QtQuick
+        import Ombrix.Live
+        FocusScope {
+            required property TvLiveChannelsPanelModel panel
+            width: 1700; height: 960
+            TvLiveChannelsPanel { anchors.fill: parent; model: parent.panel; focus: true }
+        })"),
+                      QUrl());
+    root = qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{"panel", QVariant::fromValue(model.get())}}));
+    if (!root) qFatal("%s", qPrintable(component.errorString()));
+    root->setParent(window.get());
+    root->setParentItem(window->contentItem());
+    window->show();
+    window->requestActivate();
+    frame();
+    for (int i = 0; i < channels; ++i) {
+      if (!Grid::find(root, QStringLiteral("tvPanelTile-%1").arg(i))) break;
+      ++tiles;
+    }
+  }
+  ~Panel() { ombrix::PlatformUtils::setTVOverride(std::nullopt); }
+  void frame() {
+    QCoreApplication::processEvents();
+    window->grabWindow();
+  }
+};
+
+void panelFirstFrame(benchmark::State& state, int channels) {
+  int tiles = 0;
+  for (auto _ : state) {
+    Panel panel(channels);
+    tiles = panel.tiles;
+    state.PauseTiming();
+    panel.window.reset();
+    state.ResumeTiming();
+  }
+  state.counters["channels"] = channels;
+  state.counters["tiles built"] = tiles;
+}
+
+void BM_TvGuidePanelFirstFrame2000(benchmark::State& state) { panelFirstFrame(state, 2000); }
+BENCHMARK(BM_TvGuidePanelFirstFrame2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Baseline: the same panel over one screen of channels.
+void BM_TvGuidePanelFirstFrame24Baseline(benchmark::State& state) { panelFirstFrame(state, 24); }
+BENCHMARK(BM_TvGuidePanelFirstFrame24Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TvGuideTileMove(benchmark::State& state) {
+  Panel panel(2000);
+  QQuickItem* first = Grid::find(panel.root, QStringLiteral("tvPanelTile-0"));
+  if (!first) {
+    state.SkipWithError("no tile");
+    return;
+  }
+  first->forceActiveFocus(Qt::TabFocusReason);
+  bool right = true;
+  for (auto _ : state) {
+    const int code = right ? Qt::Key_Right : Qt::Key_Left;
+    QKeyEvent down(QEvent::KeyPress, code, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.window.get(), &down);
+    QKeyEvent up(QEvent::KeyRelease, code, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.window.get(), &up);
+    right = !right;
+  }
+  QQuickItem* focused = panel.window->activeFocusItem();
+  if (!focused || !focused->objectName().startsWith("tvPanelTile-"))
+    state.SkipWithError("focus left the tiles");
+  state.counters["channels"] = 2000;
+}
+BENCHMARK(BM_TvGuideTileMove)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

@@ -39,6 +39,10 @@ namespace ombrix::test {
 
 class AppWalk : public BackendTest {
  protected:
+  AppWalk() = default;
+  // A walk over a panel of its own (the demo media, say).
+  explicit AppWalk(tools::XtreamPanelOptions options) : panel(std::move(options)) {}
+
   void SetUp() override {
     BackendTest::SetUp();
     QuickScene::prepare();

@@ -78,6 +78,7 @@
 #include "timeshift_shots.h"
 #include "title_page_shots.h"
 #include "tracking_shots.h"
+#include "tv_guide_shots.h"
 #include "tv_player_shots.h"
 #include "tv_shots.h"
 #include "update_shots.h"
@@ -394,6 +395,7 @@ int main(int argc, char** argv) {
   ok &= shootGuideGrid(shootAt);
   ok &= shootLiveHome(shootAt);
   ok &= shootLiveTab(shootAt);
+  ok &= shootTvGuide(shootAt);
   ok &= shootCatalogueViews(shootAt);
   ok &= shootCategoryList(shootAt);
   ok &= shootStatsScreens(shootAt);

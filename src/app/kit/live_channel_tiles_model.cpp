@@ -1,5 +1,7 @@
 #include "app/kit/live_channel_tiles_model.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include "app/kit/live_channel_quick_actions.h"
 
@@ -20,6 +22,12 @@ LiveChannelTilesModel::LiveChannelTilesModel(Layout layout, Services services, Q
 
 LiveChannelTilesModel::~LiveChannelTilesModel() {
   if (services_.guidePreviews) services_.guidePreviews->removeListener(previewListener_);
+}
+
+double LiveChannelTilesModel::programmeGridExtent(bool hasArtwork, double textScale,
+                                                  double tvCellWidth) {
+  const double media = std::min(hasArtwork ? 72.0 : 58.0, std::max(0.0, tvCellWidth) / 3);
+  return std::max(media + 24, 84 * std::max(1.0, textScale)) + 8;
 }
 
 void LiveChannelTilesModel::setChannels(std::vector<Channel> channels) {

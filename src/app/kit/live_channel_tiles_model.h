@@ -108,6 +108,11 @@ class LiveChannelTilesModel : public QAbstractListModel {
   // The guide refresh state changed: the loading flags are read again.
   void refreshGuideState();
   const LiveChannelTileTexts& texts(int row) const { return texts_[static_cast<size_t>(row)]; }
+  // The height of a tile of the programme layout in the TV grid, for the
+  // text scale and the cell width: its media (72 px with programme
+  // artwork, else 58, never more than a third of the cell) with 12 px
+  // above and below, at least its text's 84 px, and 8 px of gap.
+  static double programmeGridExtent(bool hasArtwork, double textScale, double tvCellWidth);
 
   int count() const { return static_cast<int>(channels_.size()); }
   Layout layout() const { return layout_; }

@@ -29,6 +29,8 @@ FocusScope {
     // The catch-up browser's model (made by the application content unless given).
     property CatchupChannelsModel replayModel: null
     readonly property bool active: liveTab.shell ? liveTab.shell.activeIndex === liveTab.tabIndex : true
+    // Under TV the tab is the TV guide alone.
+    readonly property bool tvGuide: FocusToolkit.tv
     Component.onCompleted: {
         if (!liveTab.model && liveTab.app) liveTab.model = liveTab.app.createLiveTabModel(liveTab)
         if (!liveTab.refresher && liveTab.app) liveTab.refresher = liveTab.app.createLiveGuideRefresher(liveTab)
@@ -57,12 +59,12 @@ FocusScope {
 
     SkeletonCatalogueList {
         anchors.fill: parent
-        visible: liveTab.status === LiveTabModel.Status.loading
+        visible: !liveTab.tvGuide && liveTab.status === LiveTabModel.Status.loading
     }
     ErrorState {
         objectName: "liveTabError"
         anchors.fill: parent
-        visible: liveTab.status === LiveTabModel.Status.failed
+        visible: !liveTab.tvGuide && liveTab.status === LiveTabModel.Status.failed
         message: AppLocalizations.failedToLoadContent
         hasRetry: true
         onRetry: liveTab.model.retry()
@@ -70,14 +72,14 @@ FocusScope {
     EmptyState {
         objectName: "liveTabEmpty"
         anchors.fill: parent
-        visible: liveTab.status === LiveTabModel.Status.empty
+        visible: !liveTab.tvGuide && liveTab.status === LiveTabModel.Status.empty
         glyph: Glyphs.tv
         title: AppLocalizations.noLiveChannels
         message: AppLocalizations.addSourceWithLive
     }
     Loader {
         anchors.fill: parent
-        active: liveTab.status === LiveTabModel.Status.waiting
+        active: !liveTab.tvGuide && liveTab.status === LiveTabModel.Status.waiting
         sourceComponent: LiveTabWaitingCard {
             title: liveTab.model.waitingTitle
             body: liveTab.model.waitingBody
@@ -179,7 +181,8 @@ FocusScope {
         id: content
         anchors.fill: parent
         anchors.topMargin: modeSwitch.y + modeSwitch.height
-        visible: liveTab.status === LiveTabModel.Status.content && !(liveTab.model && liveTab.model.replayShown)
+        visible: !liveTab.tvGuide && liveTab.status === LiveTabModel.Status.content
+                 && !(liveTab.model && liveTab.model.replayShown)
         opacity: visible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: liveTab.reducedMotion ? 0 : 300 } }
 
@@ -193,7 +196,7 @@ FocusScope {
             leftMargin: liveTab.inset
             rightMargin: liveTab.inset
             spacing: 8
-            focus: true
+            focus: !liveTab.tvGuide
             activeFocusOnTab: true
             highlightMoveDuration: liveTab.reducedMotion ? 0 : 250
             currentIndex: liveTab.model ? liveTab.model.selectedIndex : 0
@@ -336,7 +339,7 @@ FocusScope {
                 boundsBehavior: Flickable.StopAtBounds
                 cacheBuffer: pager.width
                 clip: true
-                model: pager.visible && liveTab.model ? liveTab.model.entries : null
+                model: pager.visible && !liveTab.tvGuide && liveTab.model ? liveTab.model.entries : null
                 highlightMoveDuration: 200
                 onMovementEnded: liveTab.model.pagerSettled(pager.contentX / Math.max(1, pager.width))
                 onCountChanged: if (liveTab.model) pager.follow()
@@ -396,7 +399,8 @@ FocusScope {
             // (A new entry makes a new feed.)
             Repeater {
                 id: single
-                model: liveTab.model !== null && !liveTab.model.phoneLayout ? [liveTab.model.selectedId] : []
+                model: liveTab.model !== null && !liveTab.tvGuide && !liveTab.model.phoneLayout
+                       ? [liveTab.model.selectedId] : []
                 delegate: Loader {
                     id: entry
                     required property string modelData
@@ -434,4 +438,17 @@ FocusScope {
         }
     }
 
+    // TV: the guide, keyed "tv-epg-guide", over the tab's stored mode.
+    Loader {
+        id: tvGuideLoader
+        objectName: "tv-epg-guide"
+        anchors.fill: parent
+        active: liveTab.tvGuide && liveTab.model !== null
+        focus: active
+        sourceComponent: TvEpgGuide {
+            id: tvGuideView
+            model: liveTab.model.createGuide(tvGuideView, liveTab.tvFocus)
+            active: liveTab.active
+        }
+    }
 }

@@ -1,6 +1,9 @@
 #include "app/live/live_tab_model.h"
 
 #include "app/live/live_tab_feed_model.h"
+#include "app/live/tv_epg_guide_model.h"
+#include "app/shell/main_shell_model.h"
+#include "app/shell/tv_shell_focus.h"
 #include "base/async/async.h"
 #include "core/sources/category_name.h"
 #include "providers/live_browse_cells.h"
@@ -345,6 +348,48 @@ LiveHomeModel* LiveTabModel::createHome(QObject* view) {
   home->setCategories(categories_);
   home_ = home;
   return home;
+}
+
+TvEpgGuideModel* LiveTabModel::createGuide(QObject* view, QObject* focusObject) {
+  auto* focus = qobject_cast<TvShellFocus*>(focusObject);
+  TvEpgGuideServices services;
+  services.container = services_.container;
+  QPointer<LiveTabModel> tab(this);
+  services.cycleDisplayMode = [tab] {
+    if (tab) tab->cycleDisplayMode();
+  };
+  QPointer<TvShellFocus> shell(focus);
+  if (focus) {
+    services.moveLeftToMenu = [shell] {
+      if (shell) shell->moveLeftToMenu();
+    };
+    services.registerEntry = [shell](QQuickItem* node) {
+      if (shell) shell->registerContentEntry(QStringLiteral("live"), node);
+    };
+    services.routeCurrent = [shell] { return !shell || shell->routeCurrent(); };
+  }
+  LiveTabFeedServices feed =
+      services_.feedServices ? services_.feedServices() : LiveTabFeedServices{};
+  QPointer<QObject> owner(view);
+  if (feed.openChannel) {
+    services.openChannel = [open = feed.openChannel, owner](
+                               Channel channel, std::vector<Channel> channels, std::string title,
+                               std::optional<std::string> categoryId) {
+      if (owner)
+        open(owner, std::move(channel), std::move(channels), std::move(title),
+             std::move(categoryId));
+    };
+  }
+  if (services_.homeServices) {
+    services.homeServices = [make = services_.homeServices, owner] {
+      return owner ? make(owner) : LiveHomeServices{};
+    };
+  }
+  auto* guide = new TvEpgGuideModel(std::move(services), view);
+  guide->setDisplayMode(mode());
+  connect(this, &LiveTabModel::layoutChanged, guide,
+          [this, guide] { guide->setDisplayMode(mode()); });
+  return guide;
 }
 
 }  // namespace ombrix

@@ -22,6 +22,7 @@
 namespace ombrix {
 
 class LiveTabFeedModel;
+class TvEpgGuideModel;
 struct LiveTabFeedServices;
 
 // The chips of the live tab, one row per entry: its id, its label (the
@@ -180,6 +181,11 @@ class LiveTabModel : public QObject {
   // The live home of the "__live_home__" entry, owned by `view`; it shows
   // the tab's categories as its groups and selects one when a group opens.
   Q_INVOKABLE ombrix::LiveHomeModel* createHome(QObject* view);
+  Q_MOC_INCLUDE("app/live/tv_epg_guide_model.h")
+  // The TV guide that is the tab under TV, owned by `view`: its display
+  // mode is the tab's stored one, its mode entry steps it; it hands focus
+  // to the rail and registers its entry with `focus` (may be null).
+  Q_INVOKABLE ombrix::TvEpgGuideModel* createGuide(QObject* view, QObject* focus);
 
  signals:
   void statusChanged();

@@ -9,20 +9,27 @@
 //   - A new account (signed up on the TV) adds the panel in the onboarding
 //     form, names its first profile and picks its avatar, waits for the
 //     first import on home and moves from the rail into Live, whose tab
-//     opens on the live home with its chips.
+//     is the TV guide: from the sidebar into a category's programme grid
+//     and back, out to the rail and in again, the display mode cycled to
+//     grid, a tile played (decoded frames) and the player closed onto the
+//     guide.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "app/live/live_tab_model.h"
+#include "app/live/tv_epg_guide_model.h"
 #include "backend/routes.h"
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/unified_player.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/router/router_model.h"
 #include "support/app_walk.h"
 #include "support/tv_mode_override.h"
+#include "support/xvfb_handover.h"
 
 namespace ombrix {
 namespace {
@@ -36,6 +43,9 @@ constexpr const char* kTvWalkPassword = "ombrix-demo";
 
 class TvWalk : public test::AppWalk {
  protected:
+  // The demo panel: its live feeds play.
+  TvWalk() : AppWalk(test::smallDemoPanel()) {}
+
   void SetUp() override {
     AppWalk::SetUp();
     ASSERT_TRUE(standin::seedAccount(*backend, kTvWalkEmail, kTvWalkPassword));
@@ -177,11 +187,43 @@ class TvWalk : public test::AppWalk {
     fillField("login-password-field", kTvWalkPassword);
   }
 
+  // The guide the Live tab shows (null until it does).
+  TvEpgGuideModel* guide() const {
+    QQuickItem* view = visible("tvEpgGuide");
+    return view ? view->property("model").value<TvEpgGuideModel*>() : nullptr;
+  }
+
+  // The open player's engine has decoded frames.
+  bool decodingFrames() const {
+    auto* screen = qobject_cast<PlayerScreenState*>(content()->playerPresentation()->player());
+    auto* engine = screen ? qobject_cast<UnifiedPlayer*>(screen->engineObject()) : nullptr;
+    if (!engine) return false;
+    const std::optional<std::string> frames = await(engine->getProperty("estimated-frame-number"));
+    return frames && !frames->empty() && std::stoll(*frames) > 0;
+  }
+
+  // The back key until the player is gone: it hides the controls first when
+  // they show (a live channel's start may bring them up).
+  void closeThePlayer() {
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+          if (!content()->playerPresentation()->player()) return true;
+          tap(Qt::Key_Escape);
+          return content()->playerPresentation()->player() == nullptr;
+        },
+        10s))
+        << focusPath();
+  }
+
   test::TvModeOverride tv;
   std::vector<QString> locations;
 };
 
 TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
+  // The player draws (and so decodes) only with a display that has OpenGL.
+  if (test::handOverToXvfb("TvWalk.SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone",
+                           "1920x1080x24"))
+    return;
   launchTv();
   ASSERT_TRUE(focusOn("disclaimerAccept"));
   tap(Qt::Key_Return);
@@ -234,16 +276,63 @@ TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
     QQuickItem* live = visible("side-navigation-live");
     return live && live->property("selected").toBool();
   }));
-  // The Live tab shows its chips, the live home chosen.
+  // The Live tab is the guide alone, on Home; the rail's next key lands on
+  // the sidebar's Home entry.
+  ASSERT_TRUE(processEventsUntil([&] { return guide() != nullptr; }, 20s)) << focusPath();
+  EXPECT_EQ(visible("liveChip-__live_home__"), nullptr);
+  if (focusedName() == "side-navigation-live") tap(Qt::Key_Right);
+  ASSERT_TRUE(focusOn("live_sidebar___live_home__")) << focusPath();
+  EXPECT_EQ(guide()->selection().id, "__live_home__");
+
+  // Down to the first category, Enter: its programme grid (no mode stored:
+  // the guide's own mode under TV).
+  ASSERT_TRUE(processEventsUntil([&] { return guide()->sidebar()->itemIds().size() > 3; }, 20s));
+  const QString category = QString::fromStdString(guide()->sidebar()->itemIds()[3]);
+  const QString entry = "live_sidebar_" + category;
+  ASSERT_TRUE(arrowTo(entry)) << focusPath();
+  tap(Qt::Key_Return);
   ASSERT_TRUE(processEventsUntil(
-      [&] {
-        QQuickItem* view = visible("liveTabView");
-        auto* tab = view ? view->property("model").value<LiveTabModel*>() : nullptr;
-        return tab && tab->status() == LiveTabModel::Status::content &&
-               visible("liveChip-__live_home__") != nullptr;
-      },
-      20s));
-  EXPECT_TRUE(visible("liveChip-__live_home__")->property("selected").toBool());
+      [&] { return guide()->view() == TvEpgGuideModel::View::guide && visible("liveEpgGrid"); },
+      20s))
+      << "view " << static_cast<int>(guide()->view());
+  EXPECT_EQ(focusedName(), entry);
+  // Next: into the grid; previous at its start: back on the entry.
+  tap(Qt::Key_Right);
+  ASSERT_TRUE(processEventsUntil([&] { return focusWithin("liveEpgGrid"); })) << focusPath();
+  tap(Qt::Key_Left);
+  ASSERT_TRUE(focusOn(entry)) << focusPath();
+  // Previous from the sidebar: the rail's Live entry; next: the entry left.
+  tap(Qt::Key_Left);
+  ASSERT_TRUE(focusOn("side-navigation-live")) << focusPath();
+  tap(Qt::Key_Right);
+  ASSERT_TRUE(focusOn(entry)) << focusPath();
+
+  // Up to the display-mode entry; Enter twice steps epg → list → grid, the
+  // selection and the focus kept.
+  ASSERT_TRUE(arrowTo("live_sidebar___live_display_mode__")) << focusPath();
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return guide()->displayMode() == LiveDisplayMode::list; }));
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return guide()->displayMode() == LiveDisplayMode::grid; }));
+  EXPECT_EQ(focusedName(), "live_sidebar___live_display_mode__");
+  EXPECT_EQ(guide()->selection().id, category.toStdString());
+
+  // Back down to the category, into its first tile; Enter plays it.
+  ASSERT_TRUE(arrowTo(entry)) << focusPath();
+  ASSERT_TRUE(processEventsUntil([&] { return visible("tvPanelTile-0") != nullptr; }, 20s));
+  tap(Qt::Key_Right);
+  ASSERT_TRUE(focusOn("tvPanelTile-0")) << focusPath();
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return content()->playerPresentation()->player() != nullptr; }, 10s))
+      << road();
+  EXPECT_TRUE(processEventsUntil([&] { return decodingFrames(); }, 30s)) << "decoded frames";
+
+  // The back key closes the player; the guide shows again, on its tile.
+  ASSERT_NO_FATAL_FAILURE(closeThePlayer());
+  ASSERT_TRUE(processEventsUntil([&] { return guide() && visible("tvPanelTile-0"); }, 10s));
+  EXPECT_EQ(guide()->selection().id, category.toStdString());
+  EXPECT_TRUE(processEventsUntil([&] { return focusWithin("tvEpgGuide"); })) << focusPath();
 }
 
 // An account with a profile and no source: the sign-in leaves for
