@@ -45,6 +45,7 @@
 #include "live_tab_shots.h"
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
+#include "ombrix_point_shots.h"
 #include "player_quality_shots.h"
 #include "player_statistics_shots.h"
 #include "player_tools_shots.h"
@@ -387,6 +388,7 @@ int main(int argc, char** argv) {
   ok &= shootHomeTab(shootAt);
   ok &= shootActorProfile(shootAt);
   ok &= shootTitlePage(shootAt);
+  ok &= shootOmbrixPointViews(shootAt);
   ok &= shootContentActions(shootAt);
   ok &= shootCatchupViews(shootAt);
   ok &= shootGuideGrid(shootAt);
