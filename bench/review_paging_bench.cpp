@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <nlohmann/json.hpp>
 
 #include "app/details/ombrix_point_view_model.h"
 #include "support/qml_engine.h"
@@ -48,13 +48,15 @@ std::vector<nlohmann::json> pageOf(int page) {
 void BM_AppendPage(benchmark::State& state) {
   const int pageNumber = static_cast<int>(state.range(0));
   size_t added = 0;
+  std::unique_ptr<ReviewListModel> model;
   for (auto _ : state) {
     state.PauseTiming();
-    ReviewListModel model;
-    for (int p = 0; p < pageNumber - 1; ++p) model.append(pageOf(p));
+    // The previous list is released outside the timing.
+    model = std::make_unique<ReviewListModel>();
+    for (int p = 0; p < pageNumber - 1; ++p) model->append(pageOf(p));
     std::vector<nlohmann::json> page = pageOf(pageNumber - 1);
     state.ResumeTiming();
-    added = model.append(std::move(page));
+    added = model->append(std::move(page));
     benchmark::DoNotOptimize(added);
   }
   state.counters["added"] = static_cast<double>(added);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
 
 #include "core/ratings/ombrix_point.h"
 #include "runtime/state/state.h"

@@ -63,18 +63,20 @@ json commentJson(const SqlRow& row, const std::string& viewer, Database& db) {
   const std::string id = row[0].text;
   const auto votes =
       db.query("SELECT COUNT(*) FROM community_votes WHERE comment_id = ?", {id})[0][0].integer;
-  const bool voted = !db.query("SELECT 1 FROM community_votes WHERE comment_id = ? AND "
-                               "profile_id = ?",
-                               {id, viewer})
+  const bool voted = !db.query(
+                            "SELECT 1 FROM community_votes WHERE comment_id = ? AND "
+                            "profile_id = ?",
+                            {id, viewer})
                           .empty();
-  json c = {{"id", id},
-            {"author_name", row[2].kind == SqlValue::Kind::null ? json(nullptr) : json(row[2].text)},
-            {"rating", row[3].kind == SqlValue::Kind::null ? json(nullptr) : json(row[3].integer)},
-            {"text", row[4].text},
-            {"contains_spoilers", row[5].integer != 0},
-            {"helpful_count", row[6].integer + votes},
-            {"viewer_voted_helpful", voted},
-            {"is_own", row[1].text == viewer}};
+  json c = {
+      {"id", id},
+      {"author_name", row[2].kind == SqlValue::Kind::null ? json(nullptr) : json(row[2].text)},
+      {"rating", row[3].kind == SqlValue::Kind::null ? json(nullptr) : json(row[3].integer)},
+      {"text", row[4].text},
+      {"contains_spoilers", row[5].integer != 0},
+      {"helpful_count", row[6].integer + votes},
+      {"viewer_voted_helpful", voted},
+      {"is_own", row[1].text == viewer}};
   return c;
 }
 
@@ -136,8 +138,9 @@ void seedCommunityReview(Database& db, const std::string& type, int64_t tmdbId,
 void setCommunityReviewStatus(Database& db, const std::string& profileId, const std::string& type,
                               int64_t tmdbId, const std::string& status) {
   createCommunitySchema(db);
-  db.run("UPDATE community_reviews SET status = ? WHERE profile_id = ? AND type = ? AND tmdb_id = ?",
-         {status, profileId, type, tmdbId});
+  db.run(
+      "UPDATE community_reviews SET status = ? WHERE profile_id = ? AND type = ? AND tmdb_id = ?",
+      {status, profileId, type, tmdbId});
 }
 
 void setCommunityPermissions(Database& db, const std::string& type, int64_t tmdbId,
@@ -188,11 +191,12 @@ void registerCommunityRoutes(StandinBackend& backend) {
       mine = {{"value", own[0][0].integer},
               {"comment_status", review.empty() ? std::string("none") : review[0][0].text}};
     }
-    const bool seen = !db.query(
-                           "SELECT 1 FROM community_prompts WHERE profile_id = ? AND type = ? AND "
-                           "tmdb_id = ?",
-                           {t.profileId, t.type, t.tmdbId})
-                           .empty();
+    const bool seen =
+        !db.query(
+               "SELECT 1 FROM community_prompts WHERE profile_id = ? AND type = ? AND "
+               "tmdb_id = ?",
+               {t.profileId, t.type, t.tmdbId})
+             .empty();
     json summary = {{"average", count > 0 ? json(static_cast<double>(total) / count) : json()},
                     {"count", count},
                     {"distribution", distribution},
@@ -278,8 +282,8 @@ void registerCommunityRoutes(StandinBackend& backend) {
       db.run(
           "INSERT INTO community_reviews (id, profile_id, type, tmdb_id, author_name, rating, "
           "text, language, contains_spoilers) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-          {"rv-" + t.profileId + "-" + t.type + "-" + std::to_string(t.tmdbId), t.profileId,
-           t.type, t.tmdbId, names.empty() ? SqlValue() : SqlValue(names[0][0].text),
+          {"rv-" + t.profileId + "-" + t.type + "-" + std::to_string(t.tmdbId), t.profileId, t.type,
+           t.tmdbId, names.empty() ? SqlValue() : SqlValue(names[0][0].text),
            rating.empty() ? SqlValue() : SqlValue(rating[0][0].integer), text, language,
            spoilers ? 1 : 0});
       return Reply::json({{"revision", 1}});
@@ -315,17 +319,18 @@ void registerCommunityRoutes(StandinBackend& backend) {
     const std::string sort = call.request.get_param_value("sort");
     int64_t limit = 20;
     int64_t offset = 0;
-    if (call.request.has_param("limit")) limit = std::atoll(call.request.get_param_value("limit").c_str());
+    if (call.request.has_param("limit"))
+      limit = std::atoll(call.request.get_param_value("limit").c_str());
     if (call.request.has_param("cursor")) {
       offset = std::atoll(call.request.get_param_value("cursor").c_str());
     }
     if (limit < 1 || limit > 50 || offset < 0) return Reply::error(400, "invalid page");
     if (sort != "helpful" && sort != "recent") return Reply::error(400, "invalid sort");
     if (language != "all" && !knownLanguage(language)) return Reply::error(400, "invalid language");
-    const std::string order =
-        sort == "recent" ? "seq DESC"
-                         : "(base_helpful + (SELECT COUNT(*) FROM community_votes v WHERE "
-                           "v.comment_id = r.id)) DESC, seq ASC";
+    const std::string order = sort == "recent"
+                                  ? "seq DESC"
+                                  : "(base_helpful + (SELECT COUNT(*) FROM community_votes v WHERE "
+                                    "v.comment_id = r.id)) DESC, seq ASC";
     const auto rows = db.query(
         "SELECT id, profile_id, author_name, rating, text, contains_spoilers, base_helpful, seq "
         "FROM community_reviews r WHERE type = ? AND tmdb_id = ? AND status = 'published' AND "
@@ -343,23 +348,22 @@ void registerCommunityRoutes(StandinBackend& backend) {
 
   for (const char* method : {"PUT", "DELETE"}) {
     const bool vote = std::string(method) == "PUT";
-    backend.route(method, std::string(kComment) + "/helpful", Auth::required,
-                  [b, vote](Call& call) {
-                    Database& db = b->db();
-                    const std::string profileId = call.segment(1);
-                    const std::optional<bool> kids = profileKids(db, profileId, *call.userId);
-                    if (!kids) return Reply::error(404, "profile not found");
-                    if (*kids) return Reply::error(403, "reviews are not available to kids");
-                    const std::string id = call.segment(2);
-                    if (vote) {
-                      db.run("INSERT OR IGNORE INTO community_votes VALUES (?, ?)",
-                             {id, profileId});
-                    } else {
-                      db.run("DELETE FROM community_votes WHERE comment_id = ? AND profile_id = ?",
-                             {id, profileId});
-                    }
-                    return Reply::empty();
-                  });
+    backend.route(
+        method, std::string(kComment) + "/helpful", Auth::required, [b, vote](Call& call) {
+          Database& db = b->db();
+          const std::string profileId = call.segment(1);
+          const std::optional<bool> kids = profileKids(db, profileId, *call.userId);
+          if (!kids) return Reply::error(404, "profile not found");
+          if (*kids) return Reply::error(403, "reviews are not available to kids");
+          const std::string id = call.segment(2);
+          if (vote) {
+            db.run("INSERT OR IGNORE INTO community_votes VALUES (?, ?)", {id, profileId});
+          } else {
+            db.run("DELETE FROM community_votes WHERE comment_id = ? AND profile_id = ?",
+                   {id, profileId});
+          }
+          return Reply::empty();
+        });
   }
 
   backend.route("POST", std::string(kComment) + "/reports", Auth::required, [b](Call& call) {

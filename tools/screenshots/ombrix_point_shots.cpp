@@ -123,13 +123,12 @@ bool shootOmbrixPointViews(const ShootFile& shoot) {
   bool ok = true;
   {
     FakeClock clock(DateTime::local(2026, 3, 2, 20, 30));
-    state::ProviderContainer container(
-        {backendClientProvider.overrideWith([api](state::Ref&) {
-          BackendClientOptions options;
-          options.baseUrl = api;
-          return std::make_shared<BackendClient>(std::move(options));
-        })},
-        clock);
+    state::ProviderContainer container({backendClientProvider.overrideWith([api](state::Ref&) {
+                                         BackendClientOptions options;
+                                         options.baseUrl = api;
+                                         return std::make_shared<BackendClient>(std::move(options));
+                                       })},
+                                       clock);
     container.read(selectedProfileIdProvider.notifier()).select(ana);
     finish(container.read(currentProfileProvider.future()));
     const QString host = QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/OmbrixPointShot.qml");

@@ -191,6 +191,7 @@ FocusScope {
                     id: ratingCard
                     objectName: "ombrixPointYourRating"
                     width: parent.width
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
                     focusPolicy: Qt.StrongFocus
                     leftPadding: 16
                     rightPadding: 10

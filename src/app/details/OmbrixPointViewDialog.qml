@@ -14,7 +14,7 @@ T.Dialog {
     property AppContent app: StartupGate.content as AppContent
     property int tmdbId: 0
     property string type
-    property string title
+    // The title text is the dialog's own `title`.
     readonly property real overlayWidth: T.Overlay.overlay ? T.Overlay.overlay.width : 0
     readonly property real overlayHeight: T.Overlay.overlay ? T.Overlay.overlay.height : 0
     readonly property OmbrixPointView view: loader.item as OmbrixPointView

@@ -81,10 +81,14 @@ QVariant ReviewListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ReviewListModel::roleNames() const {
-  return {{IdRole, "reviewId"},        {InitialRole, "initial"},
-          {AuthorRole, "author"},      {RatingTextRole, "ratingText"},
-          {TextRole, "reviewText"},    {SpoilerHiddenRole, "spoilerHidden"},
-          {HelpfulTextRole, "helpfulText"}, {VotedRole, "voted"},
+  return {{IdRole, "reviewId"},
+          {InitialRole, "initial"},
+          {AuthorRole, "author"},
+          {RatingTextRole, "ratingText"},
+          {TextRole, "reviewText"},
+          {SpoilerHiddenRole, "spoilerHidden"},
+          {HelpfulTextRole, "helpfulText"},
+          {VotedRole, "voted"},
           {OwnRole, "own"}};
 }
 
@@ -149,9 +153,7 @@ void OmbrixPointViewModel::setTitle(const QString& title) {
   emit keyChanged();
 }
 
-bool OmbrixPointViewModel::tv() const {
-  return services_.tv.value_or(PlatformUtils::isTVCached());
-}
+bool OmbrixPointViewModel::tv() const { return services_.tv.value_or(PlatformUtils::isTVCached()); }
 
 void OmbrixPointViewModel::componentComplete() {
   if (content()) services_.container = &content()->container();
@@ -243,16 +245,16 @@ QList<double> OmbrixPointViewModel::shares() const {
 
 QVariantList OmbrixPointViewModel::languageOptions() const {
   const std::string device = deviceReviewLanguage();
-  const std::string first = language_ == "all"         ? device
-                            : language_.empty()        ? std::string("other")
-                                                       : language_;
+  const std::string first = language_ == "all"  ? device
+                            : language_.empty() ? std::string("other")
+                                                : language_;
   const std::optional<std::string> name = reviewLanguageName(device);
   const AppLocalizations& l = AppLocalizations::instance();
-  return {QVariantMap{{QStringLiteral("value"), QString::fromStdString(first)},
-                      {QStringLiteral("label"),
-                       name ? QString::fromStdString(*name) : l.opOther()}},
-          QVariantMap{{QStringLiteral("value"), QStringLiteral("all")},
-                      {QStringLiteral("label"), l.opAllLanguages()}}};
+  return {
+      QVariantMap{{QStringLiteral("value"), QString::fromStdString(first)},
+                  {QStringLiteral("label"), name ? QString::fromStdString(*name) : l.opOther()}},
+      QVariantMap{{QStringLiteral("value"), QStringLiteral("all")},
+                  {QStringLiteral("label"), l.opAllLanguages()}}};
 }
 
 QVariantList OmbrixPointViewModel::sortOptions() {

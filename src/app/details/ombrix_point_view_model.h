@@ -6,12 +6,12 @@
 #include <string>
 
 #include <QtQml/qqmlregistration.h>
-#include <nlohmann/json.hpp>
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <nlohmann/json.hpp>
 
 #include "app/details/rate_form_model.h"
 #include "app/kit/content_model.h"

@@ -6,8 +6,8 @@
 #include "app/details/ombrix_point_style.h"
 #include "base/async/async.h"
 #include "base/errors/errors.h"
-#include "core/details/ombrix_point_prompt.h"
 #include "core/api/backend_client.h"
+#include "core/details/ombrix_point_prompt.h"
 #include "core/ratings/ombrix_point_routes.h"
 #include "providers/api_cells.h"
 #include "providers/ombrix_point_cells.h"
@@ -74,10 +74,8 @@ void RateFormModel::start() {
   if (language_.empty()) language_ = deviceReviewLanguage();
   state::ProviderContainer& container = *services_.container;
   summary_ = container.listen(
-      ombrixPointSummaryProvider(key_), [this](const state::AsyncValue<nlohmann::json>&) {
-        emit changed();
-      },
-      false);
+      ombrixPointSummaryProvider(key_),
+      [this](const state::AsyncValue<nlohmann::json>&) { emit changed(); }, false);
   profile_ = container.listen(
       currentProfileProvider,
       [this](const state::AsyncValue<Profile>& value) {

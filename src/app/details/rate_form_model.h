@@ -4,11 +4,11 @@
 #include <string>
 
 #include <QtQml/qqmlregistration.h>
-#include <nlohmann/json.hpp>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <nlohmann/json.hpp>
 
 #include "app/kit/content_model.h"
 #include "core/ratings/ombrix_point.h"

@@ -66,9 +66,9 @@ QVariantMap RatingMarks::brand(const QString& provider) {
           {QStringLiteral("background"), QColor::fromRgba(b.background)},
           {QStringLiteral("foreground"), QColor::fromRgba(b.foreground)},
           {QStringLiteral("letterSpacing"), b.letterSpacing},
-          {QStringLiteral("asset"), b.asset ? QStringLiteral(":/ombrix/images/%1.svg").arg(
-                                                  QString::fromUtf8(b.asset))
-                                            : QString()},
+          {QStringLiteral("asset"),
+           b.asset ? QStringLiteral(":/ombrix/images/%1.svg").arg(QString::fromUtf8(b.asset))
+                   : QString()},
           {QStringLiteral("iconColor"), QColor::fromRgba(b.iconColor)}};
 }
 

@@ -40,9 +40,9 @@ std::string ombrixPointCommentPath(const std::string& profileId, const std::stri
 
 const std::vector<ReviewLanguage>& reviewLanguages() {
   static const std::vector<ReviewLanguage> languages = {
-      {"en", "English"},   {"fr", "Français"}, {"de", "Deutsch"},
-      {"es", "Español"},   {"pt", "Português"}, {"pl", "Polski"},
-      {"tr", "Türkçe"},    {"bg", "Български"}, {"ar", "العربية"}};
+      {"en", "English"}, {"fr", "Français"},  {"de", "Deutsch"},
+      {"es", "Español"}, {"pt", "Português"}, {"pl", "Polski"},
+      {"tr", "Türkçe"},  {"bg", "Български"}, {"ar", "العربية"}};
   return languages;
 }
 

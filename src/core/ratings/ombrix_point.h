@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <QLocale>
+#include <nlohmann/json.hpp>
 
 namespace ombrix {
 

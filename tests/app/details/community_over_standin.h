@@ -72,9 +72,9 @@ class CommunityOverStandin : public BackendTest {
     BackendClient& client = api();
     await(client.put(base(profile) + "/rating", nlohmann::json{{"value", rating}}));
     await(client.put(base(profile) + "/comment", nlohmann::json{{"text", text},
-                                                       {"language", "en"},
-                                                       {"contains_spoilers", false},
-                                                       {"expected_revision", nullptr}}));
+                                                                {"language", "en"},
+                                                                {"contains_spoilers", false},
+                                                                {"expected_revision", nullptr}}));
   }
   RateFormModel& openForm() {
     form = std::make_unique<RateFormModel>(RateFormModel::Services{container.get(), false},
@@ -83,7 +83,9 @@ class CommunityOverStandin : public BackendTest {
     EXPECT_TRUE(processEventsUntil([&] { return form->loaded() || form->loadFailed(); }, 5s));
     // The summary cell answers for the review permission.
     EXPECT_TRUE(processEventsUntil(
-        [&] { return container->read(ombrixPointSummaryProvider({kFilm, "movie"})).hasValue(); },
+        [&] {
+          return container->read(ombrixPointSummaryProvider({kFilm, "movie"})).hasValue();
+        },
         5s));
     return *form;
   }
@@ -104,8 +106,11 @@ class CommunityOverStandin : public BackendTest {
   void seedReviews(const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
       standin::seedCommunityReview(backend->db(), "movie", kFilm,
-                                   {{"id", id}, {"author_name", "Zoë " + id}, {"rating", 4},
-                                    {"text", "About " + id}, {"language", "en"}});
+                                   {{"id", id},
+                                    {"author_name", "Zoë " + id},
+                                    {"rating", 4},
+                                    {"text", "About " + id},
+                                    {"language", "en"}});
     }
   }
   std::vector<std::string> shownIds() const {

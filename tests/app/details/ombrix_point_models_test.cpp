@@ -7,12 +7,12 @@
 #include "app/details/ombrix_point_view_model.h"
 #include "app/details/rate_form_model.h"
 #include "backend/routes.h"
+#include "community_over_standin.h"
 #include "core/ratings/ombrix_point.h"
 #include "providers/ombrix_point_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/haptics.h"
-#include "community_over_standin.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -73,8 +73,9 @@ TEST_F(CommunityOverStandin, AStoredReviewLoadsAndAnUnchangedSaveSendsOnlyTheRat
   ASSERT_EQ(calls("PUT", base(ana) + "/comment"), 1u);
   for (const auto& call : backend->calls()) {
     if (call.method == "PUT" && call.path == base(ana) + "/comment") {
-      EXPECT_EQ(call.body,
-                R"({"text":"Loved the score, again","language":"en","contains_spoilers":false,"expected_revision":1})");
+      EXPECT_EQ(
+          call.body,
+          R"({"text":"Loved the score, again","language":"en","contains_spoilers":false,"expected_revision":1})");
     }
   }
 }
@@ -199,8 +200,7 @@ TEST_F(CommunityOverStandin, AVoteReloadsFromTheFirstPageWithTheBackendsCount) {
   EXPECT_EQ(calls("PUT", "/profiles/" + ana + "/ombrixpoint/comments/v29/helpful"), 1u);
   const int row = v.reviews()->list().rowOf("v29");
   ASSERT_EQ(row, 0) << "most helpful first, as the backend sorts";
-  EXPECT_EQ(v.reviews()->index(row).data(ReviewListModel::HelpfulTextRole).toString(),
-            "Helpful 1");
+  EXPECT_EQ(v.reviews()->index(row).data(ReviewListModel::HelpfulTextRole).toString(), "Helpful 1");
   EXPECT_TRUE(v.reviews()->index(row).data(ReviewListModel::VotedRole).toBool());
   // Voting again takes the vote back.
   await(v.voteNow(row));
@@ -238,7 +238,8 @@ TEST_F(CommunityOverStandin, ADeviceLanguageOutsideTheNineReadsOtherAndSendsOthe
   bool sent = false;
   for (const auto& call : backend->calls()) {
     if (!call.path.ends_with("/comments")) continue;
-    for (const auto& [key, value] : call.query) sent = sent || (key == "language" && value == "other");
+    for (const auto& [key, value] : call.query)
+      sent = sent || (key == "language" && value == "other");
   }
   EXPECT_TRUE(sent);
   EXPECT_TRUE(v.empty());
@@ -250,8 +251,11 @@ TEST_F(CommunityOverStandin, ADeviceLanguageOutsideTheNineReadsOtherAndSendsOthe
 
 TEST_F(CommunityOverStandin, SpoilersStayHiddenUntilShownAndTheOwnReviewHasNoControls) {
   standin::seedCommunityReview(backend->db(), "movie", kFilm,
-                               {{"id", "s"}, {"author_name", nullptr}, {"text", "He dies"},
-                                {"contains_spoilers", true}, {"language", "en"}});
+                               {{"id", "s"},
+                                {"author_name", nullptr},
+                                {"text", "He dies"},
+                                {"contains_spoilers", true},
+                                {"language", "en"}});
   storeReview(ana, 3, "Mine");
   OmbrixPointViewModel& v = openView();
   ASSERT_EQ(v.reviews()->rowCount(), 2);
@@ -266,7 +270,8 @@ TEST_F(CommunityOverStandin, SpoilersStayHiddenUntilShownAndTheOwnReviewHasNoCon
   EXPECT_TRUE(own.data(ReviewListModel::OwnRole).toBool());
   EXPECT_EQ(own.data(ReviewListModel::InitialRole).toString(), "A");
   await(v.loadNow(true));
-  EXPECT_TRUE(v.reviews()->index(v.reviews()->list().rowOf("s"))
+  EXPECT_TRUE(v.reviews()
+                  ->index(v.reviews()->list().rowOf("s"))
                   .data(ReviewListModel::SpoilerHiddenRole)
                   .toBool())
       << "a start-over hides it again";
@@ -321,7 +326,8 @@ TEST_F(CommunityOverStandin, TheSummaryShowsAverageAndBarsAndTheEntryItsAverage)
   // A failed summary shows Retry in the view.
   backend->script("GET", base(ana), standin::Fault{.status = 500});
   v.retrySummary();
-  ASSERT_TRUE(processEventsUntil([&] { return v.body() == OmbrixPointViewModel::Body::failed; }, 5s));
+  ASSERT_TRUE(
+      processEventsUntil([&] { return v.body() == OmbrixPointViewModel::Body::failed; }, 5s));
 }
 
 }  // namespace

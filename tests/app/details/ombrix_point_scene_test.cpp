@@ -39,9 +39,9 @@ class CommunityScene : public test::CommunityOverStandin {
     std::vector<std::string> ids;
     for (int i = 0; i < 24; ++i) ids.push_back("k" + std::to_string(i));
     seedReviews(ids);
-    standin::seedCommunityReview(backend->db(), "movie", test::kFilm,
-                                 {{"id", "fr1"}, {"author_name", "Élise"}, {"text", "Superbe"},
-                                  {"language", "fr"}});
+    standin::seedCommunityReview(
+        backend->db(), "movie", test::kFilm,
+        {{"id", "fr1"}, {"author_name", "Élise"}, {"text", "Superbe"}, {"language", "fr"}});
   }
   void TearDown() override {
     scene.reset();
@@ -55,8 +55,8 @@ class CommunityScene : public test::CommunityOverStandin {
     view->start();
     ASSERT_TRUE(processEventsUntil(
         [&] { return view->body() == OmbrixPointViewModel::Body::content && view->loaded(); }, 5s));
-    scene = std::make_unique<test::QuickScene>(qml, kViewQml, 900, 1400,
-                                               QVariantMap{{"model", QVariant::fromValue(view.get())}});
+    scene = std::make_unique<test::QuickScene>(
+        qml, kViewQml, 900, 1400, QVariantMap{{"model", QVariant::fromValue(view.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     scene->root()->forceActiveFocus();
     scene->settle();
@@ -110,14 +110,16 @@ class CommunityScene : public test::CommunityOverStandin {
     ASSERT_TRUE(view->form()->editorShown());
     if (tv) {
       ASSERT_TRUE(processEventsUntil(
-          [&] { return scene->find("onScreenKeyboardPreview") &&
-                       scene->find("onScreenKeyboardPreview")->isVisible(); },
+          [&] {
+            return scene->find("onScreenKeyboardPreview") &&
+                   scene->find("onScreenKeyboardPreview")->isVisible();
+          },
           2s))
           << "the keyboard opens at once for a new review";
       enterOnKeyboard("good");
     } else {
-      ASSERT_TRUE(processEventsUntil([&] { return scene->focusedName() == "rateFormEditor-input"; },
-                                     2s))
+      ASSERT_TRUE(
+          processEventsUntil([&] { return scene->focusedName() == "rateFormEditor-input"; }, 2s))
           << scene->focusedName().toStdString();
       scene->type("Fine film");
     }
@@ -135,8 +137,8 @@ class CommunityScene : public test::CommunityOverStandin {
     scene->root()->forceActiveFocus();
     ASSERT_TRUE(tabTo("ombrixPointLanguage"));
     scene->tap(Qt::Key_Return);
-    ASSERT_TRUE(processEventsUntil([&] { return scene->focusedName() == "reviewFilterOption-en"; },
-                                   2s))
+    ASSERT_TRUE(
+        processEventsUntil([&] { return scene->focusedName() == "reviewFilterOption-en"; }, 2s))
         << scene->focusedName().toStdString();
     scene->tap(Qt::Key_Down);
     EXPECT_EQ(scene->focusedName(), "reviewFilterOption-all");
@@ -194,7 +196,8 @@ class CommunityScene : public test::CommunityOverStandin {
       QQuickItem* focused = scene->focused();
       if (focused == target) return true;
       if (!focused) return false;
-      const QPointF from = focused->mapToScene(QPointF(focused->width() / 2, focused->height() / 2));
+      const QPointF from =
+          focused->mapToScene(QPointF(focused->width() / 2, focused->height() / 2));
       const QPointF to = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
       const bool sameRow = std::abs(to.y() - from.y()) < target->height() / 2;
       scene->tap(!sameRow ? (to.y() < from.y() ? Qt::Key_Up : Qt::Key_Down)

@@ -26,7 +26,7 @@ Item {
 
 QVariantMap rating(const char* provider, const char* kind) {
   return {{"provider", provider}, {"label", provider}, {"kind", kind},
-          {"score", 7.3},         {"scale", 10},      {"displayScore", "7.3/10"}};
+          {"score", 7.3},         {"scale", 10},       {"displayScore", "7.3/10"}};
 }
 
 class RatingPill : public ::testing::Test {
@@ -92,10 +92,10 @@ TEST(RatingMarks, BrandsAndLetterSizesFollowTheTable) {
   EXPECT_DOUBLE_EQ(RatingMarks::letterSize("TMDB", 20), 5.4);
   EXPECT_DOUBLE_EQ(RatingMarks::panelWidth(300), 268);
   EXPECT_DOUBLE_EQ(RatingMarks::panelWidth(10), 0);
-  EXPECT_EQ(RatingMarks::stripLabel({QVariantMap{{"label", "TMDB"}, {"displayScore", "7.3/10"}},
-                                     QVariantMap{{"label", "Rotten Tomatoes"},
-                                                 {"displayScore", "87%"}}}),
-            "TMDB 7.3/10, Rotten Tomatoes 87%");
+  EXPECT_EQ(
+      RatingMarks::stripLabel({QVariantMap{{"label", "TMDB"}, {"displayScore", "7.3/10"}},
+                               QVariantMap{{"label", "Rotten Tomatoes"}, {"displayScore", "87%"}}}),
+      "TMDB 7.3/10, Rotten Tomatoes 87%");
 }
 
 }  // namespace

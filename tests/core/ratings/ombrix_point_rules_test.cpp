@@ -18,7 +18,8 @@ std::vector<std::string> providers(const std::vector<ContentRating>& list) {
 }
 
 TEST(ContentRatings, ReadFormatOrderAndDropAsTheTitlePageShowsThem) {
-  const ContentRating imdb = ContentRating::fromJson({{"provider", "imdb"}, {"score", 7.8}, {"scale", 10}});
+  const ContentRating imdb =
+      ContentRating::fromJson({{"provider", "imdb"}, {"score", 7.8}, {"scale", 10}});
   EXPECT_EQ(imdb.label, "imdb");
   EXPECT_EQ(imdb.kind, "audience");
   EXPECT_EQ(imdb.displayScore(), "7.8/10");
@@ -56,7 +57,7 @@ TEST(OmbrixPointRules, RoutesEncodeIdsAndTheDeviceLanguageFallsBackToOther) {
   struct Case {
     const char* locale;
     const char* language;
-  } cases[] = {{"fr_CA", "fr"}, {"pt_BR", "pt"}, {"ar_EG", "ar"}, {"iw_IL", "other"},
+  } cases[] = {{"fr_CA", "fr"},    {"pt_BR", "pt"},    {"ar_EG", "ar"}, {"iw_IL", "other"},
                {"he_IL", "other"}, {"ja_JP", "other"}, {"C", "other"}};
   for (const Case& c : cases) {
     EXPECT_EQ(reviewLanguageOf(QLocale(QString::fromLatin1(c.locale))), c.language) << c.locale;
