@@ -150,7 +150,9 @@ BENCHMARK(BM_PosterGridFlingToTheEnd)
     ->ArgName("posters")
     ->Arg(1)
     ->Arg(0)
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "base/async/async.h"
 #include "core/api/backend_client.h"
 #include "core/details/ombrix_point_prompt.h"
+#include "core/ratings/ombrix_point_routes.h"
 #include "providers/api_cells.h"
 #include "providers/profile_cells.h"
 
@@ -27,20 +28,16 @@ QCoro::Task<void> showOmbrixPointAfterExit(state::ContainerHandle handle,
     if (!isCurrent(scope, handle.get())) co_return;
     // The claim: the backend offers the prompt once.
     std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-    nlohmann::json reply;
+    bool claimed = false;
     {
-      auto claiming =
-          client->put("/profiles/" + invitation.profileId + "/ombrixpoint/" + invitation.type +
-                          "/" + std::to_string(invitation.tmdbId) + "/prompt",
-                      nlohmann::json::object());
-      const http::HttpResponse response = co_await std::move(claiming);
-      reply = response.json();
+      OmbrixPointRoutes routes(*client, invitation.profileId);
+      auto claiming = routes.claimPrompt(OmbrixPointKey{invitation.tmdbId, invitation.type});
+      claimed = co_await std::move(claiming);
     }
     // An answer that arrives after the user switched profile is dropped.
-    if (!handle.isAlive() || !isCurrent(scope, handle.get())) co_return;
-    if (!reply.is_object() || !reply.contains("claimed") || reply["claimed"] != true) co_return;
-    auto showing = OmbrixPointPromptModel::instance().show(QString::fromStdString(title),
-                                                           invitation.tmdbId, invitation.type);
+    if (!handle.isAlive() || !isCurrent(scope, handle.get()) || !claimed) co_return;
+    auto showing = showOmbrixPointPrompt(handle, QString::fromStdString(title), invitation.tmdbId,
+                                         invitation.type);
     co_await std::move(showing);
   } catch (...) {
     // A prompt that cannot show stays silent.

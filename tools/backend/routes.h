@@ -71,10 +71,39 @@ void registerStreamRoutes(StandinBackend& backend);
 // episode).
 void registerHistoryRoutes(StandinBackend& backend);
 // GET /profiles/*/history/*/episodes/watched, POST .../episodes/mark-watched-batch
-// and .../total-episode-count (in memory), and the rating state GET
-// /profiles/*/ombrixpoint/{movie|series}/* with its PUT .../prompt claim
-// ("claimed" true once per profile and title).
+// and .../total-episode-count (in memory).
 void registerSeriesRoutes(StandinBackend& backend);
+// The community ratings under /profiles/<id>/ombrixpoint/ (404 for a profile
+// of another account), stored per profile and title: GET <type>/<tmdb id>
+// (the summary over every stored rating, the profile's "my_rating" with its
+// review's "comment_status", "permissions", "prompt_seen"), PUT and DELETE
+// .../rating ({"value" 1 … 5}), PUT .../prompt ("claimed" true once per
+// profile and title), and the review routes, which refuse a kids profile
+// with 403: GET, PUT ({"text", "language", "contains_spoilers",
+// "expected_revision"}; 409 for a stale revision, 422 for an empty or
+// over-long text) and DELETE .../comment (404 without one), GET .../comments
+// ("language" a code or "all", "sort" "helpful" or "recent", "limit" 1 to
+// 50, "cursor"; published reviews only, {"comments", "next_cursor"}), PUT
+// and DELETE comments/<id>/helpful, POST comments/<id>/reports
+// ({"reason"}). A written review is "published" until a test sets another
+// status.
+void createCommunitySchema(Database& db);
+void registerCommunityRoutes(StandinBackend& backend);
+// Tests and seeds: another profile's rating of a title; another profile's
+// published review (members of a comment object: "id", "author_name",
+// "rating", "text", "language", "contains_spoilers", "helpful_count"; ids
+// may repeat, so that pages repeat them), in list order; a profile's
+// review status ("published", "under_review", "removed"); the title's
+// "can_write_comment" and "show_average_on_detail" (true and true until
+// set).
+void seedCommunityRating(Database& db, const std::string& profileId, const std::string& type,
+                         int64_t tmdbId, int value);
+void seedCommunityReview(Database& db, const std::string& type, int64_t tmdbId,
+                         const nlohmann::json& comment);
+void setCommunityReviewStatus(Database& db, const std::string& profileId, const std::string& type,
+                              int64_t tmdbId, const std::string& status);
+void setCommunityPermissions(Database& db, const std::string& type, int64_t tmdbId,
+                             bool canWriteComment, bool showAverageOnDetail);
 // POST /profiles/*/history/*/resume-pointer (guarded by the expected fields,
 // "applied") and /profiles/*/series-freshness/*/catch-up ("changed" when a
 // key is new), in memory (routes_title_page.cpp).

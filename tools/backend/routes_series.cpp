@@ -1,7 +1,5 @@
-// Series history and community ratings, as far as the player uses them: the
-// watched episodes of a series per profile, the episode total, and the
-// rating state of a title with its once-per-profile prompt claim. Kept in
-// memory.
+// Series history, as far as the player uses it: the watched episodes of a
+// series per profile and the episode total. Kept in memory.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,8 +23,6 @@ struct SeriesData {
   std::map<std::tuple<std::string, std::string, std::string>, std::set<std::string>> watched;
   // (user, profile, series) to the episode total.
   std::map<std::tuple<std::string, std::string, std::string>, int64_t> totals;
-  // (user, profile, type, tmdb id) to whether the prompt was claimed.
-  std::map<std::tuple<std::string, std::string, std::string, std::string>, bool> prompts;
 };
 
 }  // namespace
@@ -110,24 +106,6 @@ void registerSeriesRoutes(StandinBackend& backend) {
                       call.body["count"].get<int64_t>();
                   return Reply::json({{"ok", true}});
                 });
-
-  backend.route("GET", "/profiles/([^/]+)/ombrixpoint/(movie|series)/([0-9]+)", Auth::required,
-                [data](Call& call) {
-                  std::lock_guard lock(data->mutex);
-                  const bool seen =
-                      data->prompts[{*call.userId, call.param(1), call.param(2), call.param(3)}];
-                  return Reply::json({{"my_rating", nullptr}, {"prompt_seen", seen}});
-                });
-
-  backend.route(
-      "PUT", "/profiles/([^/]+)/ombrixpoint/(movie|series)/([0-9]+)/prompt", Auth::required,
-      [data](Call& call) {
-        std::lock_guard lock(data->mutex);
-        bool& seen = data->prompts[{*call.userId, call.param(1), call.param(2), call.param(3)}];
-        const bool claimed = !seen;
-        seen = true;
-        return Reply::json({{"claimed", claimed}});
-      });
 }
 
 }  // namespace ombrix::standin

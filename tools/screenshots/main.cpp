@@ -46,6 +46,7 @@
 #include "live_tab_shots.h"
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
+#include "ombrix_point_shots.h"
 #include "player_quality_shots.h"
 #include "player_statistics_shots.h"
 #include "player_tools_shots.h"
@@ -389,6 +390,7 @@ int main(int argc, char** argv) {
   ok &= shootHomeTab(shootAt);
   ok &= shootActorProfile(shootAt);
   ok &= shootTitlePage(shootAt);
+  ok &= shootOmbrixPointViews(shootAt);
   ok &= shootContentActions(shootAt);
   ok &= shootDetailActions(shootAt);
   ok &= shootCatchupViews(shootAt);

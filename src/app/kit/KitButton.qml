@@ -17,6 +17,9 @@ T.Button {
     // Dialog buttons: in TV mode a focused button shows the primary colour
     // behind it and a primary outline inside its edge.
     property bool tvDialogStyle: false
+    // The community dialogs' focus styling: in TV mode a focused button
+    // shows a 3-pixel side in the TV focus border colour inside its edge.
+    property bool tvFocusBorder: false
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
@@ -107,6 +110,15 @@ T.Button {
             color: FocusToolkit.tvDialogButtonBackground(root.activeFocus)
             border.width: FocusToolkit.tvDialogButtonOutlineWidth(root.activeFocus)
             border.color: Theme.primary
+        }
+        Rectangle {
+            objectName: "tvFocusBorder"
+            visible: root.tvFocusBorder && FocusToolkit.tv && root.activeFocus
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.width: 3
+            border.color: Theme.tvFocusBorderColor
         }
     }
 }

@@ -1,10 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
 
-// The TV form of the ratings: each shown rating's label and display score in
-// one row (`ratings` as the view model gives them for the strip). Nothing for
-// an empty list.
+// The TV form of the ratings: each shown rating's mark (20) and display
+// score in one row (`ratings` as the view model gives them for the strip:
+// TMDB and at most two other services). Nothing for an empty list.
 Row {
     id: root
     // A list of rating maps from the view model.
@@ -13,7 +14,8 @@ Row {
     property color textColor: Theme.mutedText
     spacing: 12
     visible: root.ratings.length > 0
-    Accessible.name: root.ratings.map(r => r.label + " " + r.displayScore).join(", ")
+    Accessible.role: Accessible.StaticText
+    Accessible.name: RatingMarks.stripLabel(root.ratings)
 
     Repeater {
         model: root.ratings
@@ -22,20 +24,10 @@ Row {
             // One rating map of the list.
             required property var modelData
             spacing: 6
-            Rectangle {
+            RatingProviderMark {
                 anchors.verticalCenter: parent.verticalCenter
-                width: 20
-                height: 20
-                radius: 0.24 * 20
-                color: Theme.surfaceContainerHigh
-                Text {
-                    anchors.centerIn: parent
-                    text: entry.modelData.label.substring(0, 1)
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    font.bold: true
-                    color: Theme.onSurface
-                }
+                provider: entry.modelData.provider
+                size: 20
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

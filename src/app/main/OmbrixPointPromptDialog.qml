@@ -1,42 +1,51 @@
-pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
+import QtQuick.Templates as T
 import Ombrix.Runtime
 import Ombrix.Domain
 import Ombrix.Kit
+import Ombrix.Details
 
-// The rating dialog after playback: "How would you rate it?", the title when
-// there is one, and the five ratings as buttons (the first takes the
-// focus). Escape, a click outside or "Close" close it without a rating.
-OmbrixAlertDialog {
+// The rating form after playback, standalone: a dialog of its own (at most
+// 480 wide and 85 % of the window high, 20 and 24 in from its edges) around
+// the form of the title OmbrixPointPromptModel names. It closes when the
+// form finishes; Escape or a click outside close it unless a save runs.
+T.Dialog {
     id: dialog
     objectName: "ombrixPointPrompt"
-    title: AppLocalizations.rpRateTitle
-    text: OmbrixPointPromptModel.title
+    readonly property real overlayWidth: T.Overlay.overlay ? T.Overlay.overlay.width : 0
+    readonly property real overlayHeight: T.Overlay.overlay ? T.Overlay.overlay.height : 0
+    readonly property RateFormModel form: loader.item ? (loader.item as RateForm).model : null
+    anchors.centerIn: T.Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    padding: 0
+    width: Math.min(480, dialog.overlayWidth - 40)
+    height: Math.min(loader.item ? loader.item.implicitHeight : 200, dialog.overlayHeight * 0.85,
+                     dialog.overlayHeight - 48)
     visible: OmbrixPointPromptModel.shown
+    closePolicy: dialog.form && dialog.form.saving ? T.Popup.NoAutoClose
+                                                  : T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     onClosed: OmbrixPointPromptModel.close()
-    onRejected: OmbrixPointPromptModel.close()
-    onOpened: ratings.itemAt(0)?.forceActiveFocus()
-    actions: [
-        OmbrixTextButton {
-            text: AppLocalizations.close
-            onClicked: OmbrixPointPromptModel.close()
-        }
-    ]
-    ColumnLayout {
-        width: parent ? parent.width : 0
-        spacing: 8
-        Repeater {
-            id: ratings
-            model: OmbrixPointPromptModel.ratingLabels
-            delegate: OmbrixOutlinedButton {
-                required property int index
-                required property string modelData
-                objectName: "ombrixPointRating" + (index + 1)
-                Layout.fillWidth: true
-                text: modelData
-                onClicked: OmbrixPointPromptModel.choose(index + 1)
+    T.Overlay.modal: Rectangle { color: KitStyle.barrier }
+    background: Rectangle {
+        color: KitStyle.dialogBackground
+        radius: 24
+        clip: true
+    }
+    contentItem: Loader {
+        id: loader
+        active: OmbrixPointPromptModel.shown
+        focus: true
+        sourceComponent: RateForm {
+            focus: true
+            model: RateFormModel {
+                prompt: true
+                tmdbId: OmbrixPointPromptModel.tmdbId
+                type: OmbrixPointPromptModel.type
+                title: OmbrixPointPromptModel.title
             }
+            onFinished: OmbrixPointPromptModel.close()
         }
     }
 }

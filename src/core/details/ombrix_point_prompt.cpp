@@ -2,8 +2,6 @@
 
 #include <QQmlEngine>
 
-#include "runtime/l10n/app_localizations.h"
-
 namespace ombrix {
 
 OmbrixPointPromptModel::OmbrixPointPromptModel(QObject* parent) : QObject(parent) {}
@@ -23,17 +21,13 @@ OmbrixPointPromptModel* OmbrixPointPromptModel::create(QQmlEngine*, QJSEngine*) 
   return model;
 }
 
-QStringList OmbrixPointPromptModel::ratingLabels() const {
-  const AppLocalizations& l = AppLocalizations::instance();
-  return {l.rpRating1(), l.rpRating2(), l.rpRating3(), l.rpRating4(), l.rpRating5()};
-}
-
-QCoro::Task<void> OmbrixPointPromptModel::show(QString title, int64_t tmdbId, std::string type) {
+QCoro::Task<void> OmbrixPointPromptModel::show(state::ContainerHandle container, QString title,
+                                               int64_t tmdbId, std::string type) {
   if (closed_) closed_->complete();
+  container_ = std::move(container);
   title_ = std::move(title);
   tmdbId_ = tmdbId;
   type_ = std::move(type);
-  chosen_.reset();
   closed_ = std::make_shared<SharedCompletion>();
   std::shared_ptr<SharedCompletion> closed = closed_;
   emit changed();
@@ -41,17 +35,17 @@ QCoro::Task<void> OmbrixPointPromptModel::show(QString title, int64_t tmdbId, st
   co_await std::move(waiting);
 }
 
-void OmbrixPointPromptModel::choose(int rating) {
-  if (!closed_ || rating < 1 || rating > 5) return;
-  chosen_ = rating;
-  close();
-}
-
 void OmbrixPointPromptModel::close() {
   if (!closed_) return;
   std::shared_ptr<SharedCompletion> closed = std::move(closed_);
   emit changed();
   closed->complete();
+}
+
+QCoro::Task<void> showOmbrixPointPrompt(state::ContainerHandle container, QString title,
+                                        int64_t tmdbId, std::string type) {
+  return OmbrixPointPromptModel::instance().show(std::move(container), std::move(title), tmdbId,
+                                                 std::move(type));
 }
 
 }  // namespace ombrix

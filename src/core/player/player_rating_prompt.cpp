@@ -8,6 +8,7 @@
 #include "core/player/play_launcher.h"
 #include "core/player/player_episode_switch.h"
 #include "core/player/player_progress.h"
+#include "core/ratings/ombrix_point.h"
 
 namespace ombrix {
 
@@ -102,8 +103,7 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarde
   if (!owns() || !profileId) co_return std::nullopt;
   nlohmann::json state;
   {
-    const std::string path =
-        "/profiles/" + *profileId + "/ombrixpoint/" + type + "/" + std::to_string(*tmdbId);
+    const std::string path = ombrixPointBase(*profileId, OmbrixPointKey{*tmdbId, type});
     auto reading = withTimeout(services.backendGet(path), kLimit, "rating state", s->clock());
     state = co_await std::move(reading);
   }

@@ -176,9 +176,10 @@ TEST_F(SeriesOverStandin, TheRatingDialogOpensOnlyForAClaimedInvitation) {
          "test");
   ASSERT_TRUE(processEventsUntil([&] { return dialog.shown(); }, 5s));
   EXPECT_EQ(dialog.title(), "Film");
-  dialog.choose(4);
+  EXPECT_EQ(dialog.tmdbId(), 603);
+  EXPECT_EQ(dialog.type(), "movie");
+  dialog.close();
   EXPECT_FALSE(dialog.shown());
-  EXPECT_EQ(dialog.chosenRating(), 4);
   const json state = await(api().get("/profiles/" + ana + "/ombrixpoint/movie/603")).json();
   EXPECT_EQ(state["prompt_seen"], true);
   await(showOmbrixPointAfterExit(state::ContainerHandle::of(*container), invitation, "Film"));
