@@ -42,6 +42,7 @@ void registerRoutes(StandinBackend& backend) {
   registerSearchRoutes(backend);
   registerStatsRoutes(backend);
   registerSeriesFreshnessRoutes(backend);
+  registerDiscoverRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }
