@@ -36,6 +36,7 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/preferences/token_storage.h"
+#include "discover_shots.h"
 #include "home_row_shots.h"
 #include "home_tab_shots.h"
 #include "live_epg_grid_shots.h"
@@ -396,6 +397,7 @@ int main(int argc, char** argv) {
   ok &= shootCategoryList(shootAt);
   ok &= shootStatsScreens(shootAt);
   ok &= shootTrackingViews(shootAt);
+  ok &= shootDiscoverWizard(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);
   ok &= shootLiveSettingsScreens(shootAt);

@@ -1,0 +1,434 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+import Ombrix.Search
+
+// The discover wizard (`model`) in the layer of the page that opened it: a
+// black barrier at 55 % and the dialog. A click on the barrier, Escape or the
+// remote's back key runs the model's back rule; `closed` tells the page to
+// remove the layer. Every control registers under its focus key, so the
+// model's focus requests (carried out after a drawn frame) find it; arrow
+// keys move to the nearest control in their direction.
+FocusScope {
+    id: wizard
+    objectName: "discoverWizard"
+    required property DiscoverWizardModel model
+    signal closed()
+
+    property var nodes: ({})
+    function register(key: string, item: Item) { wizard.nodes[key] = item }
+    function unregister(key: string, item: Item) {
+        if (wizard.nodes[key] === item) delete wizard.nodes[key]
+    }
+    function node(key: string): Item { return wizard.nodes[key] ?? null }
+    function focusNode(key: string) {
+        const item = wizard.node(key)
+        if (item && item.visible && item.width > 0) item.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // The registered control holding or containing the active focus.
+    function focusedNode(): Item {
+        let item = wizard.Window.activeFocusItem
+        while (item) {
+            for (const key in wizard.nodes)
+                if (wizard.nodes[key] === item) return item
+            item = item.parent
+        }
+        return null
+    }
+    function moveFocus(dx: int, dy: int): bool {
+        const from = wizard.focusedNode()
+        if (!from) return false
+        const a = from.mapToItem(wizard, from.width / 2, from.height / 2)
+        let best = null
+        let bestScore = 0
+        for (const key in wizard.nodes) {
+            const item = wizard.nodes[key]
+            if (item === from || !item.visible || item.width <= 0 || !item.enabled) continue
+            const b = item.mapToItem(wizard, item.width / 2, item.height / 2)
+            const along = (b.x - a.x) * dx + (b.y - a.y) * dy
+            if (along <= 1) continue
+            const across = Math.abs((b.x - a.x) * dy) + Math.abs((b.y - a.y) * dx)
+            const score = along + 2 * across
+            if (!best || score < bestScore) {
+                best = item
+                bestScore = score
+            }
+        }
+        if (!best) return false
+        best.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
+    anchors.fill: parent
+    focus: true
+    readonly property QtObject hostWindow: wizard.Window.window
+    onHostWindowChanged: wizard.model.attachWindow(wizard.hostWindow)
+    Component.onCompleted: wizard.model.attachWindow(wizard.hostWindow)
+
+    Connections {
+        target: wizard.model
+        function onFocusKey(key: string) { wizard.focusNode(key) }
+        function onFocusCleared() { if (wizard.focusedNode()) frameScope.forceActiveFocus() }
+        function onCloseRequested() { wizard.closed() }
+    }
+    BackStep {
+        active: wizard.visible && !wizard.model.covered
+        onTriggered: wizard.model.back()
+    }
+
+    Rectangle {
+        objectName: "discoverBarrier"
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.55)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: wizard.model.back()
+        }
+    }
+
+    Rectangle {
+        id: dialog
+        objectName: "discoverDialog"
+        readonly property real inset: DiscoverWizardModel.sideInset(wizard.width)
+        anchors.centerIn: parent
+        width: Math.min(wizard.model.dialogMaxWidth, wizard.width - 2 * dialog.inset)
+        height: Math.min(720, wizard.height - 48)
+        radius: 24
+        color: KitStyle.dialogBackground
+        border.color: KitStyle.dialogBorder
+        border.width: 1
+        clip: true
+        Behavior on width { NumberAnimation { duration: 100; easing.type: Easing.OutCubic } }
+
+        // Clicks on the dialog's empty parts stay in the dialog.
+        MouseArea { anchors.fill: parent }
+
+        FocusScope {
+            id: frameScope
+            anchors.fill: parent
+            focus: true
+            Keys.onPressed: (event) => {
+                const dx = event.key === Qt.Key_Left ? -1 : event.key === Qt.Key_Right ? 1 : 0
+                const dy = event.key === Qt.Key_Up ? -1 : event.key === Qt.Key_Down ? 1 : 0
+                if ((dx !== 0 || dy !== 0) && wizard.moveFocus(dx, dy)) event.accepted = true
+            }
+
+            Column {
+                anchors.fill: parent
+
+                // Header: the mark, the title, the close button.
+                Item {
+                    id: header
+                    width: parent.width
+                    height: Math.max(closeButton.height, headerTitle.implicitHeight) + 16
+                    OmbrixIcon {
+                        id: mark
+                        x: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: "\uE412"
+                        size: 18
+                        color: Theme.primary
+                    }
+                    Text {
+                        id: headerTitle
+                        anchors.left: mark.right
+                        anchors.leftMargin: 10
+                        anchors.right: closeButton.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: wizard.model.showResults ? AppLocalizations.discoverResultsTitle
+                                                       : AppLocalizations.discoverTitle
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        lineHeight: 1.3
+                        font.pixelSize: (wizard.model.showResults ? 20 : 12) * Theme.textScale
+                        font.weight: Font.DemiBold
+                        color: wizard.model.showResults ? Theme.text : Theme.mutedText
+                    }
+                    DiscoverIconAction {
+                        id: closeButton
+                        objectName: "discoverClose"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: "\uE1B2"
+                        label: ""
+                        Accessible.name: AppLocalizations.close
+                        onActivated: wizard.model.close()
+                        Component.onCompleted: wizard.register("close", closeButton)
+                        Component.onDestruction: wizard.unregister("close", closeButton)
+                    }
+                }
+
+                // Progress: three bars and "n / 3".
+                Item {
+                    id: progress
+                    visible: !wizard.model.showResults
+                    width: parent.width
+                    height: visible ? progressText.implicitHeight + 8 : 0
+                    Row {
+                        x: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 6
+                        readonly property real barWidth: (progress.width - 40 - progressText.width - 12 - 12) / 3
+                        Repeater {
+                            model: 3
+                            delegate: Rectangle {
+                                required property int index
+                                width: parent.barWidth
+                                height: 2
+                                radius: 4
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: index < wizard.model.step ? Theme.primary : Theme.hairline
+                            }
+                        }
+                    }
+                    Text {
+                        id: progressText
+                        anchors.right: parent.right
+                        anchors.rightMargin: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: wizard.model.progressText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13 * Theme.textScale
+                        color: Theme.mutedText
+                    }
+                }
+
+                // Body: the step, or the results.
+                Item {
+                    id: body
+                    width: parent.width
+                    height: parent.height - header.height - progress.height - footer.height
+
+                    Flickable {
+                        id: stepScroll
+                        objectName: "discoverStepScroll"
+                        visible: !wizard.model.showResults
+                        anchors.fill: parent
+                        clip: true
+                        contentWidth: width
+                        contentHeight: stepColumn.implicitHeight + 36
+                        boundsBehavior: Flickable.StopAtBounds
+                        // Each step opens scrolled to its top.
+                        readonly property int shownStep: wizard.model.step
+                        onShownStepChanged: stepScroll.contentY = 0
+                        Column {
+                            id: stepColumn
+                            x: 20
+                            y: 16
+                            width: stepScroll.width - 40
+                            spacing: 0
+                            WizardSectionTitle {
+                                text: wizard.model.step === 1 ? AppLocalizations.discoverStepTypeTitle
+                                      : wizard.model.step === 2 ? AppLocalizations.discoverStepMoodTitle
+                                      : AppLocalizations.discoverStepRefineTitle
+                            }
+                            Item { width: 1; height: 8 }
+                            WizardSectionHelper {
+                                text: wizard.model.step === 1 ? AppLocalizations.discoverStepTypeHelper
+                                      : wizard.model.step === 2 ? AppLocalizations.discoverStepMoodHelper
+                                      : AppLocalizations.discoverStepRefineHelper
+                            }
+                            Item { width: 1; height: 24 }
+
+                            // Step 1: the type cards.
+                            Column {
+                                visible: wizard.model.step === 1
+                                width: parent.width
+                                spacing: 16
+                                Repeater {
+                                    model: wizard.model.step === 1 ? wizard.model.typeCards : []
+                                    delegate: DiscoverTypeCard {
+                                        id: typeCard
+                                        required property var modelData
+                                        objectName: "discover." + modelData.focusKey
+                                        width: stepColumn.width
+                                        label: modelData.label
+                                        glyph: modelData.glyph
+                                        selected: modelData.selected
+                                        focusKey: modelData.focusKey
+                                        onActivated: wizard.model.selectType(modelData.value)
+                                        Component.onCompleted: wizard.register(typeCard.focusKey, typeCard)
+                                        Component.onDestruction: wizard.unregister(typeCard.focusKey, typeCard)
+                                    }
+                                }
+                            }
+
+                            // Step 2: the mood chips.
+                            Flow {
+                                id: moodFlow
+                                visible: wizard.model.step === 2
+                                width: parent.width
+                                spacing: 10
+                                readonly property int perLine: DiscoverWizardModel.moodColumns(moodFlow.width)
+                                readonly property real chipWidth: (moodFlow.width - (moodFlow.perLine - 1) * 10) / moodFlow.perLine
+                                Repeater {
+                                    model: wizard.model.step === 2 ? wizard.model.moods : []
+                                    delegate: DiscoverChoice {
+                                        id: chip
+                                        required property var modelData
+                                        objectName: "discover." + modelData.focusKey
+                                        width: moodFlow.chipWidth
+                                        label: modelData.label
+                                        glyph: modelData.glyph
+                                        selected: modelData.selected
+                                        focusKey: modelData.focusKey
+                                        onActivated: wizard.model.toggleMood(modelData.id)
+                                        Component.onCompleted: wizard.register(chip.focusKey, chip)
+                                        Component.onDestruction: wizard.unregister(chip.focusKey, chip)
+                                    }
+                                }
+                            }
+
+                            // Step 3: the refine panels and toggles.
+                            Column {
+                                visible: wizard.model.step === 3
+                                width: parent.width
+                                spacing: 24
+                                Repeater {
+                                    model: wizard.model.step !== 3 ? []
+                                           : wizard.model.showRuntime
+                                             ? [{ title: AppLocalizations.discoverRefineRuntime, kind: "runtime", two: true },
+                                                { title: AppLocalizations.discoverRefineYear, kind: "year", two: false },
+                                                { title: AppLocalizations.discoverRefineLanguage, kind: "language", two: false }]
+                                             : [{ title: AppLocalizations.discoverRefineYear, kind: "year", two: false },
+                                                { title: AppLocalizations.discoverRefineLanguage, kind: "language", two: false }]
+                                    delegate: Column {
+                                        id: panel
+                                        required property var modelData
+                                        width: stepColumn.width
+                                        spacing: 8
+                                        Text {
+                                            text: panel.modelData.title
+                                            textFormat: Text.PlainText
+                                            font.pixelSize: 12 * Theme.textScale
+                                            font.bold: true
+                                            color: Theme.text
+                                        }
+                                        Flow {
+                                            id: picker
+                                            width: panel.width
+                                            spacing: 8
+                                            readonly property bool twoPerLine: panel.modelData.two
+                                                && DiscoverWizardModel.pickerTwoPerLine(picker.width)
+                                            Repeater {
+                                                model: panel.modelData.kind === "runtime" ? wizard.model.runtimeChoices
+                                                       : panel.modelData.kind === "year" ? wizard.model.yearChoices
+                                                       : wizard.model.languageChoices
+                                                delegate: DiscoverChoice {
+                                                    id: pick
+                                                    required property var modelData
+                                                    objectName: "discover." + modelData.focusKey
+                                                    width: picker.twoPerLine ? (picker.width - 8) / 2 : implicitWidth
+                                                    minHeight: 36
+                                                    label: modelData.label
+                                                    selected: modelData.selected
+                                                    focusKey: modelData.focusKey
+                                                    onActivated: {
+                                                        if (panel.modelData.kind === "runtime") wizard.model.setRuntime(modelData.value)
+                                                        else if (panel.modelData.kind === "year") wizard.model.setYear(modelData.value)
+                                                        else wizard.model.setLangOrigin(modelData.value)
+                                                    }
+                                                    Component.onCompleted: wizard.register(pick.focusKey, pick)
+                                                    Component.onDestruction: wizard.unregister(pick.focusKey, pick)
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                                Column {
+                                    width: stepColumn.width
+                                    spacing: 16
+                                    Repeater {
+                                        model: wizard.model.step !== 3 ? [] : [
+                                            { key: "toggle.goodOnly", title: AppLocalizations.discoverGoodOnly, hint: AppLocalizations.discoverGoodOnlyHelper },
+                                            { key: "toggle.excludeWatched", title: AppLocalizations.discoverExcludeWatched, hint: AppLocalizations.discoverExcludeWatchedHelper },
+                                            { key: "toggle.recoBoost", title: AppLocalizations.discoverRecoBoost, hint: AppLocalizations.discoverRecoBoostHelper },
+                                            { key: "toggle.excludeAnimation", title: AppLocalizations.discoverExcludeAnimation, hint: AppLocalizations.discoverExcludeAnimationHelper }]
+                                        delegate: DiscoverToggleRow {
+                                            id: toggleRow
+                                            required property var modelData
+                                            objectName: "discover." + modelData.key
+                                            width: stepColumn.width
+                                            title: modelData.title
+                                            subtitle: modelData.hint
+                                            checked: modelData.key === "toggle.goodOnly" ? wizard.model.goodOnly
+                                                     : modelData.key === "toggle.excludeWatched" ? wizard.model.excludeWatched
+                                                     : modelData.key === "toggle.recoBoost" ? wizard.model.recoBoost
+                                                     : wizard.model.excludeAnimation
+                                            onToggled: (value) => {
+                                                if (modelData.key === "toggle.goodOnly") wizard.model.goodOnly = value
+                                                else if (modelData.key === "toggle.excludeWatched") wizard.model.excludeWatched = value
+                                                else if (modelData.key === "toggle.recoBoost") wizard.model.recoBoost = value
+                                                else wizard.model.excludeAnimation = value
+                                            }
+                                            Component.onCompleted: wizard.register(modelData.key, toggleRow)
+                                            Component.onDestruction: wizard.unregister(modelData.key, toggleRow)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    DiscoverResults {
+                        visible: wizard.model.showResults
+                        anchors.fill: parent
+                        wizard: wizard
+                        model: wizard.model
+                    }
+                }
+
+                // Footer: back and continue (or see results).
+                Item {
+                    id: footer
+                    visible: !wizard.model.showResults
+                    width: parent.width
+                    height: visible ? 48 + 28 : 0
+                    Row {
+                        x: 20
+                        y: 8
+                        width: parent.width - 40
+                        spacing: 16
+                        DiscoverButton {
+                            id: backButton
+                            objectName: "discoverBack"
+                            visible: wizard.model.step > 1
+                            primary: false
+                            width: (parent.width - 16) / 2
+                            label: AppLocalizations.discoverBack
+                            onActivated: wizard.model.goToStep(wizard.model.step - 1)
+                            Component.onCompleted: wizard.register("footer.back", backButton)
+                            Component.onDestruction: wizard.unregister("footer.back", backButton)
+                        }
+                        DiscoverButton {
+                            id: nextButton
+                            objectName: "discoverNext"
+                            width: wizard.model.step > 1 ? (parent.width - 16) / 2 : parent.width
+                            label: wizard.model.step === 3 ? AppLocalizations.discoverSeeResults
+                                                           : AppLocalizations.discoverContinue
+                            onActivated: {
+                                if (wizard.model.step === 3) wizard.model.seeResults()
+                                else wizard.model.goToStep(wizard.model.step + 1)
+                            }
+                            Component.onCompleted: wizard.register("footer.next", nextButton)
+                            Component.onDestruction: wizard.unregister("footer.next", nextButton)
+                        }
+                    }
+                }
+            }
+        }
+
+        // Every mouse press inside the dialog puts the wizard into pointer
+        // mode; the press goes on to the control under it.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onPressed: (mouse) => {
+                wizard.model.pointerPressed()
+                mouse.accepted = false
+            }
+        }
+    }
+}
