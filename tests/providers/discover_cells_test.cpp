@@ -4,6 +4,7 @@
 // sources, and the failure rule (an empty list, not kept).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,8 +200,9 @@ TEST_F(DiscoverCells, AKidsProfileSendsItsAgeAndPagesKeepToThePlayableTitles) {
   EXPECT_EQ(idsOf(ask(DiscoverQuery{.type = "movie"})), (std::vector<int64_t>{1, 2}));
   const auto calls = discoverCalls();
   ASSERT_EQ(calls.size(), 1U);
+  // The server sees the parameters by name (their order is checked above).
   EXPECT_EQ(calls[0].query,
-            (http::QueryParams{{"type", "movie"}, {"limit", "20"}, {"page", "1"}, {"kids", "10"}}));
+            (http::QueryParams{{"kids", "10"}, {"limit", "20"}, {"page", "1"}, {"type", "movie"}}));
 }
 
 TEST_F(DiscoverCells, WithoutSourcesOnlyAnAddOnsTypesAreAskedAndKept) {
@@ -215,8 +217,10 @@ TEST_F(DiscoverCells, WithoutSourcesOnlyAnAddOnsTypesAreAskedAndKept) {
   open({streaming({"series"})});
   const std::vector<DiscoverItem> items = ask(DiscoverQuery{});
   ASSERT_EQ(discoverCalls().size(), 2U);
-  EXPECT_EQ(discoverCalls()[1].query.back(),
-            (std::pair<std::string, std::string>{"include_unowned", "1"}));
+  const auto& sent = discoverCalls()[1].query;
+  EXPECT_NE(std::find(sent.begin(), sent.end(),
+                      std::pair<std::string, std::string>{"include_unowned", "1"}),
+            sent.end());
   EXPECT_EQ(idsOf(items), (std::vector<int64_t>{2}));
 }
 

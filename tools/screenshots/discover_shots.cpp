@@ -5,6 +5,7 @@
 #include "app/search/discover_wizard_model.h"
 #include "providers/discover_cells.h"
 #include "runtime/platform/platform_utils.h"
+#include "support/card_cell_overrides.h"
 
 namespace ombrix {
 
@@ -12,7 +13,7 @@ namespace {
 
 // Twelve suggestions for films, none for series.
 std::unique_ptr<state::ProviderContainer> discoverShotContainer() {
-  std::vector<state::ProviderOverride> overrides;
+  std::vector<state::ProviderOverride> overrides = test::quietCardOverrides();
   overrides.push_back(discoverProvider.overrideWith(
       state::FutureProvider<std::vector<DiscoverItem>>::family<DiscoverQuery>(
           [](state::Ref&, DiscoverQuery q) -> QCoro::Task<std::vector<DiscoverItem>> {

@@ -9,7 +9,6 @@ import Ombrix.Search
 // grid of suggestion cards (2 to 4 columns, one per 160 of width).
 Item {
     id: root
-    required property Item wizard
     required property DiscoverWizardModel model
 
     Column {
@@ -62,8 +61,6 @@ Item {
             label: AppLocalizations.discoverRefine
             glyph: ""
             onActivated: root.model.goToStep(3)
-            Component.onCompleted: root.wizard.register("refine", refineButton)
-            Component.onDestruction: root.wizard.unregister("refine", refineButton)
         }
     }
 
@@ -95,8 +92,6 @@ Item {
                     glyph: "\uE29A"
                     label: AppLocalizations.discoverRefine
                     onActivated: root.model.goToStep(3)
-                    Component.onCompleted: root.wizard.register("action.refine", refineAction)
-                    Component.onDestruction: root.wizard.unregister("action.refine", refineAction)
                 }
                 DiscoverIconAction {
                     id: newPicksAction
@@ -104,8 +99,6 @@ Item {
                     glyph: "\uE145"
                     label: AppLocalizations.discoverRefresh
                     onActivated: root.model.newPicks()
-                    Component.onCompleted: root.wizard.register("action.newPicks", newPicksAction)
-                    Component.onDestruction: root.wizard.unregister("action.newPicks", newPicksAction)
                 }
             }
         }
@@ -121,7 +114,7 @@ Item {
             topMargin: 16
             bottomMargin: 16
             clip: true
-            readonly property int columns: DiscoverWizardModel.resultColumns(grid.width - 32)
+            readonly property int columns: root.model.resultColumns(grid.width - 32)
             readonly property real cardWidth: (grid.width - 32 + 10) / grid.columns - 10
             cellWidth: grid.cardWidth + 10
             cellHeight: grid.cardWidth * 1.5 + 64 + 10
@@ -137,8 +130,6 @@ Item {
                 width: grid.cardWidth
                 focus: GridView.isCurrentItem
                 onActiveFocusChanged: if (card.activeFocus) grid.currentIndex = card.index
-                Component.onCompleted: root.wizard.register("result." + card.index, card)
-                Component.onDestruction: root.wizard.unregister("result." + card.index, card)
             }
         }
     }

@@ -7,7 +7,7 @@ import Ombrix.Search
 // The discover wizard (`model`) in the layer of the page that opened it: a
 // black barrier at 55 % and the dialog. A click on the barrier, Escape or the
 // remote's back key runs the model's back rule; `closed` tells the page to
-// remove the layer. Every control registers under its focus key, so the
+// remove the layer. Every control is named after its focus key, so the
 // model's focus requests (carried out after a drawn frame) find it; arrow
 // keys move to the nearest control in their direction.
 FocusScope {
@@ -16,22 +16,47 @@ FocusScope {
     required property DiscoverWizardModel model
     signal closed()
 
-    property var nodes: ({})
-    function register(key: string, item: Item) { wizard.nodes[key] = item }
-    function unregister(key: string, item: Item) {
-        if (wizard.nodes[key] === item) delete wizard.nodes[key]
+    // A focus key names the control it focuses ("type.any" is the control
+    // "discover.type.any"); every focusable control of the dialog takes part
+    // in arrow moves.
+    function node(key: string): Item {
+        const name = key === "close" ? "discoverClose"
+                   : key === "refine" ? "discoverRefineButton"
+                   : key.startsWith("result.") ? "discoverCard-" + key.substring(7)
+                   : "discover." + key
+        return wizard.named(dialog, name)
     }
-    function node(key: string): Item { return wizard.nodes[key] ?? null }
+    function named(item: Item, name: string): Item {
+        if (item.objectName === name) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = wizard.named(item.children[i], name)
+            if (found) return found
+        }
+        return null
+    }
+    function controls(item: Item, out: list<Item>): list<Item> {
+        if (!item.visible) return out
+        if (item.activeFocusOnTab && item.enabled) out.push(item)
+        for (let i = 0; i < item.children.length; ++i) wizard.controls(item.children[i], out)
+        return out
+    }
+    // The dialog keeps the keyboard, on none of its controls.
+    function dropControlFocus() {
+        let held = wizard.focusedNode()
+        if (held === null) return
+        held.focus = false
+        frameScope.forceActiveFocus()
+    }
     function focusNode(key: string) {
         const item = wizard.node(key)
-        if (item && item.visible && item.width > 0) item.forceActiveFocus(Qt.TabFocusReason)
+        if (item && item.visible) item.forceActiveFocus(Qt.TabFocusReason)
     }
-    // The registered control holding or containing the active focus.
+    // The dialog's control holding or containing the active focus.
     function focusedNode(): Item {
+        const all = wizard.controls(dialog, [])
         let item = wizard.Window.activeFocusItem
         while (item) {
-            for (const key in wizard.nodes)
-                if (wizard.nodes[key] === item) return item
+            if (all.indexOf(item) >= 0) return item
             item = item.parent
         }
         return null
@@ -42,9 +67,8 @@ FocusScope {
         const a = from.mapToItem(wizard, from.width / 2, from.height / 2)
         let best = null
         let bestScore = 0
-        for (const key in wizard.nodes) {
-            const item = wizard.nodes[key]
-            if (item === from || !item.visible || item.width <= 0 || !item.enabled) continue
+        for (const item of wizard.controls(dialog, [])) {
+            if (item === from || item.width <= 0) continue
             const b = item.mapToItem(wizard, item.width / 2, item.height / 2)
             const along = (b.x - a.x) * dx + (b.y - a.y) * dy
             if (along <= 1) continue
@@ -69,7 +93,7 @@ FocusScope {
     Connections {
         target: wizard.model
         function onFocusKey(key: string) { wizard.focusNode(key) }
-        function onFocusCleared() { if (wizard.focusedNode()) frameScope.forceActiveFocus() }
+        function onFocusCleared() { wizard.dropControlFocus() }
         function onCloseRequested() { wizard.closed() }
     }
     BackStep {
@@ -90,7 +114,7 @@ FocusScope {
     Rectangle {
         id: dialog
         objectName: "discoverDialog"
-        readonly property real inset: DiscoverWizardModel.sideInset(wizard.width)
+        readonly property real inset: wizard.model.sideInset(wizard.width)
         anchors.centerIn: parent
         width: Math.min(wizard.model.dialogMaxWidth, wizard.width - 2 * dialog.inset)
         height: Math.min(720, wizard.height - 48)
@@ -99,7 +123,6 @@ FocusScope {
         border.color: KitStyle.dialogBorder
         border.width: 1
         clip: true
-        Behavior on width { NumberAnimation { duration: 100; easing.type: Easing.OutCubic } }
 
         // Clicks on the dialog's empty parts stay in the dialog.
         MouseArea { anchors.fill: parent }
@@ -155,8 +178,6 @@ FocusScope {
                         label: ""
                         Accessible.name: AppLocalizations.close
                         onActivated: wizard.model.close()
-                        Component.onCompleted: wizard.register("close", closeButton)
-                        Component.onDestruction: wizard.unregister("close", closeButton)
                     }
                 }
 
@@ -238,10 +259,13 @@ FocusScope {
                                 width: parent.width
                                 spacing: 16
                                 Repeater {
-                                    model: wizard.model.step === 1 ? wizard.model.typeCards : []
+                                    // Counts, so a changed answer redraws its delegates
+                                    // instead of replacing them (and their focus).
+                                    model: wizard.model.step === 1 ? 3 : 0
                                     delegate: DiscoverTypeCard {
                                         id: typeCard
-                                        required property var modelData
+                                        required property int index
+                                        readonly property var modelData: wizard.model.typeCards[index]
                                         objectName: "discover." + modelData.focusKey
                                         width: stepColumn.width
                                         label: modelData.label
@@ -249,8 +273,6 @@ FocusScope {
                                         selected: modelData.selected
                                         focusKey: modelData.focusKey
                                         onActivated: wizard.model.selectType(modelData.value)
-                                        Component.onCompleted: wizard.register(typeCard.focusKey, typeCard)
-                                        Component.onDestruction: wizard.unregister(typeCard.focusKey, typeCard)
                                     }
                                 }
                             }
@@ -261,13 +283,14 @@ FocusScope {
                                 visible: wizard.model.step === 2
                                 width: parent.width
                                 spacing: 10
-                                readonly property int perLine: DiscoverWizardModel.moodColumns(moodFlow.width)
+                                readonly property int perLine: wizard.model.moodColumns(moodFlow.width)
                                 readonly property real chipWidth: (moodFlow.width - (moodFlow.perLine - 1) * 10) / moodFlow.perLine
                                 Repeater {
-                                    model: wizard.model.step === 2 ? wizard.model.moods : []
+                                    model: wizard.model.step === 2 ? wizard.model.moods.length : 0
                                     delegate: DiscoverChoice {
                                         id: chip
-                                        required property var modelData
+                                        required property int index
+                                        readonly property var modelData: wizard.model.moods[index]
                                         objectName: "discover." + modelData.focusKey
                                         width: moodFlow.chipWidth
                                         label: modelData.label
@@ -275,8 +298,6 @@ FocusScope {
                                         selected: modelData.selected
                                         focusKey: modelData.focusKey
                                         onActivated: wizard.model.toggleMood(modelData.id)
-                                        Component.onCompleted: wizard.register(chip.focusKey, chip)
-                                        Component.onDestruction: wizard.unregister(chip.focusKey, chip)
                                     }
                                 }
                             }
@@ -311,14 +332,17 @@ FocusScope {
                                             width: panel.width
                                             spacing: 8
                                             readonly property bool twoPerLine: panel.modelData.two
-                                                && DiscoverWizardModel.pickerTwoPerLine(picker.width)
+                                                && wizard.model.pickerTwoPerLine(picker.width)
                                             Repeater {
-                                                model: panel.modelData.kind === "runtime" ? wizard.model.runtimeChoices
+                                                id: choiceRepeater
+                                                readonly property var choices: panel.modelData.kind === "runtime" ? wizard.model.runtimeChoices
                                                        : panel.modelData.kind === "year" ? wizard.model.yearChoices
                                                        : wizard.model.languageChoices
+                                                model: panel.modelData.kind === "runtime" ? 4 : panel.modelData.kind === "year" ? 3 : 5
                                                 delegate: DiscoverChoice {
                                                     id: pick
-                                                    required property var modelData
+                                                    required property int index
+                                                    readonly property var modelData: choiceRepeater.choices[index]
                                                     objectName: "discover." + modelData.focusKey
                                                     width: picker.twoPerLine ? (picker.width - 8) / 2 : implicitWidth
                                                     minHeight: 36
@@ -330,8 +354,6 @@ FocusScope {
                                                         else if (panel.modelData.kind === "year") wizard.model.setYear(modelData.value)
                                                         else wizard.model.setLangOrigin(modelData.value)
                                                     }
-                                                    Component.onCompleted: wizard.register(pick.focusKey, pick)
-                                                    Component.onDestruction: wizard.unregister(pick.focusKey, pick)
                                                 }
                                             }
                                         }
@@ -363,8 +385,6 @@ FocusScope {
                                                 else if (modelData.key === "toggle.recoBoost") wizard.model.recoBoost = value
                                                 else wizard.model.excludeAnimation = value
                                             }
-                                            Component.onCompleted: wizard.register(modelData.key, toggleRow)
-                                            Component.onDestruction: wizard.unregister(modelData.key, toggleRow)
                                         }
                                     }
                                 }
@@ -375,7 +395,6 @@ FocusScope {
                     DiscoverResults {
                         visible: wizard.model.showResults
                         anchors.fill: parent
-                        wizard: wizard
                         model: wizard.model
                     }
                 }
@@ -399,8 +418,6 @@ FocusScope {
                             width: (parent.width - 16) / 2
                             label: AppLocalizations.discoverBack
                             onActivated: wizard.model.goToStep(wizard.model.step - 1)
-                            Component.onCompleted: wizard.register("footer.back", backButton)
-                            Component.onDestruction: wizard.unregister("footer.back", backButton)
                         }
                         DiscoverButton {
                             id: nextButton
@@ -412,8 +429,6 @@ FocusScope {
                                 if (wizard.model.step === 3) wizard.model.seeResults()
                                 else wizard.model.goToStep(wizard.model.step + 1)
                             }
-                            Component.onCompleted: wizard.register("footer.next", nextButton)
-                            Component.onDestruction: wizard.unregister("footer.next", nextButton)
                         }
                     }
                 }

@@ -12,6 +12,7 @@
 
 #include "app/search/discover_wizard_model.h"
 #include "providers/discover_cells.h"
+#include "support/card_cell_overrides.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -37,8 +38,9 @@ state::ProviderOverride discoverPages(std::shared_ptr<std::map<int64_t, int>> bu
 class DiscoverWizardRules : public ::testing::Test {
  protected:
   void make(bool tv = false) {
-    container = std::make_unique<state::ProviderContainer>(
-        std::vector<state::ProviderOverride>{discoverPages(builds)});
+    std::vector<state::ProviderOverride> overrides = test::quietCardOverrides();
+    overrides.push_back(discoverPages(builds));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     wizard = std::make_unique<DiscoverWizardModel>(DiscoverWizardModel::Services{
         .container = container.get(), .tv = tv, .push = [this](const std::string& route) {
           pushed.push_back(route);

@@ -10,6 +10,7 @@
 
 #include "app/search/discover_wizard_model.h"
 #include "providers/discover_cells.h"
+#include "support/card_cell_overrides.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 
@@ -33,8 +34,9 @@ state::ProviderOverride wizardScenePages() {
 class DiscoverWizardScene : public ::testing::Test {
  protected:
   void open(bool tv, int width = 1280, int height = 800) {
-    container = std::make_unique<state::ProviderContainer>(
-        std::vector<state::ProviderOverride>{wizardScenePages()});
+    std::vector<state::ProviderOverride> overrides = test::quietCardOverrides();
+    overrides.push_back(wizardScenePages());
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     wizard = std::make_unique<DiscoverWizardModel>(DiscoverWizardModel::Services{
         .container = container.get(), .tv = tv, .push = [](const std::string&) {}});
     QObject::connect(wizard.get(), &DiscoverWizardModel::closeRequested, [this] { ++closes; });
@@ -57,7 +59,9 @@ class DiscoverWizardScene : public ::testing::Test {
     wizard.reset();
     if (container) test::await(container->dispose());
   }
+  // The focus once the next frame is drawn (focus requests wait for it).
   std::string focusedName() {
+    scene->frame();
     scene->settle();
     QQuickItem* item = scene->window().activeFocusItem();
     while (item && !item->objectName().startsWith("discover")) item = item->parentItem();
@@ -116,19 +120,21 @@ TEST_F(DiscoverWizardScene, KeysWalkTheStepsToTheResultsAndBack) {
 }
 
 TEST_F(DiscoverWizardScene, AMouseWalkMovesNoFocusUntilAKeyIsPressed) {
+  // After a click the dialog keeps the keyboard on none of its controls.
+  const std::string kNoControl = "discoverDialog";
   open(false, 500, 900);
   EXPECT_EQ(focusedName(), "discover.type.any");
   scene->click(find("discover.type.series"));
   EXPECT_EQ(wizard->type(), "series");
   EXPECT_TRUE(wizard->pointerMode());
-  EXPECT_EQ(focusedName(), "");
+  EXPECT_EQ(focusedName(), kNoControl);
   scene->click(find("discoverNext"));
   scene->click(find("discoverNext"));
   EXPECT_EQ(wizard->step(), 3);
-  EXPECT_EQ(focusedName(), "");
+  EXPECT_EQ(focusedName(), kNoControl);
   scene->click(find("discoverNext"));
   ASSERT_TRUE(resultsShown());
-  EXPECT_EQ(focusedName(), "");
+  EXPECT_EQ(focusedName(), kNoControl);
   scene->click(find("discoverRefineAction"));
   EXPECT_EQ(wizard->step(), 3);
   scene->tap(Qt::Key_Shift);
