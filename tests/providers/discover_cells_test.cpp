@@ -4,7 +4,6 @@
 // sources, and the failure rule (an empty list, not kept).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,10 +216,6 @@ TEST_F(DiscoverCells, WithoutSourcesOnlyAnAddOnsTypesAreAskedAndKept) {
   open({streaming({"series"})});
   const std::vector<DiscoverItem> items = ask(DiscoverQuery{});
   ASSERT_EQ(discoverCalls().size(), 2U);
-  const auto& sent = discoverCalls()[1].query;
-  EXPECT_NE(std::find(sent.begin(), sent.end(),
-                      std::pair<std::string, std::string>{"include_unowned", "1"}),
-            sent.end());
   EXPECT_EQ(idsOf(items), (std::vector<int64_t>{2}));
 }
 

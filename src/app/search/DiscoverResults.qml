@@ -115,8 +115,9 @@ Item {
             bottomMargin: 16
             clip: true
             readonly property int columns: root.model.resultColumns(grid.width - 32)
-            readonly property real cardWidth: (grid.width - 32 + 10) / grid.columns - 10
-            cellWidth: grid.cardWidth + 10
+            // Cells share the width inside the margins; 10 of each is the gap.
+            cellWidth: Math.floor((grid.width - 32) / grid.columns)
+            readonly property real cardWidth: grid.cellWidth - 10
             cellHeight: grid.cardWidth * 1.5 + 64 + 10
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true

@@ -265,6 +265,7 @@ FocusScope {
                                     delegate: DiscoverTypeCard {
                                         id: typeCard
                                         required property int index
+                                        // A map of the model's list (QVariantList rows have no QML type).
                                         readonly property var modelData: wizard.model.typeCards[index]
                                         objectName: "discover." + modelData.focusKey
                                         width: stepColumn.width
@@ -290,6 +291,7 @@ FocusScope {
                                     delegate: DiscoverChoice {
                                         id: chip
                                         required property int index
+                                        // A map of the model's list (QVariantList rows have no QML type).
                                         readonly property var modelData: wizard.model.moods[index]
                                         objectName: "discover." + modelData.focusKey
                                         width: moodFlow.chipWidth
@@ -310,13 +312,14 @@ FocusScope {
                                 Repeater {
                                     model: wizard.model.step !== 3 ? []
                                            : wizard.model.showRuntime
-                                             ? [{ title: AppLocalizations.discoverRefineRuntime, kind: "runtime", two: true },
-                                                { title: AppLocalizations.discoverRefineYear, kind: "year", two: false },
-                                                { title: AppLocalizations.discoverRefineLanguage, kind: "language", two: false }]
-                                             : [{ title: AppLocalizations.discoverRefineYear, kind: "year", two: false },
-                                                { title: AppLocalizations.discoverRefineLanguage, kind: "language", two: false }]
+                                             ? [{ title: AppLocalizations.discoverRefineRuntime, kind: 0, two: true },
+                                                { title: AppLocalizations.discoverRefineYear, kind: 1, two: false },
+                                                { title: AppLocalizations.discoverRefineLanguage, kind: 2, two: false }]
+                                             : [{ title: AppLocalizations.discoverRefineYear, kind: 1, two: false },
+                                                { title: AppLocalizations.discoverRefineLanguage, kind: 2, two: false }]
                                     delegate: Column {
                                         id: panel
+                                        // A map of the model's list (QVariantList rows have no QML type).
                                         required property var modelData
                                         width: stepColumn.width
                                         spacing: 8
@@ -331,18 +334,19 @@ FocusScope {
                                             id: picker
                                             width: panel.width
                                             spacing: 8
+                                            // A map of the model's list (QVariantList rows have no QML type).
+                                            readonly property var choices: panel.modelData.kind === 0 ? wizard.model.runtimeChoices
+                                                   : panel.modelData.kind === 1 ? wizard.model.yearChoices
+                                                   : wizard.model.languageChoices
                                             readonly property bool twoPerLine: panel.modelData.two
                                                 && wizard.model.pickerTwoPerLine(picker.width)
                                             Repeater {
-                                                id: choiceRepeater
-                                                readonly property var choices: panel.modelData.kind === "runtime" ? wizard.model.runtimeChoices
-                                                       : panel.modelData.kind === "year" ? wizard.model.yearChoices
-                                                       : wizard.model.languageChoices
-                                                model: panel.modelData.kind === "runtime" ? 4 : panel.modelData.kind === "year" ? 3 : 5
+                                                model: panel.modelData.kind === 0 ? 4 : panel.modelData.kind === 1 ? 3 : 5
                                                 delegate: DiscoverChoice {
                                                     id: pick
                                                     required property int index
-                                                    readonly property var modelData: choiceRepeater.choices[index]
+                                                    // A map of the model's list (QVariantList rows have no QML type).
+                                                    readonly property var modelData: picker.choices[index]
                                                     objectName: "discover." + modelData.focusKey
                                                     width: picker.twoPerLine ? (picker.width - 8) / 2 : implicitWidth
                                                     minHeight: 36
@@ -350,8 +354,8 @@ FocusScope {
                                                     selected: modelData.selected
                                                     focusKey: modelData.focusKey
                                                     onActivated: {
-                                                        if (panel.modelData.kind === "runtime") wizard.model.setRuntime(modelData.value)
-                                                        else if (panel.modelData.kind === "year") wizard.model.setYear(modelData.value)
+                                                        if (panel.modelData.kind === 0) wizard.model.setRuntime(modelData.value)
+                                                        else if (panel.modelData.kind === 1) wizard.model.setYear(modelData.value)
                                                         else wizard.model.setLangOrigin(modelData.value)
                                                     }
                                                 }
@@ -370,6 +374,7 @@ FocusScope {
                                             { key: "toggle.excludeAnimation", title: AppLocalizations.discoverExcludeAnimation, hint: AppLocalizations.discoverExcludeAnimationHelper }]
                                         delegate: DiscoverToggleRow {
                                             id: toggleRow
+                                            // A map of the model's list (QVariantList rows have no QML type).
                                             required property var modelData
                                             objectName: "discover." + modelData.key
                                             width: stepColumn.width
