@@ -14,7 +14,8 @@ FocusScope {
     property real minHeight: 44
     signal activated()
 
-    implicitWidth: row.implicitWidth + 20
+    // From the label's own width: the row's is bound to the chip's.
+    implicitWidth: (icon.visible ? icon.width + 8 : 0) + labelText.implicitWidth + 20
     implicitHeight: Math.max(root.minHeight, row.implicitHeight + 16)
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
@@ -50,6 +51,7 @@ FocusScope {
             color: Theme.primary
         }
         Text {
+            id: labelText
             anchors.verticalCenter: parent.verticalCenter
             width: row.width - (icon.visible ? icon.width + row.spacing : 0)
             text: root.label
