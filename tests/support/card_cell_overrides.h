@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "providers/favorites_cells.h"
+#include "providers/source_status_cells.h"
 #include "providers/watch_history_cells.h"
 #include "runtime/state/container.h"
 
@@ -22,6 +24,18 @@ inline void appendQuietCardHistory(std::vector<state::ProviderOverride>& overrid
       watchHistoryTmdbMapProvider.overrideWithValue(std::map<std::string, WatchHistoryItem>{}));
   overrides.push_back(watchedCardIdentitiesStateProvider.overrideWithValue(
       state::AsyncValue<WatchedCardIdentityKeys>::data(WatchedCardIdentityKeys{})));
+}
+
+// Everything a poster card reads besides its item, quiet and settled: the
+// history above, one source, no source names and no favourites.
+inline std::vector<state::ProviderOverride> quietCardOverrides() {
+  std::vector<state::ProviderOverride> overrides;
+  appendQuietCardHistory(overrides);
+  overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
+  overrides.push_back(
+      sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
+  overrides.push_back(favoritesListOverride(FavoritesList{}));
+  return overrides;
 }
 
 }  // namespace ombrix::test

@@ -43,6 +43,7 @@ void registerRoutes(StandinBackend& backend) {
   registerStatsRoutes(backend);
   registerSeriesFreshnessRoutes(backend);
   registerCommunityRoutes(backend);
+  registerDiscoverRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

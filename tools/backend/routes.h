@@ -335,6 +335,18 @@ std::string standinPersonPicture(const std::string& origin, int64_t personId);
 // popular first), "actors" (people whose name holds "q", first page only),
 // "has_more"}; GET /profiles/*/search/actors ("q"): {"actors"}.
 void registerSearchRoutes(StandinBackend& backend);
+// Discovery over the title table (routes_discover.cpp): GET
+// /profiles/*/discover ("type" any, movie or series; "limit" default 20,
+// "page" from 1, "kids" (no horror, thriller, crime or war), "genres" and
+// "exclude_genres" (ids joined with ","), "year" recent (2015 on) or classic
+// (before 1990), "good_only" (rating 6 and above); "runtime", "lang_origin",
+// "exclude_watched", "reco_boost" and "include_unowned" are accepted as
+// they are): {"items", "page", "total"}. POST /profiles/*/smart-search
+// ({"query"}): canned criteria for the four suggestions and a few word
+// patterns, up to 50 titles ("truncated" beyond), "limit" 20 and a daily
+// count per account in "remaining"; past it 429 {"error":
+// "smart_search_daily_limit"}.
+void registerDiscoverRoutes(StandinBackend& backend);
 // The followed series of a profile (routes_series_freshness.cpp): GET
 // /profiles/*/series-freshness ({"items": the followed, not ignored series in
 // follow order, each with its origins and their episode keys}), POST

@@ -301,7 +301,13 @@ bool StandinBackend::applyScript(const httplib::Request& req, httplib::Response&
     return true;
   }
   if (fault->status == 0) return false;
-  writeReply(res, Reply{fault->status, fault->body, fault->headers}, dateShiftSeconds_);
+  Reply reply{fault->status, fault->body, fault->headers};
+  if (fault->rawBody) {
+    reply.bytes = fault->rawBody;
+    reply.contentType = "text/plain";
+    res.status = fault->status;
+  }
+  writeReply(res, reply, dateShiftSeconds_);
   return true;
 }
 

@@ -85,6 +85,9 @@ struct Fault {
   std::chrono::milliseconds delay{0};
   bool drop = false;
   int times = -1;
+  // Bytes answered in place of `body` (a reply that is not JSON), as
+  // "text/plain".
+  std::optional<std::string> rawBody;
 };
 
 struct RecordedCall {

@@ -68,7 +68,7 @@ std::vector<RouteDef> buildTable() {
                       if (favoritesRouteData(s.extra)) return std::nullopt;
                       return std::string("/home");
                     }));
-  r.push_back(route("/search", "search", T::fade));
+  r.push_back(route("/search", "search", T::fade, kSearchPage));
   r.push_back(route("/series-calendar", "seriesCalendar", T::fade, kSeriesCalendarPage));
   r.push_back(route("/settings", "settings", T::standard, kSettingsPage));
   r.push_back(route("/settings/recordings", "recordings", T::standard));

@@ -22,6 +22,7 @@ inline constexpr const char* kActorProfilePage =
     "qrc:/qt/qml/Ombrix/Details/ActorProfileScreen.qml";
 inline constexpr const char* kChannelDetailPage =
     "qrc:/qt/qml/Ombrix/Details/ChannelDetailScreen.qml";
+inline constexpr const char* kSearchPage = "qrc:/qt/qml/Ombrix/Search/SearchScreen.qml";
 inline constexpr const char* kPlayerLaunchPage = "qrc:/qt/qml/Ombrix/Player/PlayerLaunchScreen.qml";
 inline constexpr const char* kDebugLogPage = "qrc:/qt/qml/Ombrix/Settings/DebugLogScreen.qml";
 inline constexpr const char* kLoginPage = "qrc:/qt/qml/Ombrix/Auth/LoginScreen.qml";

@@ -1,7 +1,7 @@
 import QtQuick
 import Ombrix.Runtime
 
-// The explanation under a profile wizard step's title.
+// The explanation under a wizard step's title (profile and discover wizards).
 Text {
     width: parent ? parent.width : implicitWidth
     textFormat: Text.PlainText

@@ -1,7 +1,7 @@
 import QtQuick
 import Ombrix.Runtime
 
-// The title of a profile wizard step.
+// The title of a wizard step (profile and discover wizards).
 Text {
     width: parent ? parent.width : implicitWidth
     textFormat: Text.PlainText
