@@ -100,7 +100,7 @@ class HomeFeed : public ::testing::Test {
         }));
     o.push_back(recentlyWatchedProvider.overrideWithValue({}));
     o.push_back(
-        customListsProvider.overrideWithData(std::make_shared<const std::vector<CustomList>>()));
+        customListsProvider.overrideWithData(std::make_shared<const ProfileScopedList<CustomList>>()));
     o.push_back(favoritesListOverride(FavoritesList{}));
     o.push_back(newContentProvider.overrideWithData({}));
     o.push_back(comingSoonProvider.overrideWithData({}));
