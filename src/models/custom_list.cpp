@@ -79,7 +79,8 @@ CustomList CustomList::fromJson(const json& j, bool reorderSupported) {
   requireDateTime(requiredText(j, "created_at", what), "created_at", what);
   checkOptionalDateTime(j, "shared_at", what);
   optionalInteger(j, "display_order", what);
-  if (const auto it = j.find("trakt_list_id"); it != j.end() && !it->is_null() && !it->is_number()) {
+  if (const auto it = j.find("trakt_list_id");
+      it != j.end() && !it->is_null() && !it->is_number()) {
     throw TypeError("custom list: \"trakt_list_id\" must be a number");
   }
   optionalText(j, "trakt_list_source", what);

@@ -222,8 +222,8 @@ QCoro::Task<CustomListsRef> loadListsForChannel(state::Ref& ref, ListMembershipK
     }
   }
   const std::string item = key.extensionAddonId ? "extension" : encodePathSegment(key.channelId);
-  auto asking = client->send(http::HttpRequest::get(
-      listsPath(profile.id) + "channel/" + item, std::move(query)));
+  auto asking = client->send(
+      http::HttpRequest::get(listsPath(profile.id) + "channel/" + item, std::move(query)));
   http::HttpResponse response = co_await std::move(asking);
   auto decoding = BackendClient::json(std::move(response));
   const json reply = co_await std::move(decoding);

@@ -84,13 +84,15 @@ ListMembershipKey listMembershipKey(const Channel& channel);
 // reference. A failed row lookup sends what the key gave.
 QCoro::Task<CustomListsRef> loadListsForChannel(state::Ref& ref, ListMembershipKey key);
 
-inline const auto listsForChannelProvider = state::FutureProvider<CustomListsRef>::family<
-    ListMembershipKey>(
-    [](state::Ref& ref, ListMembershipKey key) { return loadListsForChannel(ref, std::move(key)); },
-    state::autoDispose()
-        .named("listsForChannelProvider")
-        .refreshedWith(customListsRefreshGroup)
-        .refreshedWith(listMembershipRefreshGroup));
+inline const auto listsForChannelProvider =
+    state::FutureProvider<CustomListsRef>::family<ListMembershipKey>(
+        [](state::Ref& ref, ListMembershipKey key) {
+          return loadListsForChannel(ref, std::move(key));
+        },
+        state::autoDispose()
+            .named("listsForChannelProvider")
+            .refreshedWith(customListsRefreshGroup)
+            .refreshedWith(listMembershipRefreshGroup));
 
 // The membership as the sheets read it: lists of another scope read as
 // loading.
@@ -151,7 +153,8 @@ inline const auto customListActionsProvider = state::Provider<std::shared_ptr<Cu
 // The item body of `channel` for the list endpoints, its TMDB id resolved
 // through `listTmdbId`. Throws StateError("Could not resolve extension
 // content to TMDB") for an add-on IMDb item without one.
-QCoro::Task<nlohmann::json> customListItemBody(state::ProviderContainer& container, Channel channel);
+QCoro::Task<nlohmann::json> customListItemBody(state::ProviderContainer& container,
+                                               Channel channel);
 
 // The current profile's id, read without subscribing.
 QCoro::Task<std::string> currentListProfileId(state::ProviderContainer& container);

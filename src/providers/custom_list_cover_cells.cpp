@@ -95,16 +95,17 @@ QCoro::Task<std::optional<std::string>> probeCover(state::Ref& ref, CustomListCo
   std::shared_ptr<AsyncMutex> mutex = ref.watch(customListCoverProbeMutexProvider);
   std::shared_ptr<BackendClient> client = ref.read(backendClientProvider);
   std::shared_ptr<LocalAppMetaRepository> meta = ref.read(localAppMetaRepositoryProvider);
-  const std::string cacheKey = customListCoverCacheKey(profile.id, key.listId, coverKidsAge(profile));
+  const std::string cacheKey =
+      customListCoverCacheKey(profile.id, key.listId, coverKidsAge(profile));
   std::function<QCoro::Task<std::optional<std::string>>()> probe =
       [handle, probeCurrent, client, meta, cancel, key, cacheKey,
        profile]() -> QCoro::Task<std::optional<std::string>> {
     try {
       if (!probeCurrent()) co_return std::nullopt;
-      http::HttpRequest request = http::HttpRequest::get(
-          "/profiles/" + encodePathSegment(profile.id) + "/lists/" +
-              encodePathSegment(key.listId) + "/items",
-          {{"v", "4"}, {"page", "1"}, {"limit", "3"}});
+      http::HttpRequest request =
+          http::HttpRequest::get("/profiles/" + encodePathSegment(profile.id) + "/lists/" +
+                                     encodePathSegment(key.listId) + "/items",
+                                 {{"v", "4"}, {"page", "1"}, {"limit", "3"}});
       request.timeouts.receive = std::chrono::seconds(5);
       request.cancelToken = cancel;
       auto sending = client->send(std::move(request));
@@ -250,8 +251,8 @@ QCoro::Task<void> cacheCustomListCover(state::ProviderContainer& container, std:
       }
     }
     std::shared_ptr<LocalAppMetaRepository> meta = container.read(localAppMetaRepositoryProvider);
-    auto storing = storeCover(meta, customListCoverCacheKey(profile.id, listId, coverKidsAge(profile)),
-                              total, cover);
+    auto storing = storeCover(
+        meta, customListCoverCacheKey(profile.id, listId, coverKidsAge(profile)), total, cover);
     co_await std::move(storing);
     if (handle.isAlive() && isCurrent(scope, handle.get())) {
       handle.get().invalidate(cachedCustomListCoverProvider(CustomListCoverKey{listId, total}));

@@ -111,17 +111,16 @@ QCoro::Task<CustomListOrderSnapshot> CustomListOrderActions::loadItems(std::stri
     co_await std::move(checking);
   }
   std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  const std::string path =
-      orderListsPath(profile.id) + encodePathSegment(listId) + "/items";
+  const std::string path = orderListsPath(profile.id) + encodePathSegment(listId) + "/items";
   std::vector<ResolvedSubscriptionItem> entries;
   std::optional<std::string> token;
   for (int64_t page = 1;; ++page) {
     json answer;
     {
-      auto reading = readUncached(client, http::HttpRequest::get(
-                                              path, {{"v", "4"},
-                                                     {"limit", std::to_string(kPageSize)},
-                                                     {"page", std::to_string(page)}}));
+      auto reading =
+          readUncached(client, http::HttpRequest::get(path, {{"v", "4"},
+                                                             {"limit", std::to_string(kPageSize)},
+                                                             {"page", std::to_string(page)}}));
       answer = co_await std::move(reading);
     }
     {

@@ -99,14 +99,13 @@ QCoro::Task<std::vector<Channel>> enrichBareTmdbChannels(state::ProviderContaine
   std::shared_ptr<LocalDetailCacheRepository> details =
       container.read(localDetailCacheRepositoryProvider);
   auto out = std::make_shared<std::vector<Channel>>(channels);
-  const auto enrichOne = [client, details, out, cancel,
-                          profileId](size_t at) -> QCoro::Task<void> {
+  const auto enrichOne = [client, details, out, cancel, profileId](size_t at) -> QCoro::Task<void> {
     const Channel channel = (*out)[at];
     try {
       const int64_t tmdbId = channel.tmdbId.value_or(0);
-      http::HttpRequest request = http::HttpRequest::get(
-          "/profiles/" + encodePathSegment(profileId) + "/detail/" +
-          encodePathSegment(channel.type) + "/" + std::to_string(tmdbId));
+      http::HttpRequest request =
+          http::HttpRequest::get("/profiles/" + encodePathSegment(profileId) + "/detail/" +
+                                 encodePathSegment(channel.type) + "/" + std::to_string(tmdbId));
       request.timeouts.receive = std::chrono::seconds(8);
       if (cancel) request.cancelToken = *cancel;
       auto asking = getJson(client, std::move(request));
@@ -238,10 +237,9 @@ QCoro::Task<CustomListPage> CustomListPageNotifier::fetchPage(int64_t page) {
   }
   std::shared_ptr<BackendClient> client = container.read(backendClientProvider);
   const auto request = [&](const char* version, int64_t number) {
-    return http::HttpRequest::get(itemsPath(profile.id, listId_),
-                                  {{"limit", std::to_string(kPageSize)},
-                                   {"page", std::to_string(number)},
-                                   {"v", version}});
+    return http::HttpRequest::get(
+        itemsPath(profile.id, listId_),
+        {{"limit", std::to_string(kPageSize)}, {"page", std::to_string(number)}, {"v", version}});
   };
   json answer;
   {
@@ -250,7 +248,8 @@ QCoro::Task<CustomListPage> CustomListPageNotifier::fetchPage(int64_t page) {
   }
   if (!answer.is_object()) throw TypeError("list items: not an object");
   const auto version = answer.find("version");
-  const bool isFour = version != answer.end() && version->is_number() && version->get<double>() == 4;
+  const bool isFour =
+      version != answer.end() && version->is_number() && version->get<double>() == 4;
   if (!isFour) {
     if (askFour) {
       if (generation == generation_) protocolFour_ = false;
@@ -271,7 +270,8 @@ QCoro::Task<CustomListPage> CustomListPageNotifier::fetchPage(int64_t page) {
     throw TypeError("list items: \"order_token\" must be a text");
   }
   std::vector<ResolvedSubscriptionItem> entries;
-  for (const json& item : answer["items"]) entries.push_back(ResolvedSubscriptionItem::fromJson(item));
+  for (const json& item : answer["items"])
+    entries.push_back(ResolvedSubscriptionItem::fromJson(item));
   {
     state::Ref* watcher = mounted() && generation == generation_ ? &ref() : nullptr;
     auto hydrating = hydrateCustomListEntries(container, std::move(entries), watcher);
@@ -302,10 +302,10 @@ QCoro::Task<CustomListPage> CustomListPageNotifier::fetchLegacy(int64_t page, js
   state::ProviderContainer& container = ref().container();
   std::shared_ptr<BackendClient> client = container.read(backendClientProvider);
   if (page == 1 && !answer.contains("virtual_total")) {
-    auto asking = getJson(client, http::HttpRequest::get(itemsPath(profile.id, listId_),
-                                                         {{"limit", std::to_string(kPageSize)},
-                                                          {"page", "1"},
-                                                          {"v", "2"}}));
+    auto asking = getJson(
+        client,
+        http::HttpRequest::get(itemsPath(profile.id, listId_),
+                               {{"limit", std::to_string(kPageSize)}, {"page", "1"}, {"v", "2"}}));
     answer = co_await std::move(asking);
     if (!answer.is_object()) throw TypeError("list items: not an object");
   }

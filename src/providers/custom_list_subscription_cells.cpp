@@ -75,7 +75,9 @@ const state::FutureProvider<ProfileScopedList<CustomListSubscription>> subscript
 const state::Provider<state::AsyncValue<ProfileScopedList<CustomListSubscription>>>
     subscriptionsStateProvider =
         state::Provider<state::AsyncValue<ProfileScopedList<CustomListSubscription>>>(
-            [](state::Ref& ref) { return profileScopedRead(ref, ref.watch(subscriptionsProvider)); },
+            [](state::Ref& ref) {
+              return profileScopedRead(ref, ref.watch(subscriptionsProvider));
+            },
             state::autoDispose().named("subscriptionsStateProvider"));
 
 const state::Family<state::FutureProvider<SharedListPreview>, std::string>
@@ -107,21 +109,22 @@ QCoro::Task<SubscriptionItemsPage> SubscriptionItemsNotifier::fetchPage(int64_t 
   json answer;
   {
     auto reading = readJson(
-        client, http::HttpRequest::get(
-                    subscriptionsPath(profile.id) + encodePathSegment(sourceListId_) + "/items",
-                    {{"limit", std::to_string(kPageSize)},
-                     {"page", std::to_string(page)},
-                     {"v", "4"}}));
+        client,
+        http::HttpRequest::get(
+            subscriptionsPath(profile.id) + encodePathSegment(sourceListId_) + "/items",
+            {{"limit", std::to_string(kPageSize)}, {"page", std::to_string(page)}, {"v", "4"}}));
     answer = co_await std::move(reading);
   }
   if (!answer.is_object() || !answer.contains("items") || !answer["items"].is_array()) {
     throw TypeError("followed list items: \"items\" must be a list");
   }
   std::vector<ResolvedSubscriptionItem> entries;
-  for (const json& item : answer["items"]) entries.push_back(ResolvedSubscriptionItem::fromJson(item));
+  for (const json& item : answer["items"])
+    entries.push_back(ResolvedSubscriptionItem::fromJson(item));
   state::Ref* watcher = mounted() && generation == generation_ ? &ref() : nullptr;
   bool anyExtension = false;
-  for (const ResolvedSubscriptionItem& entry : entries) anyExtension |= entry.extensionIdentity().has_value();
+  for (const ResolvedSubscriptionItem& entry : entries)
+    anyExtension |= entry.extensionIdentity().has_value();
   StremioLiveChannelsRef addonChannels = std::make_shared<const StremioLiveChannelsByIdentity>();
   if (anyExtension) {
     auto reading = extensionListChannels(container, watcher);
@@ -159,7 +162,8 @@ QCoro::Task<SubscriptionItemsPage> SubscriptionItemsNotifier::fetchPage(int64_t 
     auto resolving = resolveVirtualUserStateChannels(*db, std::move(lookups));
     std::vector<std::optional<Channel>> found = co_await std::move(resolving);
     for (size_t k = 0; k < lookupPositions.size() && k < found.size(); ++k) {
-      if (found[k]) entries[lookupPositions[k]] = entries[lookupPositions[k]].withChannel(*found[k]);
+      if (found[k])
+        entries[lookupPositions[k]] = entries[lookupPositions[k]].withChannel(*found[k]);
     }
   }
   {

@@ -22,8 +22,7 @@ namespace ombrix {
 
 // GET /profiles/{p}/subscriptions/ ({"subscriptions"}), in reply order;
 // kept while the application runs, rebuilt on a profile switch.
-extern const state::FutureProvider<ProfileScopedList<CustomListSubscription>>
-    subscriptionsProvider;
+extern const state::FutureProvider<ProfileScopedList<CustomListSubscription>> subscriptionsProvider;
 // The followed lists as views read them (another scope reads as loading).
 extern const state::Provider<state::AsyncValue<ProfileScopedList<CustomListSubscription>>>
     subscriptionsStateProvider;

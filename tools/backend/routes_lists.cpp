@@ -29,7 +29,9 @@ Reply cacheable(json body) {
   return reply;
 }
 
-std::string newId(Database& db) { return db.query("SELECT lower(hex(randomblob(16)))").front()[0].text; }
+std::string newId(Database& db) {
+  return db.query("SELECT lower(hex(randomblob(16)))").front()[0].text;
+}
 
 std::string quirk(Database& db, const std::string& name) {
   const auto rows = db.query("SELECT value FROM custom_list_quirks WHERE name = ?", {name});
@@ -51,9 +53,9 @@ bool sameIdentity(const json& a, const json& b) {
   const auto pair = [](const json& j, const char* x, const char* y) {
     return j.contains(x) && j.contains(y) ? json::array({j[x], j[y]}) : json();
   };
-  for (const auto& [x, y] : {std::pair{"extension_addon_id", "extension_content_id"},
-                             std::pair{"tmdb_id", "content_type"},
-                             std::pair{"source_id", "source_local_ref"}}) {
+  for (const auto& [x, y] :
+       {std::pair{"extension_addon_id", "extension_content_id"},
+        std::pair{"tmdb_id", "content_type"}, std::pair{"source_id", "source_local_ref"}}) {
     const json left = pair(a, x, y);
     if (!left.is_null() && left == pair(b, x, y)) return true;
   }
@@ -73,7 +75,8 @@ void renewListOrder(Database& db, const std::string& profileId) {
 }
 
 std::string listOrderToken(Database& db, const std::string& profileId) {
-  const auto rows = db.query("SELECT token FROM custom_list_orders WHERE profile_id = ?", {profileId});
+  const auto rows =
+      db.query("SELECT token FROM custom_list_orders WHERE profile_id = ?", {profileId});
   if (!rows.empty()) return rows.front()[0].text;
   renewListOrder(db, profileId);
   return listOrderToken(db, profileId);
@@ -112,9 +115,10 @@ json listRecordOf(Database& db, const SqlRow& row) {
 
 std::optional<SqlRow> ownedList(Database& db, const std::string& userId,
                                 const std::string& profileId, const std::string& listId) {
-  const auto rows = db.query(std::string("SELECT ") + kListColumns +
-                                 " FROM custom_lists WHERE id = ? AND user_id = ? AND profile_id = ?",
-                             {listId, userId, profileId});
+  const auto rows =
+      db.query(std::string("SELECT ") + kListColumns +
+                   " FROM custom_lists WHERE id = ? AND user_id = ? AND profile_id = ?",
+               {listId, userId, profileId});
   if (rows.empty()) return std::nullopt;
   return rows.front();
 }
@@ -122,11 +126,12 @@ std::optional<SqlRow> ownedList(Database& db, const std::string& userId,
 // One stored item as a protocol-4 entry.
 json entryOf(const SqlRow& item) {
   const json body = json::parse(item[2].text);
-  json entry = {{"item_id", item[0].text},
-                {"added_at", item[3].text},
-                {"available", body.contains("channel") && body["channel"].is_object()},
-                {"channel", body.contains("channel") ? body["channel"] : json(nullptr)},
-                {"channel_name", body.contains("channel_name") ? body["channel_name"] : json(nullptr)}};
+  json entry = {
+      {"item_id", item[0].text},
+      {"added_at", item[3].text},
+      {"available", body.contains("channel") && body["channel"].is_object()},
+      {"channel", body.contains("channel") ? body["channel"] : json(nullptr)},
+      {"channel_name", body.contains("channel_name") ? body["channel_name"] : json(nullptr)}};
   for (const char* key : {"tmdb_id", "content_type", "source_id", "source_local_ref",
                           "extension_addon_id", "extension_content_id"}) {
     entry[key] = body.contains(key) ? body[key] : json(nullptr);
@@ -156,10 +161,8 @@ Reply itemPage(Database& db, const Call& call, const std::string& listId,
     for (int64_t i = (page - 1) * limit; i < std::min(total, page * limit); ++i) {
       entries.push_back(entryOf(items[static_cast<size_t>(i)]));
     }
-    return cacheable({{"version", 4},
-                      {"items", entries},
-                      {"total", total},
-                      {"order_token", orderToken}});
+    return cacheable(
+        {{"version", 4}, {"items", entries}, {"total", total}, {"order_token", orderToken}});
   }
   // The older protocols: the items with a channel record, then the others.
   json channels = json::array();
@@ -190,8 +193,8 @@ Reply itemPage(Database& db, const Call& call, const std::string& listId,
 }
 
 json subscriptionRecord(Database& db, const SqlRow& follow) {
-  const auto lists = db.query(std::string("SELECT ") + kListColumns + " FROM custom_lists WHERE id = ?",
-                              {follow[2].text});
+  const auto lists = db.query(
+      std::string("SELECT ") + kListColumns + " FROM custom_lists WHERE id = ?", {follow[2].text});
   json record = {{"id", follow[0].text},
                  {"profile_id", follow[1].text},
                  {"source_list_id", follow[2].text},
@@ -318,8 +321,8 @@ void registerCustomListRoutes(StandinBackend& backend) {
            {jsonText(call.body, "description"),
             jsonText(call.body, "icon").empty() ? std::string("list") : jsonText(call.body, "icon"),
             id});
-    return Reply::json({{"list", listRecordOf(db, *ownedList(db, *call.userId, call.segment(1), id))}},
-                       201);
+    return Reply::json(
+        {{"list", listRecordOf(db, *ownedList(db, *call.userId, call.segment(1), id))}}, 201);
   });
 
   // Registered before the single-list routes, which would take "reorder".
@@ -330,9 +333,9 @@ void registerCustomListRoutes(StandinBackend& backend) {
       return Reply::error(409, "order changed");
     }
     std::vector<std::string> known;
-    for (const SqlRow& row : db.query(
-             "SELECT id FROM custom_lists WHERE user_id = ? AND profile_id = ?",
-             {*call.userId, profileId})) {
+    for (const SqlRow& row :
+         db.query("SELECT id FROM custom_lists WHERE user_id = ? AND profile_id = ?",
+                  {*call.userId, profileId})) {
       known.push_back(row[0].text);
     }
     const auto ids = permutationOf(call.body, "list_ids", known);
@@ -359,8 +362,9 @@ void registerCustomListRoutes(StandinBackend& backend) {
                                           "? ORDER BY position",
                                       {*call.userId, call.segment(1)})) {
       bool holds = false;
-      for (const SqlRow& stored : db.query(
-               "SELECT channel_key, body FROM custom_list_items WHERE list_id = ?", {row[0].text})) {
+      for (const SqlRow& stored :
+           db.query("SELECT channel_key, body FROM custom_list_items WHERE list_id = ?",
+                    {row[0].text})) {
         json identity = itemIdentity(json::parse(stored[1].text));
         // Compare as texts: the query carries texts only.
         for (auto& [key, value] : identity.items()) {
@@ -391,7 +395,8 @@ void registerCustomListRoutes(StandinBackend& backend) {
     if (const std::string icon = jsonText(call.body, "icon"); !icon.empty()) {
       db.run("UPDATE custom_lists SET icon = ? WHERE id = ?", {icon, listId});
     }
-    return Reply::json({{"list", listRecordOf(db, *ownedList(db, *call.userId, call.segment(1), listId))}});
+    return Reply::json(
+        {{"list", listRecordOf(db, *ownedList(db, *call.userId, call.segment(1), listId))}});
   });
 
   backend.route("DELETE", "/profiles/([^/]+)/lists/([^/]+)", Auth::required, [b](Call& call) {
@@ -414,54 +419,54 @@ void registerCustomListRoutes(StandinBackend& backend) {
     return itemPage(db, call, call.segment(2), (*list)[9].text);
   });
 
-  backend.route("PUT", "/profiles/([^/]+)/lists/([^/]+)/items/reorder", Auth::required,
-                [b](Call& call) {
-                  Database& db = b->db();
-                  const std::string listId = call.segment(2);
-                  const auto list = ownedList(db, *call.userId, call.segment(1), listId);
-                  if (!list) return Reply::error(404, "list not found");
-                  if (jsonText(call.body, "order_token") != (*list)[9].text) {
-                    return Reply::error(409, "order changed");
-                  }
-                  std::vector<std::string> known;
-                  for (const SqlRow& row : db.query(
-                           "SELECT item_id FROM custom_list_items WHERE list_id = ?", {listId})) {
-                    known.push_back(row[0].text);
-                  }
-                  const auto ids = permutationOf(call.body, "item_ids", known);
-                  if (!ids) return Reply::error(400, "item_ids must name every item once");
-                  for (size_t i = 0; i < ids->size(); ++i) {
-                    db.run("UPDATE custom_list_items SET position = ? WHERE list_id = ? AND item_id = ?",
-                           {static_cast<int64_t>(i), listId, (*ids)[i]});
-                  }
-                  renewItemOrder(db, listId);
-                  return Reply::json({{"order_token", ownedList(db, *call.userId, call.segment(1),
-                                                                listId)->at(9).text}});
-                });
+  backend.route(
+      "PUT", "/profiles/([^/]+)/lists/([^/]+)/items/reorder", Auth::required, [b](Call& call) {
+        Database& db = b->db();
+        const std::string listId = call.segment(2);
+        const auto list = ownedList(db, *call.userId, call.segment(1), listId);
+        if (!list) return Reply::error(404, "list not found");
+        if (jsonText(call.body, "order_token") != (*list)[9].text) {
+          return Reply::error(409, "order changed");
+        }
+        std::vector<std::string> known;
+        for (const SqlRow& row :
+             db.query("SELECT item_id FROM custom_list_items WHERE list_id = ?", {listId})) {
+          known.push_back(row[0].text);
+        }
+        const auto ids = permutationOf(call.body, "item_ids", known);
+        if (!ids) return Reply::error(400, "item_ids must name every item once");
+        for (size_t i = 0; i < ids->size(); ++i) {
+          db.run("UPDATE custom_list_items SET position = ? WHERE list_id = ? AND item_id = ?",
+                 {static_cast<int64_t>(i), listId, (*ids)[i]});
+        }
+        renewItemOrder(db, listId);
+        return Reply::json(
+            {{"order_token", ownedList(db, *call.userId, call.segment(1), listId)->at(9).text}});
+      });
 
-  backend.route("POST", "/profiles/([^/]+)/lists/([^/]+)/items/([^/]+)", Auth::required,
-                [b](Call& call) {
-                  Database& db = b->db();
-                  const std::string listId = call.segment(2);
-                  if (!ownedList(db, *call.userId, call.segment(1), listId)) {
-                    return Reply::error(404, "list not found");
-                  }
-                  const json identity = itemIdentity(call.body);
-                  if (call.segment(3) == "extension" &&
-                      (jsonText(identity, "extension_addon_id").empty() ||
-                       jsonText(identity, "extension_content_id").empty())) {
-                    return Reply::error(400, "extension_addon_id and extension_content_id are required");
-                  }
-                  const std::string key = pathKey(call, 3, identity);
-                  db.run("DELETE FROM custom_list_items WHERE list_id = ? AND channel_key = ?",
-                         {listId, key});
-                  json body = identity;
-                  if (call.body.is_object() && call.body.contains("channel")) {
-                    body["channel"] = call.body["channel"];
-                  }
-                  insertCustomListItem(db, listId, key, body);
-                  return Reply::json({{"added", true}}, 201);
-                });
+  backend.route(
+      "POST", "/profiles/([^/]+)/lists/([^/]+)/items/([^/]+)", Auth::required, [b](Call& call) {
+        Database& db = b->db();
+        const std::string listId = call.segment(2);
+        if (!ownedList(db, *call.userId, call.segment(1), listId)) {
+          return Reply::error(404, "list not found");
+        }
+        const json identity = itemIdentity(call.body);
+        if (call.segment(3) == "extension" &&
+            (jsonText(identity, "extension_addon_id").empty() ||
+             jsonText(identity, "extension_content_id").empty())) {
+          return Reply::error(400, "extension_addon_id and extension_content_id are required");
+        }
+        const std::string key = pathKey(call, 3, identity);
+        db.run("DELETE FROM custom_list_items WHERE list_id = ? AND channel_key = ?",
+               {listId, key});
+        json body = identity;
+        if (call.body.is_object() && call.body.contains("channel")) {
+          body["channel"] = call.body["channel"];
+        }
+        insertCustomListItem(db, listId, key, body);
+        return Reply::json({{"added", true}}, 201);
+      });
 
   backend.route("DELETE", "/profiles/([^/]+)/lists/([^/]+)/items/([^/]+)", Auth::required,
                 [b](Call& call) {
@@ -499,17 +504,15 @@ void registerCustomListRoutes(StandinBackend& backend) {
         {{"list", listRecordOf(db, *ownedList(db, *call.userId, call.segment(1), listId))}});
   });
 
-  backend.route("DELETE", "/profiles/([^/]+)/lists/([^/]+)/share", Auth::required,
-                [b](Call& call) {
-                  Database& db = b->db();
-                  const std::string listId = call.segment(2);
-                  if (!ownedList(db, *call.userId, call.segment(1), listId)) {
-                    return Reply::error(404, "list not found");
-                  }
-                  db.run("UPDATE custom_lists SET share_token = '', shared_at = '' WHERE id = ?",
-                         {listId});
-                  return Reply::empty();
-                });
+  backend.route("DELETE", "/profiles/([^/]+)/lists/([^/]+)/share", Auth::required, [b](Call& call) {
+    Database& db = b->db();
+    const std::string listId = call.segment(2);
+    if (!ownedList(db, *call.userId, call.segment(1), listId)) {
+      return Reply::error(404, "list not found");
+    }
+    db.run("UPDATE custom_lists SET share_token = '', shared_at = '' WHERE id = ?", {listId});
+    return Reply::empty();
+  });
 
   backend.route("GET", "/public/lists/shared/([^/]+)", Auth::none, [b](Call& call) {
     Database& db = b->db();
@@ -543,9 +546,9 @@ void registerCustomListRoutes(StandinBackend& backend) {
   backend.route("POST", "/profiles/([^/]+)/subscriptions/?", Auth::required, [b](Call& call) {
     Database& db = b->db();
     const std::string token = jsonText(call.body, "share_token");
-    const auto lists = token.empty() ? std::vector<SqlRow>{}
-                                     : db.query("SELECT id FROM custom_lists WHERE share_token = ?",
-                                                {token});
+    const auto lists = token.empty()
+                           ? std::vector<SqlRow>{}
+                           : db.query("SELECT id FROM custom_lists WHERE share_token = ?", {token});
     if (lists.empty()) return Reply::error(404, "shared list not found");
     db.run(
         "INSERT OR IGNORE INTO custom_list_follows (id, profile_id, source_list_id, subscribed_at) "
@@ -558,26 +561,25 @@ void registerCustomListRoutes(StandinBackend& backend) {
     return Reply::json({{"subscription", subscriptionRecord(db, rows.front())}}, 201);
   });
 
-  backend.route("DELETE", "/profiles/([^/]+)/subscriptions/([^/]+)", Auth::required,
-                [b](Call& call) {
-                  b->db().run(
-                      "DELETE FROM custom_list_follows WHERE profile_id = ? AND source_list_id = ?",
-                      {call.segment(1), call.segment(2)});
-                  return Reply::empty();
-                });
+  backend.route(
+      "DELETE", "/profiles/([^/]+)/subscriptions/([^/]+)", Auth::required, [b](Call& call) {
+        b->db().run("DELETE FROM custom_list_follows WHERE profile_id = ? AND source_list_id = ?",
+                    {call.segment(1), call.segment(2)});
+        return Reply::empty();
+      });
 
-  backend.route("GET", "/profiles/([^/]+)/subscriptions/([^/]+)/items", Auth::required,
-                [b](Call& call) {
-                  Database& db = b->db();
-                  const auto follows = db.query(
-                      "SELECT 1 FROM custom_list_follows WHERE profile_id = ? AND "
-                      "source_list_id = ?",
-                      {call.segment(1), call.segment(2)});
-                  const auto lists = db.query("SELECT order_token FROM custom_lists WHERE id = ?",
-                                              {call.segment(2)});
-                  if (follows.empty() || lists.empty()) return Reply::error(404, "not followed");
-                  return itemPage(db, call, call.segment(2), lists.front()[0].text);
-                });
+  backend.route(
+      "GET", "/profiles/([^/]+)/subscriptions/([^/]+)/items", Auth::required, [b](Call& call) {
+        Database& db = b->db();
+        const auto follows = db.query(
+            "SELECT 1 FROM custom_list_follows WHERE profile_id = ? AND "
+            "source_list_id = ?",
+            {call.segment(1), call.segment(2)});
+        const auto lists =
+            db.query("SELECT order_token FROM custom_lists WHERE id = ?", {call.segment(2)});
+        if (follows.empty() || lists.empty()) return Reply::error(404, "not followed");
+        return itemPage(db, call, call.segment(2), lists.front()[0].text);
+      });
 }
 
 }  // namespace ombrix::standin

@@ -55,15 +55,13 @@ std::vector<state::ProviderOverride> shotOverrides() {
         kids.name = "Kids";
         kids.itemCount = 12;
         co_return std::make_shared<const ProfileScopedList<CustomList>>(
-            std::nullopt,
-            std::vector<CustomList>{weekend(), kids});
+            std::nullopt, std::vector<CustomList>{weekend(), kids});
       }));
   overrides.push_back(listsForChannelProvider.overrideWith(
       state::FutureProvider<CustomListsRef>::family<ListMembershipKey>(
           [weekend](state::Ref&, ListMembershipKey) -> QCoro::Task<CustomListsRef> {
             co_return std::make_shared<const ProfileScopedList<CustomList>>(
-            std::nullopt,
-                std::vector<CustomList>{weekend()});
+                std::nullopt, std::vector<CustomList>{weekend()});
           })));
   return overrides;
 }

@@ -10,8 +10,8 @@ bool isBareTmdbPlaceholder(const Channel& channel) {
 }
 
 Channel enrichChannelFromDetail(const Channel& channel, const nlohmann::json& detail) {
-  Channel enriched = tmdbTitleChannel(channel.tmdbId.value_or(0), channel.type, detail,
-                                      channel.createdAt);
+  Channel enriched =
+      tmdbTitleChannel(channel.tmdbId.value_or(0), channel.type, detail, channel.createdAt);
   enriched.id = channel.id;
   enriched.sourceId = channel.sourceId;
   enriched.streamUrl = channel.streamUrl;

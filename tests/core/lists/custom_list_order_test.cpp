@@ -61,8 +61,12 @@ TEST_F(CustomListOrder, ReadsThatCannotBeTrustedFail) {
     bool unsupported;
   };
   const std::vector<Case> cases = {
-      {"version 3", {{{"version", 3}, {"items", {entry}}, {"total", 1}, {"order_token", "t"}}}, true},
-      {"no token", {{{"version", 4}, {"items", {entry}}, {"total", 1}, {"order_token", nullptr}}}, true},
+      {"version 3",
+       {{{"version", 3}, {"items", {entry}}, {"total", 1}, {"order_token", "t"}}},
+       true},
+      {"no token",
+       {{{"version", 4}, {"items", {entry}}, {"total", 1}, {"order_token", nullptr}}},
+       true},
       {"token moved",
        {{{"version", 4}, {"items", {entry}}, {"total", 2}, {"order_token", "t1"}},
         {{"version", 4}, {"items", {second}}, {"total", 2}, {"order_token", "t2"}}},
@@ -79,7 +83,8 @@ TEST_F(CustomListOrder, ReadsThatCannotBeTrustedFail) {
     SCOPED_TRACE(c.name);
     backend->clearScripts();
     for (const json& page : c.pages) {
-      backend->script("GET", itemsPath(list), standin::Fault{.status = 200, .body = page, .times = 1});
+      backend->script("GET", itemsPath(list),
+                      standin::Fault{.status = 200, .body = page, .times = 1});
     }
     if (c.unsupported) {
       EXPECT_THROW(test::await(order().loadItems(list)), CustomListOrderUnsupported);
@@ -88,12 +93,12 @@ TEST_F(CustomListOrder, ReadsThatCannotBeTrustedFail) {
     }
   }
   backend->clearScripts();
-  backend->script("GET", listsPath(ana),
-                  standin::Fault{.status = 200,
-                                 .body = {{"lists", json::array()},
-                                          {"reorder_supported", false},
-                                          {"order_token", "t"}},
-                                 .times = 1});
+  backend->script(
+      "GET", listsPath(ana),
+      standin::Fault{
+          .status = 200,
+          .body = {{"lists", json::array()}, {"reorder_supported", false}, {"order_token", "t"}},
+          .times = 1});
   EXPECT_THROW(test::await(order().loadLists()), CustomListOrderUnsupported);
 }
 
@@ -119,7 +124,8 @@ TEST_F(CustomListOrder, OnlyAFullPermutationIsSavedWithTheSnapshotsToken) {
   test::await(order().save(snapshot, reversed, list));
   const auto put = callsTo("PUT", itemsPath(list) + "/reorder");
   ASSERT_EQ(put.size(), 1u);
-  EXPECT_EQ(json::parse(put[0].body), (json{{"item_ids", reversed}, {"order_token", snapshot.orderToken}}));
+  EXPECT_EQ(json::parse(put[0].body),
+            (json{{"item_ids", reversed}, {"order_token", snapshot.orderToken}}));
   EXPECT_EQ(idsOf(test::await(order().loadItems(list))), reversed);
   // The token moved with the save: the old snapshot conflicts.
   EXPECT_THROW(test::await(order().save(snapshot, ids, list)), CustomListOrderConflict);

@@ -100,7 +100,8 @@ TEST_F(CustomListPages, BarePlaceholdersAreEnrichedFourAtATime) {
   ASSERT_EQ(first.items.size(), 5u);
   EXPECT_EQ(backend->peakDelayedRequests(), 4u) << "batches of 4, then 1";
   size_t details = 0;
-  for (const auto& call : backend->calls()) details += call.path.find("/detail/movie/") != std::string::npos;
+  for (const auto& call : backend->calls())
+    details += call.path.find("/detail/movie/") != std::string::npos;
   EXPECT_EQ(details, 5u);
   EXPECT_EQ(first.items[0].name, "Heat (FR)");
   EXPECT_EQ(first.items[0].tmdbTitle.base, "Heat");
@@ -156,8 +157,9 @@ class CustomListCovers : public CustomListPages {
     subscriptions.push_back(std::make_unique<state::ProviderSubscription>(container->listen(
         cell, [&shown](const auto&, const std::optional<std::string>& next) { shown = next; },
         true)));
-    (void)test::processEventsUntil([&] { return shown.has_value(); },
-                                   expectOne ? std::chrono::seconds(5) : std::chrono::milliseconds(100));
+    (void)test::processEventsUntil(
+        [&] { return shown.has_value(); },
+        expectOne ? std::chrono::seconds(5) : std::chrono::milliseconds(100));
     return shown;
   }
 };
@@ -165,8 +167,8 @@ class CustomListCovers : public CustomListPages {
 TEST_F(CustomListCovers, AStaleCachedCountIsIgnoredAndAProbeRuns) {
   start();
   const std::string list = listWith(8, [](int i) {
-    return json{{"channel", channelRecord("c" + std::to_string(i), "https://img/" +
-                                                                     std::to_string(i) + ".png")}};
+    return json{{"channel", channelRecord("c" + std::to_string(i),
+                                          "https://img/" + std::to_string(i) + ".png")}};
   });
   test::await(container->read(localAppMetaRepositoryProvider)
                   ->put(customListCoverCacheKey(ana, list, std::nullopt),
@@ -199,8 +201,8 @@ TEST_F(CustomListCovers, ProbesRunOneAtATime) {
   });
   int shown = 0;
   keep(cell);
-  subscriptions.push_back(std::make_unique<state::ProviderSubscription>(
-      container->listen(cell, [&shown](const auto&, int next) { shown = next; }, true)));
+  subscriptions.push_back(std::make_unique<state::ProviderSubscription>(container->listen(
+      cell, [&shown](const auto&, int next) { shown = next; }, true)));
   EXPECT_TRUE(test::processEventsUntil([&] { return shown == 2; }));
   EXPECT_EQ(backend->peakDelayedRequests(), 1u);
 }
@@ -225,8 +227,10 @@ TEST_F(FollowedListItems, EntriesResolveAgainstTheFollowersOwnCatalogue) {
   start();
   const std::string list = standin::insertCustomList(backend->db(), owner, bob, "Bob's", false);
   standin::insertCustomListItem(backend->db(), list, "a",
-                                {{"source_id", "s1"}, {"source_local_ref", "ref-news"},
-                                 {"channel_name", "News"}, {"content_type", "live"}});
+                                {{"source_id", "s1"},
+                                 {"source_local_ref", "ref-news"},
+                                 {"channel_name", "News"},
+                                 {"content_type", "live"}});
   standin::insertCustomListItem(backend->db(), list, "b",
                                 {{"channel_name", "Elsewhere"}, {"content_type", "live"}});
   insertRows({LocalChannelsRowPatch::insert("news", "s1", "ref-news", "live", "News", "news", 1)});

@@ -127,10 +127,9 @@ TEST_F(CustomListsStore, AddOnLiveItemsPostToTheExtensionPath) {
   test::await(actions().addItemForChannel(list, addonLive("arte")));
   const auto posted = callsTo("POST", listsPath(ana) + list + "/items/extension");
   ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(json::parse(posted[0].body),
-            (json{{"extension_addon_id", "org.tv"},
-                  {"extension_content_id", "arte"},
-                  {"channel_name", "Arte"}}));
+  EXPECT_EQ(json::parse(posted[0].body), (json{{"extension_addon_id", "org.tv"},
+                                               {"extension_content_id", "arte"},
+                                               {"channel_name", "Arte"}}));
   const auto lists = test::await(
       container->read(listsForChannelProvider(listMembershipKey(addonLive("arte"))).future()));
   ASSERT_EQ(lists->size(), 1u);
@@ -208,7 +207,9 @@ TEST_F(CustomListsStore, MembershipAsksWithTheIdentityOfTheLocalRow) {
        {{"source_id", "s1"}, {"source_local_ref", "news.fr"}}},
       {Channel{.id = "film-1", .sourceId = "s1", .name = "Heat", .type = "movie"},
        "channel/film-1",
-       {{"tmdb_id", "949"}, {"content_type", "movie"}, {"source_id", "s1"},
+       {{"tmdb_id", "949"},
+        {"content_type", "movie"},
+        {"source_id", "s1"},
         {"source_local_ref", "ref-film"}}},
       {Channel{.id = "x-1", .sourceId = "s1", .name = "X", .type = "live"},
        "channel/x-1",

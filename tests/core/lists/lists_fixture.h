@@ -72,9 +72,10 @@ class ListsTest : public BackendTest {
         }));
     overrides.push_back(appDatabaseIn(dir.path()));
     std::vector<Source> sources;
-    for (const std::string& id : activeSourceIds) sources.push_back(Source{.id = id, .isActive = true});
-    overrides.push_back(
-        sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, std::move(sources))));
+    for (const std::string& id : activeSourceIds)
+      sources.push_back(Source{.id = id, .isActive = true});
+    overrides.push_back(sourcesProvider.overrideWithData(
+        ProfileScopedList<Source>(std::nullopt, std::move(sources))));
     for (auto& o : extra) overrides.push_back(std::move(o));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     select(ana);
