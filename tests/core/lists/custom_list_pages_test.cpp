@@ -248,5 +248,37 @@ TEST_F(FollowedListItems, EntriesResolveAgainstTheFollowersOwnCatalogue) {
   EXPECT_TRUE(items.orderToken.has_value());
 }
 
+TEST_F(FollowedListItems, AReorderBetweenPagesReadsTheListAgainFromPage1) {
+  start();
+  const std::string list = standin::insertCustomList(backend->db(), owner, bob, "Bob's", false);
+  for (int i = 0; i < 60; ++i) {
+    standin::insertCustomListItem(backend->db(), list, "item-" + std::to_string(i),
+                                  {{"channel", channelRecord("c" + std::to_string(i))}});
+  }
+  backend->db().run("UPDATE custom_lists SET share_token = 'tok' WHERE id = ?", {list});
+  test::await(container->read(collaborativeListActionsProvider)->subscribe("tok"));
+  keep(subscriptionItemsProvider(list));
+  const SubscriptionItemsPage first =
+      test::await(container->read(subscriptionItemsProvider(list).future()));
+  ASSERT_EQ(first.items.size(), 50u);
+  ASSERT_TRUE(first.hasMore);
+  const std::string path = "/profiles/" + ana + "/subscriptions/" + list + "/items";
+  const auto firstPages = [&] {
+    size_t count = 0;
+    for (const auto& call : callsTo("GET", path)) count += queryOf(call, "page") == "1";
+    return count;
+  };
+  const size_t before = firstPages();
+  standin::insertCustomListItem(backend->db(), list, "late", {{"channel", channelRecord("late")}});
+  test::await(container->read(subscriptionItemsProvider(list).notifier()).loadMore());
+  const SubscriptionItemsPage reloaded =
+      test::await(container->read(subscriptionItemsProvider(list).future()));
+  EXPECT_FALSE(container->read(subscriptionItemsProvider(list)).hasError());
+  EXPECT_EQ(reloaded.page, 1);
+  EXPECT_EQ(reloaded.items.size(), 50u) << "the first read's items are not kept";
+  EXPECT_NE(reloaded.orderToken, first.orderToken);
+  EXPECT_EQ(firstPages(), before + 1);
+}
+
 }  // namespace
 }  // namespace ombrix
