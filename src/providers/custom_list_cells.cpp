@@ -2,13 +2,22 @@
 
 #include <functional>
 
+#include "base/async/cancel_token.h"
 #include "base/errors/errors.h"
 #include "base/text/path_segment.h"
 #include "core/api/backend_client.h"
-#include "models/content_identity.h"
+#include "core/api/cache_service.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "models/favorite_identity.h"
+#include "models/stremio_catalog.h"
+#include "models/stremio_live_ids.h"
 #include "providers/api_cells.h"
 #include "providers/api_health_guard.h"
+#include "providers/app_meta_swr.h"
+#include "providers/custom_list_page_cells.h"
+#include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/stremio_imdb_cells.h"
 
 namespace ombrix {
 
@@ -16,42 +25,113 @@ namespace {
 
 using nlohmann::json;
 
-CustomListsRef listsOf(const json& reply) {
+CustomListsRef listsFor(std::optional<ProfileStateScope> scope, std::vector<CustomList> lists) {
+  return std::make_shared<const ProfileScopedList<CustomList>>(std::move(scope), std::move(lists));
+}
+
+// The lists of a membership answer, each without reorder support.
+std::vector<CustomList> membershipListsOf(const json& reply) {
   if (!reply.is_object() || !reply.contains("lists") || !reply["lists"].is_array()) {
     throw FormatException("custom lists: no lists");
   }
-  auto lists = std::make_shared<std::vector<CustomList>>();
-  for (const json& item : reply["lists"]) lists->push_back(CustomList::fromJson(item));
+  std::vector<CustomList> lists;
+  for (const json& item : reply["lists"]) lists.push_back(CustomList::fromJson(item));
   return lists;
 }
 
-QCoro::Task<std::string> currentProfileIdOf(const state::ContainerHandle& handle) {
-  auto reading = handle.get().read(currentProfileProvider.future());
-  const Profile profile = co_await std::move(reading);
-  co_return profile.id;
+bool deniedStatus(const http::HttpException& error) {
+  return error.status() == 401 || error.status() == 403;
+}
+
+std::string listsPath(const std::string& profileId) {
+  return "/profiles/" + encodePathSegment(profileId) + "/lists/";
 }
 
 }  // namespace
 
-CustomList CustomList::fromJson(const json& j) {
-  if (!j.is_object() || !j.contains("id") || !j["id"].is_string() || !j.contains("name") ||
-      !j["name"].is_string()) {
-    throw TypeError("custom list: id and name must be texts");
-  }
-  CustomList list;
-  list.id = j["id"].get<std::string>();
-  list.name = j["name"].get<std::string>();
-  if (auto it = j.find("item_count"); it != j.end() && it->is_number()) {
-    list.itemCount = static_cast<int64_t>(it->get<double>());
-  }
-  if (auto it = j.find("preview_image_url"); it != j.end() && it->is_string()) {
-    list.previewImageUrl = it->get<std::string>();
-  }
-  if (auto it = j.find("read_only"); it != j.end() && it->is_boolean()) {
-    list.readOnly = it->get<bool>();
-  }
-  return list;
+std::string customListsCacheKey(const std::string& profileId) {
+  return "cache:custom-lists:v1:" + profileId;
 }
+
+std::vector<CustomList> decodeCustomLists(const json& answer) {
+  if (!answer.is_object() || !answer.contains("lists") || !answer["lists"].is_array()) {
+    throw FormatException("custom lists: no lists");
+  }
+  const auto flag = answer.find("reorder_supported");
+  const bool reorder = flag != answer.end() && flag->is_boolean() && flag->get<bool>();
+  std::vector<CustomList> lists;
+  lists.reserve(answer["lists"].size());
+  for (const json& item : answer["lists"]) lists.push_back(CustomList::fromJson(item, reorder));
+  return lists;
+}
+
+QCoro::Task<CustomListsRef> loadCustomLists(state::Ref& ref) {
+  const int64_t epoch = ref.watch(profileSelectionEpochProvider);
+  auto profiling = ref.watch(currentProfileProvider.future());
+  const Profile profile = co_await std::move(profiling);
+  const ProfileStateScope scope{profile.id, epoch};
+  if (!isCurrent(scope, ref.container())) co_return listsFor(scope, {});
+  std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
+  const CancelToken cancel;
+  ref.onDispose([cancel] { cancel.cancel("custom lists rebuilt"); });
+  // The HTTP response cache may answer only the first build and reloads.
+  const bool allowHttpCache = ref.isFirstBuild() || ref.isReload();
+  const std::weak_ptr<state::Ref> cell = ref.weak_from_this();
+  const state::ContainerHandle handle = state::ContainerHandle::of(ref.container());
+  const auto stillCurrent = [cell, handle, scope] {
+    auto locked = cell.lock();
+    return locked && locked->mounted() && handle.isAlive() && isCurrent(scope, handle.get());
+  };
+  std::function<QCoro::Task<std::optional<std::string>>()> fetch =
+      [client, cancel, allowHttpCache, stillCurrent,
+       path = listsPath(profile.id)]() -> QCoro::Task<std::optional<std::string>> {
+    http::HttpRequest request = http::HttpRequest::get(path);
+    request.cancelToken = cancel;
+    if (!allowHttpCache) CacheService::noCache(request);
+    json answer;
+    try {
+      auto sending = client->send(std::move(request));
+      http::HttpResponse response = co_await std::move(sending);
+      auto decoding = BackendClient::json(std::move(response));
+      answer = co_await std::move(decoding);
+    } catch (const http::HttpException& error) {
+      if (!deniedStatus(error)) throw;
+      answer = json{{"lists", json::array()}};
+    }
+    if (!stillCurrent()) co_return std::nullopt;
+    decodeCustomLists(answer);
+    const auto flag = answer.find("reorder_supported");
+    nlohmann::ordered_json stored;
+    stored["lists"] = answer["lists"];
+    stored["reorder_supported"] = flag != answer.end() && flag->is_boolean() && flag->get<bool>();
+    co_return stored.dump();
+  };
+  AppMetaSwrOptions<std::vector<CustomList>> options;
+  options.ignoreCacheOnRefresh = true;
+  auto reading = appMetaSwr<std::vector<CustomList>>(
+      ref, customListsCacheKey(profile.id),
+      [](const std::string& text) { return decodeCustomLists(json::parse(text)); },
+      std::move(fetch), std::move(options));
+  std::optional<std::vector<CustomList>> lists = co_await std::move(reading);
+  co_return listsFor(scope, lists ? std::move(*lists) : std::vector<CustomList>{});
+}
+
+namespace {
+
+state::AsyncValue<CustomListsRef> scopedLists(state::Ref& ref,
+                                              const state::AsyncValue<CustomListsRef>& value) {
+  const auto& data = value.valueOrNull();
+  if (!data || !*data || !(*data)->scope()) return value;
+  if (!isCurrent(*(*data)->scope(), ref)) return userStateWithoutPrevious(value);
+  return value;
+}
+
+}  // namespace
+
+const state::Provider<state::AsyncValue<CustomListsRef>> customListsStateProvider =
+    state::Provider<state::AsyncValue<CustomListsRef>>(
+        [](state::Ref& ref) { return scopedLists(ref, ref.watch(customListsProvider)); },
+        state::autoDispose().named("customListsStateProvider"));
 
 size_t ListMembershipKey::hash() const {
   return std::hash<std::string>{}(channelId + '\n' + extensionAddonId.value_or("") + '\n' +
@@ -61,41 +141,218 @@ size_t ListMembershipKey::hash() const {
 ListMembershipKey listMembershipKey(const Channel& channel) {
   ListMembershipKey key;
   key.channelId = channel.id;
-  if (channel.sourceId.starts_with("stremio-live:")) {
-    key.extensionAddonId = channel.sourceId.substr(13);
-  }
+  key.extensionAddonId = stremioLiveAddonId(channel.sourceId);
   key.tmdbId = channel.tmdbId;
   key.type = channel.type;
   return key;
 }
 
-QCoro::Task<CustomListsRef> loadCustomLists(state::Ref& ref) {
-  ref.watch(profileSelectionEpochProvider);
-  auto profiling = ref.watch(currentProfileProvider.future());
-  std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
-  const Profile profile = co_await std::move(profiling);
-  auto asking = client->get("/profiles/" + profile.id + "/lists/");
-  const http::HttpResponse response = co_await std::move(asking);
-  co_return listsOf(response.json());
+std::string listItemPathId(const Channel& channel) {
+  return channel.sourceId.starts_with(kAddonLiveSourcePrefix) ? "extension" : channel.id;
+}
+
+QCoro::Task<std::optional<int64_t>> listTmdbId(state::ProviderContainer& container,
+                                               std::string itemId, std::string type,
+                                               std::optional<int64_t> tmdbId) {
+  if (type != "movie" && type != "series") co_return std::nullopt;
+  if (tmdbId && *tmdbId > 0) co_return tmdbId;
+  const std::optional<std::string> imdb = extractStremioImdbId(itemId);
+  if (!imdb) co_return std::nullopt;
+  TmdbFromImdbResult found;
+  try {
+    auto looking = container.read(tmdbFromImdbProvider(*imdb).future());
+    found = co_await std::move(looking);
+  } catch (...) {
+    // A failed lookup counts as not found, for this call only.
+    found = {};
+  }
+  if (found.type == type && found.tmdbId > 0) co_return found.tmdbId;
+  co_return std::nullopt;
 }
 
 QCoro::Task<CustomListsRef> loadListsForChannel(state::Ref& ref, ListMembershipKey key) {
-  ref.watch(profileSelectionEpochProvider);
+  const int64_t epoch = ref.watch(profileSelectionEpochProvider);
   auto profiling = ref.watch(currentProfileProvider.future());
   std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
   const Profile profile = co_await std::move(profiling);
   http::QueryParams query;
-  if (key.tmdbId && *key.tmdbId >= 1 && (key.type == "movie" || key.type == "series")) {
-    query.emplace_back("tmdb_id", std::to_string(*key.tmdbId));
+  if (key.extensionAddonId) {
+    query.emplace_back("extension_addon_id", *key.extensionAddonId);
+    query.emplace_back("extension_content_id", key.channelId);
+  }
+  std::optional<int64_t> tmdbId;
+  {
+    auto resolving = listTmdbId(ref.container(), key.channelId, key.type, key.tmdbId);
+    tmdbId = co_await std::move(resolving);
+  }
+  if (tmdbId) {
+    query.emplace_back("tmdb_id", std::to_string(*tmdbId));
     query.emplace_back("content_type", key.type);
   }
-  if (key.extensionAddonId) query.emplace_back("extension_addon_id", *key.extensionAddonId);
-  auto asking = client->send(http::HttpRequest::get(
-      "/profiles/" + profile.id + "/lists/channel/" + encodePathSegment(key.channelId),
-      std::move(query)));
-  const http::HttpResponse response = co_await std::move(asking);
-  co_return listsOf(response.json());
+  if (!key.extensionAddonId) {
+    std::optional<LocalChannel> row;
+    try {
+      std::shared_ptr<LocalChannelRepository> channels = ref.watch(localChannelRepositoryProvider);
+      auto finding = channels->findById(key.channelId);
+      row = co_await std::move(finding);
+    } catch (...) {
+      row.reset();
+    }
+    if (row) {
+      if (!tmdbId && row->tmdbId && row->type != "live") {
+        query.emplace_back("tmdb_id", std::to_string(*row->tmdbId));
+        query.emplace_back("content_type", row->type);
+      }
+      if (!row->sourceId.empty()) {
+        std::optional<std::string> reference;
+        if (!row->sourceLocalRef.empty()) {
+          reference = row->sourceLocalRef;
+        } else if (row->tvgId && !row->tvgId->empty()) {
+          reference = row->tvgId;
+        } else if (row->xtreamId) {
+          reference = std::to_string(*row->xtreamId);
+        } else if (row->streamUrl && !row->streamUrl->empty()) {
+          reference = row->streamUrl;
+        }
+        if (reference) {
+          query.emplace_back("source_id", row->sourceId);
+          query.emplace_back("source_local_ref", *reference);
+        }
+      }
+    }
+  }
+  const std::string item = key.extensionAddonId ? "extension" : encodePathSegment(key.channelId);
+  auto asking = client->send(
+      http::HttpRequest::get(listsPath(profile.id) + "channel/" + item, std::move(query)));
+  http::HttpResponse response = co_await std::move(asking);
+  auto decoding = BackendClient::json(std::move(response));
+  const json reply = co_await std::move(decoding);
+  co_return listsFor(ProfileStateScope{profile.id, epoch}, membershipListsOf(reply));
 }
+
+const state::Family<state::Provider<state::AsyncValue<CustomListsRef>>, ListMembershipKey>
+    listsForChannelStateProvider =
+        state::Provider<state::AsyncValue<CustomListsRef>>::family<ListMembershipKey>(
+            [](state::Ref& ref, const ListMembershipKey& key) {
+              return scopedLists(ref, ref.watch(listsForChannelProvider(key)));
+            },
+            state::autoDispose().named("listsForChannelStateProvider"));
+
+QCoro::Task<std::string> currentListProfileId(state::ProviderContainer& container) {
+  auto reading = container.read(currentProfileProvider.future());
+  const Profile profile = co_await std::move(reading);
+  co_return profile.id;
+}
+
+QCoro::Task<json> customListItemBody(state::ProviderContainer& container, Channel channel) {
+  std::optional<int64_t> tmdbId;
+  {
+    auto resolving = listTmdbId(container, channel.id, channel.type, channel.tmdbId);
+    tmdbId = co_await std::move(resolving);
+  }
+  co_return json(listItemBody(channel, tmdbId));
+}
+
+QCoro::Task<CustomList> CustomListActions::writeList(std::string method, std::string path,
+                                                     json body) {
+  const state::ContainerHandle handle = container_;
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  http::HttpResponse response;
+  if (method == "PUT") {
+    auto putting = client->put(path, std::move(body));
+    response = co_await std::move(putting);
+  } else {
+    auto posting = client->post(path, std::move(body));
+    response = co_await std::move(posting);
+  }
+  if (handle.isAlive()) handle.get().invalidate(customListsProvider);
+  auto decoding = BackendClient::json(std::move(response));
+  const json reply = co_await std::move(decoding);
+  if (!reply.is_object() || !reply.contains("list")) {
+    throw TypeError("custom list: no list in the answer");
+  }
+  co_return CustomList::fromJson(reply["list"]);
+}
+
+namespace {
+
+json listBody(const std::string& name, const std::optional<std::string>& description,
+              const std::string& icon) {
+  nlohmann::ordered_json body;
+  body["name"] = name;
+  if (description) body["description"] = *description;
+  body["icon"] = icon;
+  return json(body);
+}
+
+}  // namespace
+
+QCoro::Task<CustomList> CustomListActions::create(std::string name,
+                                                  std::optional<std::string> description,
+                                                  std::string icon) {
+  const state::ContainerHandle handle = container_;
+  assertApiHealthy(handle.get());
+  std::string profileId;
+  {
+    auto reading = currentListProfileId(handle.get());
+    profileId = co_await std::move(reading);
+  }
+  auto writing = writeList("POST", listsPath(profileId), listBody(name, description, icon));
+  co_return co_await std::move(writing);
+}
+
+QCoro::Task<CustomList> CustomListActions::update(std::string listId, std::string name,
+                                                  std::optional<std::string> description,
+                                                  std::string icon) {
+  const state::ContainerHandle handle = container_;
+  assertApiHealthy(handle.get());
+  std::string profileId;
+  {
+    auto reading = currentListProfileId(handle.get());
+    profileId = co_await std::move(reading);
+  }
+  auto writing = writeList("PUT", listsPath(profileId) + encodePathSegment(listId),
+                           listBody(name, description, icon));
+  co_return co_await std::move(writing);
+}
+
+QCoro::Task<void> CustomListActions::deleteList(std::string listId) {
+  const state::ContainerHandle handle = container_;
+  assertApiHealthy(handle.get());
+  std::string profileId;
+  {
+    auto reading = currentListProfileId(handle.get());
+    profileId = co_await std::move(reading);
+  }
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  auto deleting = client->del(listsPath(profileId) + encodePathSegment(listId));
+  co_await std::move(deleting);
+  if (handle.isAlive()) handle.get().invalidate(customListsProvider);
+}
+
+namespace {
+
+void invalidateAfterItemWrite(const state::ContainerHandle& handle, const std::string& listId) {
+  if (!handle.isAlive()) return;
+  state::ProviderContainer& container = handle.get();
+  container.invalidate(customListPageProvider(listId));
+  container.invalidate(customListsProvider);
+  container.invalidateGroup(listMembershipRefreshGroup);
+}
+
+QCoro::Task<void> sendItemRequest(std::shared_ptr<BackendClient> client, std::string method,
+                                  std::string path, json body) {
+  const json sent = body.empty() ? json(nullptr) : std::move(body);
+  if (method == "DELETE") {
+    auto deleting = client->del(std::move(path), sent);
+    co_await std::move(deleting);
+  } else {
+    auto posting = client->post(std::move(path), sent);
+    co_await std::move(posting);
+  }
+}
+
+}  // namespace
 
 QCoro::Task<void> CustomListActions::sendItem(std::string method, std::string listId,
                                               Channel channel) {
@@ -103,22 +360,20 @@ QCoro::Task<void> CustomListActions::sendItem(std::string method, std::string li
   assertApiHealthy(handle.get());
   std::string profileId;
   {
-    auto reading = currentProfileIdOf(handle);
+    auto reading = currentListProfileId(handle.get());
     profileId = co_await std::move(reading);
   }
-  const json identity = json(ContentIdentity::fromChannel(channel).toIdentityBody());
-  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  const std::string path = "/profiles/" + profileId + "/lists/" + encodePathSegment(listId) +
-                           "/items/" + encodePathSegment(channel.id);
-  const json body = identity.empty() ? json(nullptr) : identity;
-  if (method == "DELETE") {
-    auto deleting = client->del(path, body);
-    co_await std::move(deleting);
-  } else {
-    auto posting = client->post(path, body);
-    co_await std::move(posting);
+  json body;
+  {
+    auto building = customListItemBody(handle.get(), channel);
+    body = co_await std::move(building);
   }
-  if (handle.isAlive()) handle.get().invalidateGroup(customListsRefreshGroup);
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  const std::string path = listsPath(profileId) + encodePathSegment(listId) + "/items/" +
+                           encodePathSegment(listItemPathId(channel));
+  auto sending = sendItemRequest(client, std::move(method), path, std::move(body));
+  co_await std::move(sending);
+  invalidateAfterItemWrite(handle, listId);
 }
 
 QCoro::Task<void> CustomListActions::addItemForChannel(std::string listId, Channel channel) {
@@ -136,30 +391,29 @@ QCoro::Task<CustomList> CustomListActions::createAndAddItem(std::string name, Ch
   assertApiHealthy(handle.get());
   std::string profileId;
   {
-    auto reading = currentProfileIdOf(handle);
+    auto reading = currentListProfileId(handle.get());
     profileId = co_await std::move(reading);
   }
   std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  auto posting = client->post("/profiles/" + profileId + "/lists/", json{{"name", name}});
-  const http::HttpResponse response = co_await std::move(posting);
-  const json reply = response.json();
+  json body;
+  {
+    auto building = customListItemBody(handle.get(), channel);
+    body = co_await std::move(building);
+  }
+  auto posting = client->post(listsPath(profileId), json{{"name", name}});
+  http::HttpResponse response = co_await std::move(posting);
+  auto decoding = BackendClient::json(std::move(response));
+  const json reply = co_await std::move(decoding);
   if (!reply.is_object() || !reply.contains("list")) {
-    throw FormatException("create list: no list in the answer");
+    throw TypeError("custom list: no list in the answer");
   }
   CustomList list = CustomList::fromJson(reply["list"]);
-  auto adding = addItemForChannel(list.id, std::move(channel));
-  co_await std::move(adding);
+  const std::string path = listsPath(profileId) + encodePathSegment(list.id) + "/items/" +
+                           encodePathSegment(listItemPathId(channel));
+  auto sending = sendItemRequest(client, "POST", path, std::move(body));
+  co_await std::move(sending);
+  invalidateAfterItemWrite(handle, list.id);
   co_return list;
-}
-
-std::optional<std::string> watchCustomListCover(state::Ref& ref, const CustomList& list,
-                                                bool /*allowProbe*/) {
-  const state::AsyncValue<Profile> profile = ref.watch(currentProfileProvider);
-  if (profile.isLoading() && !profile.hasValue()) return std::nullopt;
-  if (list.itemCount <= 0) return std::nullopt;
-  const bool kids = profile.valueOrNull() && profile.valueOrNull()->isKids;
-  if (!kids && list.previewImageUrl && !list.previewImageUrl->empty()) return list.previewImageUrl;
-  return std::nullopt;
 }
 
 }  // namespace ombrix

@@ -99,8 +99,8 @@ class HomeFeed : public ::testing::Test {
           co_return RecommendedTitles{std::nullopt, items};
         }));
     o.push_back(recentlyWatchedProvider.overrideWithValue({}));
-    o.push_back(
-        customListsProvider.overrideWithData(std::make_shared<const std::vector<CustomList>>()));
+    o.push_back(customListsProvider.overrideWithData(
+        std::make_shared<const ProfileScopedList<CustomList>>()));
     o.push_back(favoritesListOverride(FavoritesList{}));
     o.push_back(newContentProvider.overrideWithData({}));
     o.push_back(comingSoonProvider.overrideWithData({}));

@@ -74,8 +74,8 @@ inline void appendHomeFeedOverrides(std::vector<state::ProviderOverride>& o,
       state::AsyncValue<WatchHistoryList>::data({})));
   o.push_back(recommendationsProvider.overrideWithData(RecommendedTitles{}));
   o.push_back(recentlyWatchedProvider.overrideWithValue({}));
-  o.push_back(
-      customListsProvider.overrideWithData(std::make_shared<const std::vector<CustomList>>()));
+  o.push_back(customListsProvider.overrideWithData(
+      std::make_shared<const ProfileScopedList<CustomList>>()));
   o.push_back(favoritesListOverride(FavoritesList{}));
   o.push_back(newContentProvider.overrideWithData({}));
   o.push_back(comingSoonProvider.overrideWithData({}));

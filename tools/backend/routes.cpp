@@ -39,6 +39,7 @@ void registerRoutes(StandinBackend& backend) {
   registerCatalogueConfigRoutes(backend);
   registerFavoriteRoutes(backend);
   registerFavoriteReorderRoutes(backend);
+  registerCustomListRoutes(backend);
   registerSearchRoutes(backend);
   registerStatsRoutes(backend);
   registerSeriesFreshnessRoutes(backend);

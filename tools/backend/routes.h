@@ -297,9 +297,7 @@ std::vector<std::pair<int64_t, std::string>> dismissedTitles(Database& db,
 // .../favorites/ids ({"ids": channel ids}), POST .../favorites/by-tmdb
 // {tmdb_id, content_type}, DELETE .../favorites/by-tmdb/<id>?content_type=, and the
 // toggle POST .../favorites/<channel id> (with an identity body or none). Its
-// custom lists: GET and POST /profiles/*/lists/ ({name}, answer {list}), GET
-// .../lists/channel/<id> (the lists holding the item, by id or by the query's
-// TMDB pair), POST and DELETE .../lists/<list>/items/<item>. And GET
+// And GET
 // /addons/find?imdb_id= ({tmdb_id, type} of the title table, else of the
 // lookup table below; 404 for an unknown id).
 void createFavoriteSchema(Database& db);
@@ -313,9 +311,35 @@ void registerFavoriteReorderRoutes(StandinBackend& backend);
 std::string insertFavorite(Database& db, const std::string& userId, const std::string& profileId,
                            const std::string& channelId, const nlohmann::json& identity,
                            std::optional<int64_t> position = std::nullopt);
+// A profile's custom lists (routes_lists.cpp): GET /profiles/*/lists/
+// ({"lists", "reorder_supported": true, "order_token"}), POST (create
+// {name, description?, icon?}, answer {list}), PUT and DELETE .../lists/<id>
+// (an absent "description" keeps it, "" clears it); PUT .../lists/reorder
+// {"list_ids", "order_token"} and .../lists/<id>/items/reorder {"item_ids",
+// "order_token"} (409 for a stale token; each reorder and item write renews
+// the token); GET .../lists/<id>/items?limit&page&v= in the protocol set by
+// `setListItemProtocol` (4: {"version" 4, "items", "total", "order_token"};
+// older: {"channels", "virtual_items", "total", "virtual_total"}); POST and
+// DELETE .../items/<item id | "extension">; GET .../lists/channel/<id |
+// "extension"> (lists holding the item by id or by the query's identity);
+// POST and DELETE .../lists/<id>/share; GET, POST {"share_token"} and DELETE
+// /profiles/*/subscriptions/ and GET .../subscriptions/<list>/items; GET
+// /public/lists/shared/<token> without authentication (404 for an unknown or
+// revoked token). List reads carry a cacheable "Cache-Control".
+void createCustomListSchema(Database& db);
+void registerCustomListRoutes(StandinBackend& backend);
 // Adds a list to a profile (tests: read-only lists, lists made elsewhere); its id.
 std::string insertCustomList(Database& db, const std::string& userId, const std::string& profileId,
                              const std::string& name, bool readOnly);
+// Adds an item to a list (tests, benchmarks): `channelKey` names it to the
+// membership lookup, `body` holds its identity keys and optionally a
+// "channel" record; its item id.
+std::string insertCustomListItem(Database& db, const std::string& listId,
+                                 const std::string& channelKey, const nlohmann::json& body);
+// Which item protocol the lists answer: 4 as asked (the default), 3 to a
+// request for 4, or 3 without "virtual_total".
+enum class ListItemProtocol { v4, v3, v3WithoutVirtualTotal };
+void setListItemProtocol(Database& db, ListItemProtocol protocol);
 // What "/addons/find" answers for an IMDb id.
 void setImdbTitle(Database& db, const std::string& imdbId, int64_t tmdbId, const std::string& type);
 

@@ -1,4 +1,4 @@
-// A profile's favourites and custom lists, and the IMDb lookup of add-on
+// A profile's favourites, and the IMDb lookup of add-on
 // items, kept in the stand-in's database.
 #include <algorithm>
 #include <cstdlib>
@@ -61,26 +61,6 @@ void addFavorite(Database& db, const std::string& userId, const std::string& pro
        favoriteRecord(id, profileId, channelId, identity, position).dump(), position});
 }
 
-json listRecord(const SqlRow& row, int64_t count) {
-  return json{{"id", row[0].text},
-              {"name", row[1].text},
-              {"item_count", count},
-              {"read_only", row[2].integer != 0}};
-}
-
-int64_t listItemCount(Database& db, const std::string& listId) {
-  return db.query("SELECT COUNT(*) FROM custom_list_items WHERE list_id = ?", {listId})
-      .front()[0]
-      .integer;
-}
-
-bool ownsList(Database& db, const std::string& userId, const std::string& profileId,
-              const std::string& listId) {
-  return !db.query("SELECT 1 FROM custom_lists WHERE id = ? AND user_id = ? AND profile_id = ?",
-                   {listId, userId, profileId})
-              .empty();
-}
-
 }  // namespace
 
 void createFavoriteSchema(Database& db) {
@@ -88,12 +68,6 @@ void createFavoriteSchema(Database& db) {
       "CREATE TABLE IF NOT EXISTS favorites ("
       "  id TEXT PRIMARY KEY, user_id TEXT NOT NULL, profile_id TEXT NOT NULL,"
       "  channel_id TEXT NOT NULL, body TEXT NOT NULL, position INTEGER NOT NULL);"
-      "CREATE TABLE IF NOT EXISTS custom_lists ("
-      "  id TEXT PRIMARY KEY, user_id TEXT NOT NULL, profile_id TEXT NOT NULL,"
-      "  name TEXT NOT NULL, read_only INTEGER NOT NULL DEFAULT 0, position INTEGER NOT NULL);"
-      "CREATE TABLE IF NOT EXISTS custom_list_items ("
-      "  list_id TEXT NOT NULL, item_id TEXT NOT NULL, body TEXT NOT NULL,"
-      "  PRIMARY KEY (list_id, item_id));"
       "CREATE TABLE IF NOT EXISTS imdb_titles ("
       "  imdb_id TEXT PRIMARY KEY, tmdb_id INTEGER NOT NULL, type TEXT NOT NULL);");
 }
@@ -109,22 +83,6 @@ std::string insertFavorite(Database& db, const std::string& userId, const std::s
       "?, ?, ?, ?)",
       {id, userId, profileId, channelId,
        favoriteRecord(id, profileId, channelId, identity, at).dump(), at});
-  return id;
-}
-
-std::string insertCustomList(Database& db, const std::string& userId, const std::string& profileId,
-                             const std::string& name, bool readOnly) {
-  createFavoriteSchema(db);
-  std::string id = freshId(db);
-  const int64_t position =
-      db.query("SELECT COALESCE(MAX(position), -1) + 1 FROM custom_lists WHERE profile_id = ?",
-               {profileId})
-          .front()[0]
-          .integer;
-  db.run(
-      "INSERT INTO custom_lists (id, user_id, profile_id, name, read_only, position) VALUES (?, "
-      "?, ?, ?, ?, ?)",
-      {id, userId, profileId, name, readOnly ? 1 : 0, position});
   return id;
 }
 
@@ -235,69 +193,6 @@ void registerFavoriteRoutes(StandinBackend& backend) {
     addFavorite(db, *call.userId, call.param(1), call.param(2), identity);
     return Reply::json({{"is_favorited", true}});
   });
-
-  backend.route("GET", "/profiles/([^/]+)/lists/?", Auth::required, [b](Call& call) {
-    json lists = json::array();
-    for (const SqlRow& row : b->db().query("SELECT id, name, read_only FROM custom_lists WHERE "
-                                           "user_id = ? AND profile_id = ? ORDER BY position",
-                                           {*call.userId, call.param(1)})) {
-      lists.push_back(listRecord(row, listItemCount(b->db(), row[0].text)));
-    }
-    return Reply::json({{"lists", lists}});
-  });
-
-  backend.route("POST", "/profiles/([^/]+)/lists/?", Auth::required, [b](Call& call) {
-    const std::string name = jsonText(call.body, "name");
-    if (name.empty()) return Reply::error(400, "name is required");
-    const std::string id = insertCustomList(b->db(), *call.userId, call.param(1), name, false);
-    return Reply::json(
-        {{"list", {{"id", id}, {"name", name}, {"item_count", 0}, {"read_only", false}}}}, 201);
-  });
-
-  // The lists holding an item: by its id, or by the TMDB pair of the query.
-  backend.route("GET", "/profiles/([^/]+)/lists/channel/([^/]+)", Auth::required, [b](Call& call) {
-    const std::string tmdb = call.request.get_param_value("tmdb_id");
-    const std::string type = call.request.get_param_value("content_type");
-    json lists = json::array();
-    for (const SqlRow& row :
-         b->db().query("SELECT id, name, read_only FROM custom_lists WHERE user_id = ? AND "
-                       "profile_id = ? ORDER BY position",
-                       {*call.userId, call.param(1)})) {
-      bool holds = false;
-      for (const SqlRow& item : b->db().query(
-               "SELECT item_id, body FROM custom_list_items WHERE list_id = ?", {row[0].text})) {
-        const json body = json::parse(item[1].text);
-        const bool sameTitle = !tmdb.empty() && body.contains("tmdb_id") &&
-                               body["tmdb_id"].dump() == tmdb &&
-                               jsonText(body, "content_type") == type;
-        holds = holds || item[0].text == call.param(2) || sameTitle;
-      }
-      if (holds) lists.push_back(listRecord(row, listItemCount(b->db(), row[0].text)));
-    }
-    return Reply::json({{"lists", lists}});
-  });
-
-  backend.route("POST", "/profiles/([^/]+)/lists/([^/]+)/items/([^/]+)", Auth::required,
-                [b](Call& call) {
-                  if (!ownsList(b->db(), *call.userId, call.param(1), call.param(2))) {
-                    return Reply::error(404, "list not found");
-                  }
-                  b->db().run(
-                      "INSERT OR REPLACE INTO custom_list_items (list_id, item_id, body) VALUES "
-                      "(?, ?, ?)",
-                      {call.param(2), call.param(3), identityOf(call.body).dump()});
-                  return Reply::json({{"added", true}}, 201);
-                });
-
-  backend.route("DELETE", "/profiles/([^/]+)/lists/([^/]+)/items/([^/]+)", Auth::required,
-                [b](Call& call) {
-                  if (!ownsList(b->db(), *call.userId, call.param(1), call.param(2))) {
-                    return Reply::error(404, "list not found");
-                  }
-                  b->db().run("DELETE FROM custom_list_items WHERE list_id = ? AND item_id = ?",
-                              {call.param(2), call.param(3)});
-                  return Reply::empty();
-                });
 
   backend.route("GET", "/addons/find", Auth::required, [b](Call& call) {
     const std::string imdb = call.request.get_param_value("imdb_id");

@@ -54,14 +54,14 @@ std::vector<state::ProviderOverride> shotOverrides() {
         kids.id = "l2";
         kids.name = "Kids";
         kids.itemCount = 12;
-        co_return std::make_shared<const std::vector<CustomList>>(
-            std::vector<CustomList>{weekend(), kids});
+        co_return std::make_shared<const ProfileScopedList<CustomList>>(
+            std::nullopt, std::vector<CustomList>{weekend(), kids});
       }));
   overrides.push_back(listsForChannelProvider.overrideWith(
       state::FutureProvider<CustomListsRef>::family<ListMembershipKey>(
           [weekend](state::Ref&, ListMembershipKey) -> QCoro::Task<CustomListsRef> {
-            co_return std::make_shared<const std::vector<CustomList>>(
-                std::vector<CustomList>{weekend()});
+            co_return std::make_shared<const ProfileScopedList<CustomList>>(
+                std::nullopt, std::vector<CustomList>{weekend()});
           })));
   return overrides;
 }

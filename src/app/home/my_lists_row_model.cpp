@@ -5,6 +5,7 @@
 #include "app/home/content_row_model.h"
 #include "app/kit/card_scale_scope.h"
 #include "app/kit/responsive.h"
+#include "providers/custom_list_cover_cells.h"
 #include "providers/home_feed_cells.h"
 #include "runtime/l10n/app_localizations.h"
 

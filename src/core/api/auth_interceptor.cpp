@@ -45,6 +45,8 @@ bool AuthInterceptor::isInvalidPinResponse(const HttpResponse& response) {
 bool AuthInterceptor::carriesBearer(const HttpRequest& request) {
   if (!isBackendRequest(request)) return false;
   const std::string& path = request.url;
+  // A shared list's preview is public: read alike signed in or out.
+  if (hasSubstring(path, "/public/lists/shared/")) return false;
   if (!hasSubstring(path, "/auth/")) return true;
   return hasSubstring(path, "/device/confirm/") || hasSubstring(path, "/auth/logout-all");
 }
