@@ -52,7 +52,7 @@ std::vector<DiscoverItem> discoverPage() {
     std::vector<std::tuple<int64_t, std::string, int64_t>> out;
     db::Statement s = c.prepare(
         "SELECT COALESCE(tmdb_id, 0), cleaned_name, year FROM local_channels WHERE type = 'movie' "
-        "AND id LIKE 'm%' ORDER BY id LIMIT 40 OFFSET 5000");
+        "AND id LIKE 'm%' ORDER BY id LIMIT 400 OFFSET 5000");
     while (s.step()) out.emplace_back(s.columnInt(0), s.columnText(1), s.columnInt(2));
     return out;
   }));

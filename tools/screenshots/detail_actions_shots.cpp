@@ -55,20 +55,20 @@ std::vector<state::ProviderOverride> actionShotOverrides(bool withLists) {
           co_return p;
         })));
   }
-  o.push_back(
-      customListsProvider.overrideWith([withLists](state::Ref&) -> QCoro::Task<CustomListsRef> {
-        std::vector<CustomList> lists;
-        if (withLists) {
-          lists = {actionShotList("l1", "Weekend", 4), actionShotList("l2", "Films", 12),
-                   actionShotList("l3", "With the kids", 7)};
-        }
-        co_return std::make_shared<const std::vector<CustomList>>(std::move(lists));
-      }));
+  o.push_back(customListsProvider.overrideWith([withLists](
+                                                   state::Ref&) -> QCoro::Task<CustomListsRef> {
+    std::vector<CustomList> lists;
+    if (withLists) {
+      lists = {actionShotList("l1", "Weekend", 4), actionShotList("l2", "Films", 12),
+               actionShotList("l3", "With the kids", 7)};
+    }
+    co_return std::make_shared<const ProfileScopedList<CustomList>>(std::nullopt, std::move(lists));
+  }));
   o.push_back(listsForChannelProvider.overrideWith(
       state::FutureProvider<CustomListsRef>::family<ListMembershipKey>(
           [](state::Ref&, ListMembershipKey) -> QCoro::Task<CustomListsRef> {
-            co_return std::make_shared<const std::vector<CustomList>>(
-                std::vector<CustomList>{actionShotList("l2", "Films", 12)});
+            co_return std::make_shared<const ProfileScopedList<CustomList>>(
+                std::nullopt, std::vector<CustomList>{actionShotList("l2", "Films", 12)});
           })));
   // The related rows of the film.
   o.push_back(detailVideosProvider.overrideWith(

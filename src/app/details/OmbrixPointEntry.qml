@@ -32,7 +32,8 @@ OmbrixTextButton {
     implicitHeight: 44
     onClicked: viewDialog.open()
     OmbrixToolTip { text: AppLocalizations.opTitle; shown: root.hovered }
-    contentItem: Row {
+    // Its parts are named, so it is made at once rather than deferred.
+    contentItem: Row {  // qmllint disable deferred-property-id
         id: entryRow
         spacing: 4
         OmbrixPointMark {

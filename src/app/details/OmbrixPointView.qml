@@ -207,7 +207,8 @@ FocusScope {
                         border.width: ratingCard.activeFocus ? (root.tv ? 3 : 2) : 0
                         border.color: root.tv ? Theme.tvFocusBorderColor : Theme.primary
                     }
-                    contentItem: Item {
+                    // Its parts are named, so it is made at once rather than deferred.
+                    contentItem: Item {  // qmllint disable deferred-property-id
                         implicitHeight: ratingColumn.implicitHeight
                         Column {
                             id: ratingColumn

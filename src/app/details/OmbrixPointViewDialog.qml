@@ -32,7 +32,8 @@ T.Dialog {
         color: KitStyle.dialogBackground
         radius: 24
     }
-    contentItem: Loader {
+    // Its parts are named, so it is made at once rather than deferred.
+    contentItem: Loader {  // qmllint disable deferred-property-id
         id: loader
         active: dialog.visible
         focus: true

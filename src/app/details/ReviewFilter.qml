@@ -42,7 +42,8 @@ T.Button {
             cornerRadius: 8
         }
     }
-    contentItem: Row {
+    // Its parts are named, so it is made at once rather than deferred.
+    contentItem: Row {  // qmllint disable deferred-property-id
         id: face
         leftPadding: 10
         rightPadding: 10
@@ -100,7 +101,8 @@ T.Button {
             color: Theme.surfaceContainer
             border.color: Theme.outlineVariant
         }
-        contentItem: Column {
+        // Its parts are named, so it is made at once rather than deferred.
+        contentItem: Column {  // qmllint disable deferred-property-id
             id: items
             Repeater {
                 id: optionItems

@@ -48,7 +48,8 @@ T.AbstractButton {
             cornerRadius: parent.radius
         }
     }
-    contentItem: Item {
+    // Its parts are named, so it is made at once rather than deferred.
+    contentItem: Item {  // qmllint disable deferred-property-id
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
         Row {

@@ -33,7 +33,8 @@ T.Dialog {
         radius: 24
         clip: true
     }
-    contentItem: Loader {
+    // Its parts are named, so it is made at once rather than deferred.
+    contentItem: Loader {  // qmllint disable deferred-property-id
         id: loader
         active: OmbrixPointPromptModel.shown
         focus: true

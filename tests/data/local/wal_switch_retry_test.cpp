@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "data/local/db/sqlite_error.h"
+#include "data/local/schema_migrations.h"
 #include "local_db_test_support.h"
 
 namespace ombrix {
@@ -55,7 +56,7 @@ TEST(WalSwitchRetry, OpeningSucceedsWhenTheLockIsReleasedInTime) {
   auto [code, took] = openTimed(f, PragmaOptions{});                // the default 50 ms / 8 s retry
   EXPECT_EQ(code, 0);
   EXPECT_GE(took, 250ms);
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 39);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), kSchemaVersion);
 }
 
 TEST(WalSwitchRetry, NonBusyFailureIsPassedOnAtOnce) {
