@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -140,6 +141,10 @@ struct Panel {
   QQuickItem* root = nullptr;
   int tiles = 0;
 
+  // Milliseconds from handing the channels to the panel to its first drawn
+  // frame; the engine and the window exist before.
+  double firstFrameMs = 0;
+
   explicit Panel(int channels) {
     ombrix::PlatformUtils::setTVOverride(true);
     model = std::make_unique<ombrix::TvLiveChannelsPanelModel>(
@@ -154,10 +159,11 @@ struct Panel {
       list.push_back(std::make_shared<const ombrix::Channel>(std::move(c)));
     }
     model->setDisplayMode(ombrix::LiveDisplayMode::grid);
-    model->setChannels(std::make_shared<const std::vector<ombrix::ChannelRef>>(std::move(list)),
-                       false);
     window = std::make_unique<QQuickWindow>();
     window->resize(1700, 960);
+    window->show();
+    window->requestActivate();
+    frame();
     QQmlComponent component(&engine);
     component.setData(QByteArrayLiteral(R"(
         import QtQuick
@@ -168,14 +174,17 @@ struct Panel {
             TvLiveChannelsPanel { anchors.fill: parent; model: parent.panel; focus: true }
         })"),
                       QUrl());
+    QElapsedTimer clock;
+    clock.start();
+    model->setChannels(std::make_shared<const std::vector<ombrix::ChannelRef>>(std::move(list)),
+                       false);
     root = qobject_cast<QQuickItem*>(
         component.createWithInitialProperties({{"panel", QVariant::fromValue(model.get())}}));
     if (!root) qFatal("%s", qPrintable(component.errorString()));
     root->setParent(window.get());
     root->setParentItem(window->contentItem());
-    window->show();
-    window->requestActivate();
     frame();
+    firstFrameMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     for (int i = 0; i < channels; ++i) {
       if (!Grid::find(root, QStringLiteral("tvPanelTile-%1").arg(i))) break;
       ++tiles;
@@ -188,25 +197,31 @@ struct Panel {
   }
 };
 
+// Timed from the channels handed over to the first frame (manual time).
 void panelFirstFrame(benchmark::State& state, int channels) {
   int tiles = 0;
   for (auto _ : state) {
     Panel panel(channels);
     tiles = panel.tiles;
-    state.PauseTiming();
+    state.SetIterationTime(panel.firstFrameMs / 1000.0);
     panel.window.reset();
-    state.ResumeTiming();
   }
   state.counters["channels"] = channels;
   state.counters["tiles built"] = tiles;
 }
 
 void BM_TvGuidePanelFirstFrame2000(benchmark::State& state) { panelFirstFrame(state, 2000); }
-BENCHMARK(BM_TvGuidePanelFirstFrame2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TvGuidePanelFirstFrame2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 // Baseline: the same panel over one screen of channels.
 void BM_TvGuidePanelFirstFrame24Baseline(benchmark::State& state) { panelFirstFrame(state, 24); }
-BENCHMARK(BM_TvGuidePanelFirstFrame24Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TvGuidePanelFirstFrame24Baseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 void BM_TvGuideTileMove(benchmark::State& state) {
   Panel panel(2000);

@@ -6,11 +6,18 @@ import Ombrix.Live
 // The TV guide's channels in list or grid mode on the panel model: tiles in
 // one column or up to four, built lazily; each tile registers its item, the
 // model moves the focus between them, and a scroll that ends near the end
-// asks for more. A spinner closes the list while more channels exist.
+// asks for more. A spinner closes the list while more channels exist. The
+// first frame builds only the tiles in sight; the rows beyond come after it.
 FocusScope {
     id: root
     objectName: "tvLiveChannelsPanel"
     required property TvLiveChannelsPanelModel model
+    property bool drawn: false
+    Connections {
+        target: root.Window.window
+        enabled: !root.drawn
+        function onFrameSwapped() { root.drawn = true }
+    }
     Binding { target: root.model; property: "width"; value: root.width }
 
     GridView {
@@ -25,7 +32,7 @@ FocusScope {
         focus: true
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
-        cacheBuffer: 600
+        cacheBuffer: root.drawn ? 600 : 0
         cellWidth: Math.floor(view.width / Math.max(1, root.model.columns))
         cellHeight: root.model.cellHeight
         model: root.model.tiles
