@@ -377,44 +377,14 @@ QCoro::Task<CustomListPage> CustomListPageNotifier::fetchLegacy(int64_t page, js
 }
 
 QCoro::Task<void> CustomListPageNotifier::loadMore() {
-  if (loadingMore_ || !mounted()) co_return;
-  const std::optional<CustomListPage> held = state().valueOrNull();
-  if (!held || !held->hasMore) co_return;
-  if (!isCurrent(held->loadedFor, ref().container())) co_return;
-  loadingMore_ = true;
-  const uint64_t generation = generation_;
-  CustomListPage loading = *held;
-  loading.isLoadingMore = true;
-  loading.loadMoreFailed = false;
-  setData(loading);
-  try {
-    auto fetching = fetchPage(held->page + 1);
-    CustomListPage next = co_await std::move(fetching);
-    if (!mounted() || generation != generation_) {
-      loadingMore_ = false;
-      co_return;
-    }
-    if (next.orderToken != held->orderToken) throw CustomListOrderConflict();
-    CustomListPage merged = *held;
-    merged.items.insert(merged.items.end(), next.items.begin(), next.items.end());
-    merged.entries.insert(merged.entries.end(), next.entries.begin(), next.entries.end());
-    merged.page = next.page;
-    merged.hasMore = next.hasMore;
-    merged.isLoadingMore = false;
-    merged.loadMoreFailed = false;
-    setData(std::move(merged));
-  } catch (const CustomListOrderConflict&) {
-    if (mounted() && generation == generation_) ref().invalidateSelf();
-  } catch (...) {
-    if (mounted() && generation == generation_) {
-      CustomListPage failed = *held;
-      failed.hasMore = true;
-      failed.isLoadingMore = false;
-      failed.loadMoreFailed = true;
-      setData(std::move(failed));
-    }
-  }
-  loadingMore_ = false;
+  return loadNextPage([this](int64_t page) { return fetchPage(page); },
+                      [](CustomListPage& into, CustomListPage next) {
+                        into.items.insert(into.items.end(), next.items.begin(), next.items.end());
+                        into.entries.insert(into.entries.end(), next.entries.begin(),
+                                            next.entries.end());
+                        into.page = next.page;
+                        into.hasMore = next.hasMore;
+                      });
 }
 
 const state::Family<state::AsyncNotifierProvider<CustomListPageNotifier>, std::string>

@@ -16,6 +16,7 @@
 #include "models/profile.h"
 #include "models/profile_state_scope.h"
 #include "models/resolved_subscription_item.h"
+#include "providers/paged_list_notifier.h"
 #include "providers/stremio_live_cells.h"
 #include "runtime/state/state.h"
 
@@ -45,7 +46,7 @@ struct CustomListPage {
 // readiness, an item write, a reorder and an order conflict of `loadMore`.
 //
 // Thread affinity: the container's thread.
-class CustomListPageNotifier : public state::AsyncNotifier<CustomListPage> {
+class CustomListPageNotifier : public PagedListNotifier<CustomListPage> {
  public:
   static constexpr int64_t kPageSize = 50;
 
@@ -65,8 +66,6 @@ class CustomListPageNotifier : public state::AsyncNotifier<CustomListPage> {
                        const std::vector<Channel>& items);
 
   std::string listId_;
-  bool loadingMore_ = false;
-  uint64_t generation_ = 0;
   bool protocolFour_ = true;
 };
 

@@ -202,42 +202,12 @@ QCoro::Task<SubscriptionItemsPage> SubscriptionItemsNotifier::fetchPage(int64_t 
 }
 
 QCoro::Task<void> SubscriptionItemsNotifier::loadMore() {
-  if (loadingMore_ || !mounted()) co_return;
-  const std::optional<SubscriptionItemsPage> held = state().valueOrNull();
-  if (!held || !held->hasMore || !isCurrent(held->loadedFor, ref().container())) co_return;
-  loadingMore_ = true;
-  const uint64_t generation = generation_;
-  SubscriptionItemsPage loading = *held;
-  loading.isLoadingMore = true;
-  loading.loadMoreFailed = false;
-  setData(loading);
-  try {
-    auto fetching = fetchPage(held->page + 1);
-    SubscriptionItemsPage next = co_await std::move(fetching);
-    if (!mounted() || generation != generation_) {
-      loadingMore_ = false;
-      co_return;
-    }
-    if (next.orderToken != held->orderToken) throw CustomListOrderConflict();
-    SubscriptionItemsPage merged = *held;
-    merged.items.insert(merged.items.end(), next.items.begin(), next.items.end());
-    merged.page = next.page;
-    merged.hasMore = next.hasMore;
-    merged.isLoadingMore = false;
-    merged.loadMoreFailed = false;
-    setData(std::move(merged));
-  } catch (const CustomListOrderConflict&) {
-    if (mounted() && generation == generation_) ref().invalidateSelf();
-  } catch (...) {
-    if (mounted() && generation == generation_) {
-      SubscriptionItemsPage failed = *held;
-      failed.hasMore = true;
-      failed.isLoadingMore = false;
-      failed.loadMoreFailed = true;
-      setData(std::move(failed));
-    }
-  }
-  loadingMore_ = false;
+  return loadNextPage([this](int64_t page) { return fetchPage(page); },
+                      [](SubscriptionItemsPage& into, SubscriptionItemsPage next) {
+                        into.items.insert(into.items.end(), next.items.begin(), next.items.end());
+                        into.page = next.page;
+                        into.hasMore = next.hasMore;
+                      });
 }
 
 const state::Family<state::AsyncNotifierProvider<SubscriptionItemsNotifier>, std::string>

@@ -15,6 +15,7 @@
 #include "models/custom_list.h"
 #include "models/profile_state_scope.h"
 #include "models/resolved_subscription_item.h"
+#include "providers/paged_list_notifier.h"
 #include "runtime/state/container_handle.h"
 #include "runtime/state/state.h"
 
@@ -46,7 +47,7 @@ struct SubscriptionItemsPage {
 // `available`), bare TMDB placeholders enriched 4 at a time.
 //
 // Thread affinity: the container's thread.
-class SubscriptionItemsNotifier : public state::AsyncNotifier<SubscriptionItemsPage> {
+class SubscriptionItemsNotifier : public PagedListNotifier<SubscriptionItemsPage> {
  public:
   static constexpr int64_t kPageSize = 50;
 
@@ -61,8 +62,6 @@ class SubscriptionItemsNotifier : public state::AsyncNotifier<SubscriptionItemsP
   QCoro::Task<SubscriptionItemsPage> fetchPage(int64_t page);
 
   std::string sourceListId_;
-  bool loadingMore_ = false;
-  uint64_t generation_ = 0;
 };
 
 extern const state::Family<state::AsyncNotifierProvider<SubscriptionItemsNotifier>, std::string>
