@@ -45,6 +45,7 @@ void BM_PosterGridFlingToTheEnd(benchmark::State& state) {
   KitStyle::instance().setReducedMotion(true);
   test::TestHttpServer server;
   std::vector<std::string> posters;
+  posters.reserve(kPosterImages);
   for (int i = 0; i < kPosterImages; ++i) {
     posters.push_back(standin::generatedArtworkJpeg("poster" + std::to_string(i), 300, 450));
   }

@@ -40,6 +40,7 @@ nlohmann::json review(int n) {
 // previous page's last 5, as a backend whose order shifted sends them.
 std::vector<nlohmann::json> pageOf(int page) {
   std::vector<nlohmann::json> out;
+  out.reserve(20);
   const int first = page * 15;
   for (int i = 0; i < 20; ++i) out.push_back(review(first + i));
   return out;

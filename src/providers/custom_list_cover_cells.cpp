@@ -79,7 +79,7 @@ QCoro::Task<std::optional<std::string>> probeCover(state::Ref& ref, CustomListCo
   const state::AsyncValue<Profile> current = ref.watch(currentProfileProvider);
   const auto& shown = current.valueOrNull();
   if (!shown || key.itemCount <= 0 || !customListCoverEligible(*shown)) co_return std::nullopt;
-  const Profile profile = *shown;
+  const Profile& profile = *shown;
   const KidsSettings kids{profile.isKids, profile.kidsAge};
   const ProfileStateScope scope{profile.id, epoch};
   if (!isCurrent(scope, ref)) co_return std::nullopt;

@@ -12,7 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-json smartReply(json changes = json::object()) {
+json smartReply(const json& changes = json::object()) {
   json reply = {{"status", "ok"},
                 {"criteria",
                  {{"status", "ok"},

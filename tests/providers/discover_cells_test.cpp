@@ -99,6 +99,7 @@ class DiscoverCells : public test::BackendTest {
   }
   static std::vector<int64_t> idsOf(const std::vector<DiscoverItem>& items) {
     std::vector<int64_t> out;
+    out.reserve(items.size());
     for (const DiscoverItem& i : items) out.push_back(i.tmdbId);
     return out;
   }

@@ -197,10 +197,12 @@ void registerCommunityRoutes(StandinBackend& backend) {
                "tmdb_id = ?",
                {t.profileId, t.type, t.tmdbId})
              .empty();
-    json summary = {{"average", count > 0 ? json(static_cast<double>(total) / count) : json()},
-                    {"count", count},
-                    {"distribution", distribution},
-                    {"show_average_on_detail", showAverage}};
+    json summary = {
+        {"average",
+         count > 0 ? json(static_cast<double>(total) / static_cast<double>(count)) : json()},
+        {"count", count},
+        {"distribution", distribution},
+        {"show_average_on_detail", showAverage}};
     return Reply::json({{"summary", summary},
                         {"my_rating", mine},
                         {"permissions", {{"can_write_comment", canWrite && !t.kids}}},

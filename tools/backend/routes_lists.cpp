@@ -63,7 +63,7 @@ bool sameIdentity(const json& a, const json& b) {
 }
 
 std::string pathKey(const Call& call, size_t group, const json& identity) {
-  const std::string item = call.segment(group);
+  std::string item = call.segment(group);
   if (item != "extension") return item;
   return "extension:" + jsonText(identity, "extension_addon_id") + ":" +
          jsonText(identity, "extension_content_id");
@@ -177,7 +177,8 @@ Reply itemPage(Database& db, const Call& call, const std::string& listId,
   }
   const auto slice = [&](const json& all) {
     json out = json::array();
-    for (int64_t i = (page - 1) * limit; i < std::min<int64_t>(all.size(), page * limit); ++i) {
+    for (int64_t i = (page - 1) * limit;
+         i < std::min<int64_t>(static_cast<int64_t>(all.size()), page * limit); ++i) {
       out.push_back(all[static_cast<size_t>(i)]);
     }
     return out;

@@ -65,7 +65,7 @@ std::string seedCommunity(standin::StandinBackend& backend) {
     co_return true;
   }(reply["tokens"]));
   const std::string owner = reply["user"]["id"];
-  const std::string ana = standin::insertProfile(backend.db(), owner, {{"name", "Ana"}}, 1000);
+  std::string ana = standin::insertProfile(backend.db(), owner, {{"name", "Ana"}}, 1000);
   const int values[] = {5, 5, 5, 5, 4, 4, 4, 4, 4, 3, 3, 2, 5, 4, 1};
   for (size_t i = 0; i < std::size(values); ++i) {
     standin::seedCommunityRating(backend.db(), "rater-" + std::to_string(i), "movie", kShotFilm,

@@ -42,7 +42,7 @@ QString EpisodeActionsMenuModel::watchedLabel() const {
   return watched_ ? text().markAsUnwatched() : text().markAsWatched();
 }
 
-void EpisodeActionsMenuModel::finish(std::function<void()> then) {
+void EpisodeActionsMenuModel::finish(const std::function<void()>& then) {
   if (closed_) return;
   closed_ = true;
   emit closeRequested();

@@ -63,7 +63,7 @@ class EpisodeActionsMenuModel : public QObject {
   void closeRequested();
 
  private:
-  void finish(std::function<void()> then);
+  void finish(const std::function<void()>& then);
 
   int64_t episodeNumber_;
   QString title_;

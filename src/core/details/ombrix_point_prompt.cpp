@@ -7,7 +7,12 @@ namespace ombrix {
 OmbrixPointPromptModel::OmbrixPointPromptModel(QObject* parent) : QObject(parent) {}
 
 OmbrixPointPromptModel::~OmbrixPointPromptModel() {
-  if (closed_) closed_->complete();
+  // The prompt's waiter resumes here; nothing it throws may leave a destructor.
+  try {
+    if (closed_) closed_->complete();
+  } catch (...) {
+    qWarning("[rating-prompt] a waiter failed while the prompt closed");
+  }
 }
 
 OmbrixPointPromptModel& OmbrixPointPromptModel::instance() {

@@ -170,6 +170,7 @@ TEST_F(CommunityOverStandin, ModerationStatusShowsAndDeleteReviewOffersTheEditor
 
 TEST_F(CommunityOverStandin, ASecondPageAddsOnlyNewReviewsAndTheLastRemovesLoadMore) {
   std::vector<std::string> ids;
+  ids.reserve(20);
   for (int i = 0; i < 20; ++i) ids.push_back("r" + std::to_string(i));
   for (int i = 15; i < 25; ++i) ids.push_back("r" + std::to_string(i));
   seedReviews(ids);
@@ -187,6 +188,7 @@ TEST_F(CommunityOverStandin, ASecondPageAddsOnlyNewReviewsAndTheLastRemovesLoadM
 
 TEST_F(CommunityOverStandin, AVoteReloadsFromTheFirstPageWithTheBackendsCount) {
   std::vector<std::string> ids;
+  ids.reserve(30);
   for (int i = 0; i < 30; ++i) ids.push_back("v" + std::to_string(i));
   seedReviews(ids);
   OmbrixPointViewModel& v = openView();

@@ -38,7 +38,7 @@ Channel guideChannel(const std::string& id, const std::string& tvgId = "") {
 
 CategoryWithChannels guideCategory(std::string id, std::string name,
                                    std::optional<std::vector<std::string>> members = std::nullopt,
-                                   std::vector<Channel> own = {}) {
+                                   const std::vector<Channel>& own = {}) {
   CategoryWithChannels c;
   c.id = std::move(id);
   c.name = std::move(name);
@@ -574,6 +574,7 @@ TEST(TvGuidePanelRules, ColumnsMovesAndPaging) {
   services.onLoadMore = [&] { ++more; };
   TvLiveChannelsPanelModel panel(services);
   std::vector<ChannelRef> seven;
+  seven.reserve(7);
   for (int i = 0; i < 7; ++i)
     seven.push_back(std::make_shared<const Channel>(guideChannel("p" + std::to_string(i))));
   panel.setChannels(std::make_shared<const std::vector<ChannelRef>>(seven), false);

@@ -21,7 +21,7 @@ namespace {
 // Pages of suggestions: page 1 holds three films (none for series), every
 // later page none.
 // Each page is loading for a moment first, as a fetch would be.
-state::ProviderOverride discoverPages(std::shared_ptr<std::map<int64_t, int>> builds) {
+state::ProviderOverride discoverPages(const std::shared_ptr<std::map<int64_t, int>>& builds) {
   return discoverProvider.overrideWith(
       state::FutureProvider<std::vector<DiscoverItem>>::family<DiscoverQuery>(
           [builds](state::Ref&, DiscoverQuery q) -> QCoro::Task<std::vector<DiscoverItem>> {

@@ -18,7 +18,7 @@ class CustomListOrder : public test::ListsTest {
     return "/profiles/" + ana + "/lists/" + list + "/items";
   }
   std::string listOf(int count) {
-    const std::string list = standin::insertCustomList(backend->db(), owner, ana, "L", false);
+    std::string list = standin::insertCustomList(backend->db(), owner, ana, "L", false);
     for (int i = 0; i < count; ++i) {
       standin::insertCustomListItem(
           backend->db(), list, "k" + std::to_string(i),

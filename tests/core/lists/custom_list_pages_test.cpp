@@ -29,7 +29,7 @@ class CustomListPages : public test::ListsTest {
     return "/profiles/" + ana + "/lists/" + list + "/items";
   }
   std::string listWith(int count, const std::function<json(int)>& body) {
-    const std::string list = standin::insertCustomList(backend->db(), owner, ana, "L", false);
+    std::string list = standin::insertCustomList(backend->db(), owner, ana, "L", false);
     for (int i = 0; i < count; ++i) {
       standin::insertCustomListItem(backend->db(), list, "item-" + std::to_string(i), body(i));
     }

@@ -17,7 +17,7 @@ namespace {
 
 using nlohmann::json;
 
-json listRecord(const std::string& id, json extra = json::object()) {
+json listRecord(const std::string& id, const json& extra = json::object()) {
   json record = {{"id", id}, {"name", "List " + id}, {"created_at", "2026-01-01T00:00:00Z"}};
   record.update(extra);
   return record;
