@@ -4,6 +4,8 @@
 // on the on-screen keyboard. And the standalone form after a claimed prompt.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QQuickItem>
 
 #include "app/details/ombrix_point_view_model.h"
@@ -25,6 +27,7 @@
 namespace ombrix {
 namespace {
 
+using namespace std::chrono_literals;
 using test::await;
 using test::processEventsUntil;
 

@@ -124,7 +124,8 @@ TEST(OmbrixPointRules, ASaveSendsTheReviewOnlyWhenItIsNewOrChanged) {
     if (!body) continue;
     EXPECT_EQ((*body)["text"], *c.sentText);
     EXPECT_EQ(body->begin().key(), "text") << "members keep their order";
-    EXPECT_EQ((*body)["expected_revision"], c.stored ? json(3) : json(nullptr));
+    EXPECT_EQ((*body)["expected_revision"],
+              c.stored ? nlohmann::ordered_json(3) : nlohmann::ordered_json(nullptr));
   }
   EXPECT_EQ(codePointCount(" " + inner + " "), 500u);
   EXPECT_EQ(codePointCount("Å✓😀"), 3u) << "code points, not bytes";
