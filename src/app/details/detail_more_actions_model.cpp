@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include "app/kit/action_rows.h"
 #include "base/async/async.h"
 #include "core/api/api_config.h"
 #include "core/details/title_watched_rules.h"
@@ -238,13 +239,8 @@ void DetailMoreActionsModel::rebuild() {
     secondRows_ << row;
   }
 
-  const auto keysOf = [](const QVariantList& rows) {
-    QStringList keys;
-    for (const QVariant& row : rows) keys << row.toMap().value("key").toString();
-    return keys;
-  };
-  const QStringList main = keysOf(mainRows_);
-  const QStringList second = keysOf(secondRows_);
+  const QStringList main = actionRowKeys(mainRows_);
+  const QStringList second = actionRowKeys(secondRows_);
   emit changed();
   if (main != mainKeys_ || second != secondKeys_) {
     mainKeys_ = main;
@@ -254,12 +250,7 @@ void DetailMoreActionsModel::rebuild() {
 }
 
 QVariantMap DetailMoreActionsModel::rowData(const QString& key) const {
-  for (const QVariantList* rows : {&mainRows_, &secondRows_}) {
-    for (const QVariant& row : *rows) {
-      if (row.toMap().value("key").toString() == key) return row.toMap();
-    }
-  }
-  return {};
+  return actionRowByKey(key, {&mainRows_, &secondRows_});
 }
 
 QString DetailMoreActionsModel::title() const {

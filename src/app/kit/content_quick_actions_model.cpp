@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include "app/kit/action_rows.h"
 #include "app/lists/content_lists_page_model.h"
 #include "base/async/async.h"
 #include "core/recordings/recording_availability.h"
@@ -409,13 +410,8 @@ void ContentQuickActionsModel::rebuild() {
 }
 
 void ContentQuickActionsModel::publishRows() {
-  const auto keysOf = [](const QVariantList& rows) {
-    QStringList keys;
-    for (const QVariant& row : rows) keys << row.toMap().value("key").toString();
-    return keys;
-  };
-  const QStringList main = keysOf(mainRows_);
-  const QStringList second = keysOf(secondRows_);
+  const QStringList main = actionRowKeys(mainRows_);
+  const QStringList second = actionRowKeys(secondRows_);
   emit changed();
   if (main != mainKeys_ || second != secondKeys_) {
     mainKeys_ = main;
@@ -425,12 +421,7 @@ void ContentQuickActionsModel::publishRows() {
 }
 
 QVariantMap ContentQuickActionsModel::rowData(const QString& key) const {
-  for (const QVariantList* rows : {&mainRows_, &secondRows_}) {
-    for (const QVariant& row : *rows) {
-      if (row.toMap().value("key").toString() == key) return row.toMap();
-    }
-  }
-  return {};
+  return actionRowByKey(key, {&mainRows_, &secondRows_});
 }
 
 std::optional<EpgProgram> ContentQuickActionsModel::currentRecordingProgram() const {
