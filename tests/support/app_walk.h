@@ -23,6 +23,7 @@
 #include "app/qml_modules.h"
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
+#include "app/sync/boot_sync_gate_model.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
@@ -209,6 +210,15 @@ class AppWalk : public BackendTest {
     ASSERT_TRUE(at("/home", 30s));
     ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s))
         << homeShown();
+  }
+
+  // Waits until the start-up sync no longer covers the shell: until then the
+  // shell takes no focus, so keys reach no page.
+  bool uncovered(std::chrono::milliseconds within = std::chrono::seconds(30)) {
+    const bool reached =
+        processEventsUntil([&] { return !content()->bootSyncGate()->covered(); }, within);
+    if (!reached) ADD_FAILURE() << "the start-up sync still covers the shell";
+    return reached;
   }
 
   // Where the application is and which of home's states shows (a failure's

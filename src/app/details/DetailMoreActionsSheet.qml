@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
@@ -11,6 +10,11 @@ import Ombrix.Details
 // the lists page in the same sheet; back or Escape there returns to the
 // actions with the focus on "Add to list". A bottom sheet at most 520 wide,
 // a dialog under the TV flag.
+//
+// Not a bound-components file: the sheet is made with createObject, and
+// under bound components its Loader refused to make the lists page ("Cannot
+// instantiate bound component outside its creation context"), so "Add to
+// list" opened nothing.
 OmbrixActionMenu {
     id: root
     required property DetailMoreActionsModel model

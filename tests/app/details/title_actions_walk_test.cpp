@@ -29,16 +29,22 @@ class TitleActionsWalk : public test::AppWalk {
         backend->db(),
         {.panels = {{o.seed, o.liveCount, o.movieCount, o.seriesCount, o.categoryCount}}});
   }
+  // A film whose TMDB id the sync resolved and pushed, so the backend
+  // serves its page (with its similar titles) as one the profile owns.
   std::optional<LocalChannel> firstFilm() {
     std::optional<LocalChannel> film;
     (void)processEventsUntil(
         [&] {
           auto db = content()->container().read(appDatabaseProvider);
           for (LocalChannel& row : await(db->localChannels().select())) {
-            if (row.type == "movie") {
-              film = std::move(row);
-              return true;
-            }
+            if (row.type != "movie" || !row.tmdbId) continue;
+            if (backend->db()
+                    .query("SELECT 1 FROM user_catalog WHERE type = 'movie' AND tmdb_id = ?",
+                           {*row.tmdbId})
+                    .empty())
+              continue;
+            film = std::move(row);
+            return true;
           }
           return false;
         },
@@ -50,14 +56,19 @@ class TitleActionsWalk : public test::AppWalk {
     return page ? page->property("actionsModel").value<DetailActionsModel*>() : nullptr;
   }
   bool toastReads(const QString& text) {
-    return processEventsUntil([&] {
+    QString shown;
+    const bool read = processEventsUntil([&] {
       DetailActionsModel* a = actions();
-      return a && a->moreActions() && a->moreActions()->feedback()->shown() &&
-             a->moreActions()->feedback()->text() == text;
+      if (!a || !a->moreActions() || !a->moreActions()->feedback()->shown()) return false;
+      shown = a->moreActions()->feedback()->text();
+      return shown == text;
     });
+    if (!read) ADD_FAILURE() << "the toast reads \"" << shown.toStdString() << '"';
+    return read;
   }
-  // Opens the sheet from the more-actions control and walks it.
-  void walkTheSheet(int selectKey, bool shareRow) {
+  // Opens the sheet from the more-actions control and walks it; the film
+  // is `watched` before the walk presses "Mark as watched".
+  void walkTheSheet(int selectKey, bool shareRow, bool watched) {
     ASSERT_TRUE(tabTo("detailMoreButton"));
     tap(selectKey);
     ASSERT_TRUE(focusOn("detailAction_watched"));
@@ -70,26 +81,30 @@ class TitleActionsWalk : public test::AppWalk {
     ASSERT_TRUE(focusOn("detailAction_lists"));
     tap(Qt::Key_Up);
     ASSERT_TRUE(focusOn("detailAction_watched"));
+    // The row shows the title's state once its history has loaded.
+    ASSERT_TRUE(processEventsUntil([&] {
+      return actions()->moreActions()->rowData("watched").value("success").toBool() == watched;
+    })) << "the watched row shows "
+        << (watched ? "watched" : "not watched");
     tap(selectKey);
-    ASSERT_TRUE(toastReads("Marked as watched"));
+    ASSERT_TRUE(toastReads(watched ? "Marked as unwatched" : "Marked as watched"));
     tap(Qt::Key_Escape);
     ASSERT_TRUE(processEventsUntil([&] { return !visible("detailMoreActions"); }));
   }
 };
 
-// Off until Tab reaches the more-actions control reliably once the page
-// settles (it fails on timing in the offscreen window).
-TEST_F(TitleActionsWalk, DISABLED_TheSheetWalksByKeysAndASimilarCardOpensItsPage) {
+TEST_F(TitleActionsWalk, TheSheetWalksByKeysAndASimilarCardOpensItsPage) {
   launch();
   signUpAndOnboard("title.actions@example.com", panel);
   if (HasFatalFailure()) return;
+  ASSERT_TRUE(uncovered());
   const std::optional<LocalChannel> film = firstFilm();
   ASSERT_TRUE(film);
   const QString link = QString::fromStdString("/channel/" + film->id);
   content()->router()->push(link);
   ASSERT_TRUE(at(link));
   ASSERT_TRUE(processEventsUntil([&] { return visible("detailMoreButton") != nullptr; }, 20s));
-  walkTheSheet(Qt::Key_Return, true);
+  walkTheSheet(Qt::Key_Return, true, false);
   if (HasFatalFailure()) return;
 
   // A similar title's card opens that title's page.
@@ -120,7 +135,8 @@ TEST_F(TitleActionsWalk, DISABLED_TheSheetWalksByKeysAndASimilarCardOpensItsPage
   content()->router()->go(link);
   ASSERT_TRUE(at(link));
   ASSERT_TRUE(focusOn("detailPlayButton", 20s));
-  walkTheSheet(Qt::Key_Select, false);
+  // The desktop walk marked the film watched; here the press undoes it.
+  walkTheSheet(Qt::Key_Select, false, true);
 }
 
 }  // namespace
