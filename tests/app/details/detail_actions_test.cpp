@@ -4,6 +4,7 @@
 // of the episode toggles, and where the related rows lead.
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTimer>
 #include <QVariantMap>
 
 #include "app/details/add_to_list_sheet_model.h"
@@ -325,6 +326,68 @@ TEST(EpisodeListHelpers, ErrorTextsAndStillsFallBackWhereTheyShould) {
         .id = "e1", .title = "", .episodeNumber = 1, .seasonNumber = 1, .streamUrl = ""};
     episode.movieImage = c.own;
     EXPECT_EQ(xtreamEpisodeThumb(episode, c.fallback), c.expected);
+  }
+}
+
+// Seasons that answer, load after load, from a script of outcomes: a
+// season, the provider's 520, or another failure; each a moment later, as
+// the panel's would.
+class ScriptedEpisodes : public EpisodesNotifier {
+ public:
+  enum class Outcome { seasons, provider520, server };
+  ScriptedEpisodes(std::shared_ptr<std::vector<Outcome>> script)
+      : EpisodesNotifier("show"), script_(std::move(script)) {}
+  QCoro::Task<std::vector<EpisodeSeason>> build(state::Ref&) override {
+    const Outcome next = script_->at(loads_++);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));  // answers come later
+    if (next == Outcome::provider520) throw EpisodeLoadError(EpisodeLoadErrorKind::provider520);
+    if (next == Outcome::server) throw EpisodeLoadError(EpisodeLoadErrorKind::server);
+    co_return std::vector<EpisodeSeason>{EpisodeSeason{.seasonNumber = 1, .episodes = {}}};
+  }
+
+ private:
+  std::shared_ptr<std::vector<Outcome>> script_;
+  size_t loads_ = 0;
+};
+
+TEST(EpisodeNotice520, ShowsOnceOnTheTurnIntoTheProvidersFailure) {
+  AppLocalizations::instance().setLocale({"en", ""});
+  using O = ScriptedEpisodes::Outcome;
+  struct Case {
+    const char* name;
+    std::vector<O> loads;
+    int notices;
+  };
+  const Case cases[] = {
+      {"seasons, then 520", {O::seasons, O::provider520}, 1},
+      {"520 from the first load", {O::provider520}, 1},
+      {"520 retried into 520 again", {O::provider520, O::provider520, O::provider520}, 1},
+      {"another failure, then 520", {O::server, O::provider520}, 0},
+      {"520, seasons, 520", {O::provider520, O::seasons, O::provider520}, 2},
+      {"other failures only", {O::server, O::seasons, O::server}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto script = std::make_shared<std::vector<O>>(c.loads);
+    state::ProviderContainer container({episodesProvider("show").overrideWith(
+        [script] { return std::make_shared<ScriptedEpisodes>(script); })});
+    std::vector<std::pair<QString, std::chrono::milliseconds>> shown;
+    state::ProviderSubscription listening = listenForEpisode520(
+        container, "show", [&](const QString& message, std::chrono::milliseconds d) {
+          shown.emplace_back(message, d);
+        });
+    for (size_t load = 0; load < c.loads.size(); ++load) {
+      if (load > 0) container.invalidate(episodesProvider("show"));
+      (void)test::processEventsUntil([&] {
+        const auto& v = container.read(episodesProvider("show"));
+        return !v.isLoading();
+      });
+    }
+    ASSERT_EQ(static_cast<int>(shown.size()), c.notices);
+    for (const auto& [message, duration] : shown) {
+      EXPECT_EQ(message, AppLocalizations::instance().sourceHttp520());
+      EXPECT_EQ(duration, std::chrono::seconds(6));
+    }
   }
 }
 
