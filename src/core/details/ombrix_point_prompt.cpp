@@ -4,7 +4,7 @@
 
 namespace ombrix {
 
-OmbrixPointPromptModel::OmbrixPointPromptModel(QObject* parent) : QObject(parent) {}
+OmbrixPointPromptModel::OmbrixPointPromptModel() = default;
 
 OmbrixPointPromptModel::~OmbrixPointPromptModel() {
   // The prompt's waiter resumes here; nothing it throws may leave a destructor.

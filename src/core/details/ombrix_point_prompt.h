@@ -33,9 +33,10 @@ class OmbrixPointPromptModel : public QObject {
   Q_PROPERTY(QString type READ typeName NOTIFY changed)
 
  public:
-  explicit OmbrixPointPromptModel(QObject* parent = nullptr);
   ~OmbrixPointPromptModel() override;
 
+  // The one model; QML reaches it through `create`, which it uses only
+  // while the type cannot be made by its default constructor.
   static OmbrixPointPromptModel& instance();
   static OmbrixPointPromptModel* create(QQmlEngine*, QJSEngine*);
 
@@ -59,6 +60,8 @@ class OmbrixPointPromptModel : public QObject {
   void changed();
 
  private:
+  OmbrixPointPromptModel();
+
   QString title_;
   int64_t tmdbId_ = 0;
   std::string type_;

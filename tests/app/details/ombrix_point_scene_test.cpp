@@ -31,8 +31,15 @@ using namespace std::chrono_literals;
 using test::await;
 using test::processEventsUntil;
 
-const QUrl kViewQml =
-    moduleQmlUrl(QStringLiteral("Ombrix.Details"), QStringLiteral("OmbrixPointView.qml"));
+// The view as the application hosts it: arrows that no item used move the
+// focus between neighbours (the window's traversal).
+const QByteArray kViewScene =
+    "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Details\n"
+    "FocusScope {\n"
+    "  required property OmbrixPointViewModel model\n"
+    "  DirectionalFocusTraversal {}\n"
+    "  OmbrixPointView { anchors.fill: parent; focus: true; model: parent.model }\n"
+    "}\n";
 
 class CommunityScene : public test::CommunityOverStandin {
  protected:
@@ -59,7 +66,9 @@ class CommunityScene : public test::CommunityOverStandin {
     ASSERT_TRUE(processEventsUntil(
         [&] { return view->body() == OmbrixPointViewModel::Body::content && view->loaded(); }, 5s));
     scene = std::make_unique<test::QuickScene>(
-        qml, kViewQml, 900, 1400, QVariantMap{{"model", QVariant::fromValue(view.get())}});
+        qml, kViewScene,
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/details/Community.qml")),
+        900, 1400, QVariantMap{{"model", QVariant::fromValue(view.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     scene->root()->forceActiveFocus();
     scene->settle();
@@ -172,8 +181,10 @@ class CommunityScene : public test::CommunityOverStandin {
           return puts == 1;
         },
         5s));
-    ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(view->reviews()->rowCount(), 20);
+    // The list starts over: the first page alone again.
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return !view->loading() && view->reviews()->rowCount() == 20; }, 5s))
+        << view->reviews()->rowCount() << " rows";
   }
 
   // The TV keyboard: each key reached with the arrows, pressed with Enter,
@@ -217,16 +228,16 @@ class CommunityScene : public test::CommunityOverStandin {
   std::unique_ptr<test::QuickScene> scene;
 };
 
-TEST_F(CommunityScene, DISABLED_TheKeyboardAloneRatesReviewsFiltersLoadsMoreAndVotes) {
+TEST_F(CommunityScene, TheKeyboardAloneRatesReviewsFiltersLoadsMoreAndVotes) {
   rateReviewAndBrowse(false);
 }
 
-TEST_F(CommunityScene, DISABLED_TheRemoteRatesAndTheOnScreenKeyboardTypesTheReview) {
+TEST_F(CommunityScene, TheRemoteRatesAndTheOnScreenKeyboardTypesTheReview) {
   test::TvModeOverride tv;
   rateReviewAndBrowse(true);
 }
 
-TEST_F(CommunityScene, DISABLED_AFilmEndedInThePlayerOpensTheClaimedFormAndFourStarsSave) {
+TEST_F(CommunityScene, AFilmEndedInThePlayerOpensTheClaimedFormAndFourStarsSave) {
   OmbrixPointPromptModel& prompt = OmbrixPointPromptModel::instance();
   // The film plays to 95 % and the player closes: the prompt is claimed.
   PersistentPlayerPresentation presentation;
@@ -243,14 +254,16 @@ TEST_F(CommunityScene, DISABLED_AFilmEndedInThePlayerOpensTheClaimedFormAndFourS
   emit engine->durationChanged(100s);
   emit engine->playingChanged(true);
   emit engine->positionChanged(95s);
-  detach(player->lifecycle().exit(), "test");
-  ASSERT_TRUE(processEventsUntil([&] { return prompt.shown(); }, 10s));
-  EXPECT_EQ(prompt.title(), "Harbour Lights");
-  EXPECT_EQ(calls("PUT", base(ana) + "/prompt"), 1u);
+  // The window's dialog stands before the prompt comes, as in the
+  // application's window.
   scene = std::make_unique<test::QuickScene>(
       qml, QByteArray("import QtQuick\nimport Ombrix.Main\nItem { OmbrixPointPromptDialog {} }\n"),
       QUrl(QStringLiteral("qrc:/prompt-host.qml")), 900, 900);
   ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  detach(player->lifecycle().exit(), "test");
+  ASSERT_TRUE(processEventsUntil([&] { return prompt.shown(); }, 10s));
+  EXPECT_EQ(prompt.title(), "Harbour Lights");
+  EXPECT_EQ(calls("PUT", base(ana) + "/prompt"), 1u);
   QQuickItem* star = nullptr;
   ASSERT_TRUE(processEventsUntil(
       [&] {
