@@ -23,13 +23,17 @@ FocusScope {
     Connections {
         target: root.model
         function onFinished() { root.finished() }
-        function onFocusStarRequested(value: int) {
-            Qt.callLater(() => { const star = stars.itemAt(Math.max(0, value - 1)) as FocusScope; if (star) star.forceActiveFocus(Qt.TabFocusReason) })
-        }
+        function onFocusStarRequested(value: int) { root.focusStar(value) }
         function onFocusSaveRequested() { Qt.callLater(() => { if (save.enabled) save.forceActiveFocus() }) }
         function onFocusCommentRequested() { Qt.callLater(() => { if (editorLoader.item) editorLoader.item.forceActiveFocus() }) }
     }
     Keys.onEscapePressed: (event) => { root.model.leave(); event.accepted = true }
+    // A form that loaded before it was shown asks for no focus any more.
+    Component.onCompleted: if (root.tv && root.model.loaded) root.focusStar(root.model.chosen > 0 ? root.model.chosen : 3)
+
+    function focusStar(value: int) {
+        Qt.callLater(() => { const star = stars.itemAt(Math.max(0, value - 1)) as FocusScope; if (star) star.forceActiveFocus(Qt.TabFocusReason) })
+    }
 
     // Header.
     Row {

@@ -9,11 +9,9 @@
 #include "base/async/async.h"
 #include "core/api/backend_client.h"
 #include "core/ratings/ombrix_point_routes.h"
-#include "providers/api_cells.h"
 #include "providers/ombrix_point_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/l10n/app_localizations.h"
-#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 
@@ -127,33 +125,13 @@ void ReviewListModel::reveal(const std::string& id) {
 
 // ---- OmbrixPointViewModel
 
-OmbrixPointViewModel::OmbrixPointViewModel(QObject* parent) : ContentModel(parent) {}
+OmbrixPointViewModel::OmbrixPointViewModel(QObject* parent) : OmbrixPointTitleModel(parent) {}
 
 OmbrixPointViewModel::OmbrixPointViewModel(Services services, OmbrixPointKey key, QString title,
                                            QObject* parent)
-    : ContentModel(parent), services_(services), key_(std::move(key)), title_(std::move(title)) {}
+    : OmbrixPointTitleModel(services, std::move(key), std::move(title), parent) {}
 
 OmbrixPointViewModel::~OmbrixPointViewModel() = default;
-
-void OmbrixPointViewModel::setTmdbId(qint64 id) {
-  if (key_.tmdbId == id) return;
-  key_.tmdbId = id;
-  emit keyChanged();
-}
-
-void OmbrixPointViewModel::setType(const QString& type) {
-  if (key_.type == type.toStdString()) return;
-  key_.type = type.toStdString();
-  emit keyChanged();
-}
-
-void OmbrixPointViewModel::setTitle(const QString& title) {
-  if (title_ == title) return;
-  title_ = title;
-  emit keyChanged();
-}
-
-bool OmbrixPointViewModel::tv() const { return services_.tv.value_or(PlatformUtils::isTVCached()); }
 
 void OmbrixPointViewModel::componentComplete() {
   if (content()) services_.container = &content()->container();
@@ -309,11 +287,12 @@ QCoro::Task<void> OmbrixPointViewModel::loadNow(bool reset) {
   }
   emit changed();
   try {
-    Profile profile;
+    OmbrixPointSession session;
     {
-      auto reading = container->read(currentProfileProvider.future());
-      profile = co_await std::move(reading);
+      auto opening = openSession(*container);
+      session = co_await std::move(opening);
     }
+    const Profile& profile = session.profile;
     if (!self) co_return;
     if (profile.isKids) {
       if (generation == generation_) {
@@ -323,8 +302,7 @@ QCoro::Task<void> OmbrixPointViewModel::loadNow(bool reset) {
       }
       co_return;
     }
-    std::shared_ptr<BackendClient> client = container->read(backendClientProvider);
-    OmbrixPointRoutes routes(*client, profile.id);
+    OmbrixPointRoutes routes = session.routes();
     ReviewPage page;
     {
       auto asking = routes.comments(key_, language_, sort_, cursor_);
@@ -352,13 +330,12 @@ QCoro::Task<void> OmbrixPointViewModel::voteNow(int row) {
   state::ProviderContainer* container = services_.container;
   const json comment = reviews_.list().at(static_cast<size_t>(row));
   try {
-    Profile profile;
+    OmbrixPointSession session;
     {
-      auto reading = container->read(currentProfileProvider.future());
-      profile = co_await std::move(reading);
+      auto opening = openSession(*container);
+      session = co_await std::move(opening);
     }
-    std::shared_ptr<BackendClient> client = container->read(backendClientProvider);
-    OmbrixPointRoutes routes(*client, profile.id);
+    OmbrixPointRoutes routes = session.routes();
     {
       auto sending =
           routes.toggleHelpful(ReviewList::idOf(comment), flag(comment, "viewer_voted_helpful"));
@@ -382,13 +359,12 @@ QCoro::Task<void> OmbrixPointViewModel::reportNow(int row, std::string reason) {
   state::ProviderContainer* container = services_.container;
   const std::string id = ReviewList::idOf(reviews_.list().at(static_cast<size_t>(row)));
   try {
-    Profile profile;
+    OmbrixPointSession session;
     {
-      auto reading = container->read(currentProfileProvider.future());
-      profile = co_await std::move(reading);
+      auto opening = openSession(*container);
+      session = co_await std::move(opening);
     }
-    std::shared_ptr<BackendClient> client = container->read(backendClientProvider);
-    OmbrixPointRoutes routes(*client, profile.id);
+    OmbrixPointRoutes routes = session.routes();
     {
       auto sending = routes.report(id, reason);
       co_await std::move(sending);
@@ -468,13 +444,12 @@ QCoro::Task<void> OmbrixPointViewModel::deleteRatingNow() {
   state::ProviderContainer* container = services_.container;
   const OmbrixPointKey key = key_;
   try {
-    Profile profile;
+    OmbrixPointSession session;
     {
-      auto reading = container->read(currentProfileProvider.future());
-      profile = co_await std::move(reading);
+      auto opening = openSession(*container);
+      session = co_await std::move(opening);
     }
-    std::shared_ptr<BackendClient> client = container->read(backendClientProvider);
-    OmbrixPointRoutes routes(*client, profile.id);
+    OmbrixPointRoutes routes = session.routes();
     {
       auto sending = routes.deleteRating(key);
       co_await std::move(sending);

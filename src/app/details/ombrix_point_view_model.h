@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/details/rate_form_model.h"
-#include "app/kit/content_model.h"
 #include "core/ratings/ombrix_point.h"
 #include "core/ratings/review_list.h"
 #include "runtime/state/container.h"
@@ -76,13 +75,9 @@ class ReviewListModel : public QAbstractListModel {
 // request. A profile switch clears the notice, closes the form and reloads.
 //
 // Thread affinity: the UI thread.
-class OmbrixPointViewModel : public ContentModel {
+class OmbrixPointViewModel : public OmbrixPointTitleModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 tmdbId READ tmdbId WRITE setTmdbId NOTIFY keyChanged)
-  Q_PROPERTY(QString type READ type WRITE setType NOTIFY keyChanged)
-  Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY keyChanged)
-  Q_PROPERTY(bool tv READ tv CONSTANT)
   Q_PROPERTY(ombrix::ombrix_point_view::Body body READ body NOTIFY changed)
   // The summary: average (when a number) and count, shares of 5 … 1.
   Q_PROPERTY(bool hasAverage READ hasAverage NOTIFY changed)
@@ -113,23 +108,11 @@ class OmbrixPointViewModel : public ContentModel {
  public:
   using Body = ombrix_point_view::Body;
   using RatingAction = ombrix_point_view::RatingAction;
-  struct Services {
-    state::ProviderContainer* container = nullptr;
-    std::optional<bool> tv;  // none: the platform's TV flag
-  };
 
   explicit OmbrixPointViewModel(QObject* parent = nullptr);
   OmbrixPointViewModel(Services services, OmbrixPointKey key, QString title,
                        QObject* parent = nullptr);
   ~OmbrixPointViewModel() override;
-
-  qint64 tmdbId() const { return key_.tmdbId; }
-  void setTmdbId(qint64 id);
-  QString type() const { return QString::fromStdString(key_.type); }
-  void setType(const QString& type);
-  QString title() const { return title_; }
-  void setTitle(const QString& title);
-  bool tv() const;
 
   Body body() const;
   bool hasAverage() const;
@@ -182,7 +165,6 @@ class OmbrixPointViewModel : public ContentModel {
   QCoro::Task<void> deleteRatingNow();
 
  signals:
-  void keyChanged();
   void changed();
   void ratingActionsRequested();
   // TV: the Your rating card takes the focus.
@@ -198,9 +180,6 @@ class OmbrixPointViewModel : public ContentModel {
   void onProfile(const std::optional<std::string>& id, bool kids);
   void closeForm();
 
-  Services services_;
-  OmbrixPointKey key_;
-  QString title_;
   bool started_ = false;
 
   state::ProviderSubscription summaryCell_;

@@ -9,52 +9,27 @@
 #include "core/api/backend_client.h"
 #include "core/details/ombrix_point_prompt.h"
 #include "core/ratings/ombrix_point_routes.h"
-#include "providers/api_cells.h"
 #include "providers/ombrix_point_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/haptics.h"
-#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 
-RateFormModel::RateFormModel(QObject* parent) : ContentModel(parent) {}
+RateFormModel::RateFormModel(QObject* parent) : OmbrixPointTitleModel(parent) {}
 
 RateFormModel::RateFormModel(Services services, OmbrixPointKey key, QString title, bool embedded,
                              QObject* parent)
-    : ContentModel(parent),
-      services_(services),
-      key_(std::move(key)),
-      title_(std::move(title)),
+    : OmbrixPointTitleModel(services, std::move(key), std::move(title), parent),
       embedded_(embedded) {}
 
 RateFormModel::~RateFormModel() = default;
-
-void RateFormModel::setTmdbId(qint64 id) {
-  if (key_.tmdbId == id) return;
-  key_.tmdbId = id;
-  emit keyChanged();
-}
-
-void RateFormModel::setType(const QString& type) {
-  if (key_.type == type.toStdString()) return;
-  key_.type = type.toStdString();
-  emit keyChanged();
-}
-
-void RateFormModel::setTitle(const QString& title) {
-  if (title_ == title) return;
-  title_ = title;
-  emit keyChanged();
-}
 
 void RateFormModel::setEmbedded(bool on) {
   if (embedded_ == on) return;
   embedded_ = on;
   emit keyChanged();
 }
-
-bool RateFormModel::tv() const { return services_.tv.value_or(PlatformUtils::isTVCached()); }
 
 void RateFormModel::setPrompt(bool on) {
   if (prompt_ == on) return;
@@ -102,14 +77,14 @@ QCoro::Task<void> RateFormModel::load() {
   state::ProviderContainer* container = services_.container;
   const OmbrixPointKey key = key_;
   try {
-    Profile profile;
+    OmbrixPointSession session;
     {
-      auto reading = container->read(currentProfileProvider.future());
-      profile = co_await std::move(reading);
+      auto opening = openSession(*container);
+      session = co_await std::move(opening);
     }
+    const Profile& profile = session.profile;
     if (!self) co_return;
-    std::shared_ptr<BackendClient> client = container->read(backendClientProvider);
-    OmbrixPointRoutes routes(*client, profile.id);
+    OmbrixPointRoutes routes = session.routes();
     OmbrixPointSummary summary;
     {
       auto asking = routes.summary(key);
@@ -242,15 +217,15 @@ QCoro::Task<void> RateFormModel::saveNow() {
   saveFailed_ = false;
   emit changed();
   try {
-    Profile profile;
+    OmbrixPointSession session;
     {
-      auto reading = container->read(currentProfileProvider.future());
-      profile = co_await std::move(reading);
+      auto opening = openSession(*container);
+      session = co_await std::move(opening);
     }
+    const Profile& profile = session.profile;
     if (!self) co_return;
     if (std::optional(profile.id) != loadedProfile_) throw StateError("profile changed");
-    std::shared_ptr<BackendClient> client = container->read(backendClientProvider);
-    OmbrixPointRoutes routes(*client, profile.id);
+    OmbrixPointRoutes routes = session.routes();
     {
       auto sending = routes.putRating(key, value);
       co_await std::move(sending);
@@ -287,15 +262,15 @@ QCoro::Task<void> RateFormModel::deleteCommentNow() {
   saving_ = true;
   emit changed();
   try {
-    Profile profile;
+    OmbrixPointSession session;
     {
-      auto reading = container->read(currentProfileProvider.future());
-      profile = co_await std::move(reading);
+      auto opening = openSession(*container);
+      session = co_await std::move(opening);
     }
+    const Profile& profile = session.profile;
     if (!self) co_return;
     if (std::optional(profile.id) != loadedProfile_) throw StateError("profile changed");
-    std::shared_ptr<BackendClient> client = container->read(backendClientProvider);
-    OmbrixPointRoutes routes(*client, profile.id);
+    OmbrixPointRoutes routes = session.routes();
     {
       auto sending = routes.deleteReview(key);
       co_await std::move(sending);

@@ -10,7 +10,7 @@
 #include <QVariantList>
 #include <nlohmann/json.hpp>
 
-#include "app/kit/content_model.h"
+#include "app/details/ombrix_point_title_model.h"
 #include "core/ratings/ombrix_point.h"
 #include "runtime/state/container.h"
 
@@ -35,17 +35,13 @@ Q_ENUM_NS(Status)
 // or the community view it is embedded in).
 //
 // Thread affinity: the UI thread.
-class RateFormModel : public ContentModel {
+class RateFormModel : public OmbrixPointTitleModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 tmdbId READ tmdbId WRITE setTmdbId NOTIFY keyChanged)
-  Q_PROPERTY(QString type READ type WRITE setType NOTIFY keyChanged)
-  Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY keyChanged)
   // Inside the community view: a back button, no frame of its own.
   Q_PROPERTY(bool embedded READ embedded WRITE setEmbedded NOTIFY keyChanged)
   // The standalone form after playback: the state of the prompt's claim.
   Q_PROPERTY(bool prompt READ prompt WRITE setPrompt NOTIFY keyChanged)
-  Q_PROPERTY(bool tv READ tv CONSTANT)
   Q_PROPERTY(int chosen READ chosen NOTIFY changed)
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
   Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed)
@@ -72,26 +68,14 @@ class RateFormModel : public ContentModel {
 
  public:
   using Status = rate_form_view::Status;
-  struct Services {
-    state::ProviderContainer* container = nullptr;
-    // None: the platform's TV flag.
-    std::optional<bool> tv;
-  };
 
   explicit RateFormModel(QObject* parent = nullptr);
   RateFormModel(Services services, OmbrixPointKey key, QString title, bool embedded,
                 QObject* parent = nullptr);
   ~RateFormModel() override;
 
-  qint64 tmdbId() const { return key_.tmdbId; }
-  void setTmdbId(qint64 id);
-  QString type() const { return QString::fromStdString(key_.type); }
-  void setType(const QString& type);
-  QString title() const { return title_; }
-  void setTitle(const QString& title);
   bool embedded() const { return embedded_; }
   void setEmbedded(bool on);
-  bool tv() const;
   bool prompt() const { return prompt_; }
   void setPrompt(bool on);
 
@@ -135,7 +119,6 @@ class RateFormModel : public ContentModel {
   QCoro::Task<void> deleteCommentNow();
 
  signals:
-  void keyChanged();
   void changed();
   void finished();
   // TV: after the next frame, the star of the value takes the focus.
@@ -151,9 +134,6 @@ class RateFormModel : public ContentModel {
   std::optional<nlohmann::json> summaryValue() const;
   void finish();
 
-  Services services_;
-  OmbrixPointKey key_;
-  QString title_;
   bool embedded_ = false;
   bool prompt_ = false;
   bool started_ = false;
