@@ -211,12 +211,19 @@ TEST_F(DiscoverCells, WithoutSourcesOnlyAnAddOnsTypesAreAskedAndKept) {
   title("series", 2, "Show", "", 2002, 800);
   open();
   EXPECT_TRUE(ask(DiscoverQuery{}).empty());
-  ASSERT_EQ(discoverCalls().size(), 1U);
-  for (const auto& [key, value] : discoverCalls()[0].query) EXPECT_NE(key, "include_unowned");
+  const auto first = discoverCalls();
+  ASSERT_EQ(first.size(), 1U);
+  for (const auto& [key, value] : first[0].query) EXPECT_NE(key, "include_unowned");
 
   open({streaming({"series"})});
   const std::vector<DiscoverItem> items = ask(DiscoverQuery{});
-  ASSERT_EQ(discoverCalls().size(), 2U);
+  const auto both = discoverCalls();
+  ASSERT_EQ(both.size(), 2U);
+  bool unowned = false;
+  for (const auto& [key, value] : both[1].query) {
+    unowned = unowned || (key == "include_unowned" && value == "1");
+  }
+  EXPECT_TRUE(unowned) << "an add-on streaming series asks for unowned titles";
   EXPECT_EQ(idsOf(items), (std::vector<int64_t>{2}));
 }
 

@@ -114,7 +114,12 @@ FocusScope {
     Rectangle {
         id: dialog
         objectName: "discoverDialog"
-        readonly property real inset: wizard.model.sideInset(wizard.width)
+        // The side inset follows the window's width, easing over 100 ms.
+        property real inset: wizard.model.sideInset(wizard.width)
+        Behavior on inset {
+            enabled: !KitStyle.reducedMotion
+            NumberAnimation { duration: 100; easing.type: Easing.OutCubic }
+        }
         anchors.centerIn: parent
         width: Math.min(wizard.model.dialogMaxWidth, wizard.width - 2 * dialog.inset)
         height: Math.min(720, wizard.height - 48)
