@@ -70,9 +70,12 @@ FocusScope {
         radius: tile.compact ? surface.radius : 12
         color: Theme.card
         clip: true
+        // Made only for a programme that has a picture.
+        readonly property bool programmeShown: programmeArt.item !== null
+                                               && (programmeArt.item as Image).status === Image.Ready
         OmbrixIcon {
             anchors.centerIn: parent
-            visible: logo.status !== Image.Ready && programmeArt.status !== Image.Ready
+            visible: logo.status !== Image.Ready && !art.programmeShown
             glyph: Glyphs.tv
             size: 28
             opacity: 0.24
@@ -81,20 +84,22 @@ FocusScope {
             id: logo
             anchors.fill: parent
             anchors.margins: 6
-            visible: programmeArt.status !== Image.Ready
+            visible: !art.programmeShown
             source: NetworkImages.source(tile.logoUrl)
             sourceSize.width: tile.compact ? 240 : 116
             fillMode: Image.PreserveAspectFit
             asynchronous: true
         }
-        Image {
+        Loader {
             id: programmeArt
             anchors.fill: parent
-            visible: tile.programmeImageUrl.length > 0
-            source: tile.programmeImageUrl.length > 0 ? NetworkImages.source(tile.programmeImageUrl) : ""
-            sourceSize.width: tile.compact ? 480 : 216
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
+            active: tile.programmeImageUrl.length > 0
+            sourceComponent: Image {
+                source: NetworkImages.source(tile.programmeImageUrl)
+                sourceSize.width: tile.compact ? 480 : 216
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+            }
         }
     }
 
@@ -123,21 +128,24 @@ FocusScope {
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
             }
-            Rectangle {
+            Loader {
                 id: liveBadge
-                visible: !tile.compact && !tile.programmeLayout
-                width: liveText.implicitWidth + 10
-                height: liveText.implicitHeight + 4
-                radius: 6
-                color: Theme.error
-                Text {
-                    id: liveText
-                    anchors.centerIn: parent
-                    text: AppLocalizations.live.toUpperCase()
-                    textFormat: Text.PlainText
-                    color: Theme.onError
-                    font.pixelSize: 10
-                    font.weight: Font.Bold
+                active: !tile.compact && !tile.programmeLayout
+                visible: liveBadge.active
+                sourceComponent: Rectangle {
+                    width: liveText.implicitWidth + 10
+                    height: liveText.implicitHeight + 4
+                    radius: 6
+                    color: Theme.error
+                    Text {
+                        id: liveText
+                        anchors.centerIn: parent
+                        text: AppLocalizations.live.toUpperCase()
+                        textFormat: Text.PlainText
+                        color: Theme.onError
+                        font.pixelSize: 10
+                        font.weight: Font.Bold
+                    }
                 }
             }
         }
@@ -168,21 +176,24 @@ FocusScope {
         Row {
             width: parent.width
             spacing: 8
-            Rectangle {
-                objectName: "liveTileQuality"
-                visible: !tile.compact && tile.qualityPill.length > 0
-                width: pill.implicitWidth + 12
-                height: pill.implicitHeight + 4
-                radius: height / 2
-                color: Theme.secondaryContainer
-                Text {
-                    id: pill
-                    anchors.centerIn: parent
-                    text: tile.qualityPill
-                    textFormat: Text.PlainText
-                    color: Theme.onSecondaryContainer
-                    font.pixelSize: 11
-                    font.weight: Font.DemiBold
+            Loader {
+                active: !tile.compact && tile.qualityPill.length > 0
+                visible: active
+                sourceComponent: Rectangle {
+                    objectName: "liveTileQuality"
+                    width: pill.implicitWidth + 12
+                    height: pill.implicitHeight + 4
+                    radius: height / 2
+                    color: Theme.secondaryContainer
+                    Text {
+                        id: pill
+                        anchors.centerIn: parent
+                        text: tile.qualityPill
+                        textFormat: Text.PlainText
+                        color: Theme.onSecondaryContainer
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                    }
                 }
             }
             Text {
@@ -213,16 +224,18 @@ FocusScope {
         }
     }
 
-    OmbrixIcon {
+    Loader {
         id: play
-        visible: !tile.compact
+        active: !tile.compact
         anchors.right: surface.right
         anchors.rightMargin: 12
         anchors.verticalCenter: surface.verticalCenter
-        width: visible ? 20 : 0
-        glyph: Glyphs.play
-        size: 20
-        color: tile.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+        width: active ? 20 : 0
+        sourceComponent: OmbrixIcon {
+            glyph: Glyphs.play
+            size: 20
+            color: tile.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+        }
     }
 
     MouseArea {

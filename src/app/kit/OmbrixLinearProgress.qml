@@ -46,19 +46,22 @@ Item {
                 NumberAnimation { duration: Theme.durationMedium; easing.type: Easing.OutCubic }
             }
         }
-        Rectangle {
-            id: sweep
-            visible: !root.determinate
+        // The sweep exists only while the bar has no value to show.
+        Loader {
+            active: !root.determinate
             height: parent.height
             width: parent.width * 0.35
-            radius: track.radius
-            color: root.color
-            XAnimator on x {
-                running: !root.determinate && root.visible && !KitStyle.reducedMotion
-                from: -sweep.width
-                to: track.width
-                duration: 1400
-                loops: Animation.Infinite
+            sourceComponent: Rectangle {
+                id: sweep
+                radius: track.radius
+                color: root.color
+                XAnimator on x {
+                    running: !root.determinate && root.visible && !KitStyle.reducedMotion
+                    from: -sweep.width
+                    to: track.width
+                    duration: 1400
+                    loops: Animation.Infinite
+                }
             }
         }
     }
