@@ -34,9 +34,13 @@ GridView {
         return item !== null
     }
 
+    // The view lays out as many cells as fit between its margins; each
+    // cell holds a card and the spacing after it, so the last cell's
+    // spacing reaches into the right padding. A hair off the cell width
+    // keeps rounding from dropping the last column.
     leftMargin: root.sidePadding
-    rightMargin: root.sidePadding
-    cellWidth: root.cardWidth + root.spacing
+    rightMargin: root.sidePadding - root.spacing
+    cellWidth: root.cardWidth + root.spacing - 0.001
     cellHeight: root.cardHeight + root.spacing
     keyNavigationEnabled: true
     boundsBehavior: Flickable.StopAtBounds

@@ -32,7 +32,7 @@ Channel gridItem(int i) {
 
 class PosterCardGrid : public ::testing::Test {
  protected:
-  void open() {
+  void open(int count = 6, const QByteArray& qml = {}) {
     std::vector<state::ProviderOverride> overrides;
     test::appendQuietCardHistory(overrides);
     overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
@@ -47,13 +47,14 @@ class PosterCardGrid : public ::testing::Test {
     s.quickActions = [this](const Channel& c) { menus.push_back(c.id); };
     cards = std::make_unique<ChannelCardsModel>(ChannelCardsModel::Style::Plain, s);
     std::vector<Channel> items;
-    items.reserve(6);
-    for (int i = 0; i < 6; ++i) items.push_back(gridItem(i));
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) items.push_back(gridItem(i));
     cards->setChannels(std::move(items));
-    scene = std::make_unique<test::QuickScene>(
-        qml,
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/PosterCardGrid.qml")),
-        1280, 800, QVariantMap{{"cards", QVariant::fromValue(cards.get())}});
+    const QVariantMap given{{"cards", QVariant::fromValue(cards.get())}};
+    const QUrl grid =
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/PosterCardGrid.qml"));
+    scene = qml.isEmpty() ? std::make_unique<test::QuickScene>(engine, grid, 1280, 800, given)
+                          : std::make_unique<test::QuickScene>(engine, qml, grid, 1280, 800, given);
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     scene->settle();
   }
@@ -63,7 +64,7 @@ class PosterCardGrid : public ::testing::Test {
   }
 
   FakeClock clock{DateTime::local(2026, 3, 2, 20, 30)};
-  test::QmlEngine qml;
+  test::QmlEngine engine;
   std::unique_ptr<state::ProviderContainer> container;
   std::unique_ptr<ChannelCardsModel> cards;
   std::unique_ptr<test::QuickScene> scene;
@@ -135,6 +136,37 @@ TEST_F(PosterCardGrid, TheRemoteWalksTheGridAndHoldsSelectForTheMenu) {
   scene->tap(Qt::Key_Back);
   EXPECT_EQ(scene->focusedName(), "posterCard-4");
   EXPECT_EQ(activated.size(), 1u);
+}
+
+// The page grid at every width: its rows hold exactly its column count of
+// cards, and the last card of a row ends inside the side padding.
+TEST_F(PosterCardGrid, ThePageGridFillsEveryColumnAtEveryWidth) {
+  open(40,
+       "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Kit\n"
+       "Item {\n"
+       "  property ChannelCardsModel cards\n"
+       "  PosterGrid { objectName: \"pageGrid\"; anchors.fill: parent; cards: parent.cards }\n"
+       "}\n");
+  auto* grid = qobject_cast<QQuickItem*>(scene->find("pageGrid"));
+  ASSERT_TRUE(grid);
+  for (int width = 320; width <= 1920; width += 23) {
+    SCOPED_TRACE(width);
+    scene->root()->setWidth(width);
+    scene->settle();
+    QMetaObject::invokeMethod(grid, "forceLayout");
+    scene->settle();
+    const int columns = grid->property("columns").toInt();
+    ASSERT_GE(columns, 1);
+    QQuickItem* lastOfRow = scene->find(QStringLiteral("gridCard-%1").arg(columns - 1));
+    QQuickItem* nextRow = scene->find(QStringLiteral("gridCard-%1").arg(columns));
+    ASSERT_TRUE(lastOfRow && nextRow);
+    const QPointF first = scene->find("gridCard-0")->mapToItem(grid, QPointF(0, 0));
+    const QPointF last = lastOfRow->mapToItem(grid, QPointF(lastOfRow->width(), 0));
+    const QPointF wrapped = nextRow->mapToItem(grid, QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(last.y(), first.y()) << "the row holds " << columns << " cards";
+    EXPECT_GT(wrapped.y(), first.y()) << "card " << columns << " starts the next row";
+    EXPECT_LE(last.x(), width - grid->property("sidePadding").toReal() + 0.5);
+  }
 }
 
 }  // namespace
