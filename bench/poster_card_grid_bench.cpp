@@ -14,7 +14,9 @@
 #include <QQuickWindow>
 
 #include "app/kit/channel_cards_model.h"
+#include "providers/favorites_cells.h"
 #include "providers/source_status_cells.h"
+#include "support/card_cell_overrides.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
@@ -69,6 +71,9 @@ struct PosterGrid {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(watchHistoryMapProvider.overrideWith(
         [](state::Ref& ref) { return ref.watch(benchHistoryProvider); }));
+    // The rest of the history a card reads stays quiet.
+    test::appendQuietCardHistory(overrides, false);
+    overrides.push_back(favoritesListOverride(FavoritesList{}));
     overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(true));
     overrides.push_back(sourceNameMapProvider.overrideWithValue(
         std::map<std::string, std::string>{{"src-a", "Home"}, {"src-b", "Travel"}}));

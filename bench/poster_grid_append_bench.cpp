@@ -16,6 +16,7 @@
 #include "app/kit/channel_cards_model.h"
 #include "providers/favorites_cells.h"
 #include "providers/source_status_cells.h"
+#include "support/card_cell_overrides.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
@@ -51,11 +52,7 @@ struct AppendGrid {
   QQuickItem* grid = nullptr;
 
   AppendGrid() {
-    std::vector<state::ProviderOverride> o;
-    o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
-    o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
-    o.push_back(favoritesListOverride(FavoritesList{}));
-    container = std::make_unique<state::ProviderContainer>(std::move(o));
+    container = std::make_unique<state::ProviderContainer>(test::quietCardOverrides());
     ChannelCardsModel::Services s;
     s.container = container.get();
     s.activate = [](int, const Channel&) {};
