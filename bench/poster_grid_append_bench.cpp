@@ -85,6 +85,9 @@ struct AppendGrid {
     QMetaObject::invokeMethod(grid, "focusCard", Q_ARG(int, focused));
     QCoreApplication::processEvents();
     frame();
+    // The cards the reset dropped go now, not inside the measured append.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
   }
   QString focusedName() const {
     QQuickItem* item = window->activeFocusItem();
