@@ -38,6 +38,7 @@
 #include "core/preferences/token_storage.h"
 #include "detail_actions_shots.h"
 #include "discover_shots.h"
+#include "search_shots.h"
 #include "home_row_shots.h"
 #include "home_tab_shots.h"
 #include "live_epg_grid_shots.h"
@@ -404,6 +405,7 @@ int main(int argc, char** argv) {
   ok &= shootStatsScreens(shootAt);
   ok &= shootTrackingViews(shootAt);
   ok &= shootDiscoverWizard(shootAt);
+  ok &= shootSearchScreen(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);
   ok &= shootLiveSettingsScreens(shootAt);
