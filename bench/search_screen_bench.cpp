@@ -103,7 +103,8 @@ double firstCardsFrame(SearchPage& page, const QString& query) {
     return -1;
   page.scene->frame();
   const double ms = msSince(start);
-  test::processEventsUntil([&] { return page.notifier().allLegsDone(); }, std::chrono::seconds(30));
+  (void)test::processEventsUntil([&] { return page.notifier().allLegsDone(); },
+                                 std::chrono::seconds(30));
   return ms;
 }
 
@@ -116,8 +117,8 @@ double engineFirstState(SearchPage& page, const std::string& query) {
   });
   const auto start = Steady::now();
   auto running = page.notifier().search(query);
-  test::processEventsUntil([&] { return page.notifier().allLegsDone() && running.isReady(); },
-                           std::chrono::seconds(30));
+  (void)test::processEventsUntil([&] { return page.notifier().allLegsDone() && running.isReady(); },
+                                 std::chrono::seconds(30));
   return first ? std::chrono::duration<double, std::milli>(*first - start).count() : -1;
 }
 

@@ -40,6 +40,7 @@ Item {
         visible: root.view === SearchView.Results.error
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
+        height: Math.min(parent.height, 320)
         message: AppLocalizations.somethingWentWrong
         hasRetry: true
         onRetry: root.model.retry()

@@ -307,22 +307,25 @@ QString SearchScreenModel::actorsTitle() const {
 
 void SearchScreenModel::publish(const SearchState& next) {
   state_ = next;
-  std::vector<Channel> films, shows, channels;
-  for (const Channel& c : next.results) {
-    if (c.type == "movie")
-      films.push_back(c);
-    else if (c.type == "series")
-      shows.push_back(c);
-    else if (c.type == "live")
-      channels.push_back(c);
-  }
-  movies_->updateChannels(std::move(films));
-  series_->updateChannels(std::move(shows));
-  live_->updateChannels(std::move(channels));
+  // Only the shown view's cards are fed: the grid of one type, or the rows.
   if (!services_.tv && next.typeFilter && *next.typeFilter != "actors") {
+    for (ChannelCardsModel* row : {movies_.get(), series_.get(), live_.get()})
+      if (row->count() > 0) row->setChannels({});
     grid_->updateChannels(next.results);
-  } else if (grid_->count() > 0) {
-    grid_->setChannels({});
+  } else {
+    if (grid_->count() > 0) grid_->setChannels({});
+    std::vector<Channel> films, shows, channels;
+    for (const Channel& c : next.results) {
+      if (c.type == "movie")
+        films.push_back(c);
+      else if (c.type == "series")
+        shows.push_back(c);
+      else if (c.type == "live")
+        channels.push_back(c);
+    }
+    movies_->updateChannels(std::move(films));
+    series_->updateChannels(std::move(shows));
+    live_->updateChannels(std::move(channels));
   }
   emit changed();
 }
