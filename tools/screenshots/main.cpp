@@ -67,6 +67,7 @@
 #include "runtime/state/container.h"
 #include "runtime/theme/bundled_fonts.h"
 #include "runtime/theme/theme.h"
+#include "search_shots.h"
 #include "series_player_shots.h"
 #include "settings_shots.h"
 #include "sign_in_wall_shots.h"
@@ -404,6 +405,7 @@ int main(int argc, char** argv) {
   ok &= shootStatsScreens(shootAt);
   ok &= shootTrackingViews(shootAt);
   ok &= shootDiscoverWizard(shootAt);
+  ok &= shootSearchScreen(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);
   ok &= shootLiveSettingsScreens(shootAt);

@@ -10,7 +10,8 @@ import Ombrix.Kit
 // the columns; `cardFocused` and `cardFocusLost` report the focus. Arrow
 // keys walk the cards and the view keeps the current one
 // shown; `nearEnd` runs whenever less than twice the view's height remains
-// below what is shown.
+// below what is shown, and `scrolled` reports the distance left below
+// what is shown on every move.
 GridView {
     id: root
     required property ChannelCardsModel cards
@@ -24,6 +25,7 @@ GridView {
     signal cardFocused(int index, Item card)
     signal cardFocusLost(int index)
     signal nearEnd()
+    signal scrolled(real remaining)
 
     function focusCard(index: int): bool {
         if (index < 0 || index >= root.count) return false
@@ -53,7 +55,9 @@ GridView {
     onHeightChanged: root.checkEnd()
     function checkEnd() {
         const remaining = Math.max(0, root.contentHeight + root.originY - root.height - root.contentY)
-        if (root.height > 0 && remaining < 2 * root.height) root.nearEnd()
+        if (root.height <= 0) return
+        root.scrolled(remaining)
+        if (remaining < 2 * root.height) root.nearEnd()
     }
 
     delegate: ChannelCard {

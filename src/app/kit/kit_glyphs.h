@@ -16,6 +16,17 @@ namespace ombrix {
 class Glyphs : public QObject {
   // Lucide "image-off".
   static constexpr char32_t kImageOff = 0xE1C0;
+  // The search page's glyphs, by their role there.
+  static constexpr char32_t kMicrophone = 0xE118;
+  static constexpr char32_t kListening = 0xE55A;
+  static constexpr char32_t kBackspace = 0xE0AE;
+  static constexpr char32_t kRecentSearch = 0xE1F5;
+  static constexpr char32_t kClearRecentSearches = 0xE18E;
+  static constexpr char32_t kNoResults = 0xE4AD;
+  static constexpr char32_t kDiscover = 0xE412;
+  static constexpr char32_t kSearchLoading = 0xE460;
+  static constexpr char32_t kCastLoading = 0xE578;
+  static constexpr char32_t kSearchWarning = 0xE08D;
 
   Q_OBJECT
   QML_ELEMENT
@@ -67,6 +78,16 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString clapperboard READ clapperboard CONSTANT)
   Q_PROPERTY(QString imageOff READ imageOff CONSTANT)
   Q_PROPERTY(QString search READ search CONSTANT)
+  Q_PROPERTY(QString microphone READ microphone CONSTANT)
+  Q_PROPERTY(QString listening READ listening CONSTANT)
+  Q_PROPERTY(QString backspace READ backspace CONSTANT)
+  Q_PROPERTY(QString recentSearch READ recentSearch CONSTANT)
+  Q_PROPERTY(QString clearRecentSearches READ clearRecentSearches CONSTANT)
+  Q_PROPERTY(QString noResults READ noResults CONSTANT)
+  Q_PROPERTY(QString discover READ discover CONSTANT)
+  Q_PROPERTY(QString searchLoading READ searchLoading CONSTANT)
+  Q_PROPERTY(QString castLoading READ castLoading CONSTANT)
+  Q_PROPERTY(QString searchWarning READ searchWarning CONSTANT)
 
  public:
   using QObject::QObject;
@@ -119,6 +140,16 @@ class Glyphs : public QObject {
   QString clapperboard() const { return lucide::glyph(lucide::clapperboard); }
   QString imageOff() const { return lucide::glyph(kImageOff); }
   QString search() const { return lucide::glyph(lucide::search); }
+  QString microphone() const { return lucide::glyph(kMicrophone); }
+  QString listening() const { return lucide::glyph(kListening); }
+  QString backspace() const { return lucide::glyph(kBackspace); }
+  QString recentSearch() const { return lucide::glyph(kRecentSearch); }
+  QString clearRecentSearches() const { return lucide::glyph(kClearRecentSearches); }
+  QString noResults() const { return lucide::glyph(kNoResults); }
+  QString discover() const { return lucide::glyph(kDiscover); }
+  QString searchLoading() const { return lucide::glyph(kSearchLoading); }
+  QString castLoading() const { return lucide::glyph(kCastLoading); }
+  QString searchWarning() const { return lucide::glyph(kSearchWarning); }
 };
 
 }  // namespace ombrix
