@@ -251,6 +251,25 @@ FocusScope {
                 Accessible.passwordEdit: rules.obscured
                 background: null
 
+                // The template field keeps its placeholder text but draws none.
+                Text {
+                    objectName: "tvTextFieldPlaceholder"
+                    x: input.leftPadding
+                    y: input.topPadding
+                    width: input.width - input.leftPadding - input.rightPadding
+                    height: input.height - input.topPadding - input.bottomPadding
+                    visible: input.length === 0 && input.preeditText.length === 0
+                             && input.placeholderText.length > 0
+                    text: input.placeholderText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: input.font
+                    color: input.placeholderTextColor
+                    verticalAlignment: input.verticalAlignment
+                    horizontalAlignment: input.effectiveHorizontalAlignment
+                    Accessible.ignored: true
+                }
+
                 onTextEdited: {
                     const formatted = root.applyFormatters(input.text)
                     if (formatted !== input.text) {

@@ -28,7 +28,7 @@ OmbrixAlertDialog {
             objectName: "deleteProfileConfirm"
             styled: true
             look: KitStyle.dangerButton
-            text: AppLocalizations.delete
+            text: AppLocalizations.delete_
             onClicked: {
                 confirmDelete.accept()
                 confirmDelete.model.remove(confirmDelete.index)
