@@ -29,7 +29,7 @@ GridView {
     keyNavigationEnabled: true
     boundsBehavior: Flickable.StopAtBounds
     model: grid.cards
-    delegate: Item {
+    delegate: FocusScope {
         id: cell
         required property int index
         // A card map of the screen model (see `cards`).

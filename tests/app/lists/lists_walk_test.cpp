@@ -40,7 +40,7 @@ TEST_F(ListsWalk, ShareByKeyboardThenReorderKeepsTheFocusOnTheMovedRow) {
 
   ASSERT_TRUE(focusOn("listShare"));
   tap(Qt::Key_Return);
-  ASSERT_TRUE(processEventsUntil([&] { return visible("shareListDialog") != nullptr; }, 20s));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("shareQrBox") != nullptr; }, 20s));
   QQuickItem* link = visible("shareLinkText");
   ASSERT_TRUE(link);
   const QString shown = link->property("text").toString();
@@ -49,7 +49,7 @@ TEST_F(ListsWalk, ShareByKeyboardThenReorderKeepsTheFocusOnTheMovedRow) {
   click(visible("shareCopy"));
   EXPECT_EQ(Clipboard::system().text(), shown);
   tap(Qt::Key_Escape);
-  ASSERT_TRUE(processEventsUntil([&] { return visible("shareListDialog") == nullptr; }));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("shareQrBox") == nullptr; }));
 
   tap(Qt::Key_Escape);
   ASSERT_TRUE(at("/lists"));
