@@ -20,22 +20,30 @@ Rectangle {
     }
     Loader {
         active: root.which === "share"
+        id: shareLoader
         sourceComponent: ShareListDialog {
             model: root.detail
-            Component.onCompleted: open()
         }
     }
     Loader {
         active: root.which === "reorder"
+        id: reorderLoader
         sourceComponent: ListReorderScreen {
             model: root.reorder
-            Component.onCompleted: open()
         }
     }
-    Component.onCompleted: {
-        if (root.which === "form") root.actions.create()
-        else if (root.which === "menu") host.menuSheet.open()
-        else if (root.which === "menuTv") host.menuDialog.open()
-        else if (root.which === "delete") host.deleteDialog.open()
+    // Popups open once the page is in its window.
+    Timer {
+        id: opener
+        interval: 50
+        running: true
+        onTriggered: {
+            if (root.which === "form") root.actions.create()
+            else if (root.which === "menu") host.menuSheet.open()
+            else if (root.which === "menuTv") host.menuDialog.open()
+            else if (root.which === "delete") host.deleteDialog.open()
+            else if (root.which === "share" && shareLoader.item) shareLoader.item.open()
+            else if (root.which === "reorder" && reorderLoader.item) reorderLoader.item.open()
+        }
     }
 }

@@ -72,6 +72,7 @@ Page {
         KeyNavigation.down: tabs.currentIndex === 0 ? ownGrid : sharedGrid
 
         Item {
+            anchors.fill: parent
             SkeletonListScreen {
                 anchors.fill: parent
                 visible: page.model.ownKind === ListsView.Kind.loading
@@ -119,6 +120,7 @@ Page {
             }
         }
         Item {
+            anchors.fill: parent
             SkeletonListScreen {
                 anchors.fill: parent
                 visible: page.model.sharedKind === ListsView.Kind.loading

@@ -23,7 +23,7 @@ GridView {
     rightMargin: grid.inset
     topMargin: 16
     bottomMargin: 16
-    cellWidth: (grid.width - 2 * grid.inset + 12) / Math.max(1, grid.columns)
+    cellWidth: Math.floor((grid.width - 2 * grid.inset) / Math.max(1, grid.columns))
     cellHeight: (grid.cellWidth - 12) / 0.75 + 12
     clip: true
     keyNavigationEnabled: true

@@ -9,6 +9,9 @@
 #include "app/routes/app_redirect.h"
 #include "app/routes/routes.h"
 #include "lists_screen_fixture.h"
+#include "support/quick_scene.h"
+
+#include <QQmlEngine>
 #include "providers/custom_list_cells.h"
 #include "providers/custom_list_order_cells.h"
 #include "providers/profile_cells.h"
@@ -156,6 +159,17 @@ TEST_F(ListPages, AFollowedEntryMarkedAvailableWithoutAChannelIsListedAsUnavaila
   EXPECT_EQ(screen.unavailableHeading(), "2 unavailable in your sources");
   ASSERT_EQ(screen.cards()->count(), 1);
   EXPECT_EQ(screen.cards()->channels()[0].id, "m1");
+
+  QQmlEngine engine;
+  test::QuickScene scene(engine, QUrl("qrc:/qt/qml/Ombrix/Lists/SubscriptionDetailScreen.qml"), 800,
+                         900, {{"model", QVariant::fromValue(&screen)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.settle();
+  scene.frame();
+  QQuickItem* heading = scene.find("unavailableHeading");
+  ASSERT_TRUE(heading);
+  EXPECT_TRUE(heading->isVisible());
+  EXPECT_GT(heading->height(), 0);
 }
 
 TEST_F(ListPages, APreviewOpensSignedOutAndItsFollowLeadsToSignIn) {
