@@ -99,7 +99,7 @@ Item {
             },
             OmbrixFilledButton {
                 objectName: "listDeleteConfirm"
-                text: AppLocalizations.delete
+                text: AppLocalizations.delete_
                 tvDialogStyle: true
                 look: KitStyle.dangerButton
                 busy: host.actions !== null && host.actions.deleting

@@ -46,7 +46,8 @@ T.Popup {
         }
     }
 
-    contentItem: FocusScope {
+    FocusScope {
+        anchors.fill: parent
         focus: true
         Keys.onEscapePressed: screen.model.leave()
         Keys.onBackPressed: screen.model.leave()

@@ -65,7 +65,7 @@ Page {
                     anchors.centerIn: parent
                     glyph: Glyphs.list
                     size: 48
-                    color: Theme.primary
+                    color: Theme.onPrimary
                 }
             }
             Item { width: 1; height: 24 }
