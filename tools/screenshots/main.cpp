@@ -1,5 +1,5 @@
 // Renders screens of the application headless and saves them as PNGs:
-// ombrix-screenshots OUT_DIR
+// ombrix-screenshots OUT_DIR [lists]
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -40,6 +40,7 @@
 #include "discover_shots.h"
 #include "home_row_shots.h"
 #include "home_tab_shots.h"
+#include "lists_shots.h"
 #include "live_epg_grid_shots.h"
 #include "live_home_shots.h"
 #include "live_overlay_shots.h"
@@ -375,6 +376,9 @@ int main(int argc, char** argv) {
                                 int height, const QString& name, const char* popup) {
     return shootFile(engine, out, path, properties, width, height, name, popup);
   };
+  // "lists" as a second argument renders the list screens alone.
+  if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("lists"))
+    return shootListScreens(shootAt) ? 0 : 1;
   ok &= shootProfileViews(shootAt);
   ok &= shootProfileWizard(shootAt);
   ok &= shootProfileScreens(shootAt);

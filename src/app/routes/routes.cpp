@@ -63,7 +63,7 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/iptv-collection/:collectionId", "iptvCollection", T::fade));
   r.push_back(route("/stremio-catalog/:addonId/:type/:catalogId", "stremioCatalog", T::fade));
   r.push_back(route("/recently-added/:type", "recentlyAdded", T::fade, kRecentlyAddedPage));
-  r.push_back(route("/favorites", "favorites", T::fade, kPlaceholderPage,
+  r.push_back(route("/favorites", "favorites", T::fade, kFavoritesPage,
                     [](const RouterState& s) -> std::optional<std::string> {
                       if (favoritesRouteData(s.extra)) return std::nullopt;
                       return std::string("/home");
@@ -104,10 +104,11 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/stats/recap", "recap", T::standard, kRecapPage));
   r.push_back(route("/debug", "debug", T::standard, kDebugLogPage));
   r.push_back(route("/downloads", "downloads", T::standard));
-  r.push_back(route("/lists", "lists", T::fade));
-  r.push_back(route("/lists/:listId", "listDetail", T::slide));
-  r.push_back(route("/l/:token", "sharedList", T::standard));
-  r.push_back(route("/subscriptions/:sourceListId", "subscription", T::slide));
+  r.push_back(route("/lists", "lists", T::fade, kCustomListsPage));
+  r.push_back(route("/lists/:listId", "listDetail", T::slide, kCustomListDetailPage));
+  r.push_back(route("/l/:token", "sharedList", T::standard, kSharedListPreviewPage));
+  r.push_back(
+      route("/subscriptions/:sourceListId", "subscription", T::slide, kSubscriptionDetailPage));
   r.push_back(route(kInvalidLinkLocation, "invalidLink", T::standard, kInvalidLinkPage));
   return r;
 }

@@ -51,6 +51,14 @@ inline constexpr const char* kOnboardingProfilePage =
     "qrc:/qt/qml/Ombrix/Profiles/OnboardingProfileScreen.qml";
 inline constexpr const char* kStatsPage = "qrc:/qt/qml/Ombrix/Stats/StatsScreen.qml";
 inline constexpr const char* kRecapPage = "qrc:/qt/qml/Ombrix/Stats/RecapScreen.qml";
+inline constexpr const char* kCustomListsPage = "qrc:/qt/qml/Ombrix/Lists/CustomListsScreen.qml";
+inline constexpr const char* kCustomListDetailPage =
+    "qrc:/qt/qml/Ombrix/Lists/CustomListDetailScreen.qml";
+inline constexpr const char* kSubscriptionDetailPage =
+    "qrc:/qt/qml/Ombrix/Lists/SubscriptionDetailScreen.qml";
+inline constexpr const char* kSharedListPreviewPage =
+    "qrc:/qt/qml/Ombrix/Lists/SharedListPreviewScreen.qml";
+inline constexpr const char* kFavoritesPage = "qrc:/qt/qml/Ombrix/Lists/FavoritesPageScreen.qml";
 inline constexpr const char* kSeriesCalendarPage =
     "qrc:/qt/qml/Ombrix/Tracking/SeriesCalendarScreen.qml";
 
