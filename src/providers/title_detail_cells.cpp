@@ -41,9 +41,8 @@ QCoro::Task<bool> EpisodeSpoilerProtectionNotifier::build(state::Ref& ref) {
   // The selected profile's own value: on a new selection the preference
   // store follows one turn later.
   std::optional<std::string> profileId = ref.watch(selectedProfileIdProvider);
-  auto reading = readSelectedProfilePreference(std::move(profileId), [] {
-    return TokenStorage::getPref("episode_spoiler_protection");
-  });
+  auto reading = readSelectedProfilePreference(
+      std::move(profileId), [] { return TokenStorage::getPref("episode_spoiler_protection"); });
   co_return co_await std::move(reading) == "true";
 }
 

@@ -177,7 +177,8 @@ void EpisodeStripModel::rebuildXtream() {
   const auto& cell = c.read(episodesProvider(inputs_.episodesChannelId));
   if (cell.hasError() && !cell.isLoading()) {
     status_ = Status::failed;
-    errorMessage_ = stripText().failedToLoadError(episodeLoadErrorMessage(cell.error(), stripText()));
+    errorMessage_ =
+        stripText().failedToLoadError(episodeLoadErrorMessage(cell.error(), stripText()));
     publish({});
     return;
   }
@@ -545,9 +546,9 @@ QCoro::Task<void> EpisodeStripModel::toggle(int row) {
       // A single toggle's failure reaches the list; it shows it as the TV
       // panel does.
       if (!alive.expired() && *alive.lock() && self && services_.showMessage) {
-        services_.showMessage(
-            stripText().failedGenericWithError(humanizeError(std::current_exception(), stripText())),
-            kStripFailureNotice);
+        services_.showMessage(stripText().failedGenericWithError(
+                                  humanizeError(std::current_exception(), stripText())),
+                              kStripFailureNotice);
       }
     }
     co_return;
