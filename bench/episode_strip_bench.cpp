@@ -17,10 +17,13 @@
 
 #include "app/details/episode_strip_model.h"
 #include "app/qml_modules.h"
+#include "core/preferences/token_storage.h"
 #include "providers/series_history_cells.h"
 #include "providers/source_status_cells.h"
 #include "providers/title_detail_cells.h"
 #include "providers/watch_history_cells.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/qml_engine.h"
 
 namespace ombrix {
@@ -78,6 +81,15 @@ struct StripBench {
               return state::AsyncValue<ChannelProgress>::data(pointer);
             })));
     o.push_back(hasActiveIptvSourceProvider.overrideWithValue(true));
+    o.push_back(channelDetailProvider.overrideWith(
+        state::FutureProvider<ChannelDetailRef>::family<std::string>(
+            [](state::Ref&, std::string id) -> QCoro::Task<ChannelDetailRef> {
+              Channel c;
+              c.id = id;
+              c.sourceId = "src";
+              c.type = "series";
+              co_return std::make_shared<const ChannelDetail>(ChannelDetail{c, std::nullopt});
+            })));
     o.push_back(episodeSpoilerProtectionProvider.overrideWith([] {
       struct Off : EpisodeSpoilerProtectionNotifier {
         QCoro::Task<bool> build(state::Ref&) override { co_return false; }
@@ -113,7 +125,8 @@ struct StripBench {
         component.createWithInitialProperties({{"strip", QVariant::fromValue(&strip)}}));
     if (!view) qFatal("%s", qPrintable(component.errorString()));
     view->setParentItem(window->contentItem());
-    auto* list = view->findChild<QQuickItem*>(QStringLiteral("episodeStrip"));
+    QQuickItem* list = named(view, QStringLiteral("episodeStrip"));
+    if (!list) qFatal("no strip");
     const double wanted = (target - 1) * 340.0 - 16;
     while (list->property("contentX").toDouble() + 1 < std::min(wanted, maxX(list)))
       QCoreApplication::processEvents();
@@ -123,6 +136,13 @@ struct StripBench {
     return cards;
   }
 
+  static QQuickItem* named(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+      if (QQuickItem* found = named(child, name)) return found;
+    }
+    return nullptr;
+  }
   static double maxX(QQuickItem* list) { return list->property("offsetMax").toDouble() - 16; }
   static int count(QQuickItem* item) {
     int n = item->objectName() == QLatin1String("episodeCard") ? 1 : 0;
@@ -164,6 +184,8 @@ int main(int argc, char** argv) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   ombrix::registerQmlModules();
+  ombrix::TokenStorage::configure({std::make_shared<ombrix::InMemoryKeyValueStore>(),
+                                   std::make_shared<ombrix::InMemorySecureStorage>(), nullptr});
   ::benchmark::Initialize(&argc, argv);
   ::benchmark::RunSpecifiedBenchmarks();
   ::benchmark::Shutdown();
