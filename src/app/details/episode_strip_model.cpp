@@ -37,10 +37,10 @@ QString optionalText(const std::optional<std::string>& s) {
 // The air date in the locale's short form; a text that is no date as it came.
 QString episodeAirDateText(const std::optional<std::string>& date) {
   if (!date) return {};
-  const QString trimmed = QString::fromStdString(*date).trimmed();
+  QString trimmed = QString::fromStdString(*date).trimmed();
   if (trimmed.isEmpty()) return {};
   if (const auto parsed = DateTime::tryParse(trimmed.toStdString())) {
-    const QString formatted = formatDateSkeleton(stripText().catalogue(), *parsed, "yMMMd");
+    QString formatted = formatDateSkeleton(stripText().catalogue(), *parsed, "yMMMd");
     if (!formatted.isEmpty()) return formatted;
   }
   return trimmed;
@@ -492,8 +492,9 @@ std::function<void()> EpisodeStripModel::downloadFor(int row) {
   const EpisodeCardRow r = rows_[static_cast<size_t>(row)];
   state::ProviderContainer* c = services_.container;
   if (!c) return {};
-  const auto start = [c](std::string id, std::string title, std::string sourceId, std::string url,
-                         std::string poster) {
+  const auto start = [c](const std::string& id, const std::string& title,
+                         const std::string& sourceId, const std::string& url,
+                         const std::string& poster) {
     return [=] {
       detach(c->read(downloadProvider.notifier())
                  .startDownload(id, title, sourceId, url, poster, "series"),
@@ -512,6 +513,7 @@ std::function<void()> EpisodeStripModel::downloadFor(int row) {
     return [download = services_.downloadAddonEpisode, item] { download(item); };
   }
   std::vector<std::string> sources;
+  sources.reserve(season.size());
   for (const Channel& e : season) sources.push_back(e.sourceId);
   if (item.streamUrl.empty() || !downloadsAllowed(sources)) return {};
   return start(item.id, item.localizedTitle(inputs_.languageCode), item.sourceId, item.streamUrl,

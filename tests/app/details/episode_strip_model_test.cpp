@@ -80,9 +80,11 @@ class EpisodeStrip : public ::testing::Test {
   }
   void make(const Fixture& f) {
     std::vector<state::ProviderOverride> o;
-    for (const auto& [id, seasons] : f.seasons) {
-      o.push_back(episodesProvider(id).overrideWith(
-          [id, seasons] { return std::make_shared<StandInEpisodes>(id, seasons); }));
+    for (const auto& entry : f.seasons) {
+      o.push_back(
+          episodesProvider(entry.first).overrideWith([id = entry.first, seasons = entry.second] {
+            return std::make_shared<StandInEpisodes>(id, seasons);
+          }));
     }
     o.push_back(watchedEpisodesStateProvider.overrideWith(
         state::Provider<state::AsyncValue<WatchedEpisodeKeys>>::family<std::string>(
