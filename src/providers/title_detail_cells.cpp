@@ -23,6 +23,8 @@
 #include "providers/m3u_series_cells.h"
 #include "providers/personal_tmdb_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/profile_preference_reads.h"
+#include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
 #include "providers/stremio_stream_cells.h"
 #include "providers/tmdb_cache_version_cells.h"
@@ -35,12 +37,29 @@ namespace ombrix {
 
 using nlohmann::json;
 
-const state::FutureProvider<bool> episodeSpoilerProtectionProvider(
-    [](state::Ref& ref) -> QCoro::Task<bool> {
-      ref.watch(profileSelectionEpochProvider);
-      co_return co_await TokenStorage::getEpisodeSpoilerProtection();
-    },
-    state::ProviderOptions{}.named("episodeSpoilerProtectionProvider"));
+QCoro::Task<bool> EpisodeSpoilerProtectionNotifier::build(state::Ref& ref) {
+  // The selected profile's own value: on a new selection the preference
+  // store follows one turn later.
+  std::optional<std::string> profileId = ref.watch(selectedProfileIdProvider);
+  auto reading = readSelectedProfilePreference(
+      std::move(profileId), [] { return TokenStorage::getPref("episode_spoiler_protection"); });
+  co_return co_await std::move(reading) == "true";
+}
+
+QCoro::Task<void> EpisodeSpoilerProtectionNotifier::setEnabled(bool enabled) {
+  const std::weak_ptr<bool> alive = alive_;
+  const std::optional<std::string> profileId = ref().read(selectedProfileIdProvider);
+  auto saving = TokenStorage::saveEpisodeSpoilerProtection(enabled);
+  co_await std::move(saving);
+  if (alive.expired() || !mounted()) co_return;
+  if (ref().read(selectedProfileIdProvider) != profileId) co_return;
+  setData(enabled);
+}
+
+const state::AsyncNotifierProvider<EpisodeSpoilerProtectionNotifier>
+    episodeSpoilerProtectionProvider(state::ProviderOptions{}
+                                         .named("episodeSpoilerProtectionProvider")
+                                         .refreshedWith(syncedPreferencesRefreshGroup));
 
 namespace {
 

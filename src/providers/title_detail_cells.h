@@ -138,7 +138,22 @@ inline const auto stremioSeriesEpisodesProvider =
         },
         state::ProviderOptions{}.named("stremioSeriesEpisodesProvider"));
 
-// The current profile's spoiler protection of episode cards.
-extern const state::FutureProvider<bool> episodeSpoilerProtectionProvider;
+// The selected profile's spoiler protection of episode cards (off until
+// the user turns it on). Loads again on every change of the selected
+// profile and after a pull that changed synced preferences.
+class EpisodeSpoilerProtectionNotifier : public state::AsyncNotifier<bool> {
+ public:
+  QCoro::Task<bool> build(state::Ref& ref) override;
+  // Stores `enabled`, then shows it, only while the selected profile is
+  // still the one it was stored for; a failing write throws and changes
+  // nothing.
+  QCoro::Task<void> setEnabled(bool enabled);
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+extern const state::AsyncNotifierProvider<EpisodeSpoilerProtectionNotifier>
+    episodeSpoilerProtectionProvider;
 
 }  // namespace ombrix

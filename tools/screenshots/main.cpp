@@ -38,6 +38,7 @@
 #include "core/preferences/token_storage.h"
 #include "detail_actions_shots.h"
 #include "discover_shots.h"
+#include "episode_strip_shots.h"
 #include "home_row_shots.h"
 #include "home_tab_shots.h"
 #include "lists_shots.h"
@@ -231,7 +232,7 @@ void openStillFilm(PersistentPlayerPresentation& presentation,
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: ombrix-screenshots OUT_DIR\n");
+    std::fprintf(stderr, "usage: ombrix-screenshots OUT_DIR [NAME_PART]\n");
     return 2;
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
@@ -372,8 +373,11 @@ int main(int argc, char** argv) {
   }
 
   // Every screen family's shots are written through one file shooter.
+  // A second argument keeps only the shots whose name holds it.
+  const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
   const ShootFile shootAt = [&](const QString& path, const QVariantMap& properties, int width,
                                 int height, const QString& name, const char* popup) {
+    if (!only.isEmpty() && !name.contains(only)) return true;
     return shootFile(engine, out, path, properties, width, height, name, popup);
   };
   // "lists" as a second argument renders the list screens alone.
@@ -399,6 +403,7 @@ int main(int argc, char** argv) {
   ok &= shootOmbrixPointViews(shootAt);
   ok &= shootContentActions(shootAt);
   ok &= shootDetailActions(shootAt);
+  ok &= shootEpisodeStrips(shootAt);
   ok &= shootCatchupViews(shootAt);
   ok &= shootGuideGrid(shootAt);
   ok &= shootLiveHome(shootAt);

@@ -251,9 +251,9 @@ bool shootTitlePage(const ShootFile& shoot) {
     const char* name;
     bool onTv;
   };
-  const Shot shots[] = {{"film", "film", true},           {"xseries", "xtream-series", true},
-                        {"mseries", "m3u-series", false}, {"live", "live", true},
-                        {"failing", "error", false},      {"loading", "loading", false}};
+  const Shot shots[] = {{"film", "film", true},          {"xseries", "xtream-series", true},
+                        {"mseries", "m3u-series", true}, {"live", "live", true},
+                        {"failing", "error", false},     {"loading", "loading", false}};
   for (const bool tv : {false, true}) {
     PlatformUtils::setTVOverride(tv);
     for (const Shot& shot : shots) {

@@ -203,6 +203,12 @@ Page {
                         if (event.key === forward)
                             event.accepted = true
                     }
+                    TvEpisodePanel {
+                        objectName: "detailTvEpisodePanel"
+                        anchors.fill: parent
+                        strip: page.tv ? page.model.episodeStrip : null
+                        onHeroFocus: page.focusHeroActions()
+                    }
                 }
                 // TV: what lies below, as a hint.
                 Row {
@@ -237,6 +243,15 @@ Page {
                 height: page.tv ? 0 : header.height
             }
 
+            // A series' episodes (phone and desktop).
+            EpisodesStrip {
+                id: episodeStrip
+                objectName: "detailEpisodeStrip"
+                visible: !page.tv && page.ready && page.model.episodeStrip !== null
+                x: page.sidePadding - 16
+                width: column.width - 2 * (page.sidePadding - 16)
+                strip: page.model.episodeStrip
+            }
             // A series' synopsis follows its episodes.
             Text {
                 objectName: "detailSeriesSynopsis"
@@ -280,6 +295,12 @@ Page {
             sheet.closed.connect(() => sheet.destroy())
             sheet.open()
         }
+    }
+    Binding {
+        target: page.model.episodeStrip
+        when: page.model.episodeStrip !== null
+        property: "actions"
+        value: page.episodeActions
     }
     Connections {
         target: page.episodeActions

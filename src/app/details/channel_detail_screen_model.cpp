@@ -520,7 +520,72 @@ void ChannelDetailScreenModel::watchContentCells() {
   }
   updateSelector();
   updatePlay();
+  updateEpisodeStrip();
   emit changed();
+}
+
+void ChannelDetailScreenModel::updateEpisodeStrip() {
+  const Channel* title = shown();
+  std::optional<std::pair<std::string, const void*>> wanted;
+  const bool series = content_ && detail_ && title && title->type == "series";
+  const bool xtreamSeries = series && title->xtreamId.has_value();
+  const bool itemSeries =
+      series && !xtreamSeries && detail_->episodesBySeason && !detail_->episodesBySeason->empty();
+  std::string episodesId;
+  if (xtreamSeries) {
+    episodesId = content_->allVersionsSourceId()
+                     ? allVersionsEpisodesChannelId(title->id, *content_->allVersionsSourceId())
+                     : content_->activeChannelId();
+    wanted = std::pair{episodesId, nullptr};
+  } else if (itemSeries) {
+    wanted = std::pair{std::string(), static_cast<const void*>(&*detail_->episodesBySeason)};
+  }
+  if (wanted == stripFor_) return;
+  stripFor_ = wanted;
+  std::unique_ptr<EpisodeStripModel> old = std::move(strip_);
+  if (wanted) {
+    QPointer<DetailContentModel> content(content_.get());
+    QPointer<ChannelDetailScreenModel> self(this);
+    EpisodeStripServices s;
+    s.container = services_.container;
+    s.launchXtream = [content](PlaybackRequest request) {
+      if (!content) return;
+      content->persistActiveSeriesVariant();
+      content->launchPrepared(std::move(request));
+    };
+    s.playItem = [content](DetailPlayArgs args) {
+      if (!content) return;
+      const bool addon = args.channelId && args.channelId->starts_with("stremio:ep:");
+      if (content->extensionSelected() || addon) {
+        detach(content->playStremioEpisode(std::move(args)), "[title-page] add-on episode");
+      } else {
+        content->play(args);
+      }
+    };
+    s.downloadAddonEpisode = [content](Channel episode) {
+      if (content)
+        detach(content->downloadExtension(std::move(episode)), "[title-page] add-on download");
+    };
+    s.chosenSeason = [content]() -> std::optional<int64_t> {
+      return content ? content->selectedSeason() : std::nullopt;
+    };
+    s.chooseSeason = [content](int64_t season) {
+      if (content) content->setSelectedSeason(season);
+    };
+    s.showMessage = [self](const QString& message, std::chrono::milliseconds duration) {
+      if (self) self->showPageMessage(message, duration);
+    };
+    EpisodeStripInputs in;
+    in.episodesChannelId = episodesId;
+    in.seriesId = title->id;
+    if (itemSeries) in.items = detail_->episodesBySeason;
+    in.fallbackImage = seriesEpisodeFallbackImage(*title, language());
+    in.languageCode = language();
+    in.tv = tv_;
+    strip_ = std::make_unique<EpisodeStripModel>(std::move(s), std::move(in));
+  }
+  emit episodeStripChanged();
+  if (old) old.release()->deleteLater();
 }
 
 void ChannelDetailScreenModel::updateSelector() {

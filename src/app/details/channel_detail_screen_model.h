@@ -17,6 +17,7 @@
 
 #include "app/details/detail_content_model.h"
 #include "app/details/detail_more_actions_model.h"
+#include "app/details/episode_strip_model.h"
 #include "app/details/version_selector_model.h"
 #include "app/kit/content_model.h"
 #include "core/details/detail_page_rules.h"
@@ -131,6 +132,9 @@ class ChannelDetailScreenModel : public ContentModel {
   // The header's entrance slide: 5 % of its height below its place, none
   // on TV or under reduced motion.
   Q_PROPERTY(bool entranceAnimated READ entranceAnimated NOTIFY layoutChanged)
+  // A series' episodes (none for films, live channels and a series without
+  // episodes to show).
+  Q_PROPERTY(ombrix::EpisodeStripModel* episodeStrip READ episodeStrip NOTIFY episodeStripChanged)
 
  public:
   using Kind = channel_detail_view::Kind;
@@ -188,6 +192,7 @@ class ChannelDetailScreenModel : public ContentModel {
   StremioStreamPickerModel* picker() const { return picker_; }
   bool sheetOpen() const { return sheetOpen_; }
   VersionSelectorModel* versions() const { return selector_.get(); }
+  EpisodeStripModel* episodeStrip() const { return strip_.get(); }
   bool entranceAnimated() const;
 
   // The detail key the content works with (the route's, else the loaded
@@ -235,6 +240,7 @@ class ChannelDetailScreenModel : public ContentModel {
   void changed();
   void layoutChanged();
   void sheetChanged();
+  void episodeStripChanged();
 
  protected:
   void componentComplete() override;
@@ -256,6 +262,7 @@ class ChannelDetailScreenModel : public ContentModel {
   void updatePlay();
   void updateLayout();
   void updateSelector();
+  void updateEpisodeStrip();
   QCoro::Task<void> playAcrossVersions(PlaybackRequest request, SeriesPlayChoice choice,
                                        std::string seriesId, std::string episodesChannelId);
 
@@ -327,6 +334,9 @@ class ChannelDetailScreenModel : public ContentModel {
   std::shared_ptr<SharedCompletion> sheetClosed_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<VersionSelectorModel> selector_;
+  std::unique_ptr<EpisodeStripModel> strip_;
+  // What the strip was made for: the seasons' id, else the items.
+  std::optional<std::pair<std::string, const void*>> stripFor_;
 
   state::ProviderSubscription detailSubscription_;
   state::ProviderSubscription imdbSubscription_;

@@ -221,12 +221,6 @@ QString episodeLoadErrorMessage(const std::exception_ptr& error, const AppLocali
   return l10n.syncErrParseHint();
 }
 
-std::optional<std::string> xtreamEpisodeThumb(const EpisodeDetail& episode,
-                                              const std::optional<std::string>& fallback) {
-  if (episode.movieImage && !episode.movieImage->empty()) return episode.movieImage;
-  return fallback;
-}
-
 namespace {
 
 bool isProvider520(const std::exception_ptr& error) {

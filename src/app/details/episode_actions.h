@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "core/details/episode_strip_rules.h"
 #include "models/batch_progress_entry.h"
 #include "models/channel.h"
 #include "models/episode_season.h"
@@ -179,11 +180,6 @@ QCoro::Task<void> m3uToggleWithPreviousDialog(
 // The text of an episode list's error view: an episode load error's own
 // sentence, else the hint that the answer was no playlist.
 QString episodeLoadErrorMessage(const std::exception_ptr& error, const AppLocalizations& l10n);
-
-// An episode's still: its own image when it has a non-empty one, else
-// `fallback` (which may be none).
-std::optional<std::string> xtreamEpisodeThumb(const EpisodeDetail& episode,
-                                              const std::optional<std::string>& fallback);
 
 // Watches the seasons of `episodesChannelId` and, when the cell turns from a
 // state without error to the provider's own 520 failure, replaces the shown

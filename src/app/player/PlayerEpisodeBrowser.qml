@@ -284,14 +284,13 @@ FocusScope {
                     EpisodeSpoilerMask {
                         anchors.fill: parent
                         masked: row.masked
-                        Image {
+                        EpisodeThumbnailImage {
                             anchors.fill: parent
-                            source: NetworkImages.source(row.coverUrl)
-                            sourceSize.width: 1024
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                            cache: false
                             visible: row.coverUrl.length > 0
+                            url: row.coverUrl
+                            cacheWidth: 1024
+                            boxColor: "transparent"
+                            masked: row.masked
                         }
                     }
                     Rectangle {
