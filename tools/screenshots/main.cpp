@@ -1,5 +1,5 @@
 // Renders screens of the application headless and saves them as PNGs:
-// ombrix-screenshots OUT_DIR [lists]
+// ombrix-screenshots OUT_DIR [NAME_PART]  (NAME_PART: only the shots whose name holds it)
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -380,9 +380,6 @@ int main(int argc, char** argv) {
     if (!only.isEmpty() && !name.contains(only)) return true;
     return shootFile(engine, out, path, properties, width, height, name, popup);
   };
-  // "lists" as a second argument renders the list screens alone.
-  if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("lists"))
-    return shootListScreens(shootAt) ? 0 : 1;
   ok &= shootProfileViews(shootAt);
   ok &= shootProfileWizard(shootAt);
   ok &= shootProfileScreens(shootAt);
