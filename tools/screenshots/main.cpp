@@ -412,6 +412,7 @@ int main(int argc, char** argv) {
   ok &= shootTrackingViews(shootAt);
   ok &= shootDiscoverWizard(shootAt);
   ok &= shootSearchScreen(shootAt);
+  ok &= shootListScreens(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);
   ok &= shootLiveSettingsScreens(shootAt);
