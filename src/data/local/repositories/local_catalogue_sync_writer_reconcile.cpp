@@ -42,7 +42,7 @@ constexpr int64_t kBulkFullTextRows = 5000;
 
 // From this many new or changed items on, and a quarter of the stored ones,
 // the browse orders are rebuilt in full (`suspendBrowseNotesForBulkWrite`).
-constexpr int64_t kBulkBrowseRows = 20000;
+constexpr int64_t kBulkBrowseRows = BrowseTitleOrder::kBulkWriteRows;
 
 // The incoming item differs from the stored item in what the provider sent
 // (both named by their table name or alias in the statement). The order is
@@ -515,7 +515,7 @@ DeferredIndexes deferChannelIndexes(Reconciliation& r) {
 // A write of a large share of the catalogue regroups the browse orders and
 // the category previews in full: their notes are not taken row by row.
 bool suspendBrowseNotesForBulkWrite(Reconciliation& r) {
-  if (r.captured < kBulkBrowseRows || 4 * r.captured < r.rowidBefore) return false;
+  if (!BrowseTitleOrder::isBulkWrite(r.captured, r.rowidBefore)) return false;
   BrowseTitleOrder::suspendNotes(r.c);
   return true;
 }
