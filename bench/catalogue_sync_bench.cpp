@@ -3,7 +3,8 @@
 // database, then the re-sync of the unchanged panel. Reports the wall time of
 // each and the process's peak RSS. Targets: under 15 s, under 3 s, under 400 MB.
 // The panel runs as a program of its own, as a real panel would: its generated
-// catalogue is not counted in this process's memory.
+// catalogue is not counted in this process's memory. OMBRIX_BENCH_PANEL=
+// "LIVE,MOVIES,SERIES" changes the sizes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -83,8 +84,9 @@ BENCHMARK(BM_UnchangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  const QStringList sizes = bench::panelSizes({"60000", "200000", "40000"});
   PanelProcess panelProcess(
-      {"--live", "60000", "--movies", "200000", "--series", "40000", "--categories", "40"});
+      {"--live", sizes[0], "--movies", sizes[1], "--series", sizes[2], "--categories", "40"});
   gPanel = &panelProcess;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -7,11 +7,20 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <stdexcept>
 #include <string>
 
 namespace ombrix::bench {
+
+// The panel's sizes (live channels, films, series): OMBRIX_BENCH_PANEL as
+// "LIVE,MOVIES,SERIES" when set, else `defaults`; each benchmark that syncs a
+// generated panel reads the same variable, so that runs compare at one size.
+inline QStringList panelSizes(const QStringList& defaults) {
+  const QStringList sizes = qEnvironmentVariable("OMBRIX_BENCH_PANEL").split(',');
+  return sizes.size() == 3 ? sizes : defaults;
+}
 
 class PanelProcess {
  public:

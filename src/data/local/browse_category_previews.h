@@ -44,6 +44,9 @@ class BrowseCategoryPreviews {
   static std::string noteCategoriesOfItem(const std::string& row);
   // Notes every linked category, so that the next refresh rebuilds them all.
   static void noteAll(db::Connection& c);
+  // Drops the link triggers, for a bulk write that notes every category
+  // itself; `createSchema` writes them anew.
+  static void dropLinkTriggers(db::Connection& c);
   // Regroups the noted categories and clears the notes.
   static void refreshNoted(db::Connection& c);
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "data/local/browse_category_previews.h"
 #include "data/local/db/connection.h"
@@ -104,6 +106,77 @@ std::string groupedTitlesOf(const std::string& rows) {
          "max_rating FROM ranked WHERE rn = 1";
 }
 
+// Groups every row of `type` in `scope` as `groupedTitlesOf` does, and
+// writes the titles; returns how many. The rows are read in table order ("+"
+// keeps the type's indexes out: most of the table is of the grouped types,
+// and through an index every row would cost a seek to a random table page),
+// sorted by title and then by the representative's rank, and grouped as they
+// stream: windows over them would buffer every title's rows.
+int64_t writeAllTitles(db::Connection& c, const std::string& type, const std::string& scope) {
+  db::Statement read = c.prepareUncached(
+      std::string("SELECT grp_key, quality_rank, id, tmdb_id, cleaned_name, source_poster_url, "
+                  "year, source_rating, added_at FROM (SELECT c.id, c.tmdb_id, c.cleaned_name, "
+                  "c.source_poster_url, c.year, c.source_rating, c.source_order, c.added_at, ") +
+      kBrowseQualityRankSql +
+      " AS quality_rank, CASE WHEN c.tmdb_id IS NOT NULL THEN 't:' || c.tmdb_id ELSE 'n:' || "
+      "c.cleaned_name || '|' || IFNULL(CAST(c.year AS TEXT), '') END AS grp_key FROM "
+      "local_channels c WHERE +c.type = ?1 AND (?2 = '' OR c.source_id = ?2)) ORDER BY grp_key, "
+      "quality_rank DESC, source_order ASC, id ASC");
+  read.bindText(1, type).bindText(2, scope);
+  db::Statement write = c.prepareUncached(
+      "INSERT INTO local_browse_titles (type, scope, group_key, best_rank, last_added, id, "
+      "tmdb_id, title, poster_url, year, rating) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  // The representative's values and the maxima of the title's copies.
+  struct Title {
+    std::string key, id, name;
+    int64_t bestRank = 0;
+    std::optional<int64_t> tmdbId, year, lastAdded;
+    std::optional<std::string> poster;
+    std::optional<double> rating;
+  } title;
+  int64_t written = 0;
+  bool open = false;
+  auto flush = [&] {
+    write.bindText(1, type).bindText(2, scope).bindText(3, title.key).bindInt(4, title.bestRank);
+    title.lastAdded ? write.bindInt(5, *title.lastAdded) : write.bindNull(5);
+    write.bindText(6, title.id);
+    title.tmdbId ? write.bindInt(7, *title.tmdbId) : write.bindNull(7);
+    write.bindText(8, title.name);
+    title.poster ? write.bindText(9, *title.poster) : write.bindNull(9);
+    title.year ? write.bindInt(10, *title.year) : write.bindNull(10);
+    title.rating ? write.bindDouble(11, *title.rating) : write.bindNull(11);
+    write.run();
+    ++written;
+  };
+  auto larger = [](std::optional<int64_t>& into, const db::Statement& row, int column) {
+    if (row.columnIsNull(column)) return;
+    const int64_t v = row.columnInt(column);
+    if (!into || v > *into) into = v;
+  };
+  while (read.step()) {
+    const std::string_view key = read.columnText(0);
+    if (!open || key != title.key) {
+      if (open) flush();
+      open = true;
+      title = Title{};
+      title.key.assign(key);
+      title.bestRank = read.columnInt(1);
+      title.id.assign(read.columnText(2));
+      if (!read.columnIsNull(3)) title.tmdbId = read.columnInt(3);
+      title.name.assign(read.columnText(4));
+      if (!read.columnIsNull(5)) title.poster.emplace(read.columnText(5));
+    }
+    larger(title.year, read, 6);
+    if (!read.columnIsNull(7)) {
+      const double rating = read.columnDouble(7);
+      if (!title.rating || rating > *title.rating) title.rating = rating;
+    }
+    larger(title.lastAdded, read, 8);
+  }
+  if (open) flush();
+  return written;
+}
+
 constexpr const char* kRowColumns =
     "c.type, c.tmdb_id, c.id, c.source_poster_url, c.cleaned_name, c.year, c.source_rating, "
     "c.source_order, c.added_at, c.quality";
@@ -129,8 +202,20 @@ void BrowseTitleOrder::dropTriggers(db::Connection& c) {
   }
 }
 
-// Writes the titles of `scope` (all of them, or only the noted ones) and
-// returns how many the order gained (negative when it lost some).
+void BrowseTitleOrder::suspendNotes(db::Connection& c) {
+  dropTriggers(c);
+  BrowseCategoryPreviews::dropLinkTriggers(c);
+}
+
+void BrowseTitleOrder::resumeNotesAfterBulkWrite(db::Connection& c, const std::string& sourceId) {
+  c.execute("DELETE FROM local_browse_title_state WHERE scope IN ('', ?)", db::args(sourceId));
+  BrowseCategoryPreviews::noteAll(c);
+  createSchema(c);
+}
+
+// Writes the titles of `scope`: all of them, returning how many the order
+// holds, or only the noted ones, returning how many it gained (negative when
+// it lost some).
 int64_t BrowseTitleOrder::regroup(db::Connection& c, const std::string& type,
                                   const std::string& scope, bool onlyNoted) {
   const db::SqlArgs args = db::args(type, scope);
@@ -139,13 +224,8 @@ int64_t BrowseTitleOrder::regroup(db::Connection& c, const std::string& type,
       "tmdb_id, title, poster_url, year, rating) ";
   const std::string inScope = " AND (?2 = '' OR c.source_id = ?2)";
   if (!onlyNoted) {
-    const int64_t removed =
-        c.execute("DELETE FROM local_browse_titles WHERE type = ?1 AND scope = ?2", args);
-    const int64_t added =
-        c.execute(insert + groupedTitlesOf(std::string("SELECT ") + kRowColumns +
-                                           " FROM local_channels c WHERE c.type = ?1" + inScope),
-                  args);
-    return added - removed;
+    c.execute("DELETE FROM local_browse_titles WHERE type = ?1 AND scope = ?2", args);
+    return writeAllTitles(c, type, scope);
   }
   // The noted titles of the scope: all of the type's for every source, the
   // source's own for one source.
@@ -214,7 +294,21 @@ void BrowseTitleOrder::refreshStale(db::Connection& c) {
             db::args(type, scope));
         onlyNoted = count[0][0].asInt() <= it->second / 4 + 1000;
       }
-      const int64_t total = (built ? it->second : 0) + regroup(c, type, scope, onlyNoted);
+      int64_t total = 0;
+      if (!scope.empty() && sources.size() == 1 && !onlyNoted) {
+        // The only source of the type: its titles are those of every source,
+        // grouped just before ("" sorts first).
+        c.execute("DELETE FROM local_browse_titles WHERE type = ? AND scope = ?",
+                  db::args(type, scope));
+        total = c.execute(
+            "INSERT INTO local_browse_titles (type, scope, group_key, best_rank, last_added, id, "
+            "tmdb_id, title, poster_url, year, rating) SELECT type, ?2, group_key, best_rank, "
+            "last_added, id, tmdb_id, title, poster_url, year, rating FROM local_browse_titles "
+            "WHERE type = ?1 AND scope = ''",
+            db::args(type, scope));
+      } else {
+        total = (onlyNoted ? it->second : 0) + regroup(c, type, scope, onlyNoted);
+      }
       c.execute(
           "INSERT OR REPLACE INTO local_browse_title_state (type, scope, total, source_ids) "
           "VALUES (?, ?, ?, ?)",

@@ -41,6 +41,18 @@ class BrowseTitleOrder {
   static void createSchema(db::Connection& c);
   // The triggers on `local_channels`, so that `createSchema` writes them anew.
   static void dropTriggers(db::Connection& c);
+  // For a bulk write of one source's rows inside a transaction: the triggers
+  // that note titles and categories go for the write, which would otherwise
+  // note row by row what a full regrouping rebuilds anyway; then the orders
+  // of every source and of the source are dropped (to be built anew by
+  // `refreshStale`), every category is noted and the triggers are back.
+  static void suspendNotes(db::Connection& c);
+  // From this many rows written, and a quarter of the table, a write is bulk.
+  static constexpr int64_t kBulkWriteRows = 20000;
+  static bool isBulkWrite(int64_t written, int64_t tableRows) {
+    return written >= kBulkWriteRows && 4 * written >= tableRows;
+  }
+  static void resumeNotesAfterBulkWrite(db::Connection& c, const std::string& sourceId);
   // Builds the missing orders, regroups the noted titles of the others and
   // drops the orders of sources that no longer hold rows of the type; then
   // regroups the categories' noted previews.

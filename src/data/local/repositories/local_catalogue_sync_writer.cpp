@@ -62,6 +62,19 @@ void detachCatalogueScratch(db::Connection& c) {
   }
 }
 
+// The reconciliation's work tables are emptied by now, but an in-memory
+// temporary database keeps the pages they took, and the connection's page
+// cache what the publication read: both are handed back, so that a large
+// publication leaves the memory it needed. Best effort: a failure keeps them.
+void releaseWorkMemory(db::Connection& c) {
+  if (c.inTransaction()) return;
+  try {
+    c.executeScript("VACUUM temp");
+    c.executeScript("PRAGMA shrink_memory");
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 LocalCatalogueSyncWriter::LocalCatalogueSyncWriter(AppDatabase& database,
@@ -199,6 +212,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
           error = std::current_exception();
         }
         detachCatalogueScratch(c);
+        releaseWorkMemory(c);
         if (error) std::rethrow_exception(error);
       };
       auto finishTask = db_.write(std::move(finish));

@@ -40,6 +40,10 @@ static_assert(!kSourceOrder.name.empty());
 // the large FTS5 buffer.
 constexpr int64_t kBulkFullTextRows = 5000;
 
+// From this many new or changed items on, and a quarter of the stored ones,
+// the browse orders are rebuilt in full (`suspendBrowseNotesForBulkWrite`).
+constexpr int64_t kBulkBrowseRows = BrowseTitleOrder::kBulkWriteRows;
+
 // The incoming item differs from the stored item in what the provider sent
 // (both named by their table name or alias in the statement). The order is
 // not compared, a missing TMDB id never counts, and a content hash only when
@@ -426,6 +430,7 @@ struct Reconciliation {
   std::string guard;
   int64_t captured = 0;
   int64_t rowidBefore = 0;
+  int64_t rowsBefore = 0;  // the table's rows before the upsert (when it writes)
 
   bool isGuarded(const std::string& type) const {
     return std::find(guarded.begin(), guarded.end(), type) != guarded.end();
@@ -497,11 +502,22 @@ DeferredIndexes deferChannelIndexes(Reconciliation& r) {
   db::Connection& c = r.c;
   DeferredIndexes channelIndexes;
   r.rowidBefore = scalarOf(c, "SELECT MAX(rowid) FROM local_channels");
-  if (r.firstLoad && r.captured > 0 &&
-      scalarOf(c, "SELECT COUNT(*) FROM local_channels") < r.captured) {
-    channelIndexes = dropSecondaryIndexes(c, "local_channels");
-  }
+  if (r.captured <= 0) return channelIndexes;
+  r.rowsBefore = scalarOf(c, "SELECT COUNT(*) FROM local_channels");
+  // So does a write that changes most of the table: an index rebuilt in key
+  // order costs less than one kept up to date at a random place per row.
+  const bool most = r.firstLoad ? r.rowsBefore < r.captured
+                                : r.captured >= kBulkBrowseRows && 2 * r.captured > r.rowsBefore;
+  if (most) channelIndexes = dropSecondaryIndexes(c, "local_channels");
   return channelIndexes;
+}
+
+// A write of a large share of the catalogue regroups the browse orders and
+// the category previews in full: their notes are not taken row by row.
+bool suspendBrowseNotesForBulkWrite(Reconciliation& r) {
+  if (!BrowseTitleOrder::isBulkWrite(r.captured, r.rowidBefore)) return false;
+  BrowseTitleOrder::suspendNotes(r.c);
+  return true;
 }
 
 // Upsert the new and changed items in publication order. A stored item
@@ -702,6 +718,12 @@ void refreshReconciledFullText(Reconciliation& r) {
         "search_name FROM local_channels WHERE rowid > ? AND +source_id = ? AND search_name IS "
         "NOT NULL ORDER BY rowid",
         db::args(r.rowidBefore, r.sourceId));
+  } else if (r.deletionNeeded && r.captured >= kBulkBrowseRows && 2 * r.captured > r.rowsBefore) {
+    // Most of the table was written: its full-text rows are written anew
+    // rather than each replaced (a replaced row is first read back to take
+    // its terms out of the index).
+    SchemaMigrations::dropFts5(c);
+    SchemaMigrations::createFts5(c);
   } else if (r.deletionNeeded) {
     c.execute(
         "DELETE FROM local_channels_fts WHERE rowid IN (SELECT rowid FROM "
@@ -759,6 +781,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     captureChangedItems(r);
     timer.lap("capture");
     DeferredIndexes channelIndexes = deferChannelIndexes(r);
+    const bool bulkBrowse = suspendBrowseNotesForBulkWrite(r);
     upsertChangedItems(r);
     timer.lap("upsert");
     createIndexes(c, channelIndexes);
@@ -777,6 +800,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     timer.lap("categories and links");
     refreshReconciledFullText(r);
     timer.lap("full-text");
+    if (bulkBrowse) BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
     BrowseTitleOrder::refreshStale(c);
     timer.lap("browse order");
     markPublishedDirectly(r);

@@ -660,6 +660,9 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
     deferred = dropSecondaryIndexes(c, "local_channels");
   }
   progress.plan(writtenRows * static_cast<int64_t>(deferred.sql.size()));
+  // A bulk write regroups the browse orders whole instead of noting each row.
+  const bool bulkBrowse = largeBatch && BrowseTitleOrder::isBulkWrite(writtenRows, itemCount(c));
+  if (bulkBrowse) BrowseTitleOrder::suspendNotes(c);
   if (largeBatch && refreshesWholeSource(rows.size(), touchedIds.size())) {
     progress.plan(writtenRows);
   }
@@ -678,6 +681,7 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   std::vector<std::string_view> deletedIds;
   if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
   if (largeBatch) refreshDiffFullText(c, rows.size(), deletedIds, touchedIds, sourceId, progress);
+  if (bulkBrowse) BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
   BrowseTitleOrder::refreshStale(c);
   savepoint.commit();
   progress.finish();

@@ -145,6 +145,67 @@ TEST_F(SyncWriterTest, ChangedAndRemovedItemsKeepTheFullTextIndexInStep) {
   EXPECT_TRUE(test::ftsMatchesRows(*db));
 }
 
+// A publication that writes most of the catalogue rebuilds its indexes, its
+// full-text rows and its browse orders whole: afterwards they answer as the
+// rows do, the triggers that follow single writes are back, and the file is
+// sound.
+TEST_F(SyncWriterTest, PublicationOfMostRowsRebuildsIndexesFullTextAndOrders) {
+  constexpr int kItems = 24000;
+  auto write = [&](const std::string& path, const std::string& prefix, int skip) {
+    test::ScratchCatalogue s(path);
+    beginWithThreeCategories(s);
+    for (int i = 0; i < kItems; ++i) {
+      if (skip > 0 && i % skip == 0) continue;
+      const std::string n = std::to_string(i);
+      const char* type = i % 3 == 0 ? "live" : (i % 3 == 1 ? "movie" : "series");
+      s.channel("p" + n, "r" + n, type, prefix + " " + std::to_string(i % 5000), i % 7, i);
+      s.link("p" + n, i % 3 == 0 ? "cl" : (i % 3 == 1 ? "cf" : "cs"));
+    }
+    s.commit();
+  };
+  auto schema = [&] {
+    return scalar(
+        "SELECT count(*) FROM sqlite_master WHERE type IN ('index', 'trigger') AND tbl_name IN "
+        "('local_channels', 'local_channel_categories')");
+  };
+  auto ordersMatchRows = [&] {
+    // Every film and series title once in the all-sources order, and the
+    // stored previews hold the first linked items of each category.
+    EXPECT_EQ(scalar("SELECT total FROM local_browse_title_state WHERE type = 'movie' AND scope "
+                     "= ''"),
+              scalar("SELECT count(DISTINCT 'n:' || cleaned_name || '|' || IFNULL(CAST(year AS "
+                     "TEXT), '')) FROM local_channels WHERE type = 'movie'"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_browse_titles WHERE type = 'movie' AND scope = "
+                     "'src'"),
+              scalar("SELECT count(*) FROM local_browse_titles WHERE type = 'movie' AND scope = "
+                     "''"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_browse_category_previews WHERE category_id = "
+                     "'cf'"),
+              15);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_browse_dirty_titles"), 0);
+  };
+  write(scratchPath("a.sqlite"), "First", 0);
+  const int64_t schemaBefore = schema();
+  publish(scratchPath("a.sqlite"));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), kItems);
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+  ordersMatchRows();
+  // Every name changed, every tenth item gone.
+  write(scratchPath("b.sqlite"), "Second", 10);
+  publish(scratchPath("b.sqlite"));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), kItems - kItems / 10);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE raw_name LIKE 'First%'"), 0);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), kItems - kItems / 10);
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+  EXPECT_EQ(test::triggerCount(*db), 3);
+  EXPECT_EQ(schema(), schemaBefore);
+  ordersMatchRows();
+  EXPECT_EQ(await(db->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
+  // A single write after it is noted again.
+  await(db->execute("UPDATE local_channels SET quality = '4K' WHERE id = 'p1'"));
+  EXPECT_GT(scalar("SELECT count(*) FROM local_browse_dirty_titles"), 0);
+}
+
 // Nothing but a link and the live order change: as many links as before, yet
 // the old link goes, and the live items take their new ranks.
 // With items of other sources on both sides of this one in the source index,

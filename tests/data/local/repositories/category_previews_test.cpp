@@ -170,6 +170,28 @@ TEST_F(CategoryPreviewReadTest, StoredPreviewsAnswerLikeTheGroupedReadThroughWri
   expectSameAsGrouped("source emptied, refreshed");
 }
 
+// A bulk write notes no category as it goes; noting them all afterwards
+// regroups every preview, reading the items in table order once the noted
+// categories hold most links.
+TEST_F(CategoryPreviewReadTest, BulkWriteRegroupsEveryPreviewFromTheItems) {
+  f.category("s1-action", "s1", "movie");
+  f.category("s1-series", "s1", "series");
+  f.category("s2-live", "s2", "live");
+  fill("l", "s2", "live", "s2-live", 0, 30);
+  refresh();
+  await(f.db->write([](db::Connection& c) { BrowseTitleOrder::suspendNotes(c); }));
+  fill("a", "s1", "movie", "s1-action", 0, 14000);
+  fill("v", "s1", "series", "s1-series", 0, 7000);
+  await(
+      f.db->execute("UPDATE local_channels SET is_hidden = 1 WHERE id IN ('a0', 'a7', 'v3', "
+                    "'l1')"));
+  await(f.db->write([](db::Connection& c) {
+    BrowseTitleOrder::resumeNotesAfterBulkWrite(c, "s1");
+    BrowseTitleOrder::refreshStale(c);
+  }));
+  expectSameAsGrouped("bulk written, refreshed");
+}
+
 // A category page in its default order reads the same pages from the
 // stored order of a large category as sorting its rows gives, whether the
 // order is current or the category was written since; small categories and

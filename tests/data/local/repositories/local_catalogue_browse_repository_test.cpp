@@ -246,6 +246,48 @@ TEST_F(BrowseTest, LocalCataloguePagesMatchTheWholeTypeGroupingForEveryFilter) {
   EXPECT_NE(stored(all), std::nullopt);
 }
 
+// A bulk write of one source takes no notes; afterwards the orders of that
+// source and of every source are rebuilt whole, and read as the grouping of
+// the rows does (the source's own order is the copy of every source's when
+// it is the only source of the type).
+TEST_F(BrowseTest, BulkWriteOfOneSourceRebuildsItsOrdersWhole) {
+  std::vector<LocalChannelsRowPatch> rows;
+  for (int i = 0; i < 300; ++i) {
+    auto row = film("m" + std::to_string(i), "s1", "Name " + std::to_string(i % 90), 500 - i,
+                    i % 3 == 0 ? std::optional<int64_t>(7000 + i % 40) : std::nullopt,
+                    i % 4 == 0 ? "4K" : (i % 4 == 1 ? "HD" : ""), 1000 + (i * 37) % 300);
+    if (i % 5 != 0) row.year = 2000 + i % 6;
+    if (i % 7 == 0) row.sourceRating = (i % 50) / 10.0;
+    rows.push_back(std::move(row));
+  }
+  f.insert({film("first", "s1", "First", 0, std::nullopt, "SD")});
+  await(f.db->write([](db::Connection& c) { BrowseTitleOrder::refreshStale(c); }));
+  await(f.db->write([](db::Connection& c) { BrowseTitleOrder::suspendNotes(c); }));
+  f.insert(std::move(rows));
+  await(f.db->write([](db::Connection& c) {
+    BrowseTitleOrder::resumeNotesAfterBulkWrite(c, "s1");
+    BrowseTitleOrder::refreshStale(c);
+  }));
+  for (const std::vector<std::string>& sourceIds :
+       {std::vector<std::string>{"s1"}, std::vector<std::string>{"s1", "s2"}}) {
+    const auto range = await(f.db->read(
+        [&](db::Connection& c) { return BrowseTitleOrder::rangeFor(c, "movie", sourceIds); }));
+    ASSERT_NE(range, std::nullopt);
+    for (int64_t offset = 0;; offset += 60) {
+      const auto expected = groupedPage(*f.db, std::nullopt, offset, sourceIds, "movie");
+      const auto page = await(repo.browseLocalCatalogue(std::nullopt, offset, sourceIds, "movie"));
+      ASSERT_EQ(page.total, expected.total) << offset;
+      ASSERT_EQ(page.rows, expected.rows) << offset;
+      if (expected.rows.empty()) break;
+    }
+  }
+  // The notes are taken again after the bulk write.
+  await(f.db->execute("UPDATE local_channels SET quality = '4K' WHERE id = 'm1'"));
+  EXPECT_EQ(await(f.db->read(
+                [](db::Connection& c) { return BrowseTitleOrder::rangeFor(c, "movie", {"s1"}); })),
+            std::nullopt);
+}
+
 // Catalogues larger than one read of the newest rows: a title ranks by its best
 // copy even when that copy is its oldest row, and a type with few top-rank
 // titles fills the list with the newest of the next rank.
