@@ -227,9 +227,8 @@ std::string downloadBaseName(const std::string& channelId, bool addon,
 }
 
 std::filesystem::path downloadLocalPath(const std::filesystem::path& folder,
-                                        const std::string& channelId,
-                                        const std::string& streamUrl, bool addon,
-                                        const std::vector<DownloadItem>& taken) {
+                                        const std::string& channelId, const std::string& streamUrl,
+                                        bool addon, const std::vector<DownloadItem>& taken) {
   const std::string url = addon ? streamUrl : parseM3uStreamUrl(streamUrl).url;
   return folder / (downloadBaseName(channelId, addon, taken) + downloadExtension(url));
 }
@@ -259,8 +258,7 @@ QString transferStatusLabel(const DownloadItem& item, const AppLocalizations& me
   }
 }
 
-std::optional<QString> transferDetails(const DownloadItem& item,
-                                       const AppLocalizations& messages) {
+std::optional<QString> transferDetails(const DownloadItem& item, const AppLocalizations& messages) {
   const double rate = item.bytesPerSecond;
   if (!(rate > 0)) return std::nullopt;
   const QString speed =
@@ -288,8 +286,8 @@ double downloadFraction(const DownloadItem& item) {
 
 std::string transferProfileKey(const DownloadItem& item) {
   if (item.sourceId && !item.sourceId->empty()) return *item.sourceId;
-  const std::string url = item.isAddonDownload() ? item.streamUrl
-                                                 : parseM3uStreamUrl(item.streamUrl).url;
+  const std::string url =
+      item.isAddonDownload() ? item.streamUrl : parseM3uStreamUrl(item.streamUrl).url;
   const std::string host = hostOf(url);
   return sha256Hex(host.empty() ? "unknown" : host).substr(0, 12);
 }

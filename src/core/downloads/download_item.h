@@ -94,9 +94,8 @@ std::string downloadBaseName(const std::string& channelId, bool addon,
 // "<folder>/<base><extension>"; for IPTV the extension is read from the URL
 // before its pipe options.
 std::filesystem::path downloadLocalPath(const std::filesystem::path& folder,
-                                        const std::string& channelId,
-                                        const std::string& streamUrl, bool addon,
-                                        const std::vector<DownloadItem>& taken = {});
+                                        const std::string& channelId, const std::string& streamUrl,
+                                        bool addon, const std::vector<DownloadItem>& taken = {});
 
 // "<folder>/downloads" over the chosen location when it names an existing
 // directory, else over `documents`.
@@ -110,8 +109,7 @@ std::filesystem::path downloadSideFile(const std::string& localPath);
 QString transferStatusLabel(const DownloadItem& item, const AppLocalizations& messages);
 // The rate and, while bytes remain, the time left ("1.5 MB/s · 2:05"); none
 // without a rate.
-std::optional<QString> transferDetails(const DownloadItem& item,
-                                       const AppLocalizations& messages);
+std::optional<QString> transferDetails(const DownloadItem& item, const AppLocalizations& messages);
 
 // Bytes in powers of 1024: "1023 B", "1.5 KB", "1.0 MB", "1.00 GB".
 QString formatDownloadBytes(int64_t bytes);

@@ -141,9 +141,8 @@ TEST(DownloadTransfer, ProfilesKeysAndQueueOrder) {
   EXPECT_EQ(browser.maxAttempts, 2);
 
   EXPECT_EQ(transferProfileKey(DownloadItem{.channelId = "a", .sourceId = "src-1"}), "src-1");
-  const DownloadItem fromHost{.channelId = "a",
-                              .streamUrl = "https://cdn.test/x.mp4",
-                              .stremioAddonId = "i"};
+  const DownloadItem fromHost{
+      .channelId = "a", .streamUrl = "https://cdn.test/x.mp4", .stremioAddonId = "i"};
   EXPECT_EQ(transferProfileKey(fromHost), sha256Hex("cdn.test").substr(0, 12));
   EXPECT_EQ(transferProfileKey(DownloadItem{.channelId = "a", .streamUrl = "nohost"}),
             sha256Hex("unknown").substr(0, 12));
@@ -151,11 +150,11 @@ TEST(DownloadTransfer, ProfilesKeysAndQueueOrder) {
   const auto item = [](const char* id, DownloadStatus status) {
     return DownloadItem{.channelId = id, .status = status};
   };
-  EXPECT_EQ(nextQueuedDownload({item("a", DownloadStatus::failed),
-                                item("b", DownloadStatus::pending),
-                                item("c", DownloadStatus::pending)})
-                ->channelId,
-            "b");
+  EXPECT_EQ(
+      nextQueuedDownload({item("a", DownloadStatus::failed), item("b", DownloadStatus::pending),
+                          item("c", DownloadStatus::pending)})
+          ->channelId,
+      "b");
   EXPECT_FALSE(nextQueuedDownload(
       {item("a", DownloadStatus::pending), item("b", DownloadStatus::downloading)}));
 }
