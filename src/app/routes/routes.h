@@ -51,6 +51,7 @@ inline constexpr const char* kOnboardingProfilePage =
     "qrc:/qt/qml/Ombrix/Profiles/OnboardingProfileScreen.qml";
 inline constexpr const char* kStatsPage = "qrc:/qt/qml/Ombrix/Stats/StatsScreen.qml";
 inline constexpr const char* kRecapPage = "qrc:/qt/qml/Ombrix/Stats/RecapScreen.qml";
+inline constexpr const char* kDownloadsPage = "qrc:/qt/qml/Ombrix/Downloads/DownloadsScreen.qml";
 inline constexpr const char* kSeriesCalendarPage =
     "qrc:/qt/qml/Ombrix/Tracking/SeriesCalendarScreen.qml";
 
