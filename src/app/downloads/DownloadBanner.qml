@@ -54,7 +54,7 @@ Item {
                 visible: root.model !== null && root.model.percent.length > 0
                 text: root.model ? root.model.percent : ""
                 textFormat: Text.PlainText
-                font: Theme.labelMedium.font
+                font: Theme.labelSmall.font
                 color: Theme.text
             }
             OmbrixIcon {

@@ -82,13 +82,26 @@ Page {
         }
     }
 
+    Text {
+        id: storageLine
+        objectName: "downloadsStorageUsed"
+        visible: page.model.storageUsed.length > 0
+        x: list.x + page.sidePadding
+        y: 8
+        width: list.width - 2 * page.sidePadding
+        text: page.model.storageUsed
+        textFormat: Text.PlainText
+        font: Theme.bodySmall.font
+        color: Theme.mutedText
+    }
+
     ListView {
         id: list
         objectName: "downloadsList"
         visible: !page.model.empty
         width: Math.min(840, page.width)
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
+        anchors.top: storageLine.visible ? storageLine.bottom : parent.top
         anchors.bottom: parent.bottom
         leftMargin: page.sidePadding
         rightMargin: page.sidePadding
@@ -99,15 +112,6 @@ Page {
         activeFocusOnTab: false
         keyNavigationEnabled: true
         model: page.model.rows
-        header: Text {
-            width: list.width - 2 * page.sidePadding
-            height: visible ? implicitHeight + 8 : 0
-            visible: page.model.storageUsed.length > 0
-            text: page.model.storageUsed
-            textFormat: Text.PlainText
-            font: Theme.bodySmall.font
-            color: Theme.mutedText
-        }
         delegate: DownloadTile {
             width: list.width - 2 * page.sidePadding
             activeFocusOnTab: true

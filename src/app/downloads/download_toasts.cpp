@@ -10,8 +10,8 @@ void AppDownloadHooks::showToast(DownloadToast kind, const std::optional<QString
   SnackBar bar;
   bar.content = title ? *title + QLatin1Char('\n') + message : message;
   bar.duration = Millis(3000);
-  const QString icon = lucide::glyph(kind == DownloadToast::completion ? lucide::circleCheck
-                                                                       : lucide::circleAlert);
+  const QString icon =
+      lucide::glyph(kind == DownloadToast::completion ? lucide::circleCheck : lucide::circleAlert);
   ToastMessenger::showToast(&SnackBarHost::instance(), bar, icon);
 }
 

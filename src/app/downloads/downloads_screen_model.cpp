@@ -90,7 +90,8 @@ QString DownloadRowsModel::statusLineOf(const DownloadItem& item) {
       if (item.totalBytes == 0) return transferStatusLabel(item, l10n);
       QString line = formatDownloadBytes(item.downloadedBytes) + QStringLiteral(" / ") +
                      formatDownloadBytes(item.totalBytes);
-      if (const auto details = transferDetails(item, l10n)) line += QStringLiteral(" · ") + *details;
+      if (const auto details = transferDetails(item, l10n))
+        line += QStringLiteral(" · ") + *details;
       return line;
     }
     case DownloadStatus::completed:
@@ -116,9 +117,10 @@ QVariant DownloadRowsModel::data(const QModelIndex& index, int role) const {
     case statusLine:
       return statusLineOf(item);
     case tone:
-      return QVariant::fromValue(item.status == DownloadStatus::completed ? downloads_view::Tone::success
-                                 : item.status == DownloadStatus::failed  ? downloads_view::Tone::danger
-                                                                          : downloads_view::Tone::muted);
+      return QVariant::fromValue(
+          item.status == DownloadStatus::completed ? downloads_view::Tone::success
+          : item.status == DownloadStatus::failed  ? downloads_view::Tone::danger
+                                                   : downloads_view::Tone::muted);
     case progress:
       return downloadFraction(item);
     case showsBar:
@@ -129,17 +131,17 @@ QVariant DownloadRowsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> DownloadRowsModel::roleNames() const {
-  return {{channelId, "channelId"}, {title, "title"},   {posterUrl, "posterUrl"},
+  return {{channelId, "channelId"}, {title, "title"},           {posterUrl, "posterUrl"},
           {status, "status"},       {statusLine, "statusLine"}, {tone, "tone"},
           {progress, "progress"},   {showsBar, "showsBar"}};
 }
 
 void DownloadRowsModel::setItems(std::vector<DownloadItem> items) {
-  const bool sameIds = items.size() == items_.size() &&
-                       std::equal(items.begin(), items.end(), items_.begin(),
-                                  [](const DownloadItem& a, const DownloadItem& b) {
-                                    return a.channelId == b.channelId;
-                                  });
+  const bool sameIds =
+      items.size() == items_.size() && std::equal(items.begin(), items.end(), items_.begin(),
+                                                  [](const DownloadItem& a, const DownloadItem& b) {
+                                                    return a.channelId == b.channelId;
+                                                  });
   if (!sameIds) {
     beginResetModel();
     items_ = std::move(items);
@@ -230,8 +232,9 @@ void DownloadsScreenModel::activate(const QString& channelId) {
 
 QString DownloadsScreenModel::clearAllConfirmText() const {
   const int64_t used =
-      services_.container ? services_.container->read(downloadProvider.notifier()).totalStorageUsed()
-                          : 0;
+      services_.container
+          ? services_.container->read(downloadProvider.notifier()).totalStorageUsed()
+          : 0;
   return AppLocalizations::instance().clearAllDownloadsConfirm(formatDownloadBytes(used));
 }
 
@@ -288,7 +291,8 @@ void DownloadsScreenModel::chooseStorage(const QString& path) {
         if (!*alive) co_return;
         container->invalidate(downloadLocationProvider);
         const AppLocalizations& l10n = AppLocalizations::instance();
-        if (toast) toast(l10n.downloadLocationChanged(), l10n.existingDownloadsNote(), Millis(4000));
+        if (toast)
+          toast(l10n.downloadLocationChanged(), l10n.existingDownloadsNote(), Millis(4000));
       }(container, path.toStdString(), toast, alive),
       "[downloads] storage location");
 }

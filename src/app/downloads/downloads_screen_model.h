@@ -59,7 +59,16 @@ class DownloadRowsModel : public QAbstractListModel {
   QML_ANONYMOUS
 
  public:
-  enum Role { channelId = Qt::UserRole + 1, title, posterUrl, status, statusLine, tone, progress, showsBar };
+  enum Role {
+    channelId = Qt::UserRole + 1,
+    title,
+    posterUrl,
+    status,
+    statusLine,
+    tone,
+    progress,
+    showsBar
+  };
   explicit DownloadRowsModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
   int rowCount(const QModelIndex& parent = {}) const override;
