@@ -32,8 +32,7 @@ struct CountingHooks : DownloadHooks {
                                         const QString&) override {
     ++notifications;
   }
-  void showToast(DownloadToast kind, const std::optional<QString>& title,
-                 const QString&) override {
+  void showToast(DownloadToast kind, const std::optional<QString>& title, const QString&) override {
     toasts.emplace_back(kind, title.value_or(QString()));
   }
 };
@@ -72,8 +71,8 @@ class DownloadQueue : public ::testing::Test {
     o.push_back(downloadDocumentsDirectoryProvider.overrideWithValue(documents()));
     o.push_back(downloadHooksProvider.overrideWithValue(std::shared_ptr<DownloadHooks>(hooks)));
     o.push_back(hasActiveIptvSourceProvider.overrideWithValue(true));
-    o.push_back(sourcesProvider.overrideWith(
-        [this](state::Ref&) -> QCoro::Task<ProfileScopedList<Source>> {
+    o.push_back(
+        sourcesProvider.overrideWith([this](state::Ref&) -> QCoro::Task<ProfileScopedList<Source>> {
           co_return ProfileScopedList<Source>(std::nullopt, {source});
         }));
     o.push_back(stremioAddonsProvider.overrideWith(
@@ -167,11 +166,10 @@ TEST_F(DownloadQueue, RestoreRequeuesRunningItemsAndDropsMissingFiles) {
   };
   await(TokenStorage::setPref(
       DownloadNotifier::kManifestKey,
-      DownloadManifest::encode({entry("run", (folder() / "run.mkv").string(),
-                                      DownloadStatus::downloading),
-                                entry("gone", (folder() / "gone.mp4").string(),
-                                      DownloadStatus::completed),
-                                entry("kept", kept.string(), DownloadStatus::completed)})));
+      DownloadManifest::encode(
+          {entry("run", (folder() / "run.mkv").string(), DownloadStatus::downloading),
+           entry("gone", (folder() / "gone.mp4").string(), DownloadStatus::completed),
+           entry("kept", kept.string(), DownloadStatus::completed)})));
   make();
   ASSERT_EQ(restoredList.size(), 2U);
   EXPECT_EQ(restoredList[0].channelId, "run");
@@ -357,8 +355,8 @@ TEST_F(DownloadQueue, AddonDownloadsKeepMediaAndRefusePlaylists) {
   EXPECT_EQ(server.requests("/addon/list.bin").size(), 1U);
   EXPECT_FALSE(std::filesystem::exists(item("stremio:tt2")->localPath));
   // Not a film or an episode, or not an installed add-on: nothing stored.
-  EXPECT_FALSE(await(notifier().startStremioDownload("stremio:tt3", entry("/addon/film.ts"), "",
-                                                     "Tv", "tv")));
+  EXPECT_FALSE(await(
+      notifier().startStremioDownload("stremio:tt3", entry("/addon/film.ts"), "", "Tv", "tv")));
   StremioStreamEntry other = entry("/addon/film.ts");
   other.addonEntryId = "missing";
   EXPECT_FALSE(await(notifier().startStremioDownload("stremio:tt4", other, "", "F", "movie")));

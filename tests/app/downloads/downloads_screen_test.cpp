@@ -49,8 +49,8 @@ class DownloadsViews : public ::testing::Test {
   }
   void make(std::vector<DownloadItem> items) {
     std::vector<state::ProviderOverride> o;
-    o.push_back(downloadProvider.overrideWith(
-        [items] { return std::make_shared<HeldDownloads>(items); }));
+    o.push_back(
+        downloadProvider.overrideWith([items] { return std::make_shared<HeldDownloads>(items); }));
     o.push_back(stremioAddonsProvider.overrideWith(
         [](state::Ref&) -> QCoro::Task<std::vector<StremioAddonEntry>> {
           StremioAddonEntry addon;
@@ -142,8 +142,9 @@ TEST_F(DownloadsViews, AddonEpisodesPlayWithTheirSeasonAndNumber) {
 }
 
 TEST_F(DownloadsViews, TheBannerShowsTheFirstActiveDownload) {
-  make({listed("done", DownloadStatus::completed), listed("a", DownloadStatus::downloading, 1234, 10000),
-        listed("b", DownloadStatus::pending), listed("c", DownloadStatus::pending)});
+  make({listed("done", DownloadStatus::completed),
+        listed("a", DownloadStatus::downloading, 1234, 10000), listed("b", DownloadStatus::pending),
+        listed("c", DownloadStatus::pending)});
   DownloadBannerModel& b = openBanner();
   EXPECT_TRUE(b.shown());
   EXPECT_EQ(b.title(), "Title a");
@@ -201,7 +202,8 @@ TEST_F(DownloadsViews, TheScreenWalksByKeysRetriesAndDeletesWithConfirmation) {
   scene->tap(Qt::Key_Tab);
   ASSERT_EQ(scene->focusedName(), "downloadRetry");
   scene->tap(Qt::Key_Space);
-  ASSERT_TRUE(test::processEventsUntil([&] { return items()[0].status != DownloadStatus::failed; }));
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return items()[0].status != DownloadStatus::failed; }));
 
   // Swiping the completed row asks first; "Cancel" keeps it.
   QQuickItem* row = scene->find("download-b");
