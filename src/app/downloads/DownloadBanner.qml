@@ -15,6 +15,28 @@ Item {
     readonly property bool active: root.model !== null && root.model.shown && !root.suppressed
     readonly property bool small: root.model !== null && root.model.minimized
     visible: root.active || card.opacity > 0
+    // Size, corners and place animate only while the banner changes form
+    // or comes into view, never when the window is resized.
+    property bool morphing: false
+    property bool rising: false
+    onSmallChanged: {
+        root.morphing = true
+        morphEnd.restart()
+    }
+    onActiveChanged: {
+        root.rising = true
+        riseEnd.restart()
+    }
+    Timer {
+        id: morphEnd
+        interval: 400
+        onTriggered: root.morphing = false
+    }
+    Timer {
+        id: riseEnd
+        interval: 450
+        onTriggered: root.rising = false
+    }
 
     Rectangle {
         id: card
@@ -29,10 +51,22 @@ Item {
         color: Theme.raisedHigh
         border.width: 1
         border.color: Theme.hairline
-        Behavior on width { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
-        Behavior on radius { NumberAnimation { duration: 350 } }
-        Behavior on x { NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
-        Behavior on y { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
+        Behavior on width {
+            enabled: root.morphing
+            NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
+        }
+        Behavior on radius {
+            enabled: root.morphing
+            NumberAnimation { duration: 350 }
+        }
+        Behavior on x {
+            enabled: root.morphing
+            NumberAnimation { duration: 350; easing.type: Easing.OutCubic }
+        }
+        Behavior on y {
+            enabled: root.rising
+            NumberAnimation { duration: 400; easing.type: Easing.OutCubic }
+        }
         Behavior on opacity { NumberAnimation { duration: 400 } }
 
         TapHandler { onTapped: root.model.tap() }
