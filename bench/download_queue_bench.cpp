@@ -23,8 +23,8 @@ namespace ombrix {
 
 struct DownloadProgressProbe {
   static void report(DownloadNotifier& notifier, const std::string& id, int64_t received) {
-    notifier.updateProgress(id, TransferProgress{TransferPhase::downloading, received,
-                                                 int64_t{1} << 30, 1'572'864});
+    notifier.updateProgress(
+        id, TransferProgress{TransferPhase::downloading, received, int64_t{1} << 30, 1'572'864});
   }
 };
 
@@ -96,26 +96,28 @@ void BM_DownloadQueue100MB(benchmark::State& state) {
     bool done = false;
     QEventLoop loop;
     reports = 0;
-    auto listening = container.listen(downloadProvider, [&](const std::vector<DownloadItem>& items) {
-      if (items.empty()) return;
-      const DownloadItem& item = items.front();
-      if (item.status == DownloadStatus::downloading && item.downloadedBytes > 0) {
-        if (firstWrites < 0) firstWrites = store->writes;
-        lastWrites = store->writes;
-        ++reports;
-      }
-      if (item.status != DownloadStatus::pending && item.status != DownloadStatus::downloading) {
-        done = true;
-        loop.quit();
-      }
-    });
+    auto listening =
+        container.listen(downloadProvider, [&](const std::vector<DownloadItem>& items) {
+          if (items.empty()) return;
+          const DownloadItem& item = items.front();
+          if (item.status == DownloadStatus::downloading && item.downloadedBytes > 0) {
+            if (firstWrites < 0) firstWrites = store->writes;
+            lastWrites = store->writes;
+            ++reports;
+          }
+          if (item.status != DownloadStatus::pending &&
+              item.status != DownloadStatus::downloading) {
+            done = true;
+            loop.quit();
+          }
+        });
     StremioStreamEntry entry;
     entry.addonEntryId = "inst-1";
     entry.stream.url = server().url("/film.mp4");
     state.ResumeTiming();
-    const bool started = bench::runToEnd(container.read(downloadProvider.notifier())
-                                             .startStremioDownload("stremio:tt1", entry, "",
-                                                                   "Film", "movie"));
+    const bool started =
+        bench::runToEnd(container.read(downloadProvider.notifier())
+                            .startStremioDownload("stremio:tt1", entry, "", "Film", "movie"));
     if (started && !done) loop.exec();
     state.PauseTiming();
     if (!started || container.read(downloadProvider).front().status != DownloadStatus::completed) {
@@ -139,9 +141,9 @@ void BM_TransferClient100MB(benchmark::State& state) {
     state.PauseTiming();
     const std::filesystem::path dir = bench::freshDir("ombrix-download-queue-bench");
     state.ResumeTiming();
-    bench::runToEnd(client.download(dir / "film.mp4", [](const TransferProgress&) {},
-                                    downloadTransferPolicy("browser", {}), "stremio-content",
-                                    server().url("/film.mp4"), std::nullopt, true));
+    bench::runToEnd(client.download(
+        dir / "film.mp4", [](const TransferProgress&) {}, downloadTransferPolicy("browser", {}),
+        "stremio-content", server().url("/film.mp4"), std::nullopt, true));
     state.PauseTiming();
     std::filesystem::remove_all(dir);
     state.ResumeTiming();
@@ -155,13 +157,13 @@ BENCHMARK(BM_TransferClient100MB)->Unit(benchmark::kMillisecond)->UseRealTime()-
 void progressReports(benchmark::State& state, bool views) {
   std::vector<DownloadItem> items;
   for (int i = 0; i < 50; ++i) {
-    items.push_back(DownloadItem{.channelId = "id-" + std::to_string(i),
-                                 .title = "Title " + std::to_string(i),
-                                 .streamUrl = "http://p.test/movie/" + std::to_string(i) + ".mkv",
-                                 .type = "movie",
-                                 .localPath = "/d/" + std::to_string(i) + ".mkv",
-                                 .status = i == 0 ? DownloadStatus::downloading
-                                                  : DownloadStatus::pending});
+    items.push_back(
+        DownloadItem{.channelId = "id-" + std::to_string(i),
+                     .title = "Title " + std::to_string(i),
+                     .streamUrl = "http://p.test/movie/" + std::to_string(i) + ".mkv",
+                     .type = "movie",
+                     .localPath = "/d/" + std::to_string(i) + ".mkv",
+                     .status = i == 0 ? DownloadStatus::downloading : DownloadStatus::pending});
   }
   struct Held : DownloadNotifier {
     explicit Held(std::vector<DownloadItem> given) : given(std::move(given)) {}
@@ -190,8 +192,14 @@ void progressReports(benchmark::State& state, bool views) {
 }
 void BM_DownloadProgressWithViews(benchmark::State& state) { progressReports(state, true); }
 void BM_DownloadProgressAlone(benchmark::State& state) { progressReports(state, false); }
-BENCHMARK(BM_DownloadProgressWithViews)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DownloadProgressAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DownloadProgressWithViews)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DownloadProgressAlone)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace ombrix
