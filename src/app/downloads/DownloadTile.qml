@@ -51,8 +51,12 @@ ItemDelegate {
         }
     }
 
-    contentItem: Rectangle {
+    contentItem: Item {}
+
+    Rectangle {
         x: tile.swipe
+        width: tile.width
+        height: tile.height
         radius: Theme.radiusMedium
         color: Theme.card
         border.width: tile.visualFocus || tile.activeFocus ? 2 : 0
