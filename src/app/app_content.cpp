@@ -8,6 +8,7 @@
 #include "app/app_theme_controller.h"
 #include "app/application_start.h"
 #include "app/catalogue/catalogue_services.h"
+#include "app/downloads/download_toasts.h"
 #include "app/interface_scale_scope.h"
 #include "app/kids_profile_exit_guard.h"
 #include "app/kit/live_channel_quick_actions.h"
@@ -91,6 +92,8 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
         RedirectInputsReader(std::move(options.redirectInputs))));
   }
   overrides.push_back(themeSessionDateProvider.overrideWithValue(startTime));
+  overrides.push_back(downloadHooksProvider.overrideWithValue(
+      std::shared_ptr<DownloadHooks>(std::make_shared<AppDownloadHooks>())));
   overrides.push_back(appLocaleProvider.overrideWith(
       [locale] { return std::make_shared<AppLocaleNotifier>(locale); }));
   // The process's one backend client serves this container too.

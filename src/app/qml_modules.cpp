@@ -26,6 +26,7 @@ void qml_register_types_Ombrix_Details();
 void qml_register_types_Ombrix_Live();
 void qml_register_types_Ombrix_Catalogue();
 void qml_register_types_Ombrix_Stats();
+void qml_register_types_Ombrix_Downloads();
 void qml_register_types_Ombrix_Tracking();
 void qml_register_types_Ombrix_Search();
 void qml_register_types_Ombrix_Main();
@@ -52,6 +53,7 @@ void registerQmlModules() {
   qml_register_types_Ombrix_Live();
   qml_register_types_Ombrix_Catalogue();
   qml_register_types_Ombrix_Stats();
+  qml_register_types_Ombrix_Downloads();
   qml_register_types_Ombrix_Tracking();
   qml_register_types_Ombrix_Search();
   qml_register_types_Ombrix_Main();

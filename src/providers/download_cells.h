@@ -1,73 +1,229 @@
 #pragma once
 
-// What the settings and the title page ask of the downloads: whether the
-// profile can download at all, and the start of an add-on download. (The
-// transfer and the downloads screen come with the download manager; until
-// then the list only holds what was started.)
+// The device-wide download list: its cells, the manifest it is kept in
+// ("downloads_manifest"), the files in the downloads folder and the one
+// queue runner that transfers one item at a time.
 
+#include <coroutine>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
+#include "base/async/cancel_token.h"
+#include "base/async/clock.h"
+#include "core/downloads/download_item.h"
 #include "core/downloads/stremio_download.h"
+#include "core/preferences/token_storage.h"
+#include "core/sources/source.h"
 #include "models/stremio_stream.h"
 #include "providers/source_status_cells.h"
-#include "providers/stand_in_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "runtime/platform/app_directories.h"
 #include "runtime/state/notifier.h"
 #include "runtime/state/provider.h"
+#include "runtime/transfer/transfer_client.h"
 
 namespace ombrix {
+
+enum class DownloadToast { failure, completion };
+
+// What the download manager asks of the platform and the window. The
+// defaults do nothing: the desktop build keeps no background task alive and
+// shows no system notification; the application replaces the toasts.
+class DownloadHooks {
+ public:
+  virtual ~DownloadHooks() = default;
+  // Before each transfer, while the queue waits for a free connection (with
+  // "Waiting"), after each transfer and when nothing is left to wait for.
+  virtual void keepAlive(const std::optional<QString>& status) { (void)status; }
+  // After a download completed.
+  virtual void showDownloadCompleteNotification(const std::string& channelId, const QString& title,
+                                                const QString& body) {
+    (void)channelId, (void)title, (void)body;
+  }
+  // The feedback toast of a start, a failure or a completion (3 s).
+  virtual void showToast(DownloadToast kind, const std::optional<QString>& title,
+                         const QString& message) {
+    (void)kind, (void)title, (void)message;
+  }
+};
+
+inline const auto downloadHooksProvider = state::Provider<std::shared_ptr<DownloadHooks>>(
+    [](state::Ref&) { return std::make_shared<DownloadHooks>(); },
+    state::ProviderOptions{}.named("downloadHooksProvider"));
+
+// The application documents directory (the downloads folder's fallback).
+inline const auto downloadDocumentsDirectoryProvider = state::Provider<std::filesystem::path>(
+    [](state::Ref&) { return AppDirectories::system().documentsDirectory(); },
+    state::ProviderOptions{}.named("downloadDocumentsDirectoryProvider"));
+
+// One place downloads may be kept.
+struct StorageOption {
+  std::string path;
+  std::optional<int64_t> freeBytes;
+  friend bool operator==(const StorageOption&, const StorageOption&) = default;
+};
+// The documents directory, with its free space as the file system reports it.
+std::vector<StorageOption> getAvailableStorageOptions(const std::filesystem::path& documents);
+
+// The device's download list, in manifest order (new ones at the end).
+// Restored from the manifest on first build; every change of membership or
+// status rewrites the manifest, progress only changes the list in memory.
+//
+// Thread affinity: the UI thread; asynchronous steps test after each wait
+// that the notifier is still live and the item still the same entry.
+class DownloadNotifier : public state::Notifier<std::vector<DownloadItem>>,
+                         public std::enable_shared_from_this<DownloadNotifier> {
+ public:
+  static constexpr const char* kManifestKey = "downloads_manifest";
+  // Where a manifest that does not read is set aside before the first save.
+  static constexpr const char* kUnreadableManifestKey = "downloads_manifest_unreadable";
+  static constexpr const char* kProfileKeyPrefix = "transfer_profile_";
+  static constexpr Millis kQueueRetry{30'000};
+  static constexpr Millis kReadLimit{15'000};
+
+  ~DownloadNotifier() override;
+  std::vector<DownloadItem> build(state::Ref& ref) override;
+
+  // An IPTV download. Throws std::runtime_error("source_share_restricted")
+  // for a stream of a source received through a share; does nothing without
+  // an active IPTV source, or when the id is already pending, downloading or
+  // completed. Folder and catalogue errors propagate; nothing is stored then.
+  QCoro::Task<void> startDownload(std::string channelId, std::string title, std::string sourceId,
+                                  std::string streamUrl, std::string posterUrl, std::string type);
+  // An add-on download of a film or an episode ("movie" or "series") with
+  // the add-on's proxy headers. False, storing nothing, when the type is
+  // another, the stream cannot be saved as a file, or its installation is
+  // not an enabled add-on streaming the type; the caller tells the user.
+  QCoro::Task<bool> startStremioDownload(std::string channelId, StremioStreamEntry entry,
+                                         std::string posterUrl, std::string title,
+                                         std::string type);
+
+  // Stops the running transfer of the id (the runner then removes it), or
+  // removes its pending item. Completed and failed items stay.
+  void cancelDownload(const std::string& channelId);
+  // Puts a failed item back to pending; its bytes and file stay, so the
+  // transfer resumes.
+  QCoro::Task<void> retryDownload(std::string channelId);
+  // Removes the item of the id and its file (a running one is cancelled).
+  void deleteDownload(const std::string& channelId);
+  // Deletes every completed download; answers how many.
+  int clearAllCompleted();
+  // The bytes of the files of completed items.
+  int64_t totalStorageUsed() const;
+  bool isDownloading(const std::string& channelId) const;
+  bool isDownloaded(const std::string& channelId) const;
+
+  // Completes once the manifest has been read at start.
+  QCoro::Task<void> restored();
+
+  static TransferPolicy transferPolicy(const std::string& profile,
+                                       const std::map<std::string, std::string>& headers) {
+    return downloadTransferPolicy(profile, headers);
+  }
+
+ private:
+  // The benchmark drives progress reports directly.
+  friend struct DownloadProgressProbe;
+  struct Gate;
+  bool live(uint64_t generation) const { return mounted() && generation == generation_; }
+  QCoro::Task<void> loadFromStorage(uint64_t generation);
+  QCoro::Task<void> enqueue(DownloadItem item);
+  QCoro::Task<bool> hasActiveIptvSourceNow();
+  QCoro::Task<bool> hasDownloadAddonNow(std::string addonEntryId, std::string type);
+  QCoro::Task<std::map<std::string, std::string>> streamHeadersOf(
+      std::string channelId, std::optional<std::string> sourceId, std::string streamUrl);
+  QCoro::Task<std::vector<Source>> readSources();
+  QCoro::Task<bool> sourceHasFreeConnection(DownloadItem item, std::vector<Source> sources);
+  void pumpQueue();
+  QCoro::Task<void> runPass(uint64_t generation);
+  QCoro::Task<void> executeDownload(std::string channelId, uint64_t generation);
+  void scheduleQueueRetry(bool refreshSources = false);
+  void updateProgress(const std::string& channelId, const TransferProgress& progress);
+  void updateStatus(const std::string& channelId, DownloadStatus status);
+  void removeItems(const std::string& channelId);
+  void afterRemoval();
+  void save();
+  void toast(DownloadToast kind, const std::string& title);
+  std::filesystem::path folder(const std::optional<std::string>& location);
+  DownloadHooks& hooks();
+
+  std::shared_ptr<Gate> gate_;
+  uint64_t generation_ = 0;
+  bool built_ = false;
+  std::map<std::string, CancelToken> tokens_;
+  bool busy_ = false;
+  bool again_ = false;
+  std::unique_ptr<ClockTimer> retryTimer_;
+  std::unique_ptr<TransferClient> client_;
+  std::optional<std::string> pendingUnreadable_;
+};
+
+inline const auto downloadProvider =
+    state::NotifierProvider<DownloadNotifier>(state::ProviderOptions{}.named("downloadProvider"));
+
+// The pending and downloading items, in list order.
+inline const auto activeDownloadsProvider = state::Provider<std::vector<DownloadItem>>(
+    [](state::Ref& ref) {
+      std::vector<DownloadItem> active;
+      for (const DownloadItem& item : ref.watch(downloadProvider)) {
+        if (item.isActive()) active.push_back(item);
+      }
+      return active;
+    },
+    state::ProviderOptions{}.named("activeDownloadsProvider"));
+
+// Every item by channel id (a later item of an id wins).
+inline const auto downloadItemsByChannelProvider =
+    state::Provider<std::map<std::string, DownloadItem>>(
+        [](state::Ref& ref) {
+          std::map<std::string, DownloadItem> byId;
+          for (const DownloadItem& item : ref.watch(downloadProvider)) {
+            byId.insert_or_assign(item.channelId, item);
+          }
+          return byId;
+        },
+        state::ProviderOptions{}.named("downloadItemsByChannelProvider"));
+
+// The item of one channel id, or none; rebuilds only when that entry changes.
+inline const auto downloadItemProvider =
+    state::Provider<std::optional<DownloadItem>>::family<std::string>(
+        [](state::Ref& ref, const std::string& channelId) -> std::optional<DownloadItem> {
+          const auto& byId = ref.watch(downloadItemsByChannelProvider);
+          const auto it = byId.find(channelId);
+          if (it == byId.end()) return std::nullopt;
+          return it->second;
+        },
+        state::autoDispose().named("downloadItemProvider"));
 
 // True when an active IPTV source exists, an enabled add-on provides film
 // or series streams, or the download list is not empty.
 inline const auto downloadsAvailableProvider = state::Provider<bool>(
     [](state::Ref& ref) {
-      return ref.watch(hasActiveIptvSourceProvider) || ref.watch(hasStreamProvidingAddonProvider);
+      return ref.watch(hasActiveIptvSourceProvider) || ref.watch(hasStreamProvidingAddonProvider) ||
+             !ref.watch(downloadProvider).empty();
     },
     state::ProviderOptions{}.named("downloadsAvailableProvider"));
 
-// The download list of the container's life: one pending item per started
-// download, and what its transfer needs. UI thread only.
-class DownloadNotifier : public state::Notifier<std::vector<DownloadItem>>,
-                         public std::enable_shared_from_this<DownloadNotifier> {
- public:
-  std::vector<DownloadItem> build(state::Ref&) override { return {}; }
-
-  // Adds an add-on stream of a film or an episode ("movie" or "series")
-  // with its add-on's proxy headers. False, adding nothing, when the type
-  // is another, the stream cannot be downloaded, or its installation is not
-  // an enabled add-on streaming the type (a failed add-on list counts as
-  // that).
-  QCoro::Task<bool> startStremioDownload(std::string channelId, StremioStreamEntry entry,
-                                         std::string posterUrl, std::string title,
-                                         std::string type);
-  const std::vector<StremioDownloadStart>& starts() const { return starts_; }
-
-  // Queues a download of an IPTV title as a pending item. Fails with
-  // std::runtime_error("source_share_restricted") for a source received
-  // through a share; adds nothing without an active IPTV source or when the
-  // id is already pending or downloading.
-  QCoro::Task<void> startDownload(std::string channelId, std::string title, std::string sourceId,
-                                  std::string streamUrl, std::string posterUrl, std::string type);
-  // Removes the download of `channelId` while it is pending or downloading
-  // (the transfer, when one runs, stops with it).
-  void cancelDownload(const std::string& channelId);
-  // A transfer's report: the item of its id takes the reported status and
-  // byte counts (added when there is none).
-  void report(DownloadItem item);
-
- private:
-  std::vector<StremioDownloadStart> starts_;
-};
+// The chosen location: the preference "download_location", else the
+// documents directory (neither checked nor suffixed here).
+inline const auto downloadLocationProvider = state::FutureProvider<std::string>(
+    [](state::Ref& ref) -> QCoro::Task<std::string> {
+      const std::filesystem::path documents = ref.watch(downloadDocumentsDirectoryProvider);
+      auto reading = TokenStorage::getDownloadLocation();
+      const std::optional<std::string> stored = co_await std::move(reading);
+      co_return stored.value_or(documents.string());
+    },
+    state::ProviderOptions{}.named("downloadLocationProvider"));
 
 // Whether episode downloads of the series `channelId` are withheld: true
 // while its detail has no value, and when its source is a received share.
 bool sharedDownloadChannel(state::Ref& ref, const std::string& channelId);
-
-inline const auto downloadProvider =
-    state::NotifierProvider<DownloadNotifier>(state::ProviderOptions{}.named("downloadProvider"));
 
 }  // namespace ombrix

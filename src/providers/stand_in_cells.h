@@ -1,10 +1,10 @@
 #pragma once
 
 // Stand-in cells with the shape their readers expect: the home collections
-// and the downloads answer nothing (the watch history cells come from
-// providers/watch_history_cells.h):
+// answer nothing (the watch history cells come from
+// providers/watch_history_cells.h, the downloads from
+// providers/download_cells.h, included here for the readers of this file):
 //   visibleHomeIptvCollectionsProvider              IPTV collections
-//   DownloadItem, downloadItemProvider              downloads
 // (`sourcesProvider` is the real cell of providers/source_cells.h, `Profile`
 // and `currentProfileProvider` those of providers/profile_cells.h, included
 // here for the readers of this file.)
@@ -27,6 +27,7 @@
 #include "models/channel.h"
 #include "models/content_identity.h"
 #include "models/iptv_collection.h"
+#include "providers/download_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
@@ -48,29 +49,5 @@ inline const auto visibleHomeIptvCollectionsProvider =
     state::Provider<std::vector<IptvCollectionDefinition>>(
         [](state::Ref&) { return std::vector<IptvCollectionDefinition>{}; },
         state::ProviderOptions{}.named("visibleHomeIptvCollectionsProvider"));
-
-enum class DownloadStatus { pending, downloading, completed, failed };
-
-// The download of one title.
-struct DownloadItem {
-  std::string channelId;
-  DownloadStatus status = DownloadStatus::pending;
-  int64_t downloadedBytes = 0;
-  int64_t totalBytes = 0;
-  // What an IPTV download was started with (empty for add-on downloads,
-  // whose start keeps them). The URL may carry credentials: never logged.
-  std::string title{};
-  std::string sourceId{};
-  std::string streamUrl{};
-  std::string posterUrl{};
-  std::string type{};
-  friend bool operator==(const DownloadItem&, const DownloadItem&) = default;
-};
-
-// The download of a channel id, or none.
-inline const auto downloadItemProvider =
-    state::Provider<std::optional<DownloadItem>>::family<std::string>(
-        [](state::Ref&, const std::string&) { return std::optional<DownloadItem>{}; },
-        state::autoDispose().named("downloadItemProvider"));
 
 }  // namespace ombrix

@@ -123,7 +123,10 @@ bool shootChannelCards(const ShootFile& shoot) {
       state::Provider<std::optional<DownloadItem>>::family<std::string>(
           [](state::Ref&, const std::string& id) -> std::optional<DownloadItem> {
             if (id != "f-dl2") return std::nullopt;
-            return DownloadItem{id, DownloadStatus::downloading, 42, 100};
+            return DownloadItem{.channelId = id,
+                                .totalBytes = 100,
+                                .downloadedBytes = 42,
+                                .status = DownloadStatus::downloading};
           })));
   state::ProviderContainer container(std::move(overrides));
 

@@ -38,6 +38,7 @@
 #include "core/preferences/token_storage.h"
 #include "detail_actions_shots.h"
 #include "discover_shots.h"
+#include "downloads_shots.h"
 #include "episode_strip_shots.h"
 #include "home_row_shots.h"
 #include "home_tab_shots.h"
@@ -409,6 +410,7 @@ int main(int argc, char** argv) {
   ok &= shootCatalogueViews(shootAt);
   ok &= shootCategoryList(shootAt);
   ok &= shootStatsScreens(shootAt);
+  ok &= shootDownloadViews(shootAt);
   ok &= shootTrackingViews(shootAt);
   ok &= shootDiscoverWizard(shootAt);
   ok &= shootSearchScreen(shootAt);

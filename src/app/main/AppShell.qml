@@ -11,6 +11,7 @@ import Ombrix.Shell
 import Ombrix.Player
 import Ombrix.Lists
 import Ombrix.Live
+import Ombrix.Downloads
 import Ombrix.Home
 
 // The application content: the offline banner above the routed pages, the
@@ -299,6 +300,16 @@ ComponentKitScope {
                 objectName: "automaticSyncToast"
                 anchors.fill: parent
                 model: shell.appContent.syncBannerHost.toast
+            }
+
+            // The running or next download floats over every page but the player.
+            DownloadBanner {
+                objectName: "downloadBannerLayer"
+                anchors.fill: parent
+                suppressed: shell.appContent.appState.playerInFront
+                model: DownloadBannerModel {
+                    content: shell.appContent
+                }
             }
 
             BootstrapGate {

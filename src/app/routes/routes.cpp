@@ -103,7 +103,7 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/stats", "stats", T::standard, kStatsPage));
   r.push_back(route("/stats/recap", "recap", T::standard, kRecapPage));
   r.push_back(route("/debug", "debug", T::standard, kDebugLogPage));
-  r.push_back(route("/downloads", "downloads", T::standard));
+  r.push_back(route("/downloads", "downloads", T::standard, kDownloadsPage));
   r.push_back(route("/lists", "lists", T::fade, kCustomListsPage));
   r.push_back(route("/lists/:listId", "listDetail", T::slide, kCustomListDetailPage));
   r.push_back(route("/l/:token", "sharedList", T::standard, kSharedListPreviewPage));

@@ -59,6 +59,7 @@ inline constexpr const char* kSubscriptionDetailPage =
 inline constexpr const char* kSharedListPreviewPage =
     "qrc:/qt/qml/Ombrix/Lists/SharedListPreviewScreen.qml";
 inline constexpr const char* kFavoritesPage = "qrc:/qt/qml/Ombrix/Lists/FavoritesPageScreen.qml";
+inline constexpr const char* kDownloadsPage = "qrc:/qt/qml/Ombrix/Downloads/DownloadsScreen.qml";
 inline constexpr const char* kSeriesCalendarPage =
     "qrc:/qt/qml/Ombrix/Tracking/SeriesCalendarScreen.qml";
 

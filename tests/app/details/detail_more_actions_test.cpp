@@ -2,6 +2,7 @@
 // entries show for which title, marking watched (films, Xtream series),
 // not interested, sharing and the download row.
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <QVariantMap>
 
@@ -93,6 +94,7 @@ class DetailMoreActions : public test::BackendTest {
     o.push_back(standinClientOverride());
     o.push_back(test::appDatabaseIn(dir.path()));
     o.push_back(hasActiveIptvSourceProvider.overrideWithValue(iptv));
+    o.push_back(downloadDocumentsDirectoryProvider.overrideWithValue(dir.path()));
     o.push_back(episodesProvider("show").overrideWith(
         [episodes] { return std::make_shared<TenEpisodes>("show", episodes); }));
     container = std::make_unique<state::ProviderContainer>(std::move(o));
@@ -294,10 +296,24 @@ TEST_F(DetailMoreActions, TheDownloadRowFollowsTheChosenVersionAndRefusesSharedS
   DetailMoreActionsModel& m = open({.title = film});
   EXPECT_EQ(m.rowData("download").value("progress").toDouble(), 0.0);
   m.activate("download");
-  EXPECT_TRUE(container->read(downloadProvider).empty());
+  EXPECT_TRUE(test::processEventsUntil([&] { return container->read(downloadProvider).empty(); }));
 
-  // Completed in one version: inactive there, a new download in another.
-  downloads.report(DownloadItem{.channelId = "film-1", .status = DownloadStatus::completed});
+  // Completed in one version (restored from the manifest): inactive there,
+  // a new download in another.
+  sheet.reset();
+  await(container->dispose());
+  const std::filesystem::path file = dir.path() / "film-1.mkv";
+  std::ofstream(file) << "film";
+  await(TokenStorage::setPref(
+      DownloadNotifier::kManifestKey,
+      DownloadManifest::encode({DownloadItem{.channelId = "film-1",
+                                             .title = "The Matrix",
+                                             .streamUrl = film.streamUrl,
+                                             .type = "movie",
+                                             .localPath = file.string(),
+                                             .status = DownloadStatus::completed}})));
+  make();
+  await(container->read(downloadProvider.notifier()).restored());
   EXPECT_FALSE(open({.title = film}).rowData("download").value("enabled").toBool());
   QualityVariant other;
   other.channelId = "film-1-4k";

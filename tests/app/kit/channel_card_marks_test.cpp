@@ -244,15 +244,24 @@ TEST(PosterCardMarks, ArtworkDownloadAndLargeTexts) {
         << "an empty French backdrop falls back";
   }
   const ChannelCardMarks half =
-      marksOf(film, {.download = DownloadItem{"f1", DownloadStatus::downloading, 421, 1000}});
+      marksOf(film, {.download = DownloadItem{.channelId = "f1",
+                                              .totalBytes = 1000,
+                                              .downloadedBytes = 421,
+                                              .status = DownloadStatus::downloading}});
   EXPECT_TRUE(half.downloading);
   EXPECT_EQ(half.downloadText, "42%");
   const ChannelCardMarks unknown =
-      marksOf(film, {.download = DownloadItem{"f1", DownloadStatus::downloading, 421, 0}});
+      marksOf(film, {.download = DownloadItem{.channelId = "f1",
+                                              .totalBytes = 0,
+                                              .downloadedBytes = 421,
+                                              .status = DownloadStatus::downloading}});
   EXPECT_EQ(unknown.downloadFraction, 0);
   EXPECT_TRUE(unknown.downloadText.isEmpty());
-  EXPECT_FALSE(
-      marksOf(film, {.download = DownloadItem{"f1", DownloadStatus::completed, 1, 1}}).downloading);
+  EXPECT_FALSE(marksOf(film, {.download = DownloadItem{.channelId = "f1",
+                                                       .totalBytes = 1,
+                                                       .downloadedBytes = 1,
+                                                       .status = DownloadStatus::completed}})
+                   .downloading);
   EXPECT_EQ(newEpisodeBadgeText(0), "");
   EXPECT_EQ(newEpisodeBadgeText(2), "+2");
   EXPECT_EQ(newEpisodeBadgeText(100), "99+");

@@ -8,7 +8,7 @@
 #include "core/player/auto_buffer_controller.h"
 #include "core/player/mpv_names.h"
 #include "core/player/mpv_player.h"
-#include "core/player/test_media.h"
+#include "support/test_media.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -12,8 +12,8 @@
 #include "core/player/player_engine_events.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_screen_state.h"
-#include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
+#include "support/test_media.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -16,8 +16,8 @@
 #include "app/qml_modules.h"
 #include "core/player/mpv_player.h"
 #include "core/player/mpv_video_item.h"
-#include "core/player/test_media.h"
 #include "support/qml_engine.h"
+#include "support/test_media.h"
 #include "support/test_support.h"
 #include "support/xvfb_handover.h"
 

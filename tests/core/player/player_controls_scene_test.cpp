@@ -13,12 +13,12 @@
 #include "core/player/player_controls.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_view_rules.h"
-#include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/player_layer_scene.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
+#include "support/test_media.h"
 #include "support/xvfb_handover.h"
 
 namespace ombrix {

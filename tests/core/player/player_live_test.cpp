@@ -18,13 +18,13 @@
 #include "core/player/player_source_fallback.h"
 #include "core/player/player_tracks.h"
 #include "core/player/stream_concurrency_service.h"
-#include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/http/http_client.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
 #include "support/stream_slot_backend.h"
+#include "support/test_media.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -13,7 +13,6 @@
 #include "core/player/player_screen_state.h"
 #include "core/player/player_versions.h"
 #include "core/player/stream_concurrency_service.h"
-#include "core/player/test_media.h"
 #include "core/preferences/token_storage.h"
 #include "fixtures/test_http_server.h"
 #include "models/quality_rank.h"
@@ -24,6 +23,7 @@
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
 #include "support/stream_slot_backend.h"
+#include "support/test_media.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -15,13 +15,13 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_skip_segment_control.h"
-#include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/l10n/app_localizations.h"
 #include "series_test_seasons.h"
 #include "support/player_layer_scene.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
+#include "support/test_media.h"
 #include "support/xvfb_handover.h"
 
 namespace ombrix {

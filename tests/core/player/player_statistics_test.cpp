@@ -12,10 +12,10 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_statistics.h"
-#include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
+#include "support/test_media.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -12,7 +12,6 @@
 #include "core/player/player_controls.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
-#include "core/player/test_media.h"
 #include "core/preferences/token_storage.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/l10n/app_localizations.h"
@@ -21,6 +20,7 @@
 #include "support/player_layer_scene.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
+#include "support/test_media.h"
 #include "support/xvfb_handover.h"
 
 namespace ombrix {

@@ -10,12 +10,12 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_tracks.h"
-#include "core/player/test_media.h"
 #include "core/preferences/token_storage.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/file_secure_storage.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "support/fake_unified_player.h"
+#include "support/test_media.h"
 #include "support/test_support.h"
 
 namespace ombrix {

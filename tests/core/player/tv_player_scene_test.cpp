@@ -13,13 +13,13 @@
 #include "core/player/player_controls.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
-#include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
 #include "support/player_layer_scene.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
+#include "support/test_media.h"
 
 namespace ombrix {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/player/test_media.h"
+#include "support/test_media.h"
 
 #include <QProcess>
 #include <QStringList>
