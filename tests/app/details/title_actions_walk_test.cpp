@@ -108,21 +108,29 @@ TEST_F(TitleActionsWalk, TheSheetWalksByKeysAndASimilarCardOpensItsPage) {
   if (HasFatalFailure()) return;
 
   // A similar title's card opens that title's page.
+  // The row slides in once and its cards may be given again as the page's
+  // cells settle: each try finds the card anew, scrolls to it and lets the
+  // entrance end before clicking.
   ASSERT_TRUE(processEventsUntil([&] { return visible("detailSimilarRow") != nullptr; }, 20s));
-  QQuickItem* row = visible("detailSimilarRow");
-  QQuickItem* card = nullptr;
-  (void)processEventsUntil([&] {
-    card = visibleUnder(row, "relatedCard-0");
-    return card != nullptr;
-  });
-  ASSERT_TRUE(card) << "the similar row shows cards";
   QQuickItem* scroller = visible("detailScroller");
   ASSERT_TRUE(scroller);
-  scroller->setProperty("contentY",
-                        row->mapToItem(scroller->childItems().first(), QPointF(0, 0)).y());
-  frame();
-  click(card);
-  ASSERT_TRUE(processEventsUntil([&] { return location() != link; }, 10s));
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    QQuickItem* row = visible("detailSimilarRow");
+    QQuickItem* card = nullptr;
+    (void)processEventsUntil([&] {
+      card = row ? visibleUnder(row, "relatedCard-0") : nullptr;
+      return card != nullptr;
+    });
+    ASSERT_TRUE(card) << "the similar row shows cards";
+    scroller->setProperty("contentY",
+                          row->mapToItem(scroller->childItems().first(), QPointF(0, 0)).y());
+    QTest::qWait(500);
+    frame();
+    click(card);
+    opened = processEventsUntil([&] { return location() != link; }, 3s);
+  }
+  ASSERT_TRUE(opened) << "a click on a similar card opens its page";
   EXPECT_TRUE(location().startsWith("/detail/") || location().startsWith("/channel/"))
       << location().toStdString();
 
