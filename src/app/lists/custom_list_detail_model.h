@@ -12,6 +12,7 @@
 #include "app/kit/content_model.h"
 #include "app/lists/custom_lists_screen_model.h"
 #include "app/lists/list_actions_model.h"
+#include "app/lists/list_page_paging.h"
 #include "app/lists/list_screen_services.h"
 #include "models/custom_list.h"
 
@@ -72,8 +73,8 @@ class CustomListDetailModel : public ContentModel {
   bool showShare() const { return !readOnly(); }
   bool showMore() const { return record_ && !record_->readOnly; }
   Kind kind() const { return kind_; }
-  bool hasMore() const { return hasMore_; }
-  bool loadMoreFailed() const { return loadMoreFailed_; }
+  bool hasMore() const { return paging_.hasMore; }
+  bool loadMoreFailed() const { return paging_.loadMoreFailed; }
   ChannelCardsModel* cards() const { return cards_.get(); }
   ListActionsModel* actions() const { return actions_.get(); }
   QString shareLink() const { return shareLink_; }
@@ -117,10 +118,7 @@ class CustomListDetailModel : public ContentModel {
   std::optional<CustomList> record_;
   bool reorderSupported_ = false;
   Kind kind_ = Kind::loading;
-  bool hasMore_ = false;
-  bool loadMoreFailed_ = false;
-  bool loadingMore_ = false;
-  int itemCount_ = 0;
+  ListPagePaging paging_;
   QString shareLink_;
   bool sharing_ = false;
   bool revoking_ = false;

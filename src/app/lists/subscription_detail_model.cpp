@@ -84,26 +84,24 @@ void SubscriptionDetailModel::show() {
       }
     }
     cards_->updateChannels(available);
-    entryCount_ = static_cast<int>(page.items.size());
-    hasMore_ = page.hasMore;
-    loadingMore_ = page.isLoadingMore;
-    loadMoreFailed_ = page.loadMoreFailed;
+    paging_.take(page);
     kind_ = page.items.empty() && !page.hasMore ? Kind::empty : Kind::content;
   } else {
     kind_ = view == CellView::failed ? Kind::failed : Kind::loading;
-    hasMore_ = false;
+    paging_.clear();
   }
   emit changed();
 }
 
 void SubscriptionDetailModel::filled(int columns) {
-  if (kind_ != Kind::content || !hasMore_ || loadingMore_ || loadMoreFailed_) return;
-  if (entryCount_ < 4 * std::max(1, columns)) loadMore();
+  if (kind_ == Kind::content && paging_.wantsMoreWhenFilled(columns)) loadMore();
 }
 
 void SubscriptionDetailModel::scrolled(qreal contentHeight, qreal contentY, qreal viewportHeight) {
-  if (kind_ != Kind::content || !hasMore_ || loadingMore_ || loadMoreFailed_) return;
-  if (pagedListWantsMore(contentHeight, contentY, viewportHeight)) loadMore();
+  if (kind_ == Kind::content &&
+      paging_.wantsMoreWhenScrolled(contentHeight, contentY, viewportHeight)) {
+    loadMore();
+  }
 }
 
 void SubscriptionDetailModel::loadMore() {

@@ -11,6 +11,7 @@
 #include "app/kit/channel_cards_model.h"
 #include "app/kit/content_model.h"
 #include "app/lists/custom_lists_screen_model.h"
+#include "app/lists/list_page_paging.h"
 #include "app/lists/list_screen_services.h"
 
 namespace ombrix {
@@ -57,8 +58,8 @@ class SubscriptionDetailModel : public ContentModel {
   bool hasAvailable() const { return cards_ && cards_->count() > 0; }
   QVariantList unavailable() const { return unavailable_; }
   QString unavailableHeading() const;
-  bool hasMore() const { return hasMore_; }
-  bool loadMoreFailed() const { return loadMoreFailed_; }
+  bool hasMore() const { return paging_.hasMore; }
+  bool loadMoreFailed() const { return paging_.loadMoreFailed; }
   QString confirmText() const;
   bool unsubscribing() const { return unsubscribing_; }
   ChannelCardsModel* cards() const { return cards_.get(); }
@@ -82,10 +83,7 @@ class SubscriptionDetailModel : public ContentModel {
   QString title_;
   Kind kind_ = Kind::loading;
   QVariantList unavailable_;
-  int entryCount_ = 0;
-  bool hasMore_ = false;
-  bool loadingMore_ = false;
-  bool loadMoreFailed_ = false;
+  ListPagePaging paging_;
   bool unsubscribing_ = false;
   std::unique_ptr<ChannelCardsModel> cards_;
   state::ProviderSubscription subscription_;
