@@ -199,7 +199,7 @@ void DownloadNotifier::toast(DownloadToast kind, const std::string& title) {
 }
 
 std::filesystem::path DownloadNotifier::folder(const std::optional<std::string>& location) {
-  const std::filesystem::path dir =
+  std::filesystem::path dir =
       downloadsFolder(location, ref().read(downloadDocumentsDirectoryProvider));
   std::filesystem::create_directories(dir);
   return dir;
@@ -257,7 +257,8 @@ QCoro::Task<std::map<std::string, std::string>> DownloadNotifier::streamHeadersO
     std::string channelId, std::optional<std::string> sourceId, std::string streamUrl) {
   std::map<std::string, std::string> headers;
   const auto addAll = [&headers](const StreamHeaders& more) {
-    for (const auto& [name, value] : more.sanitized()) {
+    for (const auto& [key, value] : more.sanitized()) {
+      const std::string& name = key;  // a binding that the lambda below can capture
       std::erase_if(headers,
                     [&](const auto& e) { return http::HttpHeaders::sameName(e.first, name); });
       headers[name] = value;
@@ -723,7 +724,8 @@ QCoro::Task<void> DownloadNotifier::executeDownload(std::string channelId, uint6
           auto reading = streamHeadersOf(channelId, item.sourceId, item.streamUrl);
           headers = co_await std::move(reading);
         }
-        for (const auto& [name, value] : split.headers) {
+        for (const auto& [key, value] : split.headers) {
+          const std::string& name = key;  // a binding that the lambda below can capture
           std::erase_if(headers,
                         [&](const auto& e) { return http::HttpHeaders::sameName(e.first, name); });
           headers[name] = value;

@@ -23,7 +23,7 @@ namespace {
 std::optional<std::string> subscriptionCover(const SubscriptionItemsPage& page) {
   for (const ResolvedSubscriptionItem& item : page.items) {
     if (!item.available || !item.channel) continue;
-    const std::optional<std::string> url = listItemImage(*item.channel);
+    std::optional<std::string> url = listItemImage(*item.channel);
     if (url && !url->empty()) return url;
   }
   return std::nullopt;

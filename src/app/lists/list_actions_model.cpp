@@ -57,8 +57,9 @@ QString ListFormModel::initialDescription() const {
 QVariantList ListFormModel::icons() const {
   QVariantList out;
   for (const ListIcon& icon : listIcons()) {
-    out.push_back(QVariantMap{{"key", QString::fromUtf8(icon.key.data(), icon.key.size())},
-                              {"glyph", lucide::glyph(icon.glyph)}});
+    out.push_back(QVariantMap{
+        {"key", QString::fromUtf8(icon.key.data(), static_cast<qsizetype>(icon.key.size()))},
+        {"glyph", lucide::glyph(icon.glyph)}});
   }
   return out;
 }

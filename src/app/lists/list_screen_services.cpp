@@ -17,12 +17,12 @@ void completeListScreenServices(ListScreenServices& services, AppContent& conten
   if (!services.catalogue.container) services.catalogue = appCatalogueServices(content, view);
   Router* router = &content.appRouter().router();
   if (!services.push) {
-    services.push = [router](const std::string& route, std::any payload) {
+    services.push = [router](const std::string& route, const std::any& payload) {
       router->push(route, payload);
     };
   }
   if (!services.go) {
-    services.go = [router](const std::string& route, std::any payload) {
+    services.go = [router](const std::string& route, const std::any& payload) {
       router->go(route, payload);
     };
   }

@@ -206,7 +206,7 @@ std::string downloadExtension(std::string_view url) {
   const std::string path = parsed.path().toStdString();
   const size_t dot = path.rfind('.');
   if (dot == std::string::npos || dot == 0) return ".mp4";
-  const std::string tail = path.substr(dot);
+  std::string tail = path.substr(dot);
   if (tail.size() >= 7 || tail.size() < 2) return ".mp4";
   for (size_t i = 1; i < tail.size(); ++i) {
     if (!isAsciiAlnum(tail[i])) return ".mp4";
@@ -217,7 +217,7 @@ std::string downloadExtension(std::string_view url) {
 std::string downloadBaseName(const std::string& channelId, bool addon,
                              const std::vector<DownloadItem>& taken) {
   if (addon) return sha256Hex(channelId);
-  const std::string base = sanitizedId(channelId);
+  std::string base = sanitizedId(channelId);
   for (const DownloadItem& item : taken) {
     if (item.channelId == channelId || item.isAddonDownload()) continue;
     const std::string stem = std::filesystem::path(item.localPath).stem().string();

@@ -19,6 +19,7 @@
 #include "providers/favorites_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/title_detail_cells.h"
 #include "providers/title_related_cells.h"
 #include "providers/title_versions_cells.h"
 #include "providers/videos_cells.h"
