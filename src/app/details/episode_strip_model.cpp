@@ -573,21 +573,23 @@ QCoro::Task<void> EpisodeStripModel::toggle(int row) {
   if (const auto& keys = c->read(watchedEpisodesStateProvider(seriesId)); keys.valueOrNull()) {
     watched = *keys.valueOrNull();
   }
-  co_await xtreamToggleWithPreviousDialog(
-      EpisodeToggleServices{
-          .askPrevious = [host = actions_](int64_t s,
-                                           int64_t e) -> QCoro::Task<std::optional<bool>> {
-            if (!host) co_return std::nullopt;
-            co_return co_await host->askPreviousEpisodes(s, e);
+  co_await xtreamToggleWithPreviousDialog(toggleServices(), std::move(writes), episode, seasons_,
+                                          std::move(watched));
+}
+
+EpisodeToggleServices EpisodeStripModel::toggleServices() {
+  return EpisodeToggleServices{
+      .askPrevious = [host = actions_](int64_t s, int64_t e) -> QCoro::Task<std::optional<bool>> {
+        if (!host) co_return std::nullopt;
+        co_return co_await host->askPreviousEpisodes(s, e);
+      },
+      .showFailure =
+          [this, alive = std::weak_ptr<bool>(alive_)](const QString& message) {
+            if (!alive.expired() && *alive.lock() && services_.showMessage)
+              services_.showMessage(message, kStripFailureNotice);
           },
-          .showFailure =
-              [this, alive = std::weak_ptr<bool>(alive_)](const QString& message) {
-                if (!alive.expired() && *alive.lock() && services_.showMessage)
-                  services_.showMessage(message, kStripFailureNotice);
-              },
-          .mounted =
-              [alive = std::weak_ptr<bool>(alive_)] { return !alive.expired() && *alive.lock(); }},
-      std::move(writes), episode, seasons_, std::move(watched));
+      .mounted = [alive =
+                      std::weak_ptr<bool>(alive_)] { return !alive.expired() && *alive.lock(); }};
 }
 
 QCoro::Task<void> EpisodeStripModel::toggleItem(int row) {
@@ -628,20 +630,7 @@ QCoro::Task<void> EpisodeStripModel::toggleItem(int row) {
     };
   }
   co_await m3uToggleWithPreviousDialog(
-      EpisodeToggleServices{
-          .askPrevious = [host = actions_](int64_t s,
-                                           int64_t e) -> QCoro::Task<std::optional<bool>> {
-            if (!host) co_return std::nullopt;
-            co_return co_await host->askPreviousEpisodes(s, e);
-          },
-          .showFailure =
-              [this, alive = std::weak_ptr<bool>(alive_)](const QString& message) {
-                if (!alive.expired() && *alive.lock() && services_.showMessage)
-                  services_.showMessage(message, kStripFailureNotice);
-              },
-          .mounted =
-              [alive = std::weak_ptr<bool>(alive_)] { return !alive.expired() && *alive.lock(); }},
-      all, r.id, r.episodeNumber,
+      toggleServices(), all, r.id, r.episodeNumber,
       addon ? std::optional<std::set<std::string>>(watchedKeys_) : std::nullopt,
       std::move(markMany), entries_, r.season, std::move(toggleOne));
 }

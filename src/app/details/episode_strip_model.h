@@ -227,6 +227,9 @@ class EpisodeStripModel : public QAbstractListModel {
   std::function<void()> downloadFor(int row);
   QCoro::Task<void> toggle(int row);
   QCoro::Task<void> toggleItem(int row);
+  // What both toggles ask of the page: the previous-episodes question, the
+  // failure notice, and whether the strip still stands.
+  EpisodeToggleServices toggleServices();
 
   EpisodeStripServices services_;
   EpisodeStripInputs inputs_;
