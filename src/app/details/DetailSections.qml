@@ -176,14 +176,11 @@ Column {
                             size: 32
                             color: Theme.onSurfaceVariant
                         }
-                        Image {
+                        RoundNetworkImage {
                             anchors.fill: parent
+                            anchors.margins: parent.border.width
                             visible: member.modelData.image.length > 0
-                            source: member.modelData.image.length > 0 ? NetworkImages.source(member.modelData.image) : ""
-                            sourceSize.width: 144
-                            sourceSize.height: 144
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
+                            address: member.modelData.image
                         }
                     }
                     Text {

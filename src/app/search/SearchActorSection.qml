@@ -70,7 +70,7 @@ Column {
                             anchors.fill: parent
                             radius: 36
                             color: Theme.raised
-                            visible: photo.status !== Image.Ready
+                            visible: photo.status !== RoundNetworkImage.Ready
                             OmbrixIcon {
                                 anchors.centerIn: parent
                                 glyph: Glyphs.userRound
@@ -78,14 +78,11 @@ Column {
                                 color: Theme.faintText
                             }
                         }
-                        Image {
+                        RoundNetworkImage {
                             id: photo
                             anchors.fill: parent
-                            visible: photo.status === Image.Ready
-                            source: actor.modelData.photo.length > 0 ? NetworkImages.source(actor.modelData.photo) : ""
-                            sourceSize.width: 144
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
+                            visible: photo.status === RoundNetworkImage.Ready
+                            address: actor.modelData.photo
                         }
                     }
                     Item { width: 1; height: 12 }

@@ -8,9 +8,11 @@
 #include <sstream>
 
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/kit/round_network_image.h"
 #include "backend/routes.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/images/decoded_image_cache.h"
@@ -89,6 +91,58 @@ TEST(NetworkImageViews, PlaceholdersWhileLoadingAndOnErrorAndAStalledServerHolds
   EXPECT_TRUE(placeholder("stalled")->isVisible());
   const QImage shot = scene.window().grabWindow();
   EXPECT_FALSE(shot.isNull());
+  server.stop();
+}
+
+// A person's photo: the picture is cut to a circle (the corners stay
+// clear), a failure reads as Error, and a new address drops the old picture.
+TEST(NetworkImageViews, ARoundPictureIsCutToACircleAndFailsOrChangesCleanly) {
+  test::TestHttpServer server;
+  server
+      .on("GET", "/face.jpg",
+          Reply::bytes(test::BodySource::text(standin::generatedArtworkJpeg("face", 300, 450)),
+                       "image/jpeg"))
+      .on("GET", "/gone.jpg", Reply::withStatus(404));
+  test::TempDir dir;
+  ImageCacheOptions options;
+  options.directory = dir / "ombrixImageCache";
+  ImageCacheManager cache(options);
+  DecodedImageCache memory;
+  NetworkImageLoader loader({&cache, &memory, 6});
+  using Status = RoundNetworkImage::Status;
+
+  RoundNetworkImage photo;
+  photo.setLoader(&loader);
+  photo.setSize(QSizeF(72, 72));
+  auto& status = static_cast<QQmlParserStatus&>(photo);  // as QML would make it
+  status.classBegin();
+  status.componentComplete();
+  EXPECT_EQ(photo.status(), Status::Null);
+  photo.setAddress(QString::fromStdString(server.url("/face.jpg")));
+  EXPECT_EQ(photo.status(), Status::Loading);
+  ASSERT_TRUE(test::processEventsUntil([&] { return photo.status() == Status::Ready; }));
+  EXPECT_EQ(server.requests("/face.jpg").size(), 1u);
+
+  QImage painted(72, 72, QImage::Format_ARGB32_Premultiplied);
+  painted.fill(Qt::transparent);
+  {
+    QPainter painter(&painted);
+    photo.paint(&painter);
+  }
+  EXPECT_EQ(qAlpha(painted.pixel(36, 36)), 255);
+  EXPECT_EQ(qAlpha(painted.pixel(36, 1)), 255);  // the circle reaches the edge's middle
+  for (const QPoint corner : {QPoint(1, 1), QPoint(70, 1), QPoint(1, 70), QPoint(70, 70)})
+    EXPECT_EQ(qAlpha(painted.pixel(corner)), 0) << corner.x() << "," << corner.y();
+
+  photo.setAddress(QString::fromStdString(server.url("/gone.jpg")));
+  EXPECT_EQ(photo.status(), Status::Loading);
+  painted.fill(Qt::transparent);
+  {
+    QPainter painter(&painted);
+    photo.paint(&painter);  // the old picture is gone at once
+  }
+  EXPECT_EQ(qAlpha(painted.pixel(36, 36)), 0);
+  ASSERT_TRUE(test::processEventsUntil([&] { return photo.status() == Status::Error; }));
   server.stop();
 }
 
