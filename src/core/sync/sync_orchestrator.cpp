@@ -516,6 +516,15 @@ QCoro::Task<void> SyncOrchestrator::runXtreamRoad(std::shared_ptr<Run> run) {
     emitEvent(*r, ev(*r, SyncPhase::upsert));
     startHeartbeat(r, SyncPhase::upsert);
   };
+  callbacks.onStoreProgress = [this, weak](int64_t stored, int64_t total) {
+    auto r = weak.lock();
+    if (!r || r->stoppedAt) return;
+    SyncProgressEvent e = ev(*r, SyncPhase::upsert);
+    e.processed = stored;
+    e.total = total;
+    emitEvent(*r, std::move(e));
+    startHeartbeat(r, SyncPhase::upsert);
+  };
   callbacks.onPublished = [this, weak](
                               int64_t items, std::string hash,
                               std::map<CatalogueContentType, std::string> hashes,

@@ -556,6 +556,18 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
       }
       throwIfShareEnded(sourceId);
     };
+    if (callbacks.onStoreProgress) {
+      writer.setStepProgress([alive = std::weak_ptr<bool>(context_.alive),
+                              anchor = context_.anchor.get(), tell = callbacks.onStoreProgress,
+                              rows](int done, int steps) {
+        QMetaObject::invokeMethod(
+            anchor,
+            [alive, tell, rows, done, steps] {
+              if (alive.lock()) tell(rows * done / std::max(steps, 1), rows);
+            },
+            Qt::QueuedConnection);
+      });
+    }
     auto publish = writer.publishScratch(scratch, std::move(beforeCommit));
     result.diff = co_await std::move(publish);
     result.archiveStreamId = staged.archiveStreamId;

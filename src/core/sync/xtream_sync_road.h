@@ -49,6 +49,9 @@ struct XtreamRoadCallbacks {
   std::function<void(int64_t, int64_t, const std::string&, int64_t, int64_t)> onNetworkProgress;
   std::function<void(int64_t processed, int64_t total, const std::string& label)> onParseProgress;
   std::function<void()> onUpsertStart;
+  // A streamed publication's progress: its rows, in equal shares per step of
+  // the reconciliation (the steps' own rows are not counted as they go).
+  std::function<void(int64_t stored, int64_t total)> onStoreProgress;
 };
 
 // The Xtream road of a sync: the panel's lists spooled concurrently to a run

@@ -50,8 +50,8 @@ struct Engine {
     states = std::make_unique<LocalSourceSyncStateRepository>(*db);
     SyncOrchestratorSettings settings;
     settings.workspaceRoot = (directory / "work").string();
-    orchestrator = std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels,
-                                                      *categories, *states, settings);
+    orchestrator = std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels, *categories,
+                                                      *states, settings);
   }
   ~Engine() {
     orchestrator.reset();
@@ -79,8 +79,7 @@ std::vector<std::string> catalogueOf(db::Connection& c) {
         "local_channels WHERE source_id = 'src'",
         "SELECT count(*) || ' ' || total(length(name)) FROM local_categories WHERE source_id = "
         "'src'",
-        "SELECT count(*) FROM local_channel_categories",
-        "SELECT count(*) FROM local_channels_fts",
+        "SELECT count(*) FROM local_channel_categories", "SELECT count(*) FROM local_channels_fts",
         "SELECT last_sync_items_count || ' ' || provider_payload_hash FROM "
         "local_source_sync_states WHERE source_id = 'src'"}) {
     const auto rows = c.select(sql);
@@ -89,7 +88,9 @@ std::vector<std::string> catalogueOf(db::Connection& c) {
   return out;
 }
 
-std::string integrityOf(db::Connection& c) { return c.select("PRAGMA integrity_check")[0][0].asText(); }
+std::string integrityOf(db::Connection& c) {
+  return c.select("PRAGMA integrity_check")[0][0].asText();
+}
 
 // The child: syncs the changed panel into the parent's database and tells
 // the parent, through a file, when it has reached the stage to be killed at.
@@ -107,12 +108,13 @@ TEST(KilledSync, DISABLED_ChildSyncsUntilKilled) {
                                 ? SyncExecutionMode::system
                                 : SyncExecutionMode::blocking;
   auto tell = [reached] { std::ofstream(reached) << "reached"; };
-  auto events = engine.orchestrator->progress().listen(
-      {[&](const SyncProgressEvent& e) {
-         if (stage == "storing" && e.phase == SyncPhase::upsert) tell();
-       },
-       {},
-       {}});
+  auto events = engine.orchestrator->progress().listen({[&](const SyncProgressEvent& e) {
+                                                          if (stage == "storing" &&
+                                                              e.phase == SyncPhase::upsert)
+                                                            tell();
+                                                        },
+                                                        {},
+                                                        {}});
   // Inside the publication's transaction, every row written, before the commit.
   options.execution->beforePublish = [stage, tell]() -> QCoro::Task<void> {
     if (stage == "publishing") {

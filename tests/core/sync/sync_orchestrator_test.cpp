@@ -2,6 +2,7 @@
 #include <set>
 
 #include "core/sync/sync_cancellation.h"
+#include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "models/category_id.h"
 #include "runtime/logging/app_logger.h"
@@ -132,6 +133,20 @@ TEST_F(SyncEngine, LargeOrBackgroundSyncsAreStreamedIntoTheScratchFile) {
   // The line names the size the choice was made against.
   EXPECT_TRUE(printed("bytes (threshold=1048576,"));
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 4080);
+  // Storing tells its rows step by step, up to all of them.
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return !events.empty() && events.back().phase == SyncPhase::complete; }));
+  std::vector<int64_t> stored;
+  for (const auto& e : events) {
+    if (e.phase != SyncPhase::upsert || !e.processed) continue;
+    EXPECT_EQ(e.total, 4080);
+    stored.push_back(*e.processed);
+  }
+  // One value per step (the run's count of the written rows follows them).
+  ASSERT_GE(stored.size(), static_cast<size_t>(LocalCatalogueSyncWriter::kReconcileSteps));
+  EXPECT_EQ(stored.front(), 4080 / LocalCatalogueSyncWriter::kReconcileSteps);
+  EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end()));
+  EXPECT_EQ(stored.back(), 4080);
 
   // A background run of a small panel streams too; a foreground one does not.
   XtreamPanel small(smallPanel());

@@ -28,6 +28,10 @@ class LocalCatalogueSyncWriter {
   // Runs inside the publication transaction after the reconciliation; its
   // failure rolls the whole publication back.
   using PublishedCallback = std::function<QCoro::Task<void>()>;
+  // Told on the database's thread after each step of the reconciliation:
+  // the steps done and their number (kReconcileSteps).
+  using StepProgress = std::function<void(int done, int steps)>;
+  static constexpr int kReconcileSteps = 10;
 
   // `preservedTypes`: content types this run does not sync; their items,
   // categories and links are never deleted.
@@ -42,6 +46,8 @@ class LocalCatalogueSyncWriter {
   // Holds the catalogue write mutex throughout; detaches the file whatever
   // happens. Returns zero counts and the guarded types.
   QCoro::Task<DiffStats> publishScratch(std::string scratchPath, PublishedCallback onPublished);
+  // Set before `publishScratch`.
+  void setStepProgress(StepProgress onStep) { onStep_ = std::move(onStep); }
   // Deletes this run's staged and derived rows; does nothing unless begun.
   QCoro::Task<void> cleanup();
 
@@ -69,6 +75,7 @@ class LocalCatalogueSyncWriter {
   std::string runId_;
   bool begun_ = false;
   Tables tables_;
+  StepProgress onStep_;
 };
 
 }  // namespace ombrix

@@ -396,20 +396,26 @@ int64_t linksOfSourceAtMost(db::Connection& c, const std::string& sourceId,
          scalarOf(c, std::string(linksOf) + "> ?", db::args(sourceId));
 }
 
-// Times the steps of one reconciliation for the debug log.
+// Times the steps of one reconciliation for the debug log, and tells the
+// writer's listener each step done.
 class StepTimer {
  public:
-  explicit StepTimer(const std::string& sourceId) : sourceId_(sourceId) {}
+  StepTimer(const std::string& sourceId, const LocalCatalogueSyncWriter::StepProgress& onStep)
+      : sourceId_(sourceId), onStep_(onStep) {}
   void lap(const char* step) {
     const auto now = std::chrono::steady_clock::now();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_).count();
     last_ = now;
     qDebug().noquote() << QString::fromStdString("[publishScratch] " + sourceId_ + ": " + step +
                                                  " in " + std::to_string(ms) + "ms");
+    ++done_;
+    if (onStep_) onStep_(done_, LocalCatalogueSyncWriter::kReconcileSteps);
   }
 
  private:
   std::string sourceId_;
+  const LocalCatalogueSyncWriter::StepProgress& onStep_;
+  int done_ = 0;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
@@ -769,7 +775,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
   const std::string stagedLinksTable = tables_.links;
 
   auto savepoint = db::ScopedTransaction::savepoint(c, "reconcile");
-  StepTimer timer(sourceId);
+  StepTimer timer(sourceId, onStep_);
   {
     createWorkTables(c);
     Reconciliation r{c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable};
