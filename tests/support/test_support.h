@@ -50,14 +50,6 @@ T await(QCoro::Task<T>&& task) {
                                       std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // A fresh directory under the system temp folder, removed on destruction.
-// True once `spy` (a QSignalSpy) holds at least `count` signals; signals
-// emitted before the call count, unlike QSignalSpy::wait.
-template <typename Spy>
-[[nodiscard]] bool waitForCount(Spy& spy, qsizetype count,
-                                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  return processEventsUntil([&] { return spy.count() >= count; }, timeout);
-}
-
 class TempDir {
  public:
   TempDir();

@@ -17,6 +17,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/signal_count.h"
 
 namespace ombrix::test {
 namespace {

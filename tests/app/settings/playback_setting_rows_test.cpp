@@ -12,6 +12,7 @@
 #include "providers/profile_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/backend_fixture.h"
+#include "support/signal_count.h"
 
 namespace ombrix::test {
 namespace {

@@ -17,6 +17,7 @@
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "support/backend_fixture.h"
+#include "support/signal_count.h"
 
 namespace ombrix::test {
 namespace {

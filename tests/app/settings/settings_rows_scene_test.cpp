@@ -19,6 +19,7 @@
 #include "support/backend_fixture.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
+#include "support/signal_count.h"
 #include "support/tv_mode_override.h"
 
 namespace ombrix::test {
