@@ -50,8 +50,17 @@ void createAccountSchema(Database& db) {
       "CREATE TABLE IF NOT EXISTS account_settings ("
       "  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
       "  profile_id TEXT NOT NULL DEFAULT '',"
-      "  auto_quality_switch INTEGER NOT NULL,"
-      "  PRIMARY KEY (user_id, profile_id));");
+      "  auto_quality_switch INTEGER NOT NULL DEFAULT 0,"
+      "  auto_source_switch INTEGER NOT NULL DEFAULT 0,"
+      "  PRIMARY KEY (user_id, profile_id));"
+      // The account-wide switches; a missing row: never set.
+      "CREATE TABLE IF NOT EXISTS account_wide_settings ("
+      "  user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,"
+      "  allow_multi_screen INTEGER);"
+      "CREATE TABLE IF NOT EXISTS unlocked_achievements ("
+      "  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+      "  key TEXT NOT NULL,"
+      "  PRIMARY KEY (user_id, key));");
 }
 
 bool seedAccount(StandinBackend& backend, const std::string& email, const std::string& password) {
@@ -131,35 +140,77 @@ void registerAccountRoutes(StandinBackend& backend) {
     return Reply::json({{"status", "ok"}});
   });
 
-  // "auto_quality_switch" is kept per "profile_id" (the query parameter of
-  // GET, the body member of PATCH; none: the account's own), false until set.
+  // "auto_quality_switch" and "auto_source_switch" are kept per "profile_id"
+  // (the query parameter of GET, the body member of PATCH; none: the
+  // account's own), false until set. "allow_multi_screen" is account-wide and
+  // left out until set. "active_source_count" counts the active sources
+  // linked to the profile (every active source of the account without one).
   backend.route("GET", "/settings", Auth::required, [b](Call& call) {
     const auto rows = b->db().query("SELECT email, locale FROM users WHERE id = ?", {*call.userId});
     if (rows.empty()) return Reply::error(404, "no such account");
     const std::string profile = call.request.get_param_value("profile_id");
     const auto setting = b->db().query(
-        "SELECT auto_quality_switch FROM account_settings WHERE user_id = ? AND profile_id = ?",
+        "SELECT auto_quality_switch, auto_source_switch FROM account_settings "
+        "WHERE user_id = ? AND profile_id = ?",
         {*call.userId, profile});
     const bool autoQuality = !setting.empty() && setting[0][0].integer == 1;
-    return Reply::json({{"email", rows[0][0].text},
+    const bool autoSource = !setting.empty() && setting[0][1].integer == 1;
+    const auto active = b->db().query(
+        "SELECT COUNT(*) FROM sources s WHERE s.user_id = ?1 AND NOT EXISTS (SELECT 1 FROM "
+        "inactive_sources i WHERE i.source_id = s.id) AND NOT EXISTS (SELECT 1 FROM "
+        "profile_source_unlinks u WHERE u.profile_id = ?2 AND u.source_id = s.id)",
+        {*call.userId, profile});
+    nlohmann::json body{{"email", rows[0][0].text},
                         {"locale", rows[0][1].text},
-                        {"auto_quality_switch", autoQuality}});
+                        {"auto_quality_switch", autoQuality},
+                        {"auto_source_switch", autoSource},
+                        {"active_source_count", active.empty() ? 0 : active[0][0].integer}};
+    const auto wide = b->db().query(
+        "SELECT allow_multi_screen FROM account_wide_settings WHERE user_id = ? AND "
+        "allow_multi_screen IS NOT NULL",
+        {*call.userId});
+    if (!wide.empty()) body["allow_multi_screen"] = wide[0][0].integer == 1;
+    return Reply::json(std::move(body));
   });
 
+  // Stores the switches the body holds (at least one, each a boolean).
   backend.route("PATCH", "/settings", Auth::required, [b](Call& call) {
     if (!call.body.is_object()) return Reply::error(400, "body must be an object");
-    const auto value = call.body.find("auto_quality_switch");
-    if (value == call.body.end() || !value->is_boolean()) {
-      return Reply::error(400, "auto_quality_switch must be a boolean");
+    nlohmann::json answer = nlohmann::json::object();
+    for (const char* key : {"auto_quality_switch", "auto_source_switch", "allow_multi_screen"}) {
+      const auto value = call.body.find(key);
+      if (value == call.body.end()) continue;
+      if (!value->is_boolean()) return Reply::error(400, std::string(key) + " must be a boolean");
+      answer[key] = value->get<bool>();
     }
+    if (answer.empty()) return Reply::error(400, "no setting to change");
     const auto profile = call.body.find("profile_id");
     const std::string profileId =
         profile != call.body.end() && profile->is_string() ? profile->get<std::string>() : "";
-    b->db().run(
-        "INSERT OR REPLACE INTO account_settings (user_id, profile_id, auto_quality_switch) "
-        "VALUES (?, ?, ?)",
-        {*call.userId, profileId, value->get<bool>() ? 1 : 0});
-    return Reply::json({{"auto_quality_switch", value->get<bool>()}});
+    for (const char* key : {"auto_quality_switch", "auto_source_switch"}) {
+      if (!answer.contains(key)) continue;
+      b->db().run("INSERT OR IGNORE INTO account_settings (user_id, profile_id) VALUES (?, ?)",
+                  {*call.userId, profileId});
+      b->db().run(std::string("UPDATE account_settings SET ") + key +
+                      " = ? WHERE user_id = ? AND profile_id = ?",
+                  {answer[key].get<bool>() ? 1 : 0, *call.userId, profileId});
+    }
+    if (answer.contains("allow_multi_screen")) {
+      b->db().run(
+          "INSERT OR REPLACE INTO account_wide_settings (user_id, allow_multi_screen) VALUES (?, "
+          "?)",
+          {*call.userId, answer["allow_multi_screen"].get<bool>() ? 1 : 0});
+    }
+    return Reply::json(std::move(answer));
+  });
+
+  // Records an unlocked achievement by its "key" (again: no change).
+  backend.route("POST", "/achievements/unlock", Auth::required, [b](Call& call) {
+    const std::string key = jsonText(call.body, "key");
+    if (key.empty()) return Reply::error(400, "key is required");
+    b->db().run("INSERT OR IGNORE INTO unlocked_achievements (user_id, key) VALUES (?, ?)",
+                {*call.userId, key});
+    return Reply::json({{"key", key}, {"unlocked", true}});
   });
 
   backend.route("DELETE", "/account", Auth::required, [b](Call& call) {

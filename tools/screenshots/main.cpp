@@ -72,6 +72,7 @@
 #include "runtime/theme/theme.h"
 #include "search_shots.h"
 #include "series_player_shots.h"
+#include "settings_rows_shots.h"
 #include "settings_shots.h"
 #include "sign_in_wall_shots.h"
 #include "source_diagnostic_shots.h"
@@ -381,6 +382,7 @@ int main(int argc, char** argv) {
     if (!only.isEmpty() && !name.contains(only)) return true;
     return shootFile(engine, out, path, properties, width, height, name, popup);
   };
+  ok &= shootSettingsRows(shootAt);
   ok &= shootProfileViews(shootAt);
   ok &= shootProfileWizard(shootAt);
   ok &= shootProfileScreens(shootAt);

@@ -38,7 +38,7 @@ void SnackBarHost::showSnackBar(SnackBar bar) {
   emit changed();
 }
 
-void SnackBarHost::show(const QString& message) { showSnackBar(SnackBar{message, {}, {}}); }
+void SnackBarHost::show(const QString& message) { showSnackBar(SnackBar{message}); }
 
 void SnackBarHost::hideCurrent() {
   if (!timer_) return;

@@ -14,6 +14,7 @@ Column {
     property AppContent app
     // A model made by a test or a screenshot, else the page's own.
     property UpdateSectionModel injected: null
+    property VersionEasterEgg versionModel: null
     focus: true
 
     SettingsSection {
@@ -82,6 +83,10 @@ Column {
         objectName: "versionTarget"
         targetId: "version"
         width: root.width
-        Column {}
+        VersionEasterEggLine {
+            width: root.width
+            app: root.app
+            injected: root.versionModel
+        }
     }
 }

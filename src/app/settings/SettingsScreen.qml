@@ -26,6 +26,8 @@ SettingsTargetPage {
     property SourcesPageModel sourcesModel: null
     property UpdateSectionModel updateModel: null
     property LiveSettingsModel liveModel: null
+    property AccountActionsModel accountModel: null
+    property VersionEasterEgg versionModel: null
     readonly property alias frame: screenModel
     readonly property alias scroller: scroller
     // The sources page's edit sheet (screenshots open it).
@@ -171,6 +173,8 @@ SettingsTargetPage {
         SettingsAccountPage {
             frame: screenModel
             router: page.router
+            app: page.accountModel === null ? page.app : null
+            injected: page.accountModel
         }
     }
     Component {
@@ -201,6 +205,7 @@ SettingsTargetPage {
             frame: screenModel
             app: page.app
             injected: page.updateModel
+            versionModel: page.versionModel
         }
     }
 }

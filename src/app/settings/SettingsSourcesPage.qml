@@ -42,7 +42,7 @@ Column {
             title: AppLocalizations.sources
             trailing: Row {
                 spacing: 8
-                OmbrixOutlinedButton {
+                SettingsPill {
                     objectName: "syncAllPill"
                     focus: FocusToolkit.tv && root.model.showSyncAll
                     visible: root.model.showSyncAll
@@ -53,15 +53,15 @@ Column {
                         : root.width >= 520 ? AppLocalizations.syncAllSources : ""
                     ToolTip.text: AppLocalizations.syncAllSources
                     ToolTip.visible: hovered
-                    onClicked: root.model.syncAll()
+                    onTapped: root.model.syncAll()
                 }
                 SettingsTarget {
                     targetId: "add-source"
-                    OmbrixOutlinedButton {
+                    SettingsPill {
                         objectName: "addSourcePill"
                         focus: FocusToolkit.tv && root.model.view === SourcesPageModel.Empty
                         text: "+ " + AppLocalizations.add
-                        onClicked: root.model.addSource()
+                        onTapped: root.model.addSource()
                     }
                 }
             }

@@ -93,8 +93,9 @@ void UpdateSectionModel::refresh() {
 }
 
 UpdateSectionModel::Status UpdateSectionModel::status() const {
+  // A failed status cell is no answer to show.
   if (status_.isLoading() || !status_.hasValue())
-    return status_.hasError() && !status_.isLoading() ? Status::Error : Status::Loading;
+    return status_.hasError() && !status_.isLoading() ? Status::NotChecked : Status::Loading;
   switch (status_.valueOrNull()->availability) {
     case UpdateAvailability::none:
       return Status::NotChecked;
@@ -122,6 +123,28 @@ QString UpdateSectionModel::statusText() const {
       break;
   }
   return {};
+}
+
+bool UpdateSectionModel::cardShown() const {
+  const Status shown = status();
+  return shown == Status::Loading || shown == Status::UpToDate || shown == Status::Error;
+}
+
+QString UpdateSectionModel::cardTitle() const {
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  return status() == Status::Loading ? l10n.updateChecking() : l10n.updateSectionTitle();
+}
+
+QString UpdateSectionModel::cardSubtitle() const {
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  switch (status()) {
+    case Status::UpToDate:
+      return l10n.updateUpToDate();
+    case Status::Error:
+      return l10n.updateCheckFailed();
+    default:
+      return {};
+  }
 }
 
 QString UpdateSectionModel::versionText() const {

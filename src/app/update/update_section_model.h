@@ -32,9 +32,12 @@ struct UpdateTileView {
 // in the idle phase).
 UpdateTileView updateTileView(const DownloadState& state, bool hasDownload);
 
-// The update status as the about page shows it: the state of the check, the
-// tile of an available release with its download actions, and the retry of
-// a failed check (which raises the force counter).
+// The update status as the about page shows it: a status card while the
+// check runs, when the application is up to date (a tap checks again) and
+// when the check failed (with a retry), or the tile of an available release
+// with its download actions. Nothing is shown without an update service or
+// when the status cell itself failed. A forced check raises the force
+// counter, which fetches the release manifest past its cache.
 //
 // Thread affinity: the UI thread. Must not outlive its container.
 class UpdateSectionModel : public ContentModel {
@@ -51,6 +54,9 @@ class UpdateSectionModel : public ContentModel {
   Q_PROPERTY(bool failed READ failed NOTIFY changed)
   Q_PROPERTY(bool pointerActive READ pointerActive NOTIFY changed)
   Q_PROPERTY(bool keyActive READ keyActive NOTIFY changed)
+  Q_PROPERTY(bool cardShown READ cardShown NOTIFY changed)
+  Q_PROPERTY(QString cardTitle READ cardTitle NOTIFY changed)
+  Q_PROPERTY(QString cardSubtitle READ cardSubtitle NOTIFY changed)
 
  public:
   // The state of the check: running, not made (checks are off), or its
@@ -78,10 +84,15 @@ class UpdateSectionModel : public ContentModel {
   bool pointerActive() const { return tile_.pointerActive; }
   bool keyActive() const { return tile_.keyActive; }
   const UpdateTileView& tile() const { return tile_; }
+  // The status card (checking, up to date, failed) and its texts.
+  bool cardShown() const;
+  QString cardTitle() const;
+  QString cardSubtitle() const;
 
   // The tile's action by pointer or (`fromKeyboard`) by key.
   Q_INVOKABLE void activate(bool fromKeyboard = false);
-  // A new check that skips the cache (the failed check's retry).
+  // A new check that skips the cache (the failed check's retry, a tap on
+  // the up-to-date card).
   Q_INVOKABLE void retryCheck();
 
   void componentComplete() override;

@@ -2,8 +2,9 @@ import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
 
-// A category's symbol on the overview: a 40 × 40 tile of the surface colour
-// with the theme's corner radius, the glyph at 21 px.
+// A category's symbol at the start of a settings row: a 40 × 40 tile of the
+// raised surface colour with the row radius, the glyph at 21 px in the text
+// colour.
 Rectangle {
     id: root
     property string glyph

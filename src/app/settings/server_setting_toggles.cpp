@@ -1,0 +1,281 @@
+#include "app/settings/server_setting_toggles.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_content.h"
+#include "base/async/async.h"
+#include "core/api/backend_client.h"
+#include "core/preferences/token_storage.h"
+#include "providers/api_cells.h"
+#include "providers/profile_cells.h"
+#include "runtime/l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+// GET "/settings", with "profile_id" when one is given.
+QCoro::Task<nlohmann::json> fetchServerSettings(state::ProviderContainer& container,
+                                                std::optional<std::string> profileId) {
+  std::shared_ptr<BackendClient> client = container.read(backendClientProvider);
+  http::QueryParams query;
+  if (profileId) query.emplace_back("profile_id", *profileId);
+  auto sending = client->send(http::HttpRequest::get("/settings", std::move(query)));
+  http::HttpResponse response = co_await std::move(sending);
+  auto decoding = BackendClient::json(std::move(response));
+  nlohmann::json body = co_await std::move(decoding);
+  if (!body.is_object()) throw std::runtime_error("settings: not an object");
+  co_return body;
+}
+
+// A boolean field: its value, `absent` when missing or null; another type
+// is an error.
+bool serverFlag(const nlohmann::json& body, const char* key, bool absent) {
+  const auto field = body.find(key);
+  if (field == body.end() || field->is_null()) return absent;
+  if (!field->is_boolean()) throw std::runtime_error(std::string("settings: ") + key);
+  return field->get<bool>();
+}
+
+// PATCH "/settings" with `body`; false when the request failed for any reason.
+QCoro::Task<bool> patchServerSettings(state::ProviderContainer& container, nlohmann::json body) {
+  try {
+    std::shared_ptr<BackendClient> client = container.read(backendClientProvider);
+    http::HttpRequest patch;
+    patch.method = "PATCH";
+    patch.url = "/settings";
+    patch.json(body);
+    auto sending = client->send(std::move(patch));
+    co_await std::move(sending);
+    co_return true;
+  } catch (...) {
+    co_return false;
+  }
+}
+
+}  // namespace
+
+std::optional<bool> ConfirmedSwitch::finish(bool requested, bool ok) {
+  if (pending_ > 0) --pending_;
+  if (ok) confirmed_ = requested;
+  if (pending_ > 0) return std::nullopt;
+  return confirmed_;
+}
+
+// ---- simultaneous playback
+
+MultiScreenToggle::MultiScreenToggle(QObject* parent) : ContentModel(parent) {
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &MultiScreenToggle::changed);
+}
+
+MultiScreenToggle::MultiScreenToggle(state::ProviderContainer& container, QObject* parent)
+    : MultiScreenToggle(parent) {
+  start(container);
+}
+
+MultiScreenToggle::~MultiScreenToggle() { *alive_ = false; }
+
+void MultiScreenToggle::componentComplete() {
+  if (content() && !container_) start(content()->container());
+}
+
+void MultiScreenToggle::start(state::ProviderContainer& container) {
+  container_ = &container;
+  detach(loadSetting(), "settings");
+}
+
+QString MultiScreenToggle::title() const {
+  return AppLocalizations::instance().settingsSimultaneousPlayback();
+}
+
+QString MultiScreenToggle::subtitle() const {
+  return AppLocalizations::instance().allowMultiScreenSubtitle();
+}
+
+QCoro::Task<void> MultiScreenToggle::loadSetting() {
+  std::shared_ptr<bool> alive = alive_;
+  auto reading = TokenStorage::getAllowMultiScreen();
+  const bool local = co_await std::move(reading);
+  if (!*alive) co_return;
+  value_ = local;
+  server_.confirm(local);
+  loaded_ = true;
+  emit changed();
+  const int changes = changes_;
+  try {
+    auto fetching = fetchServerSettings(*container_, std::nullopt);
+    const nlohmann::json body = co_await std::move(fetching);
+    const bool server = serverFlag(body, "allow_multi_screen", true);
+    // A change made meanwhile decides on its own.
+    if (!*alive || changes != changes_) co_return;
+    auto storing = TokenStorage::saveAllowMultiScreen(server);
+    co_await std::move(storing);
+    if (!*alive || changes != changes_) co_return;
+    server_.confirm(server);
+    value_ = server;
+    emit changed();
+  } catch (const std::exception&) {
+    // The local value stays shown.
+  }
+  if (*alive) emit settled();
+}
+
+void MultiScreenToggle::toggle(bool value) {
+  if (!loaded_ || !container_) return;
+  ++changes_;
+  value_ = value;
+  emit changed();
+  detach(send(value), "settings");
+}
+
+QCoro::Task<void> MultiScreenToggle::send(bool value) {
+  std::shared_ptr<bool> alive = alive_;
+  state::ProviderContainer* container = container_;
+  server_.begin();
+  auto storing = TokenStorage::saveAllowMultiScreen(value);
+  co_await std::move(storing);
+  auto patching = patchServerSettings(*container, nlohmann::json{{"allow_multi_screen", value}});
+  const bool ok = co_await std::move(patching);
+  if (!*alive) co_return;
+  const std::optional<bool> settle = server_.finish(value, ok);
+  if (settle && *settle != value_) {
+    value_ = *settle;
+    emit changed();
+  }
+  if (settle) {
+    auto reverting = TokenStorage::saveAllowMultiScreen(*settle);
+    co_await std::move(reverting);
+  }
+  if (*alive) emit settled();
+}
+
+// ---- automatic source switch
+
+AutoSourceSwitchToggle::AutoSourceSwitchToggle(QObject* parent) : ContentModel(parent) {
+  server_.confirm(false);
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &AutoSourceSwitchToggle::changed);
+}
+
+AutoSourceSwitchToggle::AutoSourceSwitchToggle(state::ProviderContainer& container,
+                                               bool shownAsTarget, QObject* parent)
+    : AutoSourceSwitchToggle(parent) {
+  shownAsTarget_ = shownAsTarget;
+  start(container);
+}
+
+AutoSourceSwitchToggle::~AutoSourceSwitchToggle() { *alive_ = false; }
+
+void AutoSourceSwitchToggle::componentComplete() {
+  if (content() && !container_) start(content()->container());
+}
+
+void AutoSourceSwitchToggle::start(state::ProviderContainer& container) {
+  container_ = &container;
+  detach(loadSettings(), "settings");
+}
+
+void AutoSourceSwitchToggle::setShownAsTarget(bool value) {
+  if (value == shownAsTarget_) return;
+  shownAsTarget_ = value;
+  emit changed();
+}
+
+QString AutoSourceSwitchToggle::title() const {
+  return AppLocalizations::instance().autoSourceSwitch();
+}
+
+QString AutoSourceSwitchToggle::subtitle() const {
+  const AppLocalizations& l = AppLocalizations::instance();
+  if (allowMultiScreen_) return l.settingsAutoSwitchRequiresSinglePlayback();
+  return activeSourceCount_ > 1 ? l.autoSourceSwitchSubtitle()
+                                : l.autoSourceSwitchNeedMultipleSources();
+}
+
+QCoro::Task<void> AutoSourceSwitchToggle::loadSettings() {
+  std::shared_ptr<bool> alive = alive_;
+  auto readingSwitch = TokenStorage::getAutoSourceSwitch();
+  const bool local = co_await std::move(readingSwitch);
+  auto readingMulti = TokenStorage::getAllowMultiScreen();
+  const bool localMulti = co_await std::move(readingMulti);
+  if (!*alive) co_return;
+  value_ = local;
+  server_.confirm(local);
+  allowMultiScreen_ = localMulti;
+  loaded_ = true;
+  emit changed();
+  const int changes = changes_;
+  try {
+    std::optional<std::string> profileId;
+    try {
+      auto profiling = container_->read(currentProfileProvider.future());
+      profileId = (co_await std::move(profiling)).id;
+    } catch (const std::exception&) {
+      // No profile: the account's own view.
+    }
+    if (!*alive) co_return;
+    profileId_ = profileId;
+    auto fetching = fetchServerSettings(*container_, profileId);
+    const nlohmann::json body = co_await std::move(fetching);
+    const bool server = serverFlag(body, "auto_source_switch", false);
+    const bool multi = serverFlag(body, "allow_multi_screen", true);
+    int count = 0;
+    const auto field = body.find("active_source_count");
+    if (field != body.end() && !field->is_null()) {
+      if (!field->is_number()) throw std::runtime_error("settings: active_source_count");
+      count = static_cast<int>(std::trunc(field->get<double>()));
+    }
+    if (!*alive) co_return;
+    auto storingSwitch = TokenStorage::saveAutoSourceSwitch(server);
+    co_await std::move(storingSwitch);
+    auto storingMulti = TokenStorage::saveAllowMultiScreen(multi);
+    co_await std::move(storingMulti);
+    if (!*alive) co_return;
+    allowMultiScreen_ = multi;
+    activeSourceCount_ = count;
+    if (changes == changes_) {
+      value_ = server;
+      server_.confirm(server);
+    }
+    emit changed();
+  } catch (const std::exception&) {
+    // The local values stay, with no active source counted.
+  }
+  if (*alive) emit settled();
+}
+
+void AutoSourceSwitchToggle::toggle(bool value) {
+  if (!loaded_ || !container_ || !interactive()) return;
+  ++changes_;
+  value_ = value;
+  emit changed();
+  detach(send(value), "settings");
+}
+
+QCoro::Task<void> AutoSourceSwitchToggle::send(bool value) {
+  std::shared_ptr<bool> alive = alive_;
+  state::ProviderContainer* container = container_;
+  server_.begin();
+  auto storing = TokenStorage::saveAutoSourceSwitch(value);
+  co_await std::move(storing);
+  nlohmann::json body{{"auto_source_switch", value}};
+  if (profileId_) body["profile_id"] = *profileId_;
+  auto patching = patchServerSettings(*container, std::move(body));
+  const bool ok = co_await std::move(patching);
+  if (!*alive) co_return;
+  const std::optional<bool> settle = server_.finish(value, ok);
+  if (settle && *settle != value_) {
+    value_ = *settle;
+    emit changed();
+  }
+  if (settle) {
+    auto reverting = TokenStorage::saveAutoSourceSwitch(*settle);
+    co_await std::move(reverting);
+  }
+  if (*alive) emit settled();
+}
+
+}  // namespace ombrix
