@@ -13,6 +13,7 @@
 #include "providers/iptv_collection_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/platform/platform_utils.h"
+#include "support/card_cell_overrides.h"
 
 namespace ombrix {
 
