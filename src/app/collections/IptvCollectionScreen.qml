@@ -96,6 +96,7 @@ Page {
         EmptyState {
             objectName: "iptvCollectionEmpty"
             anchors.centerIn: parent
+            width: Math.min(parent.width - 32, 480)
             visible: page.model.kind === IptvCollectionView.Kind.empty
             glyph: Glyphs.search
             title: AppLocalizations.noResults
