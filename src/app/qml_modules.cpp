@@ -22,6 +22,7 @@ void qml_register_types_Ombrix_Shell();
 void qml_register_types_Ombrix_Home();
 void qml_register_types_Ombrix_Player();
 void qml_register_types_Ombrix_Lists();
+void qml_register_types_Ombrix_Collections();
 void qml_register_types_Ombrix_Details();
 void qml_register_types_Ombrix_Live();
 void qml_register_types_Ombrix_Catalogue();
@@ -49,6 +50,7 @@ void registerQmlModules() {
   qml_register_types_Ombrix_Home();
   qml_register_types_Ombrix_Player();
   qml_register_types_Ombrix_Lists();
+  qml_register_types_Ombrix_Collections();
   qml_register_types_Ombrix_Details();
   qml_register_types_Ombrix_Live();
   qml_register_types_Ombrix_Catalogue();

@@ -11,6 +11,7 @@
 #include "providers/favorite_views_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/home_layout_cells.h"
+#include "providers/iptv_collection_cells.h"
 #include "providers/popular_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-// Stand-in cells with the shape their readers expect: the home collections
-// answer nothing (the watch history cells come from
+// Once the stand-in cells; now only the includes their readers still take
+// from here (the watch history cells come from
 // providers/watch_history_cells.h, the downloads from
-// providers/download_cells.h, included here for the readers of this file):
-//   visibleHomeIptvCollectionsProvider              IPTV collections
+// providers/download_cells.h, the home collections from
+// providers/iptv_collection_cells.h).
 // (`sourcesProvider` is the real cell of providers/source_cells.h, `Profile`
 // and `currentProfileProvider` those of providers/profile_cells.h, included
 // here for the readers of this file.)
@@ -28,6 +28,7 @@
 #include "models/content_identity.h"
 #include "models/iptv_collection.h"
 #include "providers/download_cells.h"
+#include "providers/iptv_collection_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
@@ -43,11 +44,5 @@ namespace ombrix {
 class AppDatabase;
 class BackendClient;
 class LocalEpgRepository;
-
-// The configured IPTV collections shown on the home feed (none).
-inline const auto visibleHomeIptvCollectionsProvider =
-    state::Provider<std::vector<IptvCollectionDefinition>>(
-        [](state::Ref&) { return std::vector<IptvCollectionDefinition>{}; },
-        state::ProviderOptions{}.named("visibleHomeIptvCollectionsProvider"));
 
 }  // namespace ombrix

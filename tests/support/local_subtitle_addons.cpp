@@ -41,6 +41,7 @@ struct CatalogueScriptState {
   int64_t inFlight = 0;
   int64_t maxInFlight = 0;
   json events = json::array();
+  json calls = json::array();
 };
 
 json scriptedCatalogueMetas(const json& script, const std::string& type, int64_t skip) {
@@ -77,13 +78,15 @@ int64_t catalogueSkipExtra(const std::string& extras) {
   return 0;
 }
 
-void serveScriptedCatalogue(TestHttpServer& server) {
+void serveScriptedCatalogue(TestHttpServer& server, const json& spec) {
   auto state = std::make_shared<CatalogueScriptState>();
+  const json failing = spec.value("failingCatalogs", json::array());
   server.on("POST", "/script", [state](const RecordedRequest& r) {
     const std::lock_guard lock(state->mutex);
     state->script = r.body.empty() ? json::object() : json::parse(r.body);
     state->requests = state->inFlight = state->maxInFlight = 0;
     state->events = json::array();
+    state->calls = json::array();
     return Reply::json(json::object());
   });
   server.on("GET", "/stats", [state](const RecordedRequest&) {
@@ -91,10 +94,11 @@ void serveScriptedCatalogue(TestHttpServer& server) {
     return Reply::json({{"requests", state->requests},
                         {"inFlight", state->inFlight},
                         {"maxInFlight", state->maxInFlight},
-                        {"events", state->events}});
+                        {"events", state->events},
+                        {"calls", state->calls}});
   });
   TestHttpServer* serving = &server;
-  server.on("GET", "/catalog/*", [state, serving](const RecordedRequest& r) {
+  server.on("GET", "/catalog/*", [state, serving, failing](const RecordedRequest& r) {
     // /catalog/<type>/<id>[/<extras>].json, as the SDK's router reads it.
     std::string rest = r.path.substr(std::string("/catalog/").size());
     if (!rest.ends_with(".json")) return Reply::withStatus(404);
@@ -105,6 +109,14 @@ void serveScriptedCatalogue(TestHttpServer& server) {
     const size_t extra = rest.find('/', slash + 1);
     const int64_t skip =
         extra == std::string::npos ? 0 : catalogueSkipExtra(rest.substr(extra + 1));
+    const std::string catalogue = rest.substr(0, extra);
+    {
+      const std::lock_guard lock(state->mutex);
+      state->calls.push_back(catalogue + " " + std::to_string(skip));
+    }
+    if (std::find(failing.begin(), failing.end(), catalogue) != failing.end()) {
+      return Reply::json({{"err", "handler error"}}, 500);
+    }
     int64_t number = 0;
     std::chrono::milliseconds delay{0};
     json script;
@@ -334,7 +346,7 @@ void LocalSubtitleAddons::startTwin() {
     if (spec.contains("catalogAnswers")) {
       serveTwinCatalogueAnswers(*server, spec);
     } else if (spec.value("scripted", false)) {
-      serveScriptedCatalogue(*server);
+      serveScriptedCatalogue(*server, spec);
     }
     serveTwinStreamsAndMetas(*server, spec, base);
     bases_[name] = base;

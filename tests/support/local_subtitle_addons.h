@@ -13,13 +13,16 @@
 namespace ombrix::test {
 
 // The local Stremio add-ons of tools/stremio-subtitle-addon ("subs",
-// "mirror", "catalog", "catalogue", "broken"; see its addons.json), served
+// "mirror", "catalog", "catalogue", "foreign", "broken"; see its addons.json), served
 // on loopback by the add-on SDK under Node.js. Where Node.js or the SDK
 // package is missing, a cpp-httplib twin serves the same manifests and
 // routes from addons.json. The catalogue-only "catalogue" answers its
 // catalogues (with the extras "skip" and "genre") as a script says: any
 // number of items, IMDb-only ones among them, and delays per request
-// (addon.js describes the script and the statistics). The stream add-ons
+// (addon.js describes the script and the statistics). It is the service's
+// own catalogue add-on ("org.ombrix.catalogue"); "foreign" (another id)
+// serves the same catalogues; in both "movie/broken" always fails, and the
+// statistics' "calls" list every catalogue asked with its skip. The stream add-ons
 // ("streams", "mirrorstreams", "tmdbstreams", "live") answer their "streams"
 // and "metas" tables, with the delays of "delaysMs". Beside them a
 // cpp-httplib server "faulty" always serves what the SDK cannot:
@@ -46,7 +49,8 @@ class LocalSubtitleAddons {
   // start afresh.
   void scriptCatalogue(const std::string& name, const nlohmann::json& script) const;
   // What it saw since (GET /stats): "requests", "inFlight", "maxInFlight",
-  // "events" ("start <n>" and "end <n>" by arrival number).
+  // "events" ("start <n>" and "end <n>" by arrival number), "calls"
+  // ("<type>/<id> <skip>" per catalogue request, in order).
   nlohmann::json catalogueStats(const std::string& name) const;
   // The "search" values an add-on with a catalogue table ("search",
   // "searchlive", "searchbroken", "collections") received, in order.

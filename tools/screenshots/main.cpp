@@ -29,6 +29,7 @@
 #include "catchup_shots.h"
 #include "category_list_shots.h"
 #include "channel_card_shots.h"
+#include "collection_shots.h"
 #include "content_actions_shots.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
@@ -417,6 +418,7 @@ int main(int argc, char** argv) {
   ok &= shootDiscoverWizard(shootAt);
   ok &= shootSearchScreen(shootAt);
   ok &= shootListScreens(shootAt);
+  ok &= shootCollectionViews(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);
   ok &= shootLiveSettingsScreens(shootAt);

@@ -11,9 +11,11 @@
 // 500000+n}), "imdbOnly": K (the first K made-up items have no
 // "moviedb_id"), "delaysMs": [...] (the delay of the first, second ...
 // catalogue request after the script), "delayMs": D (the delay of the
-// others)}. GET /stats reports {"requests", "inFlight", "maxInFlight",
-// "events": ["start 1", "end 1", ...] (the requests by arrival number)};
-// a new script starts them afresh.
+// others)}; its "failingCatalogs" ("<type>/<id>") always fail. GET /stats
+// reports {"requests", "inFlight", "maxInFlight", "events": ["start 1",
+// "end 1", ...] (the requests by arrival number), "calls": ["movie/comedy
+// 0", "movie/comedy 100", ...] (each catalogue request with its skip, in
+// arrival order, failing ones included)}; a new script starts them afresh.
 //
 // An add-on with "catalogAnswers" answers its catalogues from that table by
 // "<type>/<id>" (those of "failingCatalogs" fail); a "search" extra keeps the
@@ -30,7 +32,9 @@ const addons = require('./addons.json');
 const VTT = 'WEBVTT\n\n00:00:00.000 --> 00:00:30.000\nFrom the add-on\n';
 
 function freshScript() {
-  return { script: {}, requests: 0, inFlight: 0, maxInFlight: 0, events: [], searches: [] };
+  return {
+    script: {}, requests: 0, inFlight: 0, maxInFlight: 0, events: [], calls: [], searches: [],
+  };
 }
 
 function scriptedMetas(script, type, skip) {
@@ -91,14 +95,18 @@ function addonInterface(spec, base, scripted) {
       return Promise.resolve({ metas });
     });
   } else if (spec.scripted) {
-    builder.defineCatalogHandler(({ type, extra }) => {
+    builder.defineCatalogHandler(({ type, id, extra }) => {
+      const skip = parseInt((extra && extra.skip) || '0', 10) || 0;
+      scripted.calls.push(type + '/' + id + ' ' + skip);
+      if ((spec.failingCatalogs || []).includes(type + '/' + id)) {
+        return Promise.reject(new Error('catalogue down'));
+      }
       const number = ++scripted.requests;
       const delays = scripted.script.delaysMs || [];
       const delay = number <= delays.length ? delays[number - 1] : (scripted.script.delayMs || 0);
       scripted.inFlight++;
       scripted.maxInFlight = Math.max(scripted.maxInFlight, scripted.inFlight);
       scripted.events.push('start ' + number);
-      const skip = parseInt((extra && extra.skip) || '0', 10) || 0;
       return new Promise((resolve) => setTimeout(() => {
         scripted.inFlight--;
         scripted.events.push('end ' + number);

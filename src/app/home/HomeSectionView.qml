@@ -78,6 +78,14 @@ Item {
         }
     }
 
+    Component {
+        id: collectionRows
+        IptvCollectionsSection {
+            width: view.width
+            collections: view.section.collections
+        }
+    }
+
     Loader {
         id: loader
         width: view.width
@@ -88,6 +96,7 @@ Item {
             case HomeSectionModel.View.myLists: return listsRow
             case HomeSectionModel.View.skeleton: return skeleton
             case HomeSectionModel.View.rails: return railRows
+            case HomeSectionModel.View.collections: return collectionRows
             default: return null
             }
         }

@@ -147,6 +147,7 @@ FocusScope {
                         case HomeTabModel.EntryKind.hero: return hero
                         case HomeTabModel.EntryKind.banner: return banner
                         case HomeTabModel.EntryKind.section: return sectionView
+                        case HomeTabModel.EntryKind.collection: return sectionView
                         case HomeTabModel.EntryKind.reorderButton: return reorderButton
                         default: return nothing
                         }

@@ -42,12 +42,29 @@ void retire(std::unique_ptr<T>& model) {
 }  // namespace
 
 HomeSectionModel::HomeSectionModel(HomeSectionServices services, HomeSection section,
-                                   std::optional<HomeCardStyle> style, QObject* parent)
+                                   std::optional<HomeCardStyle> style, QObject* parent,
+                                   std::optional<std::string> collectionSectionId)
     : QObject(parent),
       services_(std::move(services)),
       section_(section),
       scope_{.cardStyle = section == HomeSection::continueWatching ? std::nullopt : style,
              .rowId = "home_" + std::string(homeSectionName(section))} {
+  if (section == HomeSection::iptvGenres || section == HomeSection::iptvMoods) {
+    IptvCollectionRowModel::Services s;
+    s.container = services_.container;
+    auto push = services_.push;
+    s.push = [push](const std::string& route) {
+      if (push) push(route, {});
+    };
+    s.moveLeftToMenu = services_.moveLeftToMenu;
+    s.languageCode = services_.languageCode;
+    s.tv = services_.tv;
+    const IptvCollectionGroup group = section == HomeSection::iptvGenres
+                                          ? IptvCollectionGroup::genres
+                                          : IptvCollectionGroup::moods;
+    collections_ = std::make_unique<IptvCollectionsSectionModel>(std::move(s), group, scope_.rowId,
+                                                                 std::move(collectionSectionId));
+  }
   watch();
   update();
 }
@@ -57,6 +74,7 @@ HomeSectionModel::~HomeSectionModel() {
   retire(history_);
   retire(lists_);
   for (auto& r : rails_) retire(r);
+  retire(collections_);
 }
 
 QString HomeSectionModel::sectionId() const {
@@ -338,7 +356,7 @@ void HomeSectionModel::update() {
       return;
     case HomeSection::iptvGenres:
     case HomeSection::iptvMoods:
-      setView(View::nothing);
+      setView(View::collections);
       return;
   }
 }

@@ -13,6 +13,7 @@
 
 #include "app/home/content_row_model.h"
 #include "app/home/home_feed_plan.h"
+#include "app/home/iptv_collections_section_model.h"
 #include "app/home/my_lists_row_model.h"
 #include "app/kit/continue_watching_row_model.h"
 #include "core/home/home_sections.h"
@@ -56,13 +57,17 @@ class HomeSectionModel : public QObject {
   Q_PROPERTY(ombrix::MyListsRowModel* lists READ lists NOTIFY changed)
   // The add-on rows (ContentRowModel objects).
   Q_PROPERTY(QVariantList rails READ rails NOTIFY changed)
+  Q_PROPERTY(ombrix::IptvCollectionsSectionModel* collections READ collections CONSTANT)
 
  public:
-  enum class View { nothing, skeleton, row, continueWatching, myLists, rails };
+  enum class View { nothing, skeleton, row, continueWatching, myLists, rails, collections };
   Q_ENUM(View)
 
+  // `collectionSectionId`: the one configuration section a collections
+  // section shows (a "catalogue:" entry of the feed).
   HomeSectionModel(HomeSectionServices services, HomeSection section,
-                   std::optional<HomeCardStyle> style, QObject* parent = nullptr);
+                   std::optional<HomeCardStyle> style, QObject* parent = nullptr,
+                   std::optional<std::string> collectionSectionId = std::nullopt);
   ~HomeSectionModel() override;
 
   View view() const { return view_; }
@@ -75,6 +80,7 @@ class HomeSectionModel : public QObject {
   ContentRowModel* row() const { return row_.get(); }
   ContinueWatchingRowModel* history() const { return history_.get(); }
   MyListsRowModel* lists() const { return lists_.get(); }
+  IptvCollectionsSectionModel* collections() const { return collections_.get(); }
   QVariantList rails() const;
   const std::vector<std::unique_ptr<ContentRowModel>>& railModels() const { return rails_; }
 
@@ -105,6 +111,7 @@ class HomeSectionModel : public QObject {
   std::unique_ptr<ContinueWatchingRowModel> history_;
   std::unique_ptr<MyListsRowModel> lists_;
   std::vector<std::unique_ptr<ContentRowModel>> rails_;
+  std::unique_ptr<IptvCollectionsSectionModel> collections_;
   std::vector<HomeStremioRow> railRows_;
   std::vector<state::ProviderSubscription> subscriptions_;
 };

@@ -81,9 +81,14 @@ void HomeTabModel::watch() {
        in.styles = v.valueOrNull().value_or(std::map<std::string, HomeCardStyle>{});
      });
   on(homeIptvCollectionsProvider, [&in](const std::vector<IptvCollectionDefinition>& v) {
+    // One entry per configuration section with visible collections.
     in.collectionIds.clear();
     for (const IptvCollectionDefinition& d : v) {
-      in.collectionIds.push_back(catalogueHomeSectionId(d.id));
+      std::string id = catalogueHomeSectionId(d.sectionId);
+      if (std::find(in.collectionIds.begin(), in.collectionIds.end(), id) ==
+          in.collectionIds.end()) {
+        in.collectionIds.push_back(std::move(id));
+      }
     }
   });
   on(homeHasContentProvider, [&in](bool v) { in.hasContent = v; });
@@ -127,6 +132,10 @@ void HomeTabModel::refresh() {
 }
 
 std::unique_ptr<HomeSectionModel> HomeTabModel::makeSection(const HomeFeedEntry& entry) {
+  if (entry.kind == HomeFeedEntryKind::collection) {
+    return std::make_unique<HomeSectionModel>(services_.sections, HomeSection::iptvMoods,
+                                              std::nullopt, nullptr, entry.collectionId);
+  }
   if (entry.kind != HomeFeedEntryKind::section || !entry.section) return nullptr;
   return std::make_unique<HomeSectionModel>(services_.sections, *entry.section, entry.style);
 }

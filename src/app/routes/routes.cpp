@@ -60,7 +60,8 @@ std::vector<RouteDef> buildTable() {
                       return std::string("/home");
                     }));
   r.push_back(route("/category/:catId", "category", T::fade, kCategoryPage));
-  r.push_back(route("/iptv-collection/:collectionId", "iptvCollection", T::fade));
+  r.push_back(
+      route("/iptv-collection/:collectionId", "iptvCollection", T::fade, kIptvCollectionPage));
   r.push_back(route("/stremio-catalog/:addonId/:type/:catalogId", "stremioCatalog", T::fade));
   r.push_back(route("/recently-added/:type", "recentlyAdded", T::fade, kRecentlyAddedPage));
   r.push_back(route("/favorites", "favorites", T::fade, kFavoritesPage,

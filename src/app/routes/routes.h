@@ -58,6 +58,8 @@ inline constexpr const char* kSubscriptionDetailPage =
     "qrc:/qt/qml/Ombrix/Lists/SubscriptionDetailScreen.qml";
 inline constexpr const char* kSharedListPreviewPage =
     "qrc:/qt/qml/Ombrix/Lists/SharedListPreviewScreen.qml";
+inline constexpr const char* kIptvCollectionPage =
+    "qrc:/qt/qml/Ombrix/Collections/IptvCollectionScreen.qml";
 inline constexpr const char* kFavoritesPage = "qrc:/qt/qml/Ombrix/Lists/FavoritesPageScreen.qml";
 inline constexpr const char* kDownloadsPage = "qrc:/qt/qml/Ombrix/Downloads/DownloadsScreen.qml";
 inline constexpr const char* kSeriesCalendarPage =

@@ -63,14 +63,14 @@ std::string idArray(const std::vector<int64_t>& ids) { return nlohmann::json(ids
 
 }  // namespace
 
-QCoro::Task<IptvCollectionPage> LocalCatalogueBrowseRepository::browseIptvCollection(
+QCoro::Task<IptvCollectionRows> LocalCatalogueBrowseRepository::browseIptvCollection(
     std::set<std::string> hiddenCategoryIds, std::optional<int64_t> kidsAge, int64_t limit,
     std::vector<int64_t> movieTmdbIds, int64_t offset, std::vector<int64_t> seriesTmdbIds,
     std::vector<std::string> sourceIds, std::optional<std::string> type) {
   return db_.read([=, hiddenCategoryIds = std::move(hiddenCategoryIds),
                    movieTmdbIds = std::move(movieTmdbIds), seriesTmdbIds = std::move(seriesTmdbIds),
                    sourceIds = std::move(sourceIds),
-                   type = std::move(type)](db::Connection& c) -> IptvCollectionPage {
+                   type = std::move(type)](db::Connection& c) -> IptvCollectionRows {
     if (sourceIds.empty() || (type && !isMovieOrSeries(catalogueContentTypeFromName(*type))))
       return {};
     const int64_t pageLimit = std::clamp<int64_t>(limit, 1, 120);
@@ -91,7 +91,7 @@ QCoro::Task<IptvCollectionPage> LocalCatalogueBrowseRepository::browseIptvCollec
             "page.collection_total FROM page JOIN local_channels c ON c.id = page.id ORDER BY "
             "page.type_rank, page.type",
         pageArgs);
-    IptvCollectionPage out;
+    IptvCollectionRows out;
     out.channels = catalogue_sql::channelsOf(rs);
     if (!rs.empty()) {
       out.total = rs[0].at("collection_total").asInt();

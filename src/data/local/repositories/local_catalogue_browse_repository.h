@@ -41,7 +41,7 @@ struct CategoryOverview {
   std::map<std::string, int64_t> countsByCategory;
 };
 
-struct IptvCollectionPage {
+struct IptvCollectionRows {
   std::vector<LocalChannel> channels;
   int64_t total = 0;
 };
@@ -126,7 +126,7 @@ class LocalCatalogueBrowseRepository {
   QCoro::Task<int64_t> countByCategory(std::string categoryId, std::optional<int64_t> kidsAge,
                                        std::optional<std::string> type);
   // Films and series alternate; the limit is clamped to 1..120.
-  QCoro::Task<IptvCollectionPage> browseIptvCollection(
+  QCoro::Task<IptvCollectionRows> browseIptvCollection(
       std::set<std::string> hiddenCategoryIds, std::optional<int64_t> kidsAge, int64_t limit,
       std::vector<int64_t> movieTmdbIds, int64_t offset, std::vector<int64_t> seriesTmdbIds,
       std::vector<std::string> sourceIds, std::optional<std::string> type);
