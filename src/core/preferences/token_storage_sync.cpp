@@ -39,9 +39,7 @@ QCoro::Task<int> TokenStorage::importSettingsMap(PreferenceMap settings) {
   int written = 0;
   for (const auto& [key, value] : settings) {
     if (!isExported(key)) continue;
-    // A player this device does not know would be launched blindly.
-    if (key == keys::kExternalPlayer && !isSyncableExternalPlayer(value)) continue;
-    // Stored as given otherwise: each reader validates the value when it uses it.
+    // Stored as given: each reader validates the value when it uses it.
     co_await setPrefForProfile(key, value, state().activeProfile);
     ++written;
   }

@@ -157,12 +157,12 @@ TEST_F(SettingsBackup, AFileGoneBeforeReadingWritesNothing) {
 TEST_F(SettingsBackup, ImportStoresListedValuesAsTexts) {
   writeFile(R"({"version": 2.0, "app": "x", "settings": {
       "theme_mode": "light", "next_episode_trigger_percent": 95, "mini_player_enabled": true,
-      "preferred_quality": null, "access_token": "stolen", "external_player": "/bin/sh",
+      "preferred_quality": null, "access_token": "stolen", "external_player": "vlc",
       "allow_multi_screen": false}})");
   await(TokenStorage::savePreferredQuality(std::string("720p")));
   picker.path = file;
   run(&ProfileDataSection::importSettings);
-  EXPECT_EQ(message(), "4 setting(s) imported");
+  EXPECT_EQ(message(), "5 setting(s) imported");
   EXPECT_EQ(await(TokenStorage::getPref("theme_mode")), "light");
   EXPECT_EQ(await(TokenStorage::getNextEpisodeTriggerPercent()), 95);
   EXPECT_TRUE(await(TokenStorage::getMiniPlayerEnabled()));
@@ -170,7 +170,7 @@ TEST_F(SettingsBackup, ImportStoresListedValuesAsTexts) {
   // A null is skipped, not stored as "null".
   EXPECT_EQ(await(TokenStorage::getPreferredQuality()), "720p");
   EXPECT_EQ(await(TokenStorage::getPref("access_token")), std::nullopt);
-  EXPECT_EQ(await(TokenStorage::getPref("external_player")), std::nullopt);
+  EXPECT_EQ(await(TokenStorage::getPref("external_player")), "vlc");  // as given
   // A cancelled open changes nothing and says nothing.
   SnackBarHost::instance().hideCurrent();
   picker.path.reset();
