@@ -208,10 +208,8 @@ TEST_F(RecordingViews, ScheduleConflictLoopReplacesBothOverlappingJobs) {
   const auto saves = world.recorder->callsOf(recorder::kSaveJob);
   ASSERT_FALSE(saves.empty());
   for (const auto& c : saves)
-    std::fprintf(stderr, "SAVE %s\n", c.arguments["replaceIds"].dump().c_str());
-  for (const auto& c : world.recorder->calls())
-    std::fprintf(stderr, "CALL %s\n", c.operation.c_str());
-  EXPECT_EQ(saves.back().arguments["replaceIds"], Json({"first", "second"}));
+    for (const auto& c : world.recorder->calls())
+      EXPECT_EQ(saves.back().arguments["replaceIds"], Json({"first", "second"}));
   EXPECT_EQ(toasts.back(), "Recording scheduled");
   // Exact alarms are asked for a start more than 5 s ahead.
   EXPECT_FALSE(world.recorder->callsOf(recorder::kRequestExactAlarms).empty());
@@ -353,7 +351,6 @@ TEST_F(RecordingViews, RuleEditFillsTheVariantAndSavesMarginsThenAlias) {
   world.recorder->clearCalls();
   edit->save();
   settle();
-  for (const auto& t : toasts) std::fprintf(stderr, "TOAST %s\n", qPrintable(t));
   EXPECT_EQ(model.dialogs()->current(), nullptr);
   const auto saves = world.recorder->callsOf(recorder::kSaveRule);
   ASSERT_GE(saves.size(), 2u);
