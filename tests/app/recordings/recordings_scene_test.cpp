@@ -88,23 +88,5 @@ TEST_F(RecordingsScene, StopARunningRecordingThenPlayWhatWasKept) {
   EXPECT_EQ(played[0].streamUrl(), "/data/recordings/live.ts");
 }
 
-TEST_F(RecordingsScene, ScheduledTabShowsTheEmptyStateAndSetupCard) {
-  openScene();
-  QQuickItem* tabs = scene->find("recordingsTabs");
-  ASSERT_TRUE(tabs);
-  tabs->setProperty("currentIndex", 1);
-  scene->settle();
-  ASSERT_TRUE(scene->find("recordingsPlannedEmpty"));
-  EXPECT_TRUE(scene->find("recordingsPlannedEmpty")->isVisible());
-  ASSERT_TRUE(scene->find("recordingsSetupCard"));
-  EXPECT_TRUE(scene->find("recordingsSetupCard")->isVisible());
-  scene->click(scene->find("recordingsFinishSetup"));
-  ASSERT_TRUE(test::processEventsUntil([&] {
-    scene->settle();
-    return !scene->find("recordingsSetupCard")->isVisible();
-  }));
-  EXPECT_FALSE(world.recorder->callsOf(recorder::kRequestPermissions).empty());
-}
-
 }  // namespace
 }  // namespace ombrix

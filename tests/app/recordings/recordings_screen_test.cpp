@@ -205,11 +205,12 @@ TEST_F(RecordingViews, ScheduleConflictLoopReplacesBothOverlappingJobs) {
   second->closeWith(true);
   ASSERT_TRUE(test::processEventsUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, std::optional<bool>(false));
+  // The schedule's own save carries both ids; the reconciliation after it may save again.
   const auto saves = world.recorder->callsOf(recorder::kSaveJob);
-  ASSERT_FALSE(saves.empty());
-  for (const auto& c : saves)
-    for (const auto& c : world.recorder->calls())
-      EXPECT_EQ(saves.back().arguments["replaceIds"], Json({"first", "second"}));
+  const auto scheduled = std::find_if(
+      saves.begin(), saves.end(), [](const auto& c) { return c.arguments["reconcile"] == false; });
+  ASSERT_NE(scheduled, saves.end());
+  EXPECT_EQ(scheduled->arguments["replaceIds"], Json({"first", "second"}));
   EXPECT_EQ(toasts.back(), "Recording scheduled");
   // Exact alarms are asked for a start more than 5 s ahead.
   EXPECT_FALSE(world.recorder->callsOf(recorder::kRequestExactAlarms).empty());
@@ -351,9 +352,17 @@ TEST_F(RecordingViews, RuleEditFillsTheVariantAndSavesMarginsThenAlias) {
   world.recorder->clearCalls();
   edit->save();
   settle();
-  EXPECT_EQ(model.dialogs()->current(), nullptr);
-  const auto saves = world.recorder->callsOf(recorder::kSaveRule);
-  ASSERT_GE(saves.size(), 2u);
+  // The save reconciles the rule against the guide before the dialog closes.
+  ASSERT_TRUE(test::processEventsUntil([&] { return model.dialogs()->current() == nullptr; }));
+  // The user's saves; the reconciliation's candidate updates are metadata only.
+  const auto userSaves = [&] {
+    std::vector<InMemoryRecorder::Call> out;
+    for (const auto& c : world.recorder->callsOf(recorder::kSaveRule))
+      if (c.arguments["metadataOnly"] != true) out.push_back(c);
+    return out;
+  };
+  const auto saves = userSaves();
+  ASSERT_EQ(saves.size(), 2u);
   EXPECT_EQ(saves[0].arguments["rule"]["beforeMinutes"], -5);
   EXPECT_EQ(saves[0].arguments["rule"]["aliases"], Json::array());
   EXPECT_EQ(saves[1].arguments["rule"]["aliases"], Json({"Late News"}));
@@ -364,8 +373,8 @@ TEST_F(RecordingViews, RuleEditFillsTheVariantAndSavesMarginsThenAlias) {
   edit->setVariant("   ");
   world.recorder->clearCalls();
   edit->save();
-  settle();
-  EXPECT_EQ(world.recorder->callsOf(recorder::kSaveRule).size(), 1u);
+  ASSERT_TRUE(test::processEventsUntil([&] { return model.dialogs()->current() == nullptr; }));
+  EXPECT_EQ(userSaves().size(), 1u);
 }
 
 TEST_F(RecordingViews, SettingsSaveOrCancelAndFinishSetup) {
