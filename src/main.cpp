@@ -32,6 +32,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   ombrix::PlatformUtils::setLaunchTvFlag(options.tv);
+  ombrix::requestLocalRecorder(options.localRecorder);
   // The desktop's contrast and motion settings, read once for the run.
   const ombrix::DesktopAccessibility accessibility = ombrix::readDesktopAccessibility();
   ombrix::KitStyle::instance().setHighContrast(accessibility.highContrast);

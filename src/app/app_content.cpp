@@ -17,6 +17,7 @@
 #include "app/live/live_tab_hosts.h"
 #include "app/player/player_route.h"
 #include "app/player/zapping_overlay_channel.h"
+#include "app/recordings/recording_schedule_dialog.h"
 #include "app/routes/route_presentation.h"
 #include "app/routes/router_cells.h"
 #include "app/routes/router_inputs.h"
@@ -120,16 +121,30 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   profileDialogs_ = std::make_unique<ProfileDialogs>(
       *container_, [router = &appRouter_->router()] { router->push("/forgot-password"); },
       [router = &appRouter_->router()](const std::string& path) { router->go(path); });
+  recordingDialogs_ = new RecordingDialogHost(this);
+  // The schedule dialog of the guide and the item menus; its services are
+  // read when it opens.
+  auto scheduleRecording = [container = container_.get(), host = recordingDialogs_](
+                               Channel channel, EpgProgram programme) {
+    return showRecordingScheduleDialog(host, appRecordingViewServices(*container, host),
+                                       std::move(channel), std::move(programme));
+  };
   quickActions_ = std::make_unique<ContentQuickActionsHost>(
       QuickActionsServices{.container = container_.get(),
+                           .scheduleRecording = scheduleRecording,
                            .navigate = [router = &appRouter_->router()](const std::string& path) {
                              router->push(path);
                            }});
   liveQualityPicker_ = new LiveQualityPicker(this);
   liveQuickActions_ = std::make_unique<LiveChannelQuickActionsHost>(
       appLiveChannelQuickActionsServices(*container_, liveQualityPicker_));
-  programmeDetails_ = std::make_unique<ProgrammeDetailsHost>(
-      appProgrammeDetailsServices(*container_, appRouter_->router(), liveQualityPicker_));
+  ProgrammeDetailsServices details =
+      appProgrammeDetailsServices(*container_, appRouter_->router(), liveQualityPicker_);
+  details.scheduleRecording = [scheduleRecording](Channel channel,
+                                                  EpgProgram programme) -> QCoro::Task<void> {
+    co_await scheduleRecording(std::move(channel), std::move(programme));
+  };
+  programmeDetails_ = std::make_unique<ProgrammeDetailsHost>(std::move(details));
   catchupSheets_ = std::make_unique<CatchupProgramsSheetHost>(
       appCatchupProgramsSheetServices(*container_, appRouter_->router()));
   comingSoon_ = std::make_unique<ComingSoonSheetHost>(ComingSoonSheetModel::Services{

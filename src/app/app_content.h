@@ -23,6 +23,7 @@
 #include "app/live/live_guide_refresher.h"
 #include "app/live/live_tab_model.h"
 #include "app/profiles/profile_dialogs.h"
+#include "app/recordings/recording_dialogs.h"
 #include "app/routes/app_router.h"
 #include "app/settings/visual_theme_selector_model.h"
 #include "app/shell/bootstrap_gate_model.h"
@@ -79,6 +80,8 @@ class AppContent : public QObject {
   Q_PROPERTY(ombrix::ComingSoonSheetHost* comingSoon READ comingSoon CONSTANT)
   // The live quality picker over the content (tiles, catch-up, openings).
   Q_PROPERTY(ombrix::LiveQualityPicker* liveQualityPicker READ liveQualityPicker CONSTANT)
+  // The recording dialogs opened from the guide and the item menus.
+  Q_PROPERTY(ombrix::RecordingDialogHost* recordingDialogs READ recordingDialogs CONSTANT)
   // The current profile's card scale (0.5 … 1.3).
   Q_PROPERTY(qreal cardScale READ cardScale NOTIFY cardScaleChanged)
   // The player that stays open over the pages (full screen or mini player).
@@ -105,6 +108,7 @@ class AppContent : public QObject {
   CatchupProgramsSheetHost* catchupSheets() const { return catchupSheets_.get(); }
   ComingSoonSheetHost* comingSoon() const { return comingSoon_.get(); }
   LiveQualityPicker* liveQualityPicker() const { return liveQualityPicker_; }
+  RecordingDialogHost* recordingDialogs() const { return recordingDialogs_; }
   qreal cardScale() const { return cardScale_; }
   PersistentPlayerPresentation* playerPresentation() const;
   state::ProviderContainer& container() { return *container_; }
@@ -173,7 +177,8 @@ class AppContent : public QObject {
   std::unique_ptr<ProgrammeDetailsHost> programmeDetails_;
   std::unique_ptr<CatchupProgramsSheetHost> catchupSheets_;
   std::unique_ptr<ComingSoonSheetHost> comingSoon_;
-  LiveQualityPicker* liveQualityPicker_ = nullptr;  // child
+  LiveQualityPicker* liveQualityPicker_ = nullptr;   // child
+  RecordingDialogHost* recordingDialogs_ = nullptr;  // child
   std::unique_ptr<LiveChannelQuickActionsHost> liveQuickActions_;
   std::unique_ptr<SeasonalThemeNotificationHost> seasonalNotifications_;
   std::unique_ptr<InterfaceScaleScope> interfaceScale_;

@@ -22,6 +22,7 @@
 #include "core/player/player_log_bridge.h"
 #include "core/preferences/app_locale_preference.h"
 #include "core/preferences/token_storage.h"
+#include "core/recordings/local_recorder.h"
 #include "core/recordings/recording_bridge.h"
 #include "runtime/images/decoded_image_cache.h"
 #include "runtime/l10n/app_locale_resolution.h"
@@ -39,6 +40,25 @@ namespace ombrix {
 
 namespace {
 
+bool& localRecorderRequested() {
+  static bool requested = false;
+  return requested;
+}
+
+// The recorder of this run: the local one when asked for and ffmpeg is
+// there, else none.
+std::shared_ptr<RecordingBridge> runRecorder(AppDirectories& dirs) {
+  if (!localRecorderRequested()) return std::make_shared<RecordingBridge>();
+  const QString ffmpeg = LocalRecorder::findFfmpeg();
+  if (ffmpeg.isEmpty()) {
+    qWarning("[recordings] --local-recorder skipped: ffmpeg is not on the PATH");
+    return std::make_shared<RecordingBridge>();
+  }
+  auto recorder = std::make_shared<LocalRecorder>(
+      LocalRecorderOptions{.dataDirectory = dirs.supportDirectory(), .ffmpeg = ffmpeg});
+  return std::make_shared<RecordingBridge>(std::move(recorder));
+}
+
 QCoro::Task<void> configurePreferences() {
   AppDirectories dirs(XdgBaseDirectories::fromProcessEnvironment());
   const std::filesystem::path support = dirs.supportDirectory();
@@ -47,7 +67,7 @@ QCoro::Task<void> configurePreferences() {
   std::shared_ptr<FileKeyValueStore> store = co_await opening;
   auto probing = SecureStorage::probe(support);
   std::shared_ptr<SecureStorage> secure = co_await probing;
-  TokenStorage::configure({store, secure, std::make_shared<RecordingBridge>()});
+  TokenStorage::configure({store, secure, runRecorder(dirs)});
 }
 
 std::shared_ptr<BackendClient>& backendClientSlot() {
@@ -71,6 +91,8 @@ bool platformIsDark() {
 }
 
 }  // namespace
+
+void requestLocalRecorder(bool requested) { localRecorderRequested() = requested; }
 
 std::shared_ptr<BackendClient> appBackendClient() { return backendClientSlot(); }
 

@@ -15,6 +15,9 @@ namespace ombrix {
 // language together, then the start-up gate as the root view with the
 // preparations behind the splash; after the first content frame the
 // deferred services (crash reporting) start.
+// Asks for the local recorder (`--local-recorder`) before the start.
+void requestLocalRecorder(bool requested);
+
 QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime startTime);
 
 class BackendClient;

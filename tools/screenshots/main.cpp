@@ -62,6 +62,7 @@
 #include "providers/app_locale_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/seasonal_theme_cells.h"
+#include "recordings_shots.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/logging/app_logger.h"
 #include "runtime/platform/in_memory_key_value_store.h"
@@ -414,6 +415,12 @@ int main(int argc, char** argv) {
   ok &= shootCategoryList(shootAt);
   ok &= shootStatsScreens(shootAt);
   ok &= shootDownloadViews(shootAt);
+  ok &= shootRecordingViews([&](const QString& path, const QVariantMap& properties, int width,
+                                int height, const QString& name,
+                                const std::function<void(QQuickItem*)>& prepare) {
+    if (!only.isEmpty() && !name.contains(only)) return true;
+    return shootFile(engine, out, path, properties, width, height, name, nullptr, prepare);
+  });
   ok &= shootTrackingViews(shootAt);
   ok &= shootDiscoverWizard(shootAt);
   ok &= shootSearchScreen(shootAt);

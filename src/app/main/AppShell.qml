@@ -11,6 +11,7 @@ import Ombrix.Shell
 import Ombrix.Player
 import Ombrix.Lists
 import Ombrix.Live
+import Ombrix.Recordings
 import Ombrix.Downloads
 import Ombrix.Home
 
@@ -110,6 +111,11 @@ ComponentKitScope {
                 model: comingSoonFrame.model
             }
         }
+    }
+    // The recording dialogs of the guide and the item menus.
+    RecordingDialogLayer {
+        anchors.fill: parent
+        host: shell.appContent.recordingDialogs
     }
     // The live quality picker: open while the application's picker asks.
     LiveQualityPickerMenu {

@@ -72,7 +72,7 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/search", "search", T::fade, kSearchPage));
   r.push_back(route("/series-calendar", "seriesCalendar", T::fade, kSeriesCalendarPage));
   r.push_back(route("/settings", "settings", T::standard, kSettingsPage));
-  r.push_back(route("/settings/recordings", "recordings", T::standard));
+  r.push_back(route("/settings/recordings", "recordings", T::standard, kRecordingsPage));
   r.push_back(route("/settings/search", "settingsSearch", T::slide, kSettingsSearchPage));
   r.push_back(route("/settings/notifications", "settingsNotifications", T::slide, kSettingsPage,
                     settingMovesTo("trakt", "/settings/services?setting=trakt")));

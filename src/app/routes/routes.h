@@ -49,6 +49,7 @@ inline constexpr const char* kProfileSelectionPage =
 inline constexpr const char* kOnboardingPage = "qrc:/qt/qml/Ombrix/Profiles/OnboardingScreen.qml";
 inline constexpr const char* kOnboardingProfilePage =
     "qrc:/qt/qml/Ombrix/Profiles/OnboardingProfileScreen.qml";
+inline constexpr const char* kRecordingsPage = "qrc:/qt/qml/Ombrix/Recordings/RecordingsScreen.qml";
 inline constexpr const char* kStatsPage = "qrc:/qt/qml/Ombrix/Stats/StatsScreen.qml";
 inline constexpr const char* kRecapPage = "qrc:/qt/qml/Ombrix/Stats/RecapScreen.qml";
 inline constexpr const char* kCustomListsPage = "qrc:/qt/qml/Ombrix/Lists/CustomListsScreen.qml";

@@ -12,8 +12,13 @@ LaunchOptions readLaunchOptions(const QStringList& arguments, const QString& tvV
   const QCommandLineOption tv(QStringLiteral("tv"),
                               QStringLiteral("Start in the TV layout, for a remote control "
                                              "(the same as OMBRIX_TV=1 in the environment)."));
+  const QCommandLineOption localRecorder(
+      QStringLiteral("local-recorder"),
+      QStringLiteral("Record scheduled programmes on this computer while Ombrix runs "
+                     "(needs ffmpeg)."));
   parser.addOption(help);
   parser.addOption(tv);
+  parser.addOption(localRecorder);
   // Nothing on this desktop hands links to the application, so it takes no
   // link argument. Unknown options and arguments (Qt's own, a desktop
   // launcher's) are not ours to refuse.
@@ -21,6 +26,7 @@ LaunchOptions readLaunchOptions(const QStringList& arguments, const QString& tvV
 
   LaunchOptions options;
   options.tv = parser.isSet(tv) || tvVariable.trimmed() == QLatin1String("1");
+  options.localRecorder = parser.isSet(localRecorder);
   options.help = parser.isSet(help);
   if (options.help) options.helpText = parser.helpText();
   return options;

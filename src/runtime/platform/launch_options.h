@@ -10,6 +10,9 @@ struct LaunchOptions {
   // The TV layouts (for a living-room PC driven by a remote): `--tv`, or
   // OMBRIX_TV=1 in the environment.
   bool tv = false;
+  // `--local-recorder`: scheduled recordings are captured on this desktop
+  // while Ombrix runs (with ffmpeg).
+  bool localRecorder = false;
   // `--help` / `-h`: print `helpText` and leave.
   bool help = false;
   QString helpText;
