@@ -84,4 +84,10 @@ Column {
         width: root.width
         Column {}
     }
+
+    LegalLinksRow {
+        objectName: "legalLinks"
+        width: root.width
+        topPadding: 16
+    }
 }
