@@ -25,7 +25,9 @@ namespace ombrix {
 namespace {
 
 using test::await;
+using test::processEventsUntil;
 using test::QuickScene;
+using test::TvModeOverride;
 using CustomizationIds = std::vector<int64_t>;
 
 std::vector<PlatformProvider> customizationPlatforms(const CustomizationIds& ids) {
