@@ -135,10 +135,20 @@ QCoro::Task<void> MenuCustomizationNotifier::persist(MenuCustomization customiza
   const std::optional<std::string> profile = preferenceProfile();
   std::shared_ptr<AppMetaStorage> meta = ref().read(menuCustomizationAppMetaProvider);
   setData(std::move(customization));
-  auto writing = TokenStorage::setPrefForProfile(kPreferenceKey, text, profile);
-  co_await std::move(writing);
-  auto mirroring = meta->put(kMenuCustomizationMetaKey, text);
-  co_await std::move(mirroring);
+  // A failed write keeps the published arrangement (the other store may
+  // still hold it); the next change writes both again.
+  try {
+    auto writing = TokenStorage::setPrefForProfile(kPreferenceKey, text, profile);
+    co_await std::move(writing);
+  } catch (const std::exception& e) {
+    AppLogger::instance().warning("menu", std::string("[menu] profile write failed: ") + e.what());
+  }
+  try {
+    auto mirroring = meta->put(kMenuCustomizationMetaKey, text);
+    co_await std::move(mirroring);
+  } catch (const std::exception& e) {
+    AppLogger::instance().warning("menu", std::string("[menu] app-meta write failed: ") + e.what());
+  }
 }
 
 QCoro::Task<void> MenuCustomizationNotifier::reorder(int oldIndex, int newIndex,

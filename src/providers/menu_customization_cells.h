@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "models/app_menu_item.h"
+#include "providers/refresh_groups.h"
 #include "runtime/state/state.h"
 
 namespace ombrix {
@@ -58,6 +59,8 @@ class MenuCustomizationNotifier : public state::AsyncNotifier<MenuCustomization>
 
 inline const auto menuCustomizationProvider =
     state::AsyncNotifierProvider<MenuCustomizationNotifier>(
-        state::ProviderOptions{}.named("menuCustomizationProvider"));
+        state::ProviderOptions{}
+            .refreshedWith(syncedPreferencesRefreshGroup)
+            .named("menuCustomizationProvider"));
 
 }  // namespace ombrix

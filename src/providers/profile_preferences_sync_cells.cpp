@@ -7,8 +7,10 @@
 #include "core/api/backend_client.h"
 #include "core/preferences/preference_keys.h"
 #include "providers/api_cells.h"
+#include "providers/menu_customization_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/refresh_groups.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
 
@@ -192,6 +194,18 @@ QCoro::Task<bool> ProfilePreferencesSyncNotifier::enable() {
   const std::string profileId = profile.id;
   if (!stillCurrent(epoch, profileId)) co_return false;
   TokenStorage::selectPreferenceProfile(profileId);
+
+  // The legacy claimant's menu lives in the app-meta row until the menu's
+  // first load copies it into the profile: load it before the snapshot so
+  // that the upload carries it.
+  try {
+    auto menuLoading = ref().container().read(menuCustomizationProvider.future());
+    co_await menuLoading;
+  } catch (const std::exception& e) {
+    AppLogger::instance().warning("preferences",
+                                  std::string("[preferences] menu load skipped: ") + e.what());
+  }
+  if (!stillCurrent(epoch, profileId)) co_return false;
 
   auto snapshotting = TokenStorage::profilePreferenceSnapshot(profileId);
   const PreferenceMap snapshot = co_await snapshotting;

@@ -165,6 +165,21 @@ TEST_F(MenuCustomizationCells, AChangeIsTheValueAtOnceThenStoredInBothPlaces) {
   EXPECT_EQ(meta->rows[kMenuCustomizationMetaKey], MenuCustomization{}.toJson());
 }
 
+TEST_F(MenuCustomizationCells, AFailedWriteIsLoggedAndKeepsThePublishedValue) {
+  openWith({});
+  meta->failWrites = true;
+  // The app-meta row fails: the profile's preference is still written.
+  EXPECT_NO_THROW(await(notifier().toggleVisibility(series, kMenuDesktopOffer, false)));
+  const MenuCustomization hidden = menuWith({}, {series});
+  EXPECT_EQ(now(), hidden);
+  EXPECT_EQ(stored(kMenuPrefOfP1), hidden.toJson());
+  EXPECT_EQ(meta->rows.count(kMenuCustomizationMetaKey), 0u);
+  // The next change starts from the published value.
+  meta->failWrites = false;
+  await(notifier().toggleVisibility(live, kMenuDesktopOffer, false));
+  EXPECT_EQ(meta->rows[kMenuCustomizationMetaKey], menuWith({}, {series, live}).toJson());
+}
+
 TEST_F(MenuCustomizationCells, ReorderMovesInsideTheShownItemsAndKeepsTheOthersInPlace) {
   struct Case {
     const char* name;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
+#include "core/preferences/preference_keys.h"
 #include "core/startup/startup_cache.h"
+#include "providers/menu_customization_cells.h"
 #include "providers/profile_cells.h"
 #include "support/backend_fixture.h"
+#include "support/memory_app_meta.h"
 
 namespace ombrix::test {
 namespace {
@@ -37,6 +40,8 @@ class ProfilePreferencesSync : public BackendTest {
     StartupCache::setProfileId(std::string(kPreferencesProfile));
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
+    overrides.push_back(menuCustomizationAppMetaProvider.overrideWith(
+        [m = meta](state::Ref&) -> std::shared_ptr<AppMetaStorage> { return m; }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     readerProbe = container->listen(
         syncedPreferenceProbeProvider, [](int) {}, true);
@@ -76,6 +81,7 @@ class ProfilePreferencesSync : public BackendTest {
   // How often the views of synced preferences were refreshed.
   int readerRefreshes() const { return syncedPreferenceProbeBuilds; }
   state::ProviderSubscription readerProbe;
+  std::shared_ptr<MemoryAppMeta> meta = std::make_shared<MemoryAppMeta>();
   std::unique_ptr<state::ProviderContainer> container;
 };
 
@@ -124,6 +130,19 @@ TEST_F(ProfilePreferencesSync, EnablingAgainstAnOlderBackendDropsRefusedKeysInto
   // The merge of the answer kept the local name rules.
   EXPECT_EQ(await(TokenStorage::getProfilePref(kPreferencesProfile, "live_channel_name_rules")),
             R"([{"from":"HD","to":""}])");
+}
+
+TEST_F(ProfilePreferencesSync, EnablingUploadsTheLegacyClaimantsMenuFromTheAppMetaRow) {
+  const std::string menu = R"({"order":["series"],"hidden":[],"explicitlyShown":["lists"]})";
+  meta->rows[kMenuCustomizationMetaKey] = menu;
+  await(TokenStorage::setPref(std::string(preference_keys::kLegacyClaimant), kPreferencesProfile));
+  EXPECT_FALSE(await(container->read(profilePreferencesSyncProvider.future())));
+  backend->clearCalls();
+
+  EXPECT_TRUE(await(sync().enable()));
+  const auto puts = bodies("PUT", "/preferences/sync");
+  ASSERT_FALSE(puts.empty());
+  EXPECT_EQ(puts[0]["values"]["menu_customization"], menu);
 }
 
 TEST_F(ProfilePreferencesSync, ANewerKeyIsUploadedAloneWhenTheGroupIsRefused) {

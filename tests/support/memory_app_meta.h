@@ -12,7 +12,8 @@
 namespace ombrix::test {
 
 // The app-meta table in memory: `rows` from key to value. With `failReads`
-// every read throws, as a locked database does.
+// every read throws, as a locked database does; `failWrites` the same for
+// every write.
 class MemoryAppMeta : public AppMetaStorage {
  public:
   QCoro::Task<std::optional<std::string>> get(std::string key) override {
@@ -21,12 +22,14 @@ class MemoryAppMeta : public AppMetaStorage {
     co_return it == rows.end() ? std::nullopt : std::optional(it->second);
   }
   QCoro::Task<void> put(std::string key, std::string value) override {
+    if (failWrites) throw std::runtime_error("database is locked");
     rows[key] = std::move(value);
     co_return;
   }
 
   std::map<std::string, std::string> rows;
   bool failReads = false;
+  bool failWrites = false;
 };
 
 }  // namespace ombrix::test

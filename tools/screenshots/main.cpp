@@ -19,10 +19,12 @@
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/qml_modules.h"
+#include "app/settings/appearance_settings_model.h"
 #include "app/settings/debug_log_view_model.h"
 #include "app/settings/visual_theme_selector_model.h"
 #include "app/shell/announcement_banner_model.h"
 #include "app/shell/main_shell_model.h"
+#include "appearance_shots.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
 #include "catalogue_shots.h"
@@ -395,6 +397,7 @@ int main(int argc, char** argv) {
   ok &= shootLiveChannelOverlays(shootAt);
   ok &= shootSourceSharing(shootAt);
   ok &= shootMenuReorderSheet(shootAt);
+  ok &= shootAppearancePages(shootAt);
   ok &= shootLiveTiles(shootAt);
   ok &= shootChannelCards(shootAt);
   ok &= shootHomeRows(shootAt);
@@ -565,12 +568,15 @@ int main(int argc, char** argv) {
          currentProfileProvider.overrideWith(
              [](state::Ref&) -> QCoro::Task<Profile> { co_return Profile{"screenshots"}; })});
     VisualThemeSelectorModel selector(themes);
+    AppearanceSettingsModel appearance(themes);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     for (const Brightness brightness : {Brightness::dark, Brightness::light}) {
       Theme::instance().apply(VisualThemeId::origin, brightness);
       for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
         ok &= shoot(engine, out, "Ombrix.Settings", "AppearanceScreen.qml",
-                    {{"model", QVariant::fromValue(&selector)}}, size.width, size.height,
+                    {{"model", QVariant::fromValue(&selector)},
+                     {"settings", QVariant::fromValue(&appearance)}},
+                    size.width, size.height,
                     QString("appearance-themes-%1-%2x%3")
                         .arg(brightness == Brightness::dark ? "dark" : "light")
                         .arg(size.width)
@@ -584,7 +590,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     for (const Size size : {Size{1920, 1080}, Size{1280, 720}}) {
       ok &= shoot(engine, out, "Ombrix.Settings", "AppearanceScreen.qml",
-                  {{"model", QVariant::fromValue(&tvSelector)}}, size.width, size.height,
+                  {{"model", QVariant::fromValue(&tvSelector)},
+                   {"settings", QVariant::fromValue(&appearance)}},
+                  size.width, size.height,
                   QString("tv-appearance-themes-%1x%2").arg(size.width).arg(size.height));
     }
     PlatformUtils::setTVOverride(std::nullopt);

@@ -103,6 +103,7 @@ FocusScope {
                 objectName: "platformCards"
                 width: parent.width
                 slider: tab.model.platforms
+                contentType: tab.model.contentType
                 moveUp: () => focusCtl.focusGenre()
                 moveDown: tab.browsing ? () => focusCtl.focusClearFilter() : () => tab.focusBody()
                 onCardFocused: (card) => focusCtl.rememberPlatform(card)

@@ -1,5 +1,6 @@
 #include "app/catalogue/platform_cards_slider_model.h"
 
+#include <QTimer>
 #include <QVariantMap>
 
 #include "app/catalogue/catalogue_rules.h"
@@ -31,13 +32,20 @@ void PlatformCardsSliderModel::recompute() {
   const PlatformListKey key{type_, catalogueRegion(services_.language())};
   const auto platforms = c.read(platformProvidersProvider(key));
   const auto preferences = c.read(platformPreferencesProvider);
+  const PlatformPreferences prefs = preferences.valueOrNull().value_or(PlatformPreferences{});
   std::vector<PlatformProvider> next;
   if (const auto& list = platforms.valueOrNull()) {
-    next =
-        applyPlatformPreferences(*list, preferences.valueOrNull().value_or(PlatformPreferences{}),
-                                 [](const PlatformProvider& p) { return p.id; });
+    next = applyPlatformPreferences(*list, prefs, [](const PlatformProvider& p) { return p.id; });
   }
-  if (next == shown_) return;
+  if (selected_ && prefs.isHidden(*selected_)) {
+    // The filter goes after this frame, once the strip has drawn the change
+    // (once: the removal clears `selected_` through the tab).
+    QTimer::singleShot(0, this, [this] {
+      const auto now = services_.container->read(platformPreferencesProvider).valueOrNull();
+      if (selected_ && now && now->isHidden(*selected_)) emit platformSelected(0, false);
+    });
+  }
+  // Also when only the manage card changes (every platform hidden or not).
   shown_ = std::move(next);
   emit changed();
 }
@@ -49,7 +57,15 @@ QVariantList PlatformCardsSliderModel::cards() const {
     out.push_back(QVariantMap{{"id", static_cast<qlonglong>(p.id)},
                               {"name", QString::fromStdString(p.name)},
                               {"logoUrl", QString::fromStdString(p.logoUrl())},
-                              {"selected", selected_ == p.id}});
+                              {"selected", selected_ == p.id},
+                              {"manage", false}});
+  }
+  // The manage card closes the strip while the type has platforms at all.
+  if (services_.container && type_ != "live") {
+    const PlatformListKey key{type_, catalogueRegion(services_.language())};
+    const auto platforms = services_.container->read(platformProvidersProvider(key));
+    if (const auto& list = platforms.valueOrNull(); list && !list->empty())
+      out.push_back(QVariantMap{{"manage", true}, {"selected", false}});
   }
   return out;
 }

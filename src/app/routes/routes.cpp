@@ -40,8 +40,8 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/home", "home", T::standard, kHomePage));
   r.push_back(route("/settings/live", "settingsLive", T::slide, kSettingsPage));
   // The interface scale moved to the appearance screen: same query.
-  r.push_back(route("/settings/customization", "settingsCustomization", T::slide, kPlaceholderPage,
-                    [](const RouterState& s) -> std::optional<std::string> {
+  r.push_back(route("/settings/customization", "settingsCustomization", T::slide,
+                    kCustomizationPage, [](const RouterState& s) -> std::optional<std::string> {
                       if (settingArg(s) != "interface-scale") return std::nullopt;
                       const Location loc = Location::parse(s.location);
                       std::string target = "/settings/appearance";
@@ -88,7 +88,7 @@ std::vector<RouteDef> buildTable() {
             settingMovesTo("hidden-categories", "/settings/sources?setting=hidden-categories")));
   r.push_back(route("/settings/data", "settingsData", T::slide, kSettingsPage));
   r.push_back(route("/settings/services", "settingsServices", T::slide, kSettingsPage));
-  r.push_back(route("/settings/about/attributions", "attributions", T::slide));
+  r.push_back(route("/settings/about/attributions", "attributions", T::slide, kAttributionsPage));
   r.push_back(route("/settings/about", "settingsAbout", T::slide, kSettingsPage,
                     settingMovesTo("diagnostics", "/settings/sources?setting=source-diagnostic")));
   r.push_back(route("/settings/appearance", "appearance", T::slide, kAppearancePage));

@@ -44,6 +44,10 @@ inline constexpr const char* kSourceRefreshSchedulePage =
 inline constexpr const char* kChannelManagementPage =
     "qrc:/qt/qml/Ombrix/Settings/ChannelManagementScreen.qml";
 inline constexpr const char* kAppearancePage = "qrc:/qt/qml/Ombrix/Settings/AppearanceScreen.qml";
+inline constexpr const char* kCustomizationPage =
+    "qrc:/qt/qml/Ombrix/Settings/CustomizationSettingsScreen.qml";
+inline constexpr const char* kAttributionsPage =
+    "qrc:/qt/qml/Ombrix/Settings/AttributionsScreen.qml";
 inline constexpr const char* kProfileSelectionPage =
     "qrc:/qt/qml/Ombrix/Profiles/ProfileSelectionScreen.qml";
 inline constexpr const char* kOnboardingPage = "qrc:/qt/qml/Ombrix/Profiles/OnboardingScreen.qml";

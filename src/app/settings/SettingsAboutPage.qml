@@ -89,4 +89,10 @@ Column {
             injected: root.versionModel
         }
     }
+
+    LegalLinksRow {
+        objectName: "legalLinks"
+        width: root.width
+        topPadding: 16
+    }
 }

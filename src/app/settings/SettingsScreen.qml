@@ -28,6 +28,8 @@ SettingsTargetPage {
     property LiveSettingsModel liveModel: null
     property AccountActionsModel accountModel: null
     property VersionEasterEgg versionModel: null
+    property AppearanceSettingsModel appearanceModel: null
+    property AppLanguageSettingModel languageModel: null
     readonly property alias frame: screenModel
     readonly property alias scroller: scroller
     // The sources page's edit sheet (screenshots open it).
@@ -123,6 +125,7 @@ SettingsTargetPage {
                         case SettingsScreenModel.Services: return servicesPage
                         case SettingsScreenModel.About: return aboutPage
                         case SettingsScreenModel.Live: return livePage
+                        case SettingsScreenModel.Appearance: return appearancePage
                         default: return null
                         }
                     }
@@ -197,6 +200,15 @@ SettingsTargetPage {
         SettingsLivePage {
             app: page.app
             injected: page.liveModel
+        }
+    }
+    Component {
+        id: appearancePage
+        SettingsAppearancePage {
+            frame: screenModel
+            app: page.app
+            injected: page.appearanceModel
+            injectedLanguage: page.languageModel
         }
     }
     Component {
