@@ -74,6 +74,7 @@
 #include "series_player_shots.h"
 #include "settings_shots.h"
 #include "sign_in_wall_shots.h"
+#include "smart_search_shots.h"
 #include "source_diagnostic_shots.h"
 #include "source_setup_shots.h"
 #include "source_sharing_shots.h"
@@ -414,6 +415,7 @@ int main(int argc, char** argv) {
   ok &= shootTrackingViews(shootAt);
   ok &= shootDiscoverWizard(shootAt);
   ok &= shootSearchScreen(shootAt);
+  ok &= shootSmartSearch(shootAt);
   ok &= shootListScreens(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);
