@@ -54,8 +54,8 @@ Column {
             focus: !tileFocus.tv
             focusPolicy: tileFocus.tv ? Qt.NoFocus : Qt.StrongFocus
             leftPadding: 18; rightPadding: 18; topPadding: 9; bottomPadding: 9
-            implicitWidth: Math.max(48, label.implicitWidth + 19 + 9 + 36)
-            implicitHeight: Math.max(48, label.implicitHeight + 18)
+            implicitWidth: Math.max(48, implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(48, implicitContentHeight + topPadding + bottomPadding)
             Accessible.name: AppLocalizations.smartSearchTitle
             onClicked: root.open()
             Keys.onReturnPressed: root.open()
@@ -74,7 +74,6 @@ Column {
                     dark: root.dark
                 }
                 Text {
-                    id: label
                     anchors.verticalCenter: parent.verticalCenter
                     text: AppLocalizations.smartSearchTitle
                     textFormat: Text.PlainText
