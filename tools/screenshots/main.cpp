@@ -382,6 +382,7 @@ int main(int argc, char** argv) {
     if (!only.isEmpty() && !name.contains(only)) return true;
     return shootFile(engine, out, path, properties, width, height, name, popup);
   };
+  ok &= shootSmartSearch(shootAt);
   ok &= shootProfileViews(shootAt);
   ok &= shootProfileWizard(shootAt);
   ok &= shootProfileScreens(shootAt);
@@ -415,7 +416,6 @@ int main(int argc, char** argv) {
   ok &= shootTrackingViews(shootAt);
   ok &= shootDiscoverWizard(shootAt);
   ok &= shootSearchScreen(shootAt);
-  ok &= shootSmartSearch(shootAt);
   ok &= shootListScreens(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);

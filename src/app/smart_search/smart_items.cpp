@@ -166,7 +166,7 @@ void SmartAvatarFlightLayer::setFlight(QObject* flight) {
   if (f == flight_) return;
   disconnect(ticks_);
   flight_ = f;
-  if (f) ticks_ = connect(f, &SmartAvatarFlight::ticked, this, [this] { place(); });
+  if (f) ticks_ = connect(f, &SmartAvatarFlight::ticked, this, [this] { polish(); });
   emit changed();
   place();
 }
@@ -192,8 +192,13 @@ void SmartAvatarFlightLayer::itemChange(ItemChange change, const ItemChangeData&
   // The destination is measured at every frame, so the assistant follows
   // its slot while the content scrolls or relayouts.
   if (data.window)
-    frames_ = connect(data.window, &QQuickWindow::afterAnimating, this, [this] { place(); });
+    frames_ = connect(data.window, &QQuickWindow::afterAnimating, this, [this] { polish(); });
+  polish();
 }
+
+// Every frame polishes before it is drawn (a grabbed one too), so the
+// assistant is placed for the layout that frame shows.
+void SmartAvatarFlightLayer::updatePolish() { place(); }
 
 void SmartAvatarFlightLayer::place() {
   if (!avatar_ || !flight_) return;

@@ -198,6 +198,7 @@ class SmartAvatarFlightLayer : public QQuickItem {
 
  protected:
   void itemChange(ItemChange change, const ItemChangeData& data) override;
+  void updatePolish() override;
 
  private:
   QPointer<SmartAvatarFlight> flight_;
