@@ -327,9 +327,9 @@ FocusScope {
             enabled: false
             Accessible.ignored: true
             flight: page.model.flight
-            slot: page.model.avatarTarget === SmartAvatarSlot.intro ? intro.slot
-                : page.model.avatarTarget === SmartAvatarSlot.loading ? loadingStage.slot
-                : page.model.avatarTarget === SmartAvatarSlot.composer ? composer.slot
+            slot: page.model.avatarTarget === SmartAvatarSlot.Slot.intro ? intro.slot
+                : page.model.avatarTarget === SmartAvatarSlot.Slot.loading ? loadingStage.slot
+                : page.model.avatarTarget === SmartAvatarSlot.Slot.composer ? composer.slot
                 : null
             avatar: avatarItem
             SmartAvatarItem {

@@ -128,6 +128,22 @@ class SmartSearchPage : public test::BackendTest {
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     scene->settle();
   }
+  // The one assistant is shown over the slot `slotName` inside `stage`.
+  void expectAvatarOn(const char* stage, const char* slotName = "smartAvatarSlot") {
+    scene->frame();
+    scene->settle();
+    QQuickItem* avatar = scene->find("smartAvatar");
+    QQuickItem* holder = scene->find(stage);
+    ASSERT_TRUE(avatar && holder);
+    QQuickItem* slot = test::QuickScene::findUnder(holder, slotName);
+    ASSERT_TRUE(slot);
+    EXPECT_TRUE(avatar->isVisible()) << stage;
+    const QRectF shown = avatar->mapRectToScene(QRectF(0, 0, avatar->width(), avatar->height()));
+    const QRectF want = slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height()));
+    EXPECT_NEAR(shown.x(), want.x(), 1) << stage;
+    EXPECT_NEAR(shown.y(), want.y(), 1) << stage;
+    EXPECT_NEAR(shown.width(), want.width(), 1) << stage;
+  }
   std::string focusedName() {
     scene->frame();
     scene->settle();
@@ -438,6 +454,7 @@ TEST_F(SmartSearchPage, TheSceneWalksSuggestionSubmitCancelAndACardByKeysAndMous
   start();
   show();
   EXPECT_EQ(focusedName(), "smartSearchField");
+  expectAvatarOn("smartIntroStage");
   scene->click(scene->find("smartSuggestionButton-2"));
   EXPECT_EQ(model->text().toStdString(), "A comedy under 90 minutes I haven't seen");
   EXPECT_EQ(focusedName(), "smartSearchField");
@@ -448,6 +465,8 @@ TEST_F(SmartSearchPage, TheSceneWalksSuggestionSubmitCancelAndACardByKeysAndMous
     return model->viewState() == SmartSearchPageModel::State::results &&
            scene->find("smartResult-0") != nullptr;
   }));
+  advance(500);
+  expectAvatarOn("smart-search-composer", "smartComposerSlot");
   scene->click(scene->find("smartResult-1"));
   EXPECT_EQ(pushed, (std::vector<std::string>{"/detail/movie/2"}));
 
@@ -457,7 +476,8 @@ TEST_F(SmartSearchPage, TheSceneWalksSuggestionSubmitCancelAndACardByKeysAndMous
   scene->type(" again");
   scene->tap(Qt::Key_Return);
   ASSERT_TRUE(model->busy());
-  scene->settle();
+  advance(400);
+  expectAvatarOn("smartLoadingStage");
   scene->click(scene->find("smartSearchAction"));
   EXPECT_FALSE(model->busy());
   EXPECT_EQ(model->viewState(), SmartSearchPageModel::State::intro);
