@@ -30,6 +30,7 @@ void qml_register_types_Ombrix_Stats();
 void qml_register_types_Ombrix_Downloads();
 void qml_register_types_Ombrix_Tracking();
 void qml_register_types_Ombrix_Recordings();
+void qml_register_types_Ombrix_SmartSearch();
 void qml_register_types_Ombrix_Search();
 void qml_register_types_Ombrix_Main();
 
@@ -59,6 +60,7 @@ void registerQmlModules() {
   qml_register_types_Ombrix_Downloads();
   qml_register_types_Ombrix_Tracking();
   qml_register_types_Ombrix_Recordings();
+  qml_register_types_Ombrix_SmartSearch();
   qml_register_types_Ombrix_Search();
   qml_register_types_Ombrix_Main();
 }

@@ -79,6 +79,7 @@
 #include "settings_rows_shots.h"
 #include "settings_shots.h"
 #include "sign_in_wall_shots.h"
+#include "smart_search_shots.h"
 #include "source_diagnostic_shots.h"
 #include "source_setup_shots.h"
 #include "source_sharing_shots.h"
@@ -387,6 +388,7 @@ int main(int argc, char** argv) {
     return shootFile(engine, out, path, properties, width, height, name, popup);
   };
   ok &= shootSettingsRows(shootAt);
+  ok &= shootSmartSearch(shootAt);
   ok &= shootProfileViews(shootAt);
   ok &= shootProfileWizard(shootAt);
   ok &= shootProfileScreens(shootAt);

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Ombrix.Runtime
+import Ombrix.Kit
 
 // The logo mark and the product name, in a row of minimal width.
 RowLayout {
@@ -10,29 +10,13 @@ RowLayout {
     property real size: 36
     spacing: 10
 
-    Rectangle {
+    // The application's mark (its square and play triangle are defined once,
+    // in C++, and shared with the smart search assistant's reveal).
+    AppMark {
         Layout.preferredWidth: root.size
         Layout.preferredHeight: root.size
         Layout.alignment: Qt.AlignVCenter
-        radius: 0.28 * root.size
-        color: "#244CB7"
-
-        // The logo: a play mark drawn in white, 0.62 × size wide.
-        Shape {
-            id: mark
-            Accessible.ignored: true
-            width: 0.62 * root.size
-            height: width * 0.8442622950819673
-            anchors.centerIn: parent
-            ShapePath {
-                fillColor: "white"
-                strokeWidth: -1
-                startX: mark.width * 0.18; startY: 0
-                PathLine { x: mark.width * 0.92; y: mark.height / 2 }
-                PathLine { x: mark.width * 0.18; y: mark.height }
-                PathLine { x: mark.width * 0.18; y: 0 }
-            }
-        }
+        Accessible.ignored: true
     }
     Text {
         Layout.fillWidth: false

@@ -27,6 +27,9 @@ class Glyphs : public QObject {
   static constexpr char32_t kSearchLoading = 0xE460;
   static constexpr char32_t kCastLoading = 0xE578;
   static constexpr char32_t kSearchWarning = 0xE08D;
+  // Smart search: a suggestion's trailing arrow, the cancel square.
+  static constexpr char32_t kSmartSuggestion = 0xE04B;
+  static constexpr char32_t kSmartCancel = 0xE167;
 
   Q_OBJECT
   QML_ELEMENT
@@ -88,6 +91,8 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString searchLoading READ searchLoading CONSTANT)
   Q_PROPERTY(QString castLoading READ castLoading CONSTANT)
   Q_PROPERTY(QString searchWarning READ searchWarning CONSTANT)
+  Q_PROPERTY(QString smartSuggestion READ smartSuggestion CONSTANT)
+  Q_PROPERTY(QString smartCancel READ smartCancel CONSTANT)
 
  public:
   using QObject::QObject;
@@ -150,6 +155,8 @@ class Glyphs : public QObject {
   QString searchLoading() const { return lucide::glyph(kSearchLoading); }
   QString castLoading() const { return lucide::glyph(kCastLoading); }
   QString searchWarning() const { return lucide::glyph(kSearchWarning); }
+  QString smartSuggestion() const { return lucide::glyph(kSmartSuggestion); }
+  QString smartCancel() const { return lucide::glyph(kSmartCancel); }
 };
 
 }  // namespace ombrix

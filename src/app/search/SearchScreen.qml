@@ -6,6 +6,7 @@ import Ombrix.Runtime
 import Ombrix.Kit
 import Ombrix.App
 import Ombrix.Search
+import Ombrix.SmartSearch
 
 // "/search": the query field in the app bar (on TV the left panel with its
 // keyboard and voice input), then the idle page (discover card, recent
@@ -36,6 +37,22 @@ Page {
     background: Rectangle { color: Theme.scaffoldBackground }
 
     function openDiscover() { layer.active = true }
+    // Smart search opens as a plain page over this one (the location stays
+    // "/search"); the entry that opened it gets the focus back.
+    property bool smartFromEntry: false
+    function openSmartSearch(fromEntry: bool) {
+        page.smartFromEntry = fromEntry
+        page.model.stopVoiceForSmartSearch()
+        smartLayer.active = true
+    }
+    function smartSearchClosed() {
+        smartLayer.active = false
+        if (!page.smartFromEntry) {
+            if (page.tv) tvPanel.focusStart()
+            else queryField.forceActiveFocus()
+        } else if (page.tv) tvSmartEntry.closed()
+        else smartEntry.closed()
+    }
     function leave() { if (page.router && !page.router.pop()) page.router.go("/home") }
     onShownWindowChanged: if (page.shownWindow) page.model.attachWindow(page.shownWindow)
     Component.onCompleted: {
@@ -82,8 +99,8 @@ Page {
             objectName: "searchField"
             anchors.left: back.right
             anchors.leftMargin: 8
-            anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.right: smartButton.visible ? smartButton.left : parent.right
+            anchors.rightMargin: smartButton.visible ? 4 : 12
             anchors.verticalCenter: parent.verticalCenter
             hint: AppLocalizations.searchHint
             collapsed: true
@@ -96,6 +113,14 @@ Page {
                 else filterBar.forceActiveFocus()
                 event.accepted = true
             }
+        }
+        SmartSearchButton {
+            id: smartButton
+            visible: page.model.query.length > 0
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            onOpenRequested: page.openSmartSearch(false)
         }
         OmbrixIconButton {
             objectName: "searchClear"
@@ -140,6 +165,12 @@ Page {
                     width: parent.width
                     onActivated: page.openDiscover()
                     KeyNavigation.up: queryField
+                }
+                SmartSearchEntry {
+                    id: smartEntry
+                    width: parent.width
+                    routeCurrent: !page.covered && !smartLayer.active && page.idle
+                    onOpenRequested: page.openSmartSearch(true)
                 }
                 SearchRecentSearches {
                     width: parent.width
@@ -222,10 +253,18 @@ Page {
                     width: Math.min(620, tvBody.width - 48)
                     onActivated: page.openDiscover()
                 }
+                SmartSearchEntry {
+                    id: tvSmartEntry
+                    x: (tvBody.width - width) / 2
+                    y: tvDiscoverCard.y + tvDiscoverCard.height + 24
+                    width: Math.min(620, tvBody.width - 48)
+                    routeCurrent: !page.covered && !smartLayer.active && page.idle
+                    onOpenRequested: page.openSmartSearch(true)
+                }
                 SearchMessage {
                     objectName: "tv-search-prompt"
                     width: tvBody.width
-                    y: tvDiscoverCard.y + tvDiscoverCard.height + (tvBody.height - tvDiscoverCard.y - tvDiscoverCard.height - height) / 2
+                    y: tvSmartEntry.y + tvSmartEntry.height + (tvBody.height - tvSmartEntry.y - tvSmartEntry.height - height) / 2
                     glyph: Glyphs.search
                     message: AppLocalizations.searchForContent
                 }
@@ -281,6 +320,22 @@ Page {
                 else if (page.idle) discoverCard.forceActiveFocus()
                 else queryField.forceActiveFocus()
             }
+        }
+    }
+
+    Loader {
+        id: smartLayer
+        objectName: "searchSmartLayer"
+        parent: page
+        anchors.fill: parent
+        z: 11
+        active: false
+        focus: smartLayer.active
+        sourceComponent: SmartSearchPage {
+            focus: true
+            covered: page.covered
+            model: SmartSearchPageModel { content: page.app }
+            onClosed: page.smartSearchClosed()
         }
     }
 }

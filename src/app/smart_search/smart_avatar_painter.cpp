@@ -1,0 +1,415 @@
+#include "app/smart_search/smart_avatar_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QPainter>
+#include <QRadialGradient>
+
+#include "app/kit/app_mark.h"
+#include "app/smart_search/clock_tween.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDesign = 120;
+
+// The fixed shades of the assistant.
+const QColor kInk(0x10, 0x16, 0x2A);
+const QColor kBlueViolet(0x6A, 0x5C, 0xF0);
+const QColor kDeepViolet(0x3B, 0x2A, 0x9E);
+const QColor kPaleGold(0xFF, 0xF1, 0xC4);
+
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+QPointF clampGaze(QPointF g) {
+  return {std::clamp(g.x(), -1.0, 1.0), std::clamp(g.y(), -1.0, 1.0)};
+}
+QColor op(const QColor& c, double o) { return SmartPalette::withOpacity(c, o); }
+
+// The body at t = 1: a start point and five cubics (c1, c2, end).
+constexpr std::array<QPointF, 16> kBody{{{21, 65},
+                                         {21, 48},
+                                         {29, 31},
+                                         {45, 29},
+                                         {59, 26},
+                                         {80, 39},
+                                         {95, 51},
+                                         {112, 65},
+                                         {110, 82},
+                                         {96, 92},
+                                         {84, 101},
+                                         {57, 110},
+                                         {42, 107},
+                                         {27, 105},
+                                         {19, 93},
+                                         {21, 65}}};
+
+// The mark's design units into the assistant's box at full size.
+QPointF markToBox(QPointF p) { return {63 + 0.37 * p.x() - 38.28, 63 + 0.37 * p.y() - 40.47}; }
+
+const QPainterPath& starPath() {
+  static const QPainterPath p = [] {
+    QPainterPath s(QPointF(0, -1));
+    s.quadTo(0.24, -0.24, 1, 0);
+    s.quadTo(0.24, 0.24, 0, 1);
+    s.quadTo(-0.24, 0.24, -1, 0);
+    s.quadTo(-0.24, -0.24, 0, -1);
+    s.closeSubpath();
+    return s;
+  }();
+  return p;
+}
+
+const QPainterPath& cloudPath() {
+  static const QPainterPath p = [] {
+    QPainterPath c(QPointF(79, 31));
+    c.cubicTo(69, 31, 68, 18, 78, 16);
+    c.cubicTo(79, 5, 94, 3, 100, 13);
+    c.cubicTo(111, 10, 118, 22, 111, 28);
+    c.cubicTo(108, 31, 104, 31, 99, 31);
+    c.closeSubpath();
+    return c;
+  }();
+  return p;
+}
+
+const QPainterPath& rimPath() {
+  static const QPainterPath p = [] {
+    QPainterPath r(QPointF(27, 56));
+    r.cubicTo(31, 41, 38, 33, 48, 33);
+    r.cubicTo(59, 33, 66, 36, 74, 41);
+    return r;
+  }();
+  return p;
+}
+
+const QPainterPath& bodyPath() {
+  static const QPainterPath p = [] {
+    QPainterPath b;
+    SmartAvatarPainter::traceContour(b, 1);
+    return b;
+  }();
+  return p;
+}
+
+// The mark's frame: its square less an inner square, one band.
+const QPainterPath& markOutline() {
+  static const QPainterPath p = [] {
+    const double side = app_mark::kSide;
+    const double band = 0.13 * side;
+    QPainterPath ring = app_mark::outline();
+    QPainterPath inner;
+    const double r = app_mark::kCornerRatio * (side - 2 * band);
+    inner.addRoundedRect(QRectF(band, band, side - 2 * band, side - 2 * band), r, r);
+    ring.addPath(inner);
+    ring.setFillRule(Qt::OddEvenFill);
+    return ring;
+  }();
+  return p;
+}
+
+}  // namespace
+
+SmartExpression SmartExpression::forPose(SmartAvatarPose pose, QPointF gaze) {
+  SmartExpression e{.gaze = clampGaze(gaze)};
+  switch (pose) {
+    case SmartAvatarPose::idle:
+      break;
+    case SmartAvatarPose::greeting:
+      e.smile = 0.8;
+      e.greeting = 1;
+      break;
+    case SmartAvatarPose::laughing:
+      e.smile = 1;
+      e.laughing = 1;
+      break;
+    case SmartAvatarPose::thinking:
+      e.thinking = 1;
+      break;
+    case SmartAvatarPose::success:
+      e.smile = 1;
+      e.success = 1;
+      break;
+    case SmartAvatarPose::error:
+      e.error = 1;
+      break;
+  }
+  return e;
+}
+
+SmartExpression SmartExpression::lerp(const SmartExpression& a, const SmartExpression& b,
+                                      double t) {
+  const auto l = [t](double x, double y) { return x + (y - x) * t; };
+  return {a.gaze + (b.gaze - a.gaze) * t, l(a.thinking, b.thinking), l(a.smile, b.smile),
+          l(a.success, b.success),        l(a.error, b.error),       l(a.greeting, b.greeting),
+          l(a.laughing, b.laughing)};
+}
+
+SmartExpression SmartExpression::afterReaction(const SmartExpression& e) {
+  return {.gaze = e.gaze, .thinking = e.thinking, .smile = e.success > 0 ? 0.25 : 0};
+}
+
+SmartExpression SmartExpression::withGaze(QPointF g) const {
+  SmartExpression e = *this;
+  e.gaze = clampGaze(g);
+  return e;
+}
+
+const std::array<QPointF, 16>& SmartAvatarPainter::markInnerPoints() {
+  static const std::array<QPointF, 16> points = [] {
+    const app_mark::Contour& c = app_mark::triangle();
+    std::array<QPointF, 16> out;
+    out[0] = markToBox(c.start);
+    for (size_t i = 0; i < c.segments.size(); ++i) {
+      out[1 + 3 * i] = markToBox(c.segments[i].c1);
+      out[2 + 3 * i] = markToBox(c.segments[i].c2);
+      out[3 + 3 * i] = markToBox(c.segments[i].end);
+    }
+    return out;
+  }();
+  return points;
+}
+
+void SmartAvatarPainter::traceContour(QPainterPath& path, double t) {
+  const auto& from = markInnerPoints();
+  const auto at = [&](size_t i) { return from[i] + (kBody[i] - from[i]) * t; };
+  path.clear();
+  path.moveTo(at(15));
+  for (size_t s = 0; s < 5; ++s) path.cubicTo(at(1 + 3 * s), at(2 + 3 * s), at(3 + 3 * s));
+  path.closeSubpath();
+}
+
+double SmartAvatarPainter::blinkAmount(double loop) {
+  static constexpr std::array<double, 6> kStarts{0.105, 0.32, 0.538, 0.56, 0.785, 0.942};
+  constexpr double kLength = 0.015;
+  for (double start : kStarts) {
+    if (loop < start || loop > start + kLength) continue;
+    const double a = (loop - start) / kLength;
+    const double a2 = a < 0.36 ? a / 0.36 : (1 - a) / 0.64;
+    return 0.48 * (1 - std::cos(kPi * a2));
+  }
+  return 0;
+}
+
+double SmartAvatarPainter::glance(double loop, double start) {
+  const double s = std::sin(kPi * clamp01((loop - start) / 0.13));
+  return s * s;
+}
+
+SmartAvatarPainter::SmartAvatarPainter(const SmartPalette& palette) : palette_(palette) {
+  ink_ = kInk;
+  logoBlue_ = SmartPalette::mix(app_mark::kBlue, palette.accent, 0.27);
+  bodyColors_ = {SmartPalette::mix(palette.accent, palette.foreground, 0.47),
+                 SmartPalette::mix(palette.accent, kBlueViolet, 0.28), kDeepViolet};
+  rimColor_ = op(palette.foreground, 0.52);
+  cloudFill_ = SmartPalette::mix(palette.surface, palette.accent, 0.2);
+  starEye_ = SmartPalette::mix(palette.highlight, kPaleGold, 0.7);
+  QRadialGradient shadow(QPointF(63.5, 106.5), 42.5);
+  shadow.setColorAt(0, op(palette.accent, 0.28));
+  shadow.setColorAt(1, op(palette.accent, 0));
+  shadowBrush_ = QBrush(shadow);
+  bodyBrush_ = QBrush(bodyShader(bodyColors_));
+  const auto roundPen = [](double width) {
+    QPen pen;
+    pen.setWidthF(width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+  };
+  rimPen_ = roundPen(1.6);
+  crossPen_ = roundPen(2.6);
+  laughPen_ = roundPen(2.2);
+  mouthPen_ = roundPen(1.9);
+  cloudPen_ = roundPen(1.3);
+}
+
+QLinearGradient SmartAvatarPainter::bodyShader(const std::array<QColor, 3>& colours) const {
+  QLinearGradient g(QPointF(20, 28), QPointF(108, 108));
+  g.setColorAt(0, colours[0]);
+  g.setColorAt(0.53, colours[1]);
+  g.setColorAt(1, colours[2]);
+  return g;
+}
+
+void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame& frame) {
+  if (size.width() <= 0 || size.height() <= 0) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const double scale = std::min(size.width(), size.height()) / kDesign;
+  p.translate((size.width() - kDesign * scale) / 2, (size.height() - kDesign * scale) / 2);
+  p.scale(scale, scale);
+
+  const double r = clamp01(frame.reveal);
+  const double bodyIn = intervalOf(r, 0.54, 1.0, easeInOutCubic);
+  const double fade = intervalOf(r, 0.06, 0.58, easeInOutCubic);
+  paintOutline(p, fade);
+
+  const SmartExpression& e = frame.expression;
+  const double life = frame.life;
+  const double c = 2 * kPi * life;
+  const double bob = std::sin(3 * c);
+  const double sway = std::sin(2 * c);
+  const double lookX =
+      std::clamp(e.gaze.x() + (glance(life, 0.57) - glance(life, 0.15)) * 0.85 *
+                                  (1 - 0.8 * e.thinking) * (1 - 0.45 * std::abs(e.gaze.x())),
+                 -1.0, 1.0);
+  const double sparkle = e.success > 0 ? std::sin(10 * c) : 0;
+  const double shake = e.laughing > 0 && frame.lifeRunning
+                           ? e.laughing * std::sin(72 * kPi * (life - frame.laughPhase))
+                           : 0;
+
+  if (bodyIn > 0) {
+    p.setOpacity(bodyIn);
+    p.setPen(Qt::NoPen);
+    p.setBrush(shadowBrush_);
+    p.drawEllipse(QRectF(QPointF(21, 96), QPointF(106, 117)));
+    p.setOpacity(1);
+  }
+
+  p.save();
+  p.translate(
+      (1.65 * lookX + sway + 2 * shake) * bodyIn + 60,
+      (2 * bob + 2.7 * e.thinking - 2.7 * e.smile - 2.5 * e.greeting - 2.5 * shake) * bodyIn + 70);
+  p.rotate((0.04 * lookX + 0.021 * sway - 0.105 * e.thinking + 0.1 * e.greeting + 0.075 * shake) *
+           bodyIn * 180 / kPi);
+  const double grow = 1 + (0.009 * bob + 0.026 * shake) * bodyIn;
+  p.scale(grow, grow);
+  p.translate(-60, -70);
+  paintBody(p, r, bodyIn);
+  if (bodyIn > 0) paintFace(p, e, lookX, blinkAmount(life), sparkle, bodyIn);
+  p.restore();
+
+  if (e.thinking > 0 && bodyIn > 0) paintThought(p, e.thinking * bodyIn, c, bob);
+  if (e.success > 0 && bodyIn > 0) {
+    const double f = 1 - e.success;
+    drawStar(p, QPointF(98 - 6 * f, 34 + 10 * f),
+             op(palette_.highlight, (0.84 + 0.16 * sparkle) * bodyIn * e.success),
+             4.6 + 0.7 * sparkle);
+    drawStar(p, QPointF(18 + 5 * f, 53 + 6 * f),
+             op(palette_.accent, bodyIn * e.success * (0.85 - 0.15 * sparkle)),
+             3.3 - 0.5 * sparkle);
+  }
+  p.restore();
+}
+
+void SmartAvatarPainter::paintOutline(QPainter& p, double fade) {
+  if (fade >= 1) return;
+  p.save();
+  p.translate(63, 63);
+  p.scale(1 - 0.24 * fade, 1 - 0.24 * fade);
+  p.translate(-38.28, -40.47);
+  p.scale(0.37, 0.37);
+  p.fillPath(markOutline(), op(logoBlue_, 1 - fade));
+  p.restore();
+}
+
+void SmartAvatarPainter::paintBody(QPainter& p, double r, double bodyIn) {
+  const double morph = intervalOf(r, 0.13, 0.94, easeInOutCubic);
+  const double tint = intervalOf(r, 0.22, 0.90, easeInOut);
+  const QPainterPath* path = &bodyPath();
+  if (morph < 1) {
+    traceContour(revealBody_, morph);
+    path = &revealBody_;
+  }
+  if (tint >= 1) {
+    p.fillPath(*path, bodyBrush_);
+  } else if (tint <= 0) {
+    p.fillPath(*path, logoBlue_);
+  } else {
+    std::array<QColor, 3> mixed;
+    for (size_t i = 0; i < 3; ++i) mixed[i] = SmartPalette::mix(logoBlue_, bodyColors_[i], tint);
+    p.fillPath(*path, QBrush(bodyShader(mixed)));
+  }
+  if (bodyIn > 0) {
+    rimPen_.setColor(op(rimColor_, bodyIn));
+    p.strokePath(rimPath(), rimPen_);
+  }
+}
+
+void SmartAvatarPainter::paintFace(QPainter& p, const SmartExpression& e, double lookX,
+                                   double blink, double sparkle, double d) {
+  const QPointF o(4.8 * lookX + 1.6 * e.thinking, 2.6 * e.gaze.y() - 2.8 * e.thinking);
+  const double b = std::max(blink, 0.86 * (1 - d));
+  const double n = (1 - e.success) * d * (1 - e.laughing) * (1 - e.error);
+  const double h =
+      (1 - b * (1 - e.success)) * 12 * (1 - 0.27 * e.success) * (1 - 0.55 * e.laughing) / 2;
+  const double w = (7.5 + b * (1 - e.success)) / 2;
+  for (const QPointF base : {QPointF(54, 64), QPointF(76, 63)}) {
+    const QPointF eye = base + o;
+    if (n > 0) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(op(ink_, n));
+      const double radius = std::min({4.0, w, h});
+      p.drawRoundedRect(QRectF(eye.x() - w, eye.y() - h, 2 * w, 2 * h), radius, radius);
+    }
+    if (e.laughing > 0) {
+      laughArc_.clear();
+      laughArc_.moveTo(eye.x() - 4.5, eye.y() + 1.5);
+      laughArc_.quadTo(eye.x(), eye.y() - 4.5, eye.x() + 4.5, eye.y() + 1.5);
+      laughPen_.setColor(op(ink_, e.laughing * d));
+      p.strokePath(laughArc_, laughPen_);
+    }
+    if (e.success > 0)
+      drawStar(p, eye, op(starEye_, e.success * d), 5.4 + (1.7 + 0.5 * sparkle) * e.success);
+    if (e.error > 0) {
+      crossPen_.setColor(op(ink_, e.error * d));
+      p.setPen(crossPen_);
+      p.drawLine(eye - QPointF(4.2, 4.2), eye + QPointF(4.2, 4.2));
+      p.drawLine(eye - QPointF(4.2, -4.2), eye + QPointF(4.2, -4.2));
+    }
+  }
+  const QPointF m = QPointF(67, 78) + 0.35 * o;
+  const double open = 0.45 * e.greeting + e.laughing;
+  const double plain = 3 * e.smile + 3.5 - 3 * e.thinking + 6 * open;
+  const double depth = plain + (-5.8 - plain) * e.error;
+  const double u = 2.3 * e.smile + 3.1 - e.thinking + 2 * e.laughing + e.error;
+  const double right = m.y() - 0.4 * (1 - e.error);
+  if (open > 0) {
+    mouth_.clear();
+    mouth_.moveTo(m.x() - u, m.y());
+    mouth_.quadTo(m.x(), m.y() + 2, m.x() + u, right);
+    mouth_.quadTo(m.x(), m.y() + 4 + 13 * open, m.x() - u, m.y());
+    mouth_.closeSubpath();
+    p.fillPath(mouth_, op(ink_, open * d));
+  }
+  mouthLine_.clear();
+  mouthLine_.moveTo(m.x() - u, m.y());
+  mouthLine_.quadTo(m.x(), m.y() + depth, m.x() + u, right);
+  mouthPen_.setColor(op(ink_, d));
+  p.strokePath(mouthLine_, mouthPen_);
+}
+
+void SmartAvatarPainter::paintThought(QPainter& p, double a, double c, double bob) {
+  p.save();
+  p.translate(93, 20 + 5 * (1 - a) + 1.5 * bob);
+  p.scale(0.88 + 0.12 * a, 0.88 + 0.12 * a);
+  p.translate(-93, -20);
+  p.fillPath(cloudPath(), op(cloudFill_, a));
+  cloudPen_.setColor(op(palette_.accent, 0.82 * a));
+  p.strokePath(cloudPath(), cloudPen_);
+  p.setPen(Qt::NoPen);
+  p.setBrush(op(palette_.accent, 0.65 * a));
+  p.drawEllipse(QPointF(80, 36), 2.0, 2.0);
+  p.drawEllipse(QPointF(75, 41), 1.15, 1.15);
+  for (int i = 0; i < 3; ++i) {
+    const double s = 0.5 + 0.5 * std::sin(7 * c - 1.3 * i);
+    const double radius = 1.35 + 0.45 * s;
+    p.setBrush(op(palette_.highlight, (0.6 + 0.4 * s) * a));
+    p.drawEllipse(QPointF(84 + 8 * i, 21 - s), radius, radius);
+  }
+  p.restore();
+}
+
+void SmartAvatarPainter::drawStar(QPainter& p, QPointF centre, const QColor& colour,
+                                  double radius) {
+  p.save();
+  p.translate(centre);
+  p.scale(radius, radius);
+  p.fillPath(starPath(), colour);
+  p.restore();
+}
+
+}  // namespace ombrix

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include <QtQml/qqmlregistration.h>
+#include <QBrush>
+#include <QColor>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
+#include <QSizeF>
+
+#include "app/smart_search/smart_palette.h"
+
+class QPainter;
+
+namespace ombrix {
+
+// QML: `SmartAvatarPose.thinking` ….
+namespace smart_avatar_pose {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(SmartAvatarPose)
+enum class SmartAvatarPose { idle, greeting, laughing, thinking, success, error };
+Q_ENUM_NS(SmartAvatarPose)
+}  // namespace smart_avatar_pose
+using SmartAvatarPose = smart_avatar_pose::SmartAvatarPose;
+
+// One face of the assistant: where it looks (each axis in −1 … 1) and six
+// weights in 0 … 1.
+struct SmartExpression {
+  QPointF gaze;
+  double thinking = 0;
+  double smile = 0;
+  double success = 0;
+  double error = 0;
+  double greeting = 0;
+  double laughing = 0;
+
+  // The target face of a pose, the gaze clamped to −1 … 1.
+  static SmartExpression forPose(SmartAvatarPose pose, QPointF gaze);
+  static SmartExpression lerp(const SmartExpression& a, const SmartExpression& b, double t);
+  // The face a success or an error settles into: the gaze and `thinking`
+  // kept, a faint smile after a success, every other weight 0.
+  static SmartExpression afterReaction(const SmartExpression& e);
+  SmartExpression withGaze(QPointF gaze) const;
+  bool operator==(const SmartExpression&) const = default;
+};
+
+// What one frame of the assistant shows.
+struct SmartAvatarFrame {
+  SmartExpression expression;
+  double life = 0;        // the 12 s idle loop, 0 … 1
+  double laughPhase = 0;  // `life` when the last laugh began
+  bool lifeRunning = false;
+  double reveal = 1;  // 0: the application's mark alone; 1: the assistant
+};
+
+// Paints the assistant in a 120 × 120 design box scaled uniformly to the
+// shortest side and centred. Paints and paths are made once (or on first
+// use) and reused; only the mouth, the laugh arcs and, while revealing, the
+// body contour are rebuilt per frame, in place.
+//
+// Thread affinity: the thread that paints.
+class SmartAvatarPainter {
+ public:
+  explicit SmartAvatarPainter(const SmartPalette& palette);
+
+  const SmartPalette& palette() const { return palette_; }
+  void paint(QPainter& painter, QSizeF size, const SmartAvatarFrame& frame);
+
+  // The blink of the idle loop at `loop` (0 … 0.96).
+  static double blinkAmount(double loop);
+  // A glance of the idle loop that begins at `start`.
+  static double glance(double loop, double start);
+  // The body's contour at `t`: the mark's play shape at 0, the body at 1.
+  static void traceContour(QPainterPath& path, double t);
+  // The mark's play shape in the assistant's box.
+  static const std::array<QPointF, 16>& markInnerPoints();
+
+ private:
+  void paintOutline(QPainter& p, double fade);
+  void paintBody(QPainter& p, double r, double bodyIn);
+  void paintFace(QPainter& p, const SmartExpression& e, double lookX, double blink, double sparkle,
+                 double d);
+  void paintThought(QPainter& p, double a, double c, double bob);
+  void drawStar(QPainter& p, QPointF centre, const QColor& colour, double radius);
+  QLinearGradient bodyShader(const std::array<QColor, 3>& colours) const;
+
+  SmartPalette palette_;
+  QColor ink_;
+  QColor logoBlue_;
+  std::array<QColor, 3> bodyColors_;
+  QColor rimColor_;
+  QColor cloudFill_;
+  QColor starEye_;
+  QBrush shadowBrush_;
+  QBrush bodyBrush_;
+  QPen rimPen_;
+  QPen crossPen_;
+  QPen laughPen_;
+  QPen mouthPen_;
+  QPen cloudPen_;
+  QPainterPath revealBody_;
+  QPainterPath laughArc_;
+  QPainterPath mouth_;
+  QPainterPath mouthLine_;
+};
+
+}  // namespace ombrix
