@@ -90,28 +90,30 @@ const StremioAddonEntry* pageAddon(const std::vector<StremioAddonEntry>& addons,
   return nullptr;
 }
 
-QCoro::Task<std::vector<Channel>> loadStremioCatalogPage(state::Ref& ref,
-                                                         StremioCatalogPageRequest request) {
+QCoro::Task<std::vector<ChannelRef>> loadStremioCatalogPage(state::Ref& ref,
+                                                            StremioCatalogPageRequest request) {
   auto listing = ref.watch(stremioAddonsProvider.future());
   std::shared_ptr<StremioAddonClient> client = ref.watch(stremioAddonClientProvider);
   const std::vector<StremioAddonEntry> addons = co_await std::move(listing);
   const StremioAddonEntry* addon = pageAddon(addons, request);
-  if (addon == nullptr || addon->manifest.collectionsOnly()) co_return std::vector<Channel>{};
+  if (addon == nullptr || addon->manifest.collectionsOnly()) co_return std::vector<ChannelRef>{};
   const auto& catalogs = addon->manifest.catalogs;
   const auto declared = std::find_if(catalogs.begin(), catalogs.end(), [&](const auto& c) {
     return c.type == request.type && c.id == request.catalogId;
   });
   const bool pages = declared != catalogs.end() && hasExtra(*declared, "skip");
-  if (request.skip >= 1 && !pages) co_return std::vector<Channel>{};
+  if (request.skip >= 1 && !pages) co_return std::vector<ChannelRef>{};
   StremioCatalogExtras extras;
   if (pages) extras.skip = request.skip;
   auto fetching =
       client->fetchCatalog(addon->transportUrl, request.type, request.catalogId, extras);
   const StremioCatalogResponse answer = co_await std::move(fetching);
-  std::vector<Channel> channels;
+  std::vector<ChannelRef> channels;
   channels.reserve(answer.metas.size());
-  for (const StremioMetaPreview& item : answer.metas)
-    channels.push_back(stremioPreviewToChannel(item, request.addonId, request.type));
+  for (const StremioMetaPreview& item : answer.metas) {
+    channels.push_back(std::make_shared<const Channel>(
+        stremioPreviewToChannel(item, request.addonId, request.type)));
+  }
   co_return channels;
 }
 
@@ -174,9 +176,9 @@ QCoro::Task<std::vector<StremioCatalogRail>> loadStremioCatalogs(state::Ref& ref
                                                                  bool homeOnly) {
   auto listing = ref.watch(stremioAddonsProvider.future());
   std::shared_ptr<StremioAddonClient> client = ref.watch(stremioAddonClientProvider);
-  std::shared_ptr<LocalStremioCatalogCacheRepository> cache =
-      ref.watch(localStremioCatalogCacheRepositoryProvider);
   const std::vector<StremioAddonEntry> addons = co_await std::move(listing);
+  // The database opens only once some add-on has a rail to read.
+  std::shared_ptr<LocalStremioCatalogCacheRepository> cache;
   qDebug().noquote() << "[stremio-catalog] type=" + QString::fromStdString(type)
                      << "addons=" + QString::number(addons.size());
   std::vector<QCoro::Task<std::optional<StremioCatalogRail>>> fetches;
@@ -190,6 +192,7 @@ QCoro::Task<std::vector<StremioCatalogRail>> loadStremioCatalogs(state::Ref& ref
                               .c_str();
     for (const StremioCatalogRef& catalog : manifest.catalogs) {
       if (!isStremioRailCatalogue(addon, catalog, type, homeOnly)) continue;
+      if (!cache) cache = ref.watch(localStremioCatalogCacheRepositoryProvider);
       // Started at once: every rail is fetched beside the others.
       fetches.push_back(fetchCatalogRail(addon, catalog, cache, client, type));
     }
@@ -218,9 +221,9 @@ const state::Family<state::FutureProvider<std::vector<StremioCatalogRail>>, std:
             },
             state::ProviderOptions{}.named("stremioHomeCatalogsProvider"));
 
-const state::Family<state::FutureProvider<std::vector<Channel>>, StremioCatalogPageRequest>
+const state::Family<state::FutureProvider<std::vector<ChannelRef>>, StremioCatalogPageRequest>
     stremioCatalogPageProvider =
-        state::FutureProvider<std::vector<Channel>>::family<StremioCatalogPageRequest>(
+        state::FutureProvider<std::vector<ChannelRef>>::family<StremioCatalogPageRequest>(
             [](state::Ref& ref, StremioCatalogPageRequest request) {
               return loadStremioCatalogPage(ref, std::move(request));
             },

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "models/category_with_channels.h"  // ChannelRef
 #include "models/channel.h"
 #include "models/stremio_addon_entry.h"
 #include "models/stremio_catalog_rail.h"
@@ -48,7 +49,8 @@ bool isStremioRailCatalogue(const StremioAddonEntry& addon, const StremioCatalog
 // catalogue that does not declare "skip" (nothing is asked then). A page
 // once read is served again until the cell is refreshed or the add-on list
 // changes. A failing request fails the page.
-extern const state::Family<state::FutureProvider<std::vector<Channel>>, StremioCatalogPageRequest>
+extern const state::Family<state::FutureProvider<std::vector<ChannelRef>>,
+                           StremioCatalogPageRequest>
     stremioCatalogPageProvider;
 
 // The sorted canonical genres of the rails of a type.

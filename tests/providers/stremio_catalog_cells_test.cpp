@@ -148,18 +148,18 @@ TEST_F(StremioCatalogCells, CataloguePagesAskOncePerKeyAndOnlyPagingCataloguesPa
   };
   const auto first = page("org.ombrix.test.search", "rails", 0);
   ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(first[0].id, "imdb:tt0000601");
+  EXPECT_EQ(first[0]->id, "imdb:tt0000601");
   EXPECT_TRUE(page("org.ombrix.test.search", "rails", 1).empty());
   EXPECT_EQ(page("org.ombrix.test.search", "rails", 0).size(), 1u);
   EXPECT_EQ(requestsOf("search", "movie/rails"), 1u) << "no skip: exactly one request";
 
   const auto mapped = page(kRailsAddon, "home", 0, "inst-rails");
   ASSERT_EQ(mapped.size(), 2u);
-  EXPECT_EQ(mapped[0].id, "tmdb:11");
-  EXPECT_EQ(mapped[0].tmdbRating, 7.5);
-  EXPECT_EQ(mapped[0].tmdbYear, 2019);
-  EXPECT_EQ(mapped[1].id, "stremio:org.ombrix.test.rails:rl-film");
-  EXPECT_EQ(mapped[1].detailRoute(), "/stremio-detail/movie/rl-film?addon=org.ombrix.test.rails");
+  EXPECT_EQ(mapped[0]->id, "tmdb:11");
+  EXPECT_EQ(mapped[0]->tmdbRating, 7.5);
+  EXPECT_EQ(mapped[0]->tmdbYear, 2019);
+  EXPECT_EQ(mapped[1]->id, "stremio:org.ombrix.test.rails:rl-film");
+  EXPECT_EQ(mapped[1]->detailRoute(), "/stremio-detail/movie/rl-film?addon=org.ombrix.test.rails");
   EXPECT_TRUE(page(kRailsAddon, "home", 0, "inst-other").empty()) << "another installation";
   EXPECT_EQ(page(kRailsAddon, "pages", 2).size(), 2u) << "a paging catalogue is asked on";
 }
