@@ -235,7 +235,7 @@ class StremioGenreCells : public BackendTest {
     BackendTest::TearDown();
   }
   void open(std::vector<StremioAddonEntry> enabled) {
-    auto o = world.overrides(std::move(enabled));
+    auto o = world.overrides(std::move(enabled), false);
     o.push_back(standinClientOverride());
     Profile profile;
     profile.id = profileId;

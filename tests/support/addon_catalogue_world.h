@@ -7,6 +7,7 @@
 #include "base/async/clock.h"
 #include "core/stremio/stremio_addon_client.h"
 #include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
 #include "providers/stremio_addon_cells.h"
 #include "support/app_database_override.h"
 #include "support/local_subtitle_addons.h"
@@ -30,8 +31,13 @@ class AddonCatalogueWorld {
     return e;
   }
 
-  std::vector<state::ProviderOverride> overrides(std::vector<StremioAddonEntry> enabled) {
+  // With `withProfile`, a current profile of its own (the cells that follow
+  // the profile need one).
+  std::vector<state::ProviderOverride> overrides(std::vector<StremioAddonEntry> enabled,
+                                                 bool withProfile = true) {
     std::vector<state::ProviderOverride> o;
+    if (withProfile)
+      o.push_back(currentProfileProvider.overrideWithData(Profile{"p-addons", "Addons"}));
     o.push_back(stremioAddonsProvider.overrideWithData(std::move(enabled)));
     o.push_back(appDatabaseIn(dir.path()));
     FakeClock* fake = &clock;
