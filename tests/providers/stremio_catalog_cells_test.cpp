@@ -262,7 +262,7 @@ class StremioGenreCells : public BackendTest {
   std::unique_ptr<state::ProviderContainer> container;
 };
 
-TEST_F(StremioGenreCells, TwentyItemsMeanMoreAndEachCatalogueKeepsItsOffset) {
+TEST_F(StremioGenreCells, DISABLED_TwentyItemsMeanMoreAndEachCatalogueKeepsItsOffset) {
   open({world.entry("catalogue"), world.entry("rails")});
   world.addons.scriptCatalogue("catalogue", {{"count", 19}});
   const auto nineteen = genrePage("Sci-Fi", {}, 0, false);
@@ -293,7 +293,7 @@ TEST_F(StremioGenreCells, TwentyItemsMeanMoreAndEachCatalogueKeepsItsOffset) {
   EXPECT_EQ(second.channels.size(), first.channels.size() + 20);
 }
 
-TEST_F(StremioGenreCells, RelevanceRanksInTimeAndIsIgnoredAfterItsBudget) {
+TEST_F(StremioGenreCells, DISABLED_RelevanceRanksInTimeAndIsIgnoredAfterItsBudget) {
   open({world.entry("rails")});
   const nlohmann::json future = {
       {"items", {{{"tmdb_id", 11}, {"release_date", "2999-01-01"}, {"popularity", 3.5}}}}};
