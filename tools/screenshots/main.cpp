@@ -79,6 +79,7 @@
 #include "source_sharing_shots.h"
 #include "sources_page_shots.h"
 #include "stats_shots.h"
+#include "stremio_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
 #include "timeshift_shots.h"
@@ -411,6 +412,7 @@ int main(int argc, char** argv) {
   ok &= shootCategoryList(shootAt);
   ok &= shootStatsScreens(shootAt);
   ok &= shootDownloadViews(shootAt);
+  ok &= shootStremioViews(shootAt);
   ok &= shootTrackingViews(shootAt);
   ok &= shootDiscoverWizard(shootAt);
   ok &= shootSearchScreen(shootAt);
