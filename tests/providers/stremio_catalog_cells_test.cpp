@@ -262,17 +262,19 @@ class StremioGenreCells : public BackendTest {
   std::unique_ptr<state::ProviderContainer> container;
 };
 
-TEST_F(StremioGenreCells, DISABLED_TwentyItemsMeanMoreAndEachCatalogueKeepsItsOffset) {
+TEST_F(StremioGenreCells, TwentyItemsMeanMoreAndEachCatalogueKeepsItsOffset) {
   open({world.entry("catalogue"), world.entry("rails")});
   world.addons.scriptCatalogue("catalogue", {{"count", 19}});
   const auto nineteen = genrePage("Sci-Fi", {}, 0, false);
   EXPECT_FALSE(nineteen.hasMore);
   // The rail item of "Science Fiction" matches; "sci-fi" in lower case does not.
+  ASSERT_GE(nineteen.channels.size(), 2u);
   EXPECT_EQ(nineteen.channels.front().id, "tmdb:11") << "dated titles first";
   EXPECT_EQ(nineteen.addedCount, 20);
-  EXPECT_EQ(std::count(ids(nineteen).begin(), ids(nineteen).end(),
-                       "stremio:org.ombrix.test.rails:rl-film"),
-            0);
+  const auto nineteenIds = ids(nineteen);
+  EXPECT_EQ(
+      std::count(nineteenIds.begin(), nineteenIds.end(), "stremio:org.ombrix.test.rails:rl-film"),
+      0);
   EXPECT_EQ(nineteen.channels[1].id, "imdb:tt1000018") << "undated titles by id, descending";
 
   // Twenty raw items, one repeated: the catalogue's next page starts at 20,
@@ -293,7 +295,7 @@ TEST_F(StremioGenreCells, DISABLED_TwentyItemsMeanMoreAndEachCatalogueKeepsItsOf
   EXPECT_EQ(second.channels.size(), first.channels.size() + 20);
 }
 
-TEST_F(StremioGenreCells, DISABLED_RelevanceRanksInTimeAndIsIgnoredAfterItsBudget) {
+TEST_F(StremioGenreCells, RelevanceRanksInTimeAndIsIgnoredAfterItsBudget) {
   open({world.entry("rails")});
   const nlohmann::json future = {
       {"items", {{{"tmdb_id", 11}, {"release_date", "2999-01-01"}, {"popularity", 3.5}}}}};
