@@ -382,6 +382,7 @@ int main(int argc, char** argv) {
     if (!only.isEmpty() && !name.contains(only)) return true;
     return shootFile(engine, out, path, properties, width, height, name, popup);
   };
+  ok &= shootStremioViews(shootAt);
   ok &= shootProfileViews(shootAt);
   ok &= shootProfileWizard(shootAt);
   ok &= shootProfileScreens(shootAt);
@@ -412,7 +413,6 @@ int main(int argc, char** argv) {
   ok &= shootCategoryList(shootAt);
   ok &= shootStatsScreens(shootAt);
   ok &= shootDownloadViews(shootAt);
-  ok &= shootStremioViews(shootAt);
   ok &= shootTrackingViews(shootAt);
   ok &= shootDiscoverWizard(shootAt);
   ok &= shootSearchScreen(shootAt);
