@@ -28,6 +28,7 @@ void qml_register_types_Ombrix_Live();
 void qml_register_types_Ombrix_Catalogue();
 void qml_register_types_Ombrix_Stats();
 void qml_register_types_Ombrix_Downloads();
+void qml_register_types_Ombrix_Stremio();
 void qml_register_types_Ombrix_Tracking();
 void qml_register_types_Ombrix_Recordings();
 void qml_register_types_Ombrix_SmartSearch();
@@ -58,6 +59,7 @@ void registerQmlModules() {
   qml_register_types_Ombrix_Catalogue();
   qml_register_types_Ombrix_Stats();
   qml_register_types_Ombrix_Downloads();
+  qml_register_types_Ombrix_Stremio();
   qml_register_types_Ombrix_Tracking();
   qml_register_types_Ombrix_Recordings();
   qml_register_types_Ombrix_SmartSearch();

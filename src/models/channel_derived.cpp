@@ -6,6 +6,7 @@
 #include "base/async/clock.h"
 #include "base/text/ecma_regex.h"
 #include "base/text/path_segment.h"
+#include "base/text/uri_text.h"
 #include "models/channel.h"
 #include "models/rules/live_channel_name_rules.h"
 #include "models/tmdb_genres.h"
@@ -204,8 +205,11 @@ std::string Channel::detailRoute() const {
     // "stremio:<addon>:<item…>": the item id may itself hold colons.
     const auto addonEnd = id.find(':', 8);
     if (addonEnd != std::string::npos) {
+      // The add-on rides along so that the detail page names the title as
+      // the rail did.
       return "/stremio-detail/" + encodePathSegment(type) + "/" +
-             encodePathSegment(std::string_view(id).substr(addonEnd + 1));
+             encodePathSegment(std::string_view(id).substr(addonEnd + 1)) +
+             "?addon=" + encodeUriComponent(std::string_view(id).substr(8, addonEnd - 8));
     }
   }
   if (id.starts_with("imdb:")) {

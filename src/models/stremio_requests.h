@@ -53,6 +53,26 @@ struct StremioSeriesEpisodesRequest {
                          const StremioSeriesEpisodesRequest&) = default;
 };
 
+// A title's add-on metadata: its add-on item id and type.
+struct StremioMetaRequest {
+  std::string id;
+  std::string type;
+  friend bool operator==(const StremioMetaRequest&, const StremioMetaRequest&) = default;
+};
+
+// One page of one add-on catalogue: the add-on's manifest id, the
+// installation to use (none: the first enabled one of that add-on), the
+// type, the catalogue id and the number of items to skip.
+struct StremioCatalogPageRequest {
+  std::string addonId;
+  std::optional<std::string> installation;
+  std::string type;
+  std::string catalogId;
+  int64_t skip = 0;
+  friend bool operator==(const StremioCatalogPageRequest&,
+                         const StremioCatalogPageRequest&) = default;
+};
+
 namespace detail {
 inline void combineStremioKeyHash(size_t& seed, size_t value) {
   seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
@@ -106,5 +126,27 @@ template <>
 struct std::hash<ombrix::StremioSeriesEpisodesRequest> {
   size_t operator()(const ombrix::StremioSeriesEpisodesRequest& r) const noexcept {
     return std::hash<int64_t>()(r.tmdbId);
+  }
+};
+
+template <>
+struct std::hash<ombrix::StremioMetaRequest> {
+  size_t operator()(const ombrix::StremioMetaRequest& r) const noexcept {
+    size_t seed = std::hash<std::string>()(r.id);
+    ombrix::detail::combineStremioKeyHash(seed, std::hash<std::string>()(r.type));
+    return seed;
+  }
+};
+
+template <>
+struct std::hash<ombrix::StremioCatalogPageRequest> {
+  size_t operator()(const ombrix::StremioCatalogPageRequest& r) const noexcept {
+    size_t seed = std::hash<std::string>()(r.addonId);
+    ombrix::detail::combineStremioKeyHash(seed,
+                                          std::hash<std::optional<std::string>>()(r.installation));
+    ombrix::detail::combineStremioKeyHash(seed, std::hash<std::string>()(r.type));
+    ombrix::detail::combineStremioKeyHash(seed, std::hash<std::string>()(r.catalogId));
+    ombrix::detail::combineStremioKeyHash(seed, std::hash<int64_t>()(r.skip));
+    return seed;
   }
 };

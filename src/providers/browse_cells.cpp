@@ -126,6 +126,7 @@ QCoro::Task<BrowseResult> BrowseNotifier::build(state::Ref& ref) {
   localTotal_ = -1;
   addonOffset_ = 0;
   addonReleaseInfo_.clear();
+  addonCatalogueOffsets_.clear();
   // Settled first, so that their first values do not rebuild the grid.
   try {
     auto profiling = ref.read(currentProfileProvider.future());
@@ -256,11 +257,13 @@ QCoro::Task<BrowseResult> BrowseNotifier::_fetchPage(int64_t page, std::vector<C
 QCoro::Task<StremioGenreFilterResult> BrowseNotifier::addonGenrePage(
     const std::string& type, const std::string& genre, const std::vector<Channel>& previous,
     bool useBackendRelevance) {
-  auto filtering = filterStremioCatalogByGenre(ref(), type, genre, previous, addonReleaseInfo_,
-                                               addonOffset_, useBackendRelevance);
+  auto filtering =
+      filterStremioCatalogByGenre(ref(), type, genre, previous, addonReleaseInfo_, addonOffset_,
+                                  useBackendRelevance, addonCatalogueOffsets_);
   StremioGenreFilterResult page = co_await std::move(filtering);
   addonOffset_ += page.addedCount;
   addonReleaseInfo_ = page.releaseInfoById;
+  addonCatalogueOffsets_ = page.catalogueOffsets;
   co_return page;
 }
 

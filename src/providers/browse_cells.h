@@ -83,6 +83,7 @@ class BrowseNotifier : public state::AsyncNotifier<BrowseResult> {
   int64_t localTotal_ = -1;
   int64_t addonOffset_ = 0;
   StremioReleaseInfoById addonReleaseInfo_;
+  StremioGenreCatalogueOffsets addonCatalogueOffsets_;
   bool loadingMore_ = false;
   int64_t generation_ = 0;
 };

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "core/stremio/stremio_addon_client.h"
+#include "core/stremio/stremio_catalog_items.h"
 #include "models/stremio_live_ids.h"
+#include "providers/profile_cells.h"
+#include "providers/stremio_catalog_cells.h"
 #include "providers/stremio_stream_cells.h"
 #include "runtime/state/container_handle.h"
 
@@ -25,7 +28,70 @@ std::string stremioLiveItemId(const Channel& channel, const std::string& addonId
   return channel.id;
 }
 
+// (Every task below is named before it is awaited: GCC 12 destroys the
+// temporaries of a co_await expression twice.)
+
+QCoro::Task<std::vector<CategoryWithChannels>> fetchStremioLiveCatalogue(state::Ref& ref) {
+  auto tv = ref.watch(stremioCatalogsProvider("tv").future());
+  auto live = ref.watch(stremioCatalogsProvider("live").future());
+  auto direct = ref.watch(stremioCatalogsProvider("direct").future());
+  std::vector<StremioCatalogRail> rails = co_await std::move(tv);
+  std::vector<StremioCatalogRail> liveRails = co_await std::move(live);
+  std::vector<StremioCatalogRail> directRails = co_await std::move(direct);
+  rails.insert(rails.end(), std::make_move_iterator(liveRails.begin()),
+               std::make_move_iterator(liveRails.end()));
+  rails.insert(rails.end(), std::make_move_iterator(directRails.begin()),
+               std::make_move_iterator(directRails.end()));
+  co_return stremioLiveCategoriesFromRails(rails);
+}
+
+// The add-on live categories, rebuilt with every change of a live rail list.
+const state::FutureProvider<std::vector<CategoryWithChannels>> stremioLiveCatalogueFetchProvider(
+    [](state::Ref& ref) { return fetchStremioLiveCatalogue(ref); },
+    state::ProviderOptions{}.named("stremioLiveCatalogueFetchProvider"));
+
+std::optional<std::string> liveCatalogueProfileKey(const state::AsyncValue<Profile>& profile) {
+  const auto& value = profile.valueOrNull();
+  if (!value) return std::nullopt;
+  return value->id;
+}
+
+std::string liveCatalogueSignatureOf(
+    const state::AsyncValue<std::vector<CategoryWithChannels>>& categories) {
+  const auto& value = categories.valueOrNull();
+  return stremioLiveCatalogueSignature(value ? *value : std::vector<CategoryWithChannels>{});
+}
+
+QCoro::Task<std::vector<CategoryWithChannels>> readStremioLiveCatalogue(state::Ref& ref) {
+  ref.watch(currentProfileProvider.select(&liveCatalogueProfileKey));
+  ref.watch(stremioLiveCatalogueFetchProvider.select(&liveCatalogueSignatureOf));
+  const state::AsyncValue<std::vector<CategoryWithChannels>> now =
+      ref.read(stremioLiveCatalogueFetchProvider);
+  if (!now.isLoading() && now.hasValue()) co_return now.requireValue();
+  auto reading = ref.read(stremioLiveCatalogueFetchProvider.future());
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<StremioLiveChannelsRef> liveChannelsByIdentity(state::Ref& ref) {
+  auto reading = ref.watch(stremioLiveCatalogueProvider.future());
+  const std::vector<CategoryWithChannels> categories = co_await std::move(reading);
+  auto map = std::make_shared<StremioLiveChannelsByIdentity>();
+  for (const CategoryWithChannels& category : categories) {
+    for (const ChannelRef& channel : category.channels)
+      map->try_emplace(StremioLiveIdentity{channel->sourceId, channel->id}, *channel);
+  }
+  co_return map;
+}
+
 }  // namespace
+
+const state::FutureProvider<std::vector<CategoryWithChannels>> stremioLiveCatalogueProvider(
+    [](state::Ref& ref) { return readStremioLiveCatalogue(ref); },
+    state::ProviderOptions{}.named("stremioLiveCatalogueProvider"));
+
+const state::FutureProvider<StremioLiveChannelsRef> stremioLiveChannelsByIdentityProvider(
+    [](state::Ref& ref) { return liveChannelsByIdentity(ref); },
+    state::ProviderOptions{}.named("stremioLiveChannelsByIdentityProvider"));
 
 bool isStremioLiveSourceDisabled(const std::string& sourceId,
                                  const std::optional<std::vector<StremioAddonEntry>>& addons,

@@ -25,12 +25,12 @@
 
 namespace ombrix {
 
-// The live categories made of add-on catalogues, which the live catalogue
-// lists after its own: none, until the add-on catalogues are read.
-inline const auto stremioLiveCatalogueProvider =
-    state::FutureProvider<std::vector<CategoryWithChannels>>(
-        [](state::Ref&) -> QCoro::Task<std::vector<CategoryWithChannels>> { co_return {}; },
-        state::autoDispose().named("stremioLiveCatalogueProvider"));
+// The live categories of the enabled add-ons' live rails ("tv", then "live",
+// then "direct"; `stremioLiveCategoriesFromRails`). Its watchers are told
+// only when the profile or the categories' content changes: rails re-read
+// from the cache into the same categories leave them be. Fails when the
+// rails fail with no earlier result.
+extern const state::FutureProvider<std::vector<CategoryWithChannels>> stremioLiveCatalogueProvider;
 
 // An add-on live channel by its identity: ("stremio-live:" + add-on id,
 // the channel id).
@@ -39,14 +39,9 @@ using StremioLiveChannelsByIdentity = std::map<StremioLiveIdentity, Channel>;
 // Held by identity (never null).
 using StremioLiveChannelsRef = std::shared_ptr<const StremioLiveChannelsByIdentity>;
 
-// The live channels of the enabled add-ons' live catalogues by identity:
-// none, until the add-on catalogues are read.
-inline const auto stremioLiveChannelsByIdentityProvider =
-    state::FutureProvider<StremioLiveChannelsRef>(
-        [](state::Ref&) -> QCoro::Task<StremioLiveChannelsRef> {
-          co_return std::make_shared<const StremioLiveChannelsByIdentity>();
-        },
-        state::autoDispose().named("stremioLiveChannelsByIdentityProvider"));
+// The live channels of the add-on live categories by identity; of an
+// identity met twice, the first channel.
+extern const state::FutureProvider<StremioLiveChannelsRef> stremioLiveChannelsByIdentityProvider;
 
 // True only when the add-on list is loaded (`addons` set) and no enabled
 // add-on matches the add-on live source (and the installation id when given).

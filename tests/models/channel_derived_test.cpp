@@ -210,8 +210,10 @@ TEST(ChannelDerived, DetailRoutes) {
     const char* expected;
   } cases[] = {
       {"stremio:addon:tt123:1:2", "series", std::nullopt, false,
-       "/stremio-detail/series/tt123:1:2"},
-      {"stremio:addon:", "movie", std::nullopt, false, "/stremio-detail/movie/"},
+       "/stremio-detail/series/tt123:1:2?addon=addon"},
+      {"stremio:addon:", "movie", std::nullopt, false, "/stremio-detail/movie/?addon=addon"},
+      {"stremio:org.x y:kitsu:1", "movie", std::nullopt, false,
+       "/stremio-detail/movie/kitsu:1?addon=org.x%20y"},
       {"stremio:addon", "movie", std::nullopt, false, "/channel/stremio:addon"},
       {"imdb:tt42", "movie", std::nullopt, false, "/detail/imdb/movie/tt42"},
       {"550", "movie", 550, true, "/detail/movie/550"},
@@ -221,9 +223,10 @@ TEST(ChannelDerived, DetailRoutes) {
       {"row-7", "movie", 550, false, "/channel/row-7"},
       // Third-party ids stay one path segment.
       {"stremio:addon:a/b?c#d%e", "movie", std::nullopt, false,
-       "/stremio-detail/movie/a%2Fb%3Fc%23d%25e"},
+       "/stremio-detail/movie/a%2Fb%3Fc%23d%25e?addon=addon"},
       {"imdb:../x y", "movie", std::nullopt, false, "/detail/imdb/movie/..%2Fx%20y"},
-      {"stremio:addon:..", "movie", std::nullopt, false, "/stremio-detail/movie/%2E%2E"},
+      {"stremio:addon:..", "movie", std::nullopt, false,
+       "/stremio-detail/movie/%2E%2E?addon=addon"},
       {"id/with/slash", "live", std::nullopt, false, "/channel/id%2Fwith%2Fslash"},
   };
   for (const auto& c : cases) {

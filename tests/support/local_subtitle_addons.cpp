@@ -166,43 +166,58 @@ std::optional<std::string> twinResourceKey(const std::string& path, const std::s
 void serveTwinCatalogueAnswers(TestHttpServer& server, const json& spec) {
   auto searches = std::make_shared<std::pair<std::mutex, json>>();
   searches->second = json::array();
+  auto requests = std::make_shared<std::pair<std::mutex, json>>();
+  requests->second = json::array();
   server.on("GET", "/searches", [searches](const RecordedRequest&) {
     const std::lock_guard lock(searches->first);
     return Reply::json(searches->second);
   });
-  server.on("GET", "/catalog/*", [spec, searches](const RecordedRequest& r) {
-    const auto key = twinResourceKey(r.path, "catalog");
-    if (!key) return Reply::withStatus(404);
-    const json failing = spec.value("failingCatalogs", json::array());
-    if (std::find(failing.begin(), failing.end(), *key) != failing.end())
-      return Reply::json({{"err", "handler error"}}, 500);
-    const json& table = spec.at("catalogAnswers");
-    json metas = table.contains(*key) ? table.at(*key) : json::array();
-    // The extras segment: "/catalog/<type>/<id>/search=<text>.json".
-    std::string rest = r.path.substr(0, r.path.size() - 5);
-    const size_t at = rest.find("/search=");
-    if (at != std::string::npos) {
-      std::string value = rest.substr(at + 8);
-      if (const size_t amp = value.find('&'); amp != std::string::npos) value.resize(amp);
-      value = percentDecode(value, false);
-      {
-        const std::lock_guard lock(searches->first);
-        searches->second.push_back(value);
-      }
-      std::string lowered = value;
-      std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      json kept = json::array();
-      for (const json& meta : metas) {
-        std::string name = meta.value("name", "");
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (name.find(lowered) != std::string::npos) kept.push_back(meta);
-      }
-      metas = std::move(kept);
-    }
-    return Reply::json({{"metas", std::move(metas)}});
+  server.on("GET", "/requests", [requests](const RecordedRequest&) {
+    const std::lock_guard lock(requests->first);
+    return Reply::json(requests->second);
   });
+  TestHttpServer* serving = &server;
+  const json delays = spec.value("delaysMs", json::object());
+  server.on(
+      "GET", "/catalog/*", [spec, searches, requests, serving, delays](const RecordedRequest& r) {
+        const auto key = twinResourceKey(r.path, "catalog");
+        if (!key) return Reply::withStatus(404);
+        {
+          const std::lock_guard lock(requests->first);
+          requests->second.push_back(*key);
+        }
+        if (const auto it = delays.find(*key); it != delays.end())
+          serving->sleepFor(std::chrono::milliseconds(it->get<int64_t>()));
+        const json failing = spec.value("failingCatalogs", json::array());
+        if (std::find(failing.begin(), failing.end(), *key) != failing.end())
+          return Reply::json({{"err", "handler error"}}, 500);
+        const json& table = spec.at("catalogAnswers");
+        json metas = table.contains(*key) ? table.at(*key) : json::array();
+        // The extras segment: "/catalog/<type>/<id>/search=<text>.json".
+        std::string rest = r.path.substr(0, r.path.size() - 5);
+        const size_t at = rest.find("/search=");
+        if (at != std::string::npos) {
+          std::string value = rest.substr(at + 8);
+          if (const size_t amp = value.find('&'); amp != std::string::npos) value.resize(amp);
+          value = percentDecode(value, false);
+          {
+            const std::lock_guard lock(searches->first);
+            searches->second.push_back(value);
+          }
+          std::string lowered = value;
+          std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+          json kept = json::array();
+          for (const json& meta : metas) {
+            std::string name = meta.value("name", "");
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (name.find(lowered) != std::string::npos) kept.push_back(meta);
+          }
+          metas = std::move(kept);
+        }
+        return Reply::json({{"metas", std::move(metas)}});
+      });
 }
 
 // The stream and meta tables of an add-on, as addon.js answers them.
@@ -363,6 +378,10 @@ SubtitleAddon LocalSubtitleAddons::addon(const std::string& name) const {
 void LocalSubtitleAddons::scriptCatalogue(const std::string& name, const json& script) const {
   http::HttpClient client;
   await(client.post(base(name) + "/script", script));
+}
+
+json LocalSubtitleAddons::catalogueRequests(const std::string& name) const {
+  return await(fetchJson(base(name) + "/requests"));
 }
 
 json LocalSubtitleAddons::catalogueSearches(const std::string& name) const {

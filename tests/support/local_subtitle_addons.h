@@ -55,6 +55,9 @@ class LocalSubtitleAddons {
   // The "search" values an add-on with a catalogue table ("search",
   // "searchlive", "searchbroken", "collections") received, in order.
   nlohmann::json catalogueSearches(const std::string& name) const;
+  // The "<type>/<id>" of every catalogue request such an add-on received,
+  // in arrival order (its "delaysMs" delays the answer of a key).
+  nlohmann::json catalogueRequests(const std::string& name) const;
 
  private:
   void startSdk();

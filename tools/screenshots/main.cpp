@@ -85,6 +85,7 @@
 #include "source_sharing_shots.h"
 #include "sources_page_shots.h"
 #include "stats_shots.h"
+#include "stremio_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
 #include "timeshift_shots.h"
@@ -389,6 +390,7 @@ int main(int argc, char** argv) {
   };
   ok &= shootSettingsRows(shootAt);
   ok &= shootSmartSearch(shootAt);
+  ok &= shootStremioViews(shootAt);
   ok &= shootProfileViews(shootAt);
   ok &= shootProfileWizard(shootAt);
   ok &= shootProfileScreens(shootAt);

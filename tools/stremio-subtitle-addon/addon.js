@@ -18,9 +18,10 @@
 // arrival order, failing ones included)}; a new script starts them afresh.
 //
 // An add-on with "catalogAnswers" answers its catalogues from that table by
-// "<type>/<id>" (those of "failingCatalogs" fail); a "search" extra keeps the
-// items whose name holds it, ASCII case aside. GET /searches lists the
-// search values it received, in order.
+// "<type>/<id>" (those of "failingCatalogs" fail), after the delay of
+// "delaysMs" for that key; a "search" extra keeps the items whose name holds
+// it, ASCII case aside. GET /searches lists the search values it received,
+// in order, and GET /requests the "<type>/<id>" of every catalogue request.
 //
 // An add-on with "streams" answers its stream resource from that table by
 // "<type>/<id>" (nothing for others) and one with "metas" its meta resource
@@ -34,6 +35,7 @@ const VTT = 'WEBVTT\n\n00:00:00.000 --> 00:00:30.000\nFrom the add-on\n';
 function freshScript() {
   return {
     script: {}, requests: 0, inFlight: 0, maxInFlight: 0, events: [], calls: [], searches: [],
+    catalogRequests: [],
   };
 }
 
@@ -85,6 +87,7 @@ function addonInterface(spec, base, scripted) {
     // items whose name holds it (case aside) and is remembered for /searches.
     builder.defineCatalogHandler(({ type, id, extra }) => {
       const key = type + '/' + id;
+      scripted.catalogRequests.push(key);
       if ((spec.failingCatalogs || []).includes(key)) return Promise.reject(new Error('catalogue down'));
       let metas = (spec.catalogAnswers[key] || []).slice();
       const search = extra && extra.search;
@@ -92,7 +95,7 @@ function addonInterface(spec, base, scripted) {
         scripted.searches.push(search);
         metas = metas.filter((m) => m.name.toLowerCase().includes(String(search).toLowerCase()));
       }
-      return Promise.resolve({ metas });
+      return delayed(key, { metas });
     });
   } else if (spec.scripted) {
     builder.defineCatalogHandler(({ type, id, extra }) => {
@@ -139,8 +142,13 @@ function serve(spec) {
       res.end(JSON.stringify(scripted.searches));
       return;
     }
+    if (spec.catalogAnswers && req.url === '/requests') {
+      res.setHeader('Content-Type', 'application/json');
+      res.end(JSON.stringify(scripted.catalogRequests));
+      return;
+    }
     if (spec.scripted && req.url === '/stats') {
-      const { script, searches, ...stats } = scripted;
+      const { script, searches, catalogRequests, ...stats } = scripted;
       res.setHeader('Content-Type', 'application/json');
       res.end(JSON.stringify(stats));
       return;

@@ -11,27 +11,6 @@ namespace {
 
 constexpr int64_t kRecentSourceMicros = 60LL * 1000 * 1000;
 
-std::optional<double> previewNumber(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  const std::string_view t = trimAscii(*text);
-  if (t.empty()) return std::nullopt;
-  try {
-    size_t used = 0;
-    const double value = std::stod(std::string(t), &used);
-    if (used != t.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
-std::optional<int64_t> previewYear(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  const std::optional<long long> year = parseInteger(*text);
-  if (!year) return std::nullopt;
-  return static_cast<int64_t>(*year);
-}
-
 std::string collectionIdOf(const std::string& sectionId) {
   const std::string rest = sectionId.substr(kCatalogueHomeSectionPrefix.size());
   return decodeUriQueryComponent(rest).value_or(rest);
@@ -88,35 +67,6 @@ std::string stremioCatalogRoute(const StremioCatalogRail& rail) {
          "?installation=" + encodeUriComponent(rail.installationId);
 }
 
-Channel stremioPreviewToChannel(const StremioMetaPreview& preview, const std::string& addonId,
-                                const std::string& type) {
-  std::string id;
-  if (preview.tmdbId && *preview.tmdbId >= 1) {
-    id = "tmdb:" + std::to_string(*preview.tmdbId);
-  } else if (const std::optional<std::string> imdb = preview.imdbId()) {
-    id = "imdb:" + *imdb;
-  } else {
-    id = "stremio:" + addonId + ":" + preview.id;
-  }
-  Channel c{.id = std::move(id),
-            .sourceId = "",
-            .name = preview.name,
-            .streamUrl = "",
-            .type = type,
-            .createdAt = DateTime::fromMillisecondsSinceEpoch(0)};
-  c.tmdbTitle.base = preview.name;
-  c.tmdbPosterUrl.base = preview.poster;
-  c.tmdbBackdropUrl.base = preview.background;
-  c.tmdbOverview.base = preview.description;
-  c.tmdbRating = previewNumber(preview.imdbRating);
-  c.tmdbYear = previewYear(preview.releaseInfo);
-  c.tmdbId = preview.tmdbId;
-  c.qualityVariantCount = 1;
-  c.useRawLiveName = false;
-  c.isFromServerJson = true;
-  return c;
-}
-
 std::vector<HomeStremioRow> homeStremioRows(const std::vector<StremioCatalogRail>& movies,
                                             const std::vector<StremioCatalogRail>& series,
                                             const std::map<std::string, HomeCardStyle>& styles) {
@@ -127,7 +77,10 @@ std::vector<HomeStremioRow> homeStremioRows(const std::vector<StremioCatalogRail
       HomeStremioRow row;
       const size_t n = std::min<size_t>(rail.previews.size(), kHomeStremioRowLimit + 1);
       for (size_t i = 0; i < n; ++i) {
-        row.items.push_back(stremioPreviewToChannel(rail.previews[i], rail.addonId, rail.type));
+        Channel card = stremioPreviewToChannel(rail.previews[i], rail.addonId, rail.type);
+        card.tmdbBackdropUrl.base = rail.previews[i].background;
+        card.tmdbOverview.base = rail.previews[i].description;
+        row.items.push_back(std::move(card));
       }
       if (row.items.empty()) continue;
       row.title = rail.title;

@@ -10,6 +10,7 @@
 #include "base/time/date_time.h"
 #include "core/home/home_sections.h"
 #include "core/sources/source.h"
+#include "core/stremio/stremio_catalog_items.h"
 #include "models/channel.h"
 #include "models/stremio_catalog_rail.h"
 
@@ -49,10 +50,6 @@ std::string stremioHomeCardStyleKey(const std::string& addonId, const std::strin
 std::string stremioHomeRowId(const StremioCatalogRail& rail);
 // The route of a rail's catalogue page.
 std::string stremioCatalogRoute(const StremioCatalogRail& rail);
-// An add-on catalogue item as a home card: "tmdb:<id>" for a TMDB id of 1
-// or more, else "imdb:<tt…>" from its id, else "stremio:<addon>:<id>".
-Channel stremioPreviewToChannel(const StremioMetaPreview& preview, const std::string& addonId,
-                                const std::string& type);
 
 // One add-on catalogue row of the home feed.
 struct HomeStremioRow {

@@ -62,7 +62,8 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/category/:catId", "category", T::fade, kCategoryPage));
   r.push_back(
       route("/iptv-collection/:collectionId", "iptvCollection", T::fade, kIptvCollectionPage));
-  r.push_back(route("/stremio-catalog/:addonId/:type/:catalogId", "stremioCatalog", T::fade));
+  r.push_back(route("/stremio-catalog/:addonId/:type/:catalogId", "stremioCatalog", T::fade,
+                    kStremioCatalogPage));
   r.push_back(route("/recently-added/:type", "recentlyAdded", T::fade, kRecentlyAddedPage));
   r.push_back(route("/favorites", "favorites", T::fade, kFavoritesPage,
                     [](const RouterState& s) -> std::optional<std::string> {
@@ -99,7 +100,7 @@ std::vector<RouteDef> buildTable() {
                     kSourceDiagnosticPage));
   r.push_back(route("/settings/sources/:sourceId/refresh-schedule", "sourceRefreshSchedule",
                     T::slide, kSourceRefreshSchedulePage));
-  r.push_back(route("/settings/stremio-addons", "stremioAddons", T::standard));
+  r.push_back(route("/settings/stremio-addons", "stremioAddons", T::standard, kStremioAddonsPage));
   r.push_back(route("/stremio-detail/:type/:id", "stremioDetail", T::standard));
   r.push_back(route("/stats", "stats", T::standard, kStatsPage));
   r.push_back(route("/stats/recap", "recap", T::standard, kRecapPage));

@@ -67,6 +67,10 @@ inline constexpr const char* kIptvCollectionPage =
     "qrc:/qt/qml/Ombrix/Collections/IptvCollectionScreen.qml";
 inline constexpr const char* kFavoritesPage = "qrc:/qt/qml/Ombrix/Lists/FavoritesPageScreen.qml";
 inline constexpr const char* kDownloadsPage = "qrc:/qt/qml/Ombrix/Downloads/DownloadsScreen.qml";
+inline constexpr const char* kStremioCatalogPage =
+    "qrc:/qt/qml/Ombrix/Stremio/StremioCatalogPageScreen.qml";
+inline constexpr const char* kStremioAddonsPage =
+    "qrc:/qt/qml/Ombrix/Stremio/StremioAddonsScreen.qml";
 inline constexpr const char* kSeriesCalendarPage =
     "qrc:/qt/qml/Ombrix/Tracking/SeriesCalendarScreen.qml";
 
