@@ -99,6 +99,8 @@ class HomeFeed : public ::testing::Test {
           co_return RecommendedTitles{std::nullopt, items};
         }));
     o.push_back(recentlyWatchedProvider.overrideWithValue({}));
+    // The collection rows read the catalogue configuration from the backend.
+    o.push_back(homeIptvCollectionsProvider.overrideWithValue({}));
     o.push_back(customListsProvider.overrideWithData(
         std::make_shared<const ProfileScopedList<CustomList>>()));
     o.push_back(favoritesListOverride(FavoritesList{}));

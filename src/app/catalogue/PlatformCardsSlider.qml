@@ -23,7 +23,9 @@ HorizontalScrollView {
     // The tab's content type ("movie" or "series") and the application,
     // for the management sheet.
     property string contentType: "movie"
-    property AppContent app: StartupGate.content as AppContent
+    // Read from the application when the sheet first opens, so a strip
+    // hosted without it (tests, screenshots) never asks.
+    property AppContent app: null
     // The open management sheet (tests and screenshots reach it).
     property PlatformManageSheet sheet: null
     signal cardFocused(Item card)
@@ -34,7 +36,9 @@ HorizontalScrollView {
     model: root.slider.cards
 
     function openManageSheet() {
-        if (root.sheet === null) launcher.open()
+        if (root.sheet !== null) return
+        if (root.app === null) root.app = StartupGate.content as AppContent
+        launcher.open()
     }
     PlatformSheetLauncher {
         id: launcher

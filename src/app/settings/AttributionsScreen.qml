@@ -64,7 +64,7 @@ Page {
                                 visible: section.modelData.tmdb
                                 width: 100
                                 height: visible ? 72 : 0
-                                source: visible ? "qrc:/ombrix/images/tmdb_attribution.svg" : ""
+                                source: visible ? NetworkImages.source("qrc:/ombrix/images/tmdb_attribution.svg") : ""
                                 sourceSize: Qt.size(200, 144)
                                 fillMode: Image.PreserveAspectFit
                                 horizontalAlignment: Image.AlignLeft

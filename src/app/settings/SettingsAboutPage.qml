@@ -28,6 +28,9 @@ Column {
             SettingsNavRow {
                 objectName: "discord"
                 focus: true
+                // On TV the page starts here, before the sections below
+                // have laid out their rows.
+                autofocus: true
                 title: AppLocalizations.joinDiscord
                 leading: OmbrixVectorIcon {
                     source: "qrc:/ombrix/images/discord.svg"

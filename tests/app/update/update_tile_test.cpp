@@ -111,7 +111,7 @@ TEST_F(AboutPage, KeyboardDownloadsAndOpensTheFolder) {
   EXPECT_FALSE(shown("updateStatusText"));
 
   // The action area takes the focus, never its button.
-  for (int i = 0; i < 4 && scene_->focusedName() != "updateTileAction"; ++i)
+  for (int i = 0; i < 8 && scene_->focusedName() != "updateTileAction"; ++i)
     scene_->tap(Qt::Key_Tab);
   ASSERT_EQ(scene_->focusedName(), "updateTileAction");
   scene_->tap(Qt::Key_Return);
@@ -165,7 +165,7 @@ TEST_F(AboutPage, ShowsProgressWhileDownloading) {
   EXPECT_EQ(text("updateTilePercent"), "43%");
   EXPECT_TRUE(item("updateTileProgress")->property("determinate").toBool());
   EXPECT_FALSE(shown("updateTileNotes"));
-  for (int i = 0; i < 4 && scene_->focusedName() != "updateTileAction"; ++i)
+  for (int i = 0; i < 8 && scene_->focusedName() != "updateTileAction"; ++i)
     scene_->tap(Qt::Key_Tab);
   scene_->tap(Qt::Key_Return);  // nothing while downloading
   EXPECT_EQ(held.read(updateDownloadProvider).progress, 0.426);

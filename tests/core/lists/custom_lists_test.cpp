@@ -11,6 +11,7 @@
 #include "providers/custom_list_cells.h"
 #include "providers/custom_list_order_cells.h"
 #include "providers/custom_list_subscription_cells.h"
+#include "providers/stremio_imdb_cells.h"
 
 namespace ombrix {
 namespace {
@@ -159,6 +160,9 @@ TEST_F(CustomListsStore, AnImdbSeriesIsFiledUnderItsTmdbIdOnlyWhenTheTypesAgree)
   backend->script("GET", "/addons/find", standin::Fault{.status = 503, .times = 1});
   const Channel other{.id = "tt0111161", .name = "Other", .type = "series"};
   EXPECT_THROW(test::await(actions().addItemForChannel(list, other)), StateError);
+  // The look-up's cell lives until the turn after the add; the next add reads anew.
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return !container->exists(tmdbFromImdbProvider(std::string("tt0111161"))); }));
   ApiHealthTracker::instance().recordSuccess();
   standin::setImdbTitle(backend->db(), "tt0111161", 278, "series");
   test::await(actions().addItemForChannel(list, other));
