@@ -77,7 +77,7 @@ ActorProfile actorShotProfile(const QTemporaryDir& dir) {
 
 bool shootActorProfile(const ShootFile& shoot) {
   QTemporaryDir dir;
-  FakeClock clock(DateTime::local(2026, 3, 2, 20, 30));
+  FakeClock& clock = shotClock(DateTime::local(2026, 3, 2, 20, 30));
   const ActorProfile profile = actorShotProfile(dir);
   std::vector<state::ProviderOverride> overrides;
   overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));

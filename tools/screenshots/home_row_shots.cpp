@@ -59,7 +59,7 @@ Channel homeShotItem(const QTemporaryDir& dir, const std::string& id, const std:
 
 bool shootHomeRows(const ShootFile& shoot) {
   QTemporaryDir dir;
-  FakeClock clock(DateTime::local(2026, 3, 2, 20, 30));
+  FakeClock& clock = shotClock(DateTime::local(2026, 3, 2, 20, 30));
   const char* names[] = {"Harbour Lights", "The Long Valley", "Northern Coast", "Quiet Streets",
                          "Glass Garden",   "Salt Roads",      "Paper Moons",    "Iron Bay",
                          "Last Ferry",     "Wild Orchard",    "Low Tide",       "Amber Fields"};
@@ -162,7 +162,7 @@ bool shootHomeRows(const ShootFile& shoot) {
 
 bool shootHomeHero(const ShootFile& shoot) {
   QTemporaryDir dir;
-  FakeClock clock(DateTime::local(2026, 3, 2, 20, 30));
+  FakeClock& clock = shotClock(DateTime::local(2026, 3, 2, 20, 30));
   const char* names[] = {"Harbour Lights", "The Long Valley", "Northern Coast", "Quiet Streets",
                          "Glass Garden"};
   std::vector<Channel> items;

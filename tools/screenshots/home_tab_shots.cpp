@@ -29,7 +29,7 @@ void settleShot(FakeClock& clock) {
 
 bool shootHomeTab(const ShootFile& shoot) {
   QTemporaryDir dir;
-  FakeClock clock(DateTime::utc(2026, 3, 2, 20, 30));
+  FakeClock& clock = shotClock(DateTime::utc(2026, 3, 2, 20, 30));
   StartupCache::setProfileId(kShotProfile);
   TokenStorage::selectPreferenceProfile(kShotProfile);
   const char* names[] = {"Harbour Lights", "The Long Valley", "Northern Coast", "Quiet Streets",

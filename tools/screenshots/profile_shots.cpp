@@ -1,15 +1,23 @@
 // The profile avatars, the avatar picker and the profile dialogs.
 #include "profile_shots.h"
 
+#include <deque>
+
 #include "app/profiles/avatar_picker_model.h"
 #include "app/profiles/edit_profile_dialog_model.h"
 #include "app/profiles/profile_pin_dialog_model.h"
+#include "base/async/clock.h"
 #include "core/profiles/avatar_values.h"
 #include "fixtures/sample_avatars.h"
 #include "runtime/images/image_cache_manager.h"
 #include "runtime/platform/atomic_file.h"
 
 namespace ombrix {
+
+FakeClock& shotClock(const DateTime& start) {
+  static auto* clocks = new std::deque<FakeClock>;  // never destroyed: see the header
+  return clocks->emplace_back(start);
+}
 
 void warmAvatarCache() {
   // Nothing leaves the machine: the service's address names no host.

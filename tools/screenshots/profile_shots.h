@@ -7,6 +7,14 @@
 
 namespace ombrix {
 
+class DateTime;
+class FakeClock;
+
+// A fake clock starting at `start` that lives until the tool exits. A shot's
+// container may leave backend requests in flight (there is no backend here);
+// they end during a later shot and still read the clock they were sent with.
+FakeClock& shotClock(const DateTime& start);
+
 // Renders a QML file with properties at a size as OUT/name.png, first
 // opening the popup the root item has under `popup` (when given).
 using ShootFile = std::function<bool(const QString& path, const QVariantMap& properties, int width,

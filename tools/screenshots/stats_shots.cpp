@@ -135,7 +135,7 @@ struct StatsShotStage {
   StatsShotStage(const StatsShotStage&) = delete;
   StatsShotStage& operator=(const StatsShotStage&) = delete;
 
-  FakeClock clock{DateTime::local(2026, 1, 30, 20, 30)};
+  FakeClock& clock = shotClock(DateTime::local(2026, 1, 30, 20, 30));
   QTimer gate;
   std::unique_ptr<state::ProviderContainer> container;
   StatsScreenServices services;

@@ -52,7 +52,7 @@ struct CalendarShotStage {
     services.clock = &clock;
     services.language = "en";
   }
-  FakeClock clock{DateTime::local(2026, 3, 5, 10, 0)};
+  FakeClock& clock = shotClock(DateTime::local(2026, 3, 5, 10, 0));
   std::unique_ptr<state::ProviderContainer> container;
   SeriesCalendarServices services;
 };

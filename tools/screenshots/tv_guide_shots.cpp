@@ -168,7 +168,7 @@ bool shootTvGuide(const ShootFile& shoot) {
                         {"tv-guide-list", LiveDisplayMode::list, "Films"}};
   for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1920, 1080}, {1280, 720}}) {
     for (const Shot& shot : shots) {
-      FakeClock clock(kTvGuideShotNow);
+      FakeClock& clock = shotClock(kTvGuideShotNow);
       state::ProviderContainer container(tvGuideShotOverrides(), clock);
       container.read(selectedProfileIdProvider.notifier()).select("p1");
       // The guide goes before the container: its views listen to the
