@@ -224,6 +224,7 @@ OmbrixBottomSheet {
                             model: cards.visible ? sheet.model.rows : []
                             PlatformTvCard {
                                 id: card
+                                // One row map of the sheet's model.
                                 required property var modelData
                                 required property int index
                                 objectName: "platformManageCard-" + card.modelData.id
