@@ -79,6 +79,7 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString x READ x CONSTANT)
   Q_PROPERTY(QString tvMinimal READ tvMinimal CONSTANT)
   Q_PROPERTY(QString clapperboard READ clapperboard CONSTANT)
+  Q_PROPERTY(QString film READ film CONSTANT)
   Q_PROPERTY(QString imageOff READ imageOff CONSTANT)
   Q_PROPERTY(QString search READ search CONSTANT)
   Q_PROPERTY(QString microphone READ microphone CONSTANT)
@@ -143,6 +144,7 @@ class Glyphs : public QObject {
   QString x() const { return lucide::glyph(lucide::x); }
   QString tvMinimal() const { return lucide::glyph(lucide::tvMinimal); }
   QString clapperboard() const { return lucide::glyph(lucide::clapperboard); }
+  QString film() const { return lucide::glyph(lucide::film); }
   QString imageOff() const { return lucide::glyph(kImageOff); }
   QString search() const { return lucide::glyph(lucide::search); }
   QString microphone() const { return lucide::glyph(kMicrophone); }

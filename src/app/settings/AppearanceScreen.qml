@@ -23,6 +23,8 @@ SettingsTargetPage {
     property VisualThemeSelectorModel model: null
     // The size and navigation controls' model; likewise.
     property AppearanceSettingsModel settings: null
+    // The model the controls show: the given one, else the page's own.
+    readonly property AppearanceSettingsModel controls: page.settings !== null ? page.settings : ownSettings
     // How far the page is scrolled.
     property alias scrollY: scroller.contentY
     readonly property alias scroller: scroller
@@ -34,11 +36,10 @@ SettingsTargetPage {
     onSearchRequested: if (page.router) page.router.push("/settings/search")
     Component.onCompleted: {
         if (!page.model && page.app) page.model = page.app.createVisualThemeSelector(page)
-        if (!page.settings && page.app) page.settings = ownSettings.createObject(page) as AppearanceSettingsModel
     }
-    Component {
+    AppearanceSettingsModel {
         id: ownSettings
-        AppearanceSettingsModel { content: page.app }
+        content: page.settings === null ? page.app : null
     }
 
     Page {
@@ -62,16 +63,20 @@ SettingsTargetPage {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             focus: true
+            // The scroll view holding the focus itself (the page just
+            // opened) hands it to its first row, so that the remote's
+            // arrows start from there.
+            onActiveFocusChanged: if (scroller.activeFocus && scroller.Window.activeFocusItem === scroller)
+                FocusToolkit.focusFirstIn(content)
             Keys.onEscapePressed: if (page.router && page.router.canPop) page.router.pop()
             ScrollBar.vertical: ScrollBar {}
 
             Column {
                 id: content
                 objectName: "appearanceContent"
-                x: page.settings !== null ? page.settings.sideMargin(scroller.width) : 0
+                x: page.controls.sideMargin(scroller.width)
                 y: 8
                 width: scroller.width - 2 * x
-                visible: page.settings !== null
 
                 SettingsTarget {
                     targetId: "floating-navbar"
@@ -80,7 +85,7 @@ SettingsTargetPage {
                     Column {
                         FloatingNavbarToggle {
                             width: parent.width
-                            model: page.settings
+                            model: page.controls
                         }
                         Rectangle {
                             x: 16
@@ -111,7 +116,7 @@ SettingsTargetPage {
                     visible: !page.tv
                     width: content.width
                     CardScaleSlider {
-                        model: page.settings
+                        model: page.controls
                         windowWidth: page.width
                     }
                 }
@@ -121,7 +126,7 @@ SettingsTargetPage {
                     targetId: page.tv ? "" : "interface-scale"
                     visible: !page.tv
                     width: content.width
-                    InterfaceScaleSlider { model: page.settings }
+                    InterfaceScaleSlider { model: page.controls }
                 }
 
                 // TV mode: both sizes on the left three fifths, the preview
@@ -142,7 +147,7 @@ SettingsTargetPage {
                             targetId: page.tv ? "card-scale" : ""
                             width: parent.width
                             CardScaleSlider {
-                                model: page.settings
+                                model: page.controls
                                 showPreview: false
                                 windowWidth: page.width
                             }
@@ -150,7 +155,7 @@ SettingsTargetPage {
                         SettingsTarget {
                             targetId: page.tv ? "interface-scale" : ""
                             width: parent.width
-                            InterfaceScaleSlider { model: page.settings }
+                            InterfaceScaleSlider { model: page.controls }
                         }
                     }
                     CardScalePreview {
@@ -159,7 +164,7 @@ SettingsTargetPage {
                         y: 16
                         width: parent.width * 2 / 5 - 16
                         windowWidth: page.width
-                        cardScale: page.settings !== null ? page.settings.cardScale : 1
+                        cardScale: page.controls.cardScale
                     }
                 }
                 Text {

@@ -36,6 +36,10 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         focus: true
+        // The scroll view holding the focus itself (the page just opened)
+        // hands it to the TMDB row, so that the remote's arrows start there.
+        onActiveFocusChanged: if (scroller.activeFocus && scroller.Window.activeFocusItem === scroller)
+            FocusToolkit.focusFirstIn(list)
         Keys.onEscapePressed: if (page.router && page.router.canPop) page.router.pop()
         ScrollBar.vertical: ScrollBar {}
 

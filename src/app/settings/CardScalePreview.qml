@@ -32,7 +32,7 @@ Item {
                     color: Theme.raised
                     OmbrixIcon {
                         anchors.centerIn: parent
-                        glyph: Glyphs.image
+                        glyph: Glyphs.film
                         size: root.cardWidth / 4
                         color: Theme.faintText
                     }

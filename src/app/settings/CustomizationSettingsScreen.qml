@@ -95,6 +95,11 @@ SettingsTargetPage {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             focus: true
+            // The scroll view holding the focus itself (the page just
+            // opened) hands it to its first row, so that the remote's
+            // arrows start from there.
+            onActiveFocusChanged: if (scroller.activeFocus && scroller.Window.activeFocusItem === scroller)
+                FocusToolkit.focusFirstIn(column)
             Keys.onEscapePressed: if (page.router && page.router.canPop) page.router.pop()
             ScrollBar.vertical: ScrollBar {}
 

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 
+#include "app/catalogue/catalogue_rules.h"
 #include "app/catalogue/platform_cards_slider_model.h"
 #include "core/preferences/token_storage_fixture.h"
 #include "core/startup/startup_cache.h"
@@ -36,6 +37,17 @@ TEST(PlatformManageSheetRules, FilmsThenSeriesEachPlatformOnce) {
   EXPECT_EQ(sheetIdsOf(mergePlatformLists(sheetPlatforms({8, 119}), sheetPlatforms({337, 8, 9}))),
             (SheetIds{8, 119, 337, 9}));
   EXPECT_EQ(sheetIdsOf(mergePlatformLists({}, sheetPlatforms({5, 5}))), (SheetIds{5}));
+}
+
+TEST(PlatformManageSheetRules, FrenchAsksForFranceEveryOtherLanguageForTheUs) {
+  struct Case {
+    const char* language;
+    const char* region;
+  };
+  for (const Case c : {Case{"fr", "FR"}, Case{"en", "US"}, Case{"pt", "US"}, Case{"es", "US"},
+                       Case{"de", "US"}, Case{"ar", "US"}, Case{"", "US"}}) {
+    EXPECT_EQ(catalogueRegion(c.language), c.region) << c.language;
+  }
 }
 
 TEST(PlatformManageSheetRules, DragsAndStepsCountTheNewPlaceBeforeTheRemoval) {

@@ -131,6 +131,7 @@ TEST_F(AppearanceSettings, ChoosingALanguageStoresItsTagAndSwitchesTheTexts) {
   EXPECT_EQ(stored("app_locale"), "pt-BR");
   EXPECT_EQ(row.subtitle(), QString::fromUtf8("Português (Brasil)"));
   EXPECT_EQ(AppLocalizations::instance().localeName(), "pt_BR");
+  EXPECT_NE(AppLocalizations::instance().appLanguage(), QStringLiteral("App language"));
 
   // The current language again writes nothing.
   await(store->set("app_locale", "marker"));

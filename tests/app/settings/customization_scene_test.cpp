@@ -10,7 +10,9 @@
 #include "app/catalogue/platform_cards_slider_model.h"
 #include "app/catalogue/platform_manage_sheet_model.h"
 #include "app/kit/kit_style.h"
+#include "app/kit/settings_target.h"
 #include "app/settings/appearance_settings_model.h"
+#include "base/async/clock.h"
 #include "core/preferences/token_storage_fixture.h"
 #include "core/startup/startup_cache.h"
 #include "providers/platform_cells.h"
@@ -87,10 +89,10 @@ class CustomizationScene : public test::TokenStorageTest {
   }
   QObject* page() const { return scene->root()->property("page").value<QObject*>(); }
   QObject* sheet() const { return page()->property("platformSheet").value<QObject*>(); }
-  // Tabs from the page's first row to the platforms row and opens the sheet.
-  void openPlatformSheet() {
-    for (int i = 0; i < 10 && scene->focusedName() != "managePlatformsRow"; ++i)
-      scene->tap(Qt::Key_Tab);
+  // Walks from the page's first row to the platforms row with `step` (Tab
+  // on the desktop, the remote's Down in TV mode) and opens the sheet.
+  void openPlatformSheet(int step = Qt::Key_Tab) {
+    for (int i = 0; i < 10 && scene->focusedName() != "managePlatformsRow"; ++i) scene->tap(step);
     ASSERT_EQ(scene->focusedName(), "managePlatformsRow");
     scene->tap(Qt::Key_Return);
     ASSERT_TRUE(
@@ -145,13 +147,15 @@ TEST_F(CustomizationScene, KeysHideAndMovePlatformsAndTheFilmStripFollows) {
 TEST_F(CustomizationScene, TheRemoteMovesAndHidesCardsWithTheEndsClosed) {
   TvModeOverride tv;
   show(1920, 1080);
-  openPlatformSheet();
+  openPlatformSheet(Qt::Key_Down);
   auto button = [&](int64_t id, const char* name) {
     QQuickItem* card = scene->find(QStringLiteral("platformManageCard-%1").arg(id));
     return card ? QuickScene::findUnder(card, name) : nullptr;
   };
   ASSERT_TRUE(button(8, "tvReorderUp") && button(1899, "tvReorderDown"));
   EXPECT_FALSE(button(8, "tvReorderUp")->isEnabled());
+  EXPECT_TRUE(button(8, "tvReorderDown")->isEnabled());
+  EXPECT_TRUE(button(1899, "tvReorderUp")->isEnabled());
   EXPECT_FALSE(button(1899, "tvReorderDown")->isEnabled());
   EXPECT_TRUE(button(1899, "platformManageEye")->isEnabled());
   // The sheet opens on the first card's Down: 8 one place down, the button
@@ -163,26 +167,41 @@ TEST_F(CustomizationScene, TheRemoteMovesAndHidesCardsWithTheEndsClosed) {
   EXPECT_EQ(preferences().order, (CustomizationIds{119, 8, 337, 1899}));
   ASSERT_TRUE(processEventsUntil([&] { return scene->focused() == button(8, "tvReorderDown"); }))
       << scene->focusedName().toStdString();
-  scene->tap(Qt::Key_Right);
-  ASSERT_TRUE(processEventsUntil([&] {
-    return scene->focused() == button(8, "platformManageEye");
-  })) << scene->focusedName().toStdString();
+  // Now first, 119 has its Up closed and its Down open.
+  EXPECT_FALSE(button(119, "tvReorderUp")->isEnabled());
+  EXPECT_TRUE(button(8, "tvReorderUp")->isEnabled());
+  // Up to the card above, Right to its eye: 119 hidden.
+  scene->tap(Qt::Key_Up);
+  QQuickItem* above = scene->find("platformManageCard-119");
+  ASSERT_TRUE(processEventsUntil([&] { return above->isAncestorOf(scene->focused()); }))
+      << scene->focusedName().toStdString();
+  for (int i = 0; i < 3 && scene->focused() != button(119, "platformManageEye"); ++i)
+    scene->tap(Qt::Key_Right);
+  ASSERT_EQ(scene->focused(), button(119, "platformManageEye"))
+      << scene->focusedName().toStdString();
   scene->tap(Qt::Key_Return);
-  ASSERT_TRUE(processEventsUntil([&] { return preferences().isHidden(8); }));
+  ASSERT_TRUE(processEventsUntil([&] { return preferences().isHidden(119); }));
   scene->tap(Qt::Key_Escape);
   ASSERT_TRUE(processEventsUntil([&] { return sheet() == nullptr; }));
-  EXPECT_EQ(stripIds(), (CustomizationIds{119, 337}));
+  EXPECT_EQ(stripIds(), (CustomizationIds{8, 337}));
 }
 
 // The appearance page opened for the interface size: 840 wide and centred
-// at 1240, the size control scrolled into view and highlighted.
+// at 1240, the size control scrolled into view and highlighted for 2 s.
 TEST_F(CustomizationScene, TheAppearancePageRevealsTheInterfaceSize) {
   AppearanceSettingsModel settings(*container);
   scene = std::make_unique<QuickScene>(
       engine, QUrl(QStringLiteral("qrc:/qt/qml/Ombrix/Settings/AppearanceScreen.qml")), 1240, 700,
-      QVariantMap{{"settings", QVariant::fromValue(&settings)},
-                  {"entry", QVariantMap{{"args", QVariantMap{{"setting", "interface-scale"}}}}}});
+      QVariantMap{{"settings", QVariant::fromValue(&settings)}});
   ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  auto* page = qobject_cast<SettingsTargetPage*>(scene->root());
+  ASSERT_TRUE(page);
+  FakeClock clock;
+  page->setClock(&clock);
+  // The router's entry for "/settings/appearance?setting=interface-scale".
+  page->setProperty(
+      "entry", QVariantMap{{"args", QVariantMap{{"setting", QStringLiteral("interface-scale")}}}});
+  scene->frame();
   QQuickItem* content = scene->find("appearanceContent");
   ASSERT_TRUE(content);
   EXPECT_EQ(content->width(), 840);
@@ -192,8 +211,15 @@ TEST_F(CustomizationScene, TheAppearancePageRevealsTheInterfaceSize) {
   ASSERT_TRUE(processEventsUntil([&] { return target->property("highlighted").toBool(); }));
   QQuickItem* scroller = scene->find("appearanceScroller");
   EXPECT_GT(scroller->property("contentY").toReal(), 0);
+  const double top = target->mapToItem(scroller, QPointF(0, 0)).y();
+  EXPECT_GE(top, 0);
+  EXPECT_LE(top + target->height(), scroller->height() + 1) << "the control stands in view";
   EXPECT_EQ(scene->find("interfaceScaleValue")->property("text").toString(), "100%");
   EXPECT_FALSE(scene->find("interfaceScaleReset")->isEnabled());
+  clock.advance(std::chrono::milliseconds(1999));
+  EXPECT_TRUE(target->property("highlighted").toBool());
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_FALSE(target->property("highlighted").toBool());
 }
 
 }  // namespace
