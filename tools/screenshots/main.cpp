@@ -1,5 +1,6 @@
 // Renders screens of the application headless and saves them as PNGs:
 // ombrix-screenshots OUT_DIR [NAME_PART]  (NAME_PART: only the shots whose name holds it)
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -588,6 +589,21 @@ int main(int argc, char** argv) {
       }
     }
     Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+    // The page's end: the card size with its preview and the interface size
+    // (in TV mode beside the preview, with the seasonal hint under them).
+    const auto toTheEnd = [](QQuickItem* page) {
+      auto* scroller = page->property("scroller").value<QQuickItem*>();
+      if (!scroller) return;
+      const double end = scroller->property("contentHeight").toDouble() - scroller->height();
+      scroller->setProperty("contentY", std::max(0.0, end));
+    };
+    for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+      ok &= shoot(engine, out, "Ombrix.Settings", "AppearanceScreen.qml",
+                  {{"model", QVariant::fromValue(&selector)},
+                   {"settings", QVariant::fromValue(&appearance)}},
+                  size.width, size.height,
+                  QString("appearance-sizes-%1x%2").arg(size.width).arg(size.height), toTheEnd);
+    }
     // In TV mode: the larger cards, without the seasonal paragraph.
     PlatformUtils::setTVOverride(true);
     VisualThemeSelectorModel tvSelector(themes, nullptr, false);
@@ -598,6 +614,11 @@ int main(int argc, char** argv) {
                    {"settings", QVariant::fromValue(&appearance)}},
                   size.width, size.height,
                   QString("tv-appearance-themes-%1x%2").arg(size.width).arg(size.height));
+      ok &= shoot(engine, out, "Ombrix.Settings", "AppearanceScreen.qml",
+                  {{"model", QVariant::fromValue(&tvSelector)},
+                   {"settings", QVariant::fromValue(&appearance)}},
+                  size.width, size.height,
+                  QString("tv-appearance-sizes-%1x%2").arg(size.width).arg(size.height), toTheEnd);
     }
     PlatformUtils::setTVOverride(std::nullopt);
   }
