@@ -224,6 +224,7 @@ OmbrixBottomSheet {
                             model: cards.visible ? sheet.model.rows : []
                             PlatformTvCard {
                                 id: card
+                                // One platform row of the sheet model (a map), so a var.
                                 required property var modelData
                                 required property int index
                                 objectName: "platformManageCard-" + card.modelData.id

@@ -21,6 +21,7 @@ TvFocusable {
     required property bool last
     readonly property bool rightToLeft: card.LayoutMirroring.enabled
     property real textScale: Theme.textScale
+    // The card layout: a map of sizes (cardLayout), so a var.
     readonly property var sizes: card.row.cardLayout(card.width, card.height, card.textScale)
     signal focusTaken()
     objectName: "iptvCollectionCard-" + card.cardId

@@ -22,6 +22,7 @@ Column {
             // An IptvCollectionRowModel of the section.
             required property var modelData
             readonly property IptvCollectionRowModel row: rowView.modelData as IptvCollectionRowModel
+            // The row layout: a map of sizes (layout), so a var.
             readonly property var sizes: rowView.row && rowView.Window.window
                 ? rowView.row.layout(rowView, rowView.Window.window.width, section.textScale)
                 : ({ cardWidth: 264, rowHeight: 148.5, padding: 16 })
