@@ -3,7 +3,8 @@
 // series TMDB ids, for an adult and a kids profile, beside a plain local
 // browse page of the same catalogue; and a cold collection page (nothing
 // cached) whose four catalogues of 500 ids come from the local catalogue
-// add-on on loopback, beside one cold catalogue page alone.
+// add-on on loopback, beside one cold catalogue page alone (the counter
+// `fetches_per_page` shows how many catalogue pages one collection page read).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -102,7 +103,9 @@ BENCHMARK(BM_LocalBrowseBaseline)
 struct ColdSetup {
   ColdSetup() {
     addons = std::make_unique<test::LocalSubtitleAddons>();
-    addons->scriptCatalogue("catalogue", {{"count", 500}});
+    // 500 ids per page, from the first film of the bench catalogue on: the
+    // film catalogues match at once, so no further pages are read.
+    script = {{"count", 500}, {"firstTmdbId", 100'001}};
   }
   // A container over the bench catalogue whose configuration names four
   // catalogues of the own add-on under a version of its own (nothing cached).
@@ -135,6 +138,7 @@ struct ColdSetup {
     return std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   std::unique_ptr<test::LocalSubtitleAddons> addons;
+  nlohmann::json script;
 };
 
 ColdSetup& cold() {
@@ -144,7 +148,10 @@ ColdSetup& cold() {
 
 void runColdPages(benchmark::State& state, int catalogues) {
   auto& s = cold();
-  int64_t round = 0;
+  s.addons->scriptCatalogue("catalogue", s.script);
+  // Versions never used before, across repetitions too: the catalogue
+  // cache of the bench database would answer a version it has seen.
+  static int64_t round = 0;
   int64_t total = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -161,6 +168,9 @@ void runColdPages(benchmark::State& state, int catalogues) {
     state.ResumeTiming();
   }
   state.counters["total"] = double(total);
+  state.counters["fetches_per_page"] =
+      double(s.addons->catalogueStats("catalogue")["requests"].get<int64_t>()) /
+      double(state.iterations());
 }
 
 void BM_IptvCollectionPageCold(benchmark::State& state) { runColdPages(state, 4); }

@@ -142,7 +142,13 @@ QCoro::Task<void> loadCatalog(state::Ref& ref, const CatalogueConfiguration& con
     CollectionCatalogRequest request{
         url->second, catalog,
         version == config.manifestVersions.end() ? std::string() : version->second, skip};
-    auto fetching = ref.watch(collectionCatalogIdsProvider(std::move(request)).future());
+    const auto cell = collectionCatalogIdsProvider(std::move(request));
+    // Built before this page watches it. Watched first after an await, the
+    // cell's own first build would count as a new build and start this page
+    // again, which drops the cell, which the next pass builds anew: the
+    // further passes would never end.
+    (void)ref.container().read(cell);
+    auto fetching = ref.watch(cell.future());
     const std::vector<int64_t> ids = co_await std::move(fetching);
     auto& set = catalog.type == "movie" ? into->movieIds : into->seriesIds;
     set.insert(ids.begin(), ids.end());

@@ -186,7 +186,8 @@ TEST_F(IptvCollections, HomeKeepsVisibleCollectionsUntilTheirPreviewIsKnownEmpty
   open({World::source("s1")}, {catalogueHomeSectionId("hidden")});
   seed({500000});
   addons().scriptCatalogue("catalogue", {{"count", 3}});
-  addons().scriptCatalogue("foreign", {{"count", 3}, {"delayMs", 300}});
+  // The foreign catalogue answers late, and with nothing.
+  addons().scriptCatalogue("foreign", {{"count", 0}, {"delayMs", 300}});
   std::vector<std::vector<std::string>> seen;
   world->subscriptions.push_back(container->listen(
       visibleHomeIptvCollectionsProvider,

@@ -62,7 +62,8 @@ class IptvCollectionWorld {
     return d;
   }
 
-  // A fresh database and container; `extra` overrides come first.
+  // A fresh database and container over `config` as it is now; `extra`
+  // overrides come first.
   void open(std::vector<state::ProviderOverride> extra = {},
             std::vector<Source> sources = {source("s1")}, std::vector<std::string> hidden = {}) {
     close();
@@ -78,8 +79,10 @@ class IptvCollectionWorld {
             ProfileScopedList<Source>(std::nullopt, std::move(sources)))));
     overrides.push_back(hiddenCategoryLocalIdsProvider.overrideWith(
         [](state::Ref&) -> QCoro::Task<std::set<std::string>> { co_return {}; }));
-    overrides.push_back(activeCatalogueConfigurationProvider.overrideWith(
-        [this](state::Ref&) -> QCoro::Task<CatalogueConfiguration> { co_return config; }));
+    // The configuration as it stands now, as a value: a coroutine lambda that
+    // captured the world read it through a closure already gone by the time
+    // a later container ran it.
+    overrides.push_back(activeCatalogueConfigurationProvider.overrideWithData(config));
     overrides.push_back(homeHiddenSectionsProvider.overrideWithValue(
         HomeSectionIdSet(std::nullopt, std::move(hidden))));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
@@ -110,7 +113,9 @@ class IptvCollectionWorld {
   // The catalogue requests an add-on saw since its last script.
   std::vector<std::string> calls(const std::string& addon) const {
     std::vector<std::string> out;
-    for (const nlohmann::json& c : addons.catalogueStats(addon)["calls"]) out.push_back(c);
+    // Named: a range-for over a member of a temporary would read freed memory.
+    const nlohmann::json stats = addons.catalogueStats(addon);
+    for (const nlohmann::json& c : stats["calls"]) out.push_back(c);
     return out;
   }
 

@@ -48,12 +48,13 @@ json scriptedCatalogueMetas(const json& script, const std::string& type, int64_t
   json metas = script.value("metas", json::array());
   const int64_t count = script.value("count", int64_t{0});
   const int64_t imdbOnly = script.value("imdbOnly", int64_t{0});
+  const int64_t firstTmdbId = script.value("firstTmdbId", int64_t{500000});
   for (int64_t i = 0; i < count; ++i) {
     const int64_t n = skip + i;
     json meta = {{"id", "tt" + std::to_string(1000000 + n)},
                  {"type", type},
                  {"name", "Title " + std::to_string(n)}};
-    if (i >= imdbOnly) meta["moviedb_id"] = 500000 + n;
+    if (i >= imdbOnly) meta["moviedb_id"] = firstTmdbId + n;
     metas.push_back(std::move(meta));
   }
   return metas;

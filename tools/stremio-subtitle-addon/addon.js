@@ -8,8 +8,8 @@
 // /script with {"metas": [...] (answered first, as given), "count": N (then
 // N made-up items of the requested type, the n-th from "skip" being
 // {"id": "tt<1000000+n>", "type", "name": "Title <n>", "moviedb_id":
-// 500000+n}), "imdbOnly": K (the first K made-up items have no
-// "moviedb_id"), "delaysMs": [...] (the delay of the first, second ...
+// 500000+n, or "firstTmdbId"+n when given}), "imdbOnly": K (the first K
+// made-up items have no "moviedb_id"), "delaysMs": [...] (the delay of the first, second ...
 // catalogue request after the script), "delayMs": D (the delay of the
 // others)}; its "failingCatalogs" ("<type>/<id>") always fail. GET /stats
 // reports {"requests", "inFlight", "maxInFlight", "events": ["start 1",
@@ -45,7 +45,7 @@ function scriptedMetas(script, type, skip) {
   for (let i = 0; i < count; i++) {
     const n = skip + i;
     const meta = { id: 'tt' + (1000000 + n), type, name: 'Title ' + n };
-    if (i >= (script.imdbOnly || 0)) meta.moviedb_id = 500000 + n;
+    if (i >= (script.imdbOnly || 0)) meta.moviedb_id = (script.firstTmdbId || 500000) + n;
     metas.push(meta);
   }
   return metas;

@@ -35,13 +35,17 @@ std::string collectionKids(std::optional<int64_t> kidsAge) {
 }
 
 // The common tables up to `titles` (one row per title) and `ordered_titles`.
+// The hidden rows are found from the hidden categories' links (by their
+// index, so no hidden category costs nothing), and the ranking carries only
+// the columns it orders by: the page reads the whole rows of its own titles.
 std::string collectionTables(std::optional<int64_t> kidsAge) {
   return std::string(
-             "WITH hidden AS (SELECT c.id, c.type, c.tmdb_id FROM local_channels c WHERE "
-             "c.source_id IN (SELECT value FROM json_each(?1)) AND EXISTS (SELECT 1 FROM "
-             "local_channel_categories l WHERE l.channel_id = c.id AND l.category_id IN (SELECT "
-             "value FROM json_each(?5)))), "
-             "eligible AS (SELECT c.* FROM local_channels c WHERE c.source_id IN (SELECT value "
+             "WITH hidden AS (SELECT c.id, c.type, c.tmdb_id FROM local_channel_categories l "
+             "JOIN local_channels c ON c.id = l.channel_id WHERE l.category_id IN (SELECT value "
+             "FROM json_each(?5)) AND c.source_id IN (SELECT value FROM json_each(?1))), "
+             "eligible AS (SELECT c.id, c.type, c.tmdb_id, c.quality, c.source_order, "
+             "c.tmdb_popularity, c.tmdb_rating, c.source_rating, c.cleaned_name FROM "
+             "local_channels c WHERE c.source_id IN (SELECT value "
              "FROM json_each(?1)) AND c.type IN ('movie', 'series') AND c.is_hidden = 0 AND (?2 "
              "IS NULL OR c.type = ?2) AND ((c.type = 'movie' AND c.tmdb_id IN (SELECT value FROM "
              "json_each(?3))) OR (c.type = 'series' AND c.tmdb_id IN (SELECT value FROM "
