@@ -152,7 +152,7 @@ Page {
                         text: page.model.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font: Theme.headlineSmall.font
+                        font: page.narrow ? Theme.headlineSmall.font : Theme.headlineMedium.font
                         color: Theme.text
                     }
                     Text {
@@ -289,7 +289,8 @@ Page {
                         required property bool videoOpens
                         objectName: "stremioVideoRow-" + videoRow.index
                         width: body.width
-                        height: Math.max(videoRow.thumbWidth * 3 / 2, texts.implicitHeight) + 16
+                        height: Math.max(videoRow.videoThumbnail.length > 0 ? videoRow.thumbWidth * 3 / 2 : 0,
+                                         texts.implicitHeight) + 20
                         activeFocusOnTab: videoRow.videoOpens
                         readonly property real thumbWidth: page.narrow ? 48 : 60
                         Keys.onReturnPressed: page.model.openVideo(videoRow.index)
@@ -334,7 +335,7 @@ Page {
                         Column {
                             id: texts
                             anchors.left: thumb.visible ? thumb.right : parent.left
-                            anchors.leftMargin: thumb.visible ? 12 : 12
+                            anchors.leftMargin: 12
                             anchors.right: chevron.left
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
