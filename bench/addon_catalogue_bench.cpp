@@ -109,13 +109,21 @@ void BM_RailsCold(benchmark::State& state) {
 }
 BENCHMARK(BM_RailsCold)->Apply(bench::fiveRunsInMilliseconds);
 
+// The rails read again as the running application reads them when the
+// add-on list changes: the database is open and every page is in the cache.
 void BM_RailsWarmFromCache(benchmark::State& state) {
   auto& s = rails();
   s.clock.advance(std::chrono::hours(25));
   railsOnce(s);  // stores every page
-  size_t made = 0;
-  for (auto _ : state) made = railsOnce(s);
+  state::ProviderContainer container(s.overrides());
+  const auto cell = stremioCatalogsProvider("movie");
+  size_t made = bench::runToEnd(container.read(cell.future())).size();
+  for (auto _ : state) {
+    container.invalidate(cell);
+    made = bench::runToEnd(container.read(cell.future())).size();
+  }
   if (made != size_t(kRailAddons * kRailCatalogues)) state.SkipWithError("unexpected rails");
+  bench::runToEnd(container.dispose());
 }
 BENCHMARK(BM_RailsWarmFromCache)->Apply(bench::fiveRunsInMilliseconds);
 
@@ -184,13 +192,13 @@ std::vector<StremioCatalogRail> liveRails() {
 
 void BM_LiveSignature20000Channels(benchmark::State& state) {
   const auto categories = stremioLiveCategoriesFromRails(liveRails());
-  size_t length = 0;
+  size_t channels = 0;
+  for (const auto& category : categories) channels += category.channels.size();
   for (auto _ : state) {
-    const std::string signature = stremioLiveCatalogueSignature(categories);
-    length = signature.size();
+    const uint64_t signature = stremioLiveCatalogueSignature(categories);
     benchmark::DoNotOptimize(signature);
   }
-  state.counters["bytes"] = double(length);
+  state.counters["channels"] = double(channels);
 }
 BENCHMARK(BM_LiveSignature20000Channels)->Apply(bench::fiveRunsInMilliseconds);
 

@@ -23,15 +23,6 @@ namespace {
 // (Every task below is named before it is awaited: GCC 12 destroys the
 // temporaries of a co_await expression twice.)
 
-std::string joinedForLog(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += items[i];
-  }
-  return out + "]";
-}
-
 bool listsType(const std::vector<std::string>& types, const std::string& type) {
   return std::find(types.begin(), types.end(), type) != types.end();
 }
@@ -179,18 +170,9 @@ QCoro::Task<std::vector<StremioCatalogRail>> loadStremioCatalogs(state::Ref& ref
   const std::vector<StremioAddonEntry> addons = co_await std::move(listing);
   // The database opens only once some add-on has a rail to read.
   std::shared_ptr<LocalStremioCatalogCacheRepository> cache;
-  qDebug().noquote() << "[stremio-catalog] type=" + QString::fromStdString(type)
-                     << "addons=" + QString::number(addons.size());
   std::vector<QCoro::Task<std::optional<StremioCatalogRail>>> fetches;
   for (const StremioAddonEntry& addon : addons) {
-    const StremioManifest& manifest = addon.manifest;
-    qDebug().noquote() << ("[stremio-catalog] addon=" + addon.name +
-                           " resources=" + joinedForLog(manifest.resources) +
-                           " types=" + joinedForLog(manifest.types) + " catalogs=" +
-                           std::to_string(manifest.catalogs.size()) + " providesCatalog(" + type +
-                           ")=" + (manifest.providesCatalog(type) ? "true" : "false"))
-                              .c_str();
-    for (const StremioCatalogRef& catalog : manifest.catalogs) {
+    for (const StremioCatalogRef& catalog : addon.manifest.catalogs) {
       if (!isStremioRailCatalogue(addon, catalog, type, homeOnly)) continue;
       if (!cache) cache = ref.watch(localStremioCatalogCacheRepositoryProvider);
       // Started at once: every rail is fetched beside the others.

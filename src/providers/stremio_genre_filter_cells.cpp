@@ -213,7 +213,8 @@ QCoro::Task<StremioGenreFilterResult> filterStremioCatalogByGenre(
                                     skip,
                                     useBackendRelevance,
                                     std::move(catalogueOffsets)};
-  co_return co_await filter(ref, std::move(request));
+  auto filtering = filter(ref, std::move(request));
+  co_return co_await std::move(filtering);
 }
 
 }  // namespace ombrix

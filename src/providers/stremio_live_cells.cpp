@@ -56,7 +56,7 @@ std::optional<std::string> liveCatalogueProfileKey(const state::AsyncValue<Profi
   return value->id;
 }
 
-std::string liveCatalogueSignatureOf(
+uint64_t liveCatalogueSignatureOf(
     const state::AsyncValue<std::vector<CategoryWithChannels>>& categories) {
   const auto& value = categories.valueOrNull();
   return stremioLiveCatalogueSignature(value ? *value : std::vector<CategoryWithChannels>{});

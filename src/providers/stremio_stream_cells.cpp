@@ -201,7 +201,8 @@ const state::Family<state::FutureProvider<std::vector<StremioStreamEntry>>, Stre
                StremioStreamRequest request) -> QCoro::Task<std::vector<StremioStreamEntry>> {
               if (request.id.empty()) co_return std::vector<StremioStreamEntry>{};
               StreamAsk ask{request.type, request.id, request.id, request.addonEntryId, false};
-              co_return co_await streamsAcrossAddons(ref, std::move(ask));
+              auto streaming = streamsAcrossAddons(ref, std::move(ask));
+              co_return co_await std::move(streaming);
             },
             state::ProviderOptions{}.named("stremioStreamsProvider"));
 
@@ -216,7 +217,8 @@ const state::Family<state::FutureProvider<std::vector<StremioStreamEntry>>,
                             request.itemId + ":" + std::to_string(request.season) + ":" +
                                 std::to_string(request.episode),
                             request.itemId, request.addonEntryId, true};
-              co_return co_await streamsAcrossAddons(ref, std::move(ask));
+              auto streaming = streamsAcrossAddons(ref, std::move(ask));
+              co_return co_await std::move(streaming);
             },
             state::ProviderOptions{}.named("stremioEpisodeStreamsProvider"));
 

@@ -84,10 +84,12 @@ TEST_F(StremioCatalogCells, RailsKeepAddonThenManifestOrderWhateverTheReplyTimin
 }
 
 TEST_F(StremioCatalogCells, EmptyAnswersAreCachedForExactlyADay) {
-  open({world.entry("catalogue")});
-  world.addons.scriptCatalogue("catalogue", {{"count", 0}});
+  // Two movie catalogues ("top", "comedy") answer; "broken" fails and is
+  // never stored.
+  open({world.entry("foreign")});
+  world.addons.scriptCatalogue("foreign", {{"count", 0}});
   EXPECT_TRUE(rails("movie").empty());
-  EXPECT_EQ(world.addons.catalogueStats("catalogue")["requests"], 1);
+  EXPECT_EQ(world.addons.catalogueStats("foreign")["requests"], 2);
 
   const auto again = [&] {
     container->invalidate(stremioCatalogsProvider("movie"));
@@ -95,14 +97,15 @@ TEST_F(StremioCatalogCells, EmptyAnswersAreCachedForExactlyADay) {
   };
   world.clock.advance(std::chrono::hours(24));
   EXPECT_TRUE(again().empty());
-  EXPECT_EQ(world.addons.catalogueStats("catalogue")["requests"], 1) << "a row 24 h old is fresh";
+  EXPECT_EQ(world.addons.catalogueStats("foreign")["requests"], 2) << "a row 24 h old is fresh";
 
-  world.addons.scriptCatalogue("catalogue", {{"count", 3}});
+  world.addons.scriptCatalogue("foreign", {{"count", 3}});
   world.clock.advance(std::chrono::seconds(1));
   const auto filled = again();
-  EXPECT_EQ(world.addons.catalogueStats("catalogue")["requests"], 1);
-  ASSERT_EQ(filled.size(), 1u);
+  EXPECT_EQ(world.addons.catalogueStats("foreign")["requests"], 2);
+  ASSERT_EQ(filled.size(), 2u);
   EXPECT_EQ(filled[0].title, "top") << "a catalogue without a name is titled by its id";
+  EXPECT_EQ(filled[1].title, "comedy");
   EXPECT_EQ(filled[0].previews.size(), 3u);
 }
 
@@ -263,8 +266,8 @@ class StremioGenreCells : public BackendTest {
 };
 
 TEST_F(StremioGenreCells, TwentyItemsMeanMoreAndEachCatalogueKeepsItsOffset) {
-  open({world.entry("catalogue"), world.entry("rails")});
-  world.addons.scriptCatalogue("catalogue", {{"count", 19}});
+  open({world.entry("foreign"), world.entry("rails")});
+  world.addons.scriptCatalogue("foreign", {{"count", 19}});
   const auto nineteen = genrePage("Sci-Fi", {}, 0, false);
   EXPECT_FALSE(nineteen.hasMore);
   // The rail item of "Science Fiction" matches; "sci-fi" in lower case does not.
@@ -280,13 +283,13 @@ TEST_F(StremioGenreCells, TwentyItemsMeanMoreAndEachCatalogueKeepsItsOffset) {
   // Twenty raw items, one repeated: the catalogue's next page starts at 20,
   // while the page added 19 of them and the two rail titles of "Drama".
   world.addons.scriptCatalogue(
-      "catalogue",
+      "foreign",
       {{"count", 19}, {"metas", {{{"id", "tt1000000"}, {"type", "movie"}, {"name", "Again"}}}}});
   const auto first = genrePage("Drama", {}, 0, false);
   EXPECT_TRUE(first.hasMore);
   EXPECT_EQ(first.addedCount, 21);
-  EXPECT_EQ(first.catalogueOffsets.at("inst-catalogue:top"), 20);
-  world.addons.scriptCatalogue("catalogue", {{"count", 20}});
+  EXPECT_EQ(first.catalogueOffsets.at("inst-foreign:top"), 20);
+  world.addons.scriptCatalogue("foreign", {{"count", 20}});
   const auto second = genrePage("Drama", first, first.addedCount, false);
   const auto all = ids(second);
   EXPECT_EQ(std::count(all.begin(), all.end(), "imdb:tt1000020"), 1) << "asked from skip 20";

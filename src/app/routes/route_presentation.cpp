@@ -140,6 +140,7 @@ QVariantMap routeArgs(const RouterState& s) {
   } else if (name == "stremioDetail") {
     args["type"] = q(s.param("type").value_or(""));
     args["id"] = q(s.param("id").value_or(""));
+    args["addon"] = optionalTextVariant(s.queryValue("addon"));
   } else if (name == "sourceShare" || name == "sourceDiagnostic" ||
              name == "sourceRefreshSchedule") {
     args["sourceId"] = q(s.param("sourceId").value_or(""));

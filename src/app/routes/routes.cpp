@@ -101,7 +101,7 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/settings/sources/:sourceId/refresh-schedule", "sourceRefreshSchedule",
                     T::slide, kSourceRefreshSchedulePage));
   r.push_back(route("/settings/stremio-addons", "stremioAddons", T::standard, kStremioAddonsPage));
-  r.push_back(route("/stremio-detail/:type/:id", "stremioDetail", T::standard));
+  r.push_back(route("/stremio-detail/:type/:id", "stremioDetail", T::standard, kStremioDetailPage));
   r.push_back(route("/stats", "stats", T::standard, kStatsPage));
   r.push_back(route("/stats/recap", "recap", T::standard, kRecapPage));
   r.push_back(route("/debug", "debug", T::standard, kDebugLogPage));

@@ -71,6 +71,8 @@ inline constexpr const char* kStremioCatalogPage =
     "qrc:/qt/qml/Ombrix/Stremio/StremioCatalogPageScreen.qml";
 inline constexpr const char* kStremioAddonsPage =
     "qrc:/qt/qml/Ombrix/Stremio/StremioAddonsScreen.qml";
+inline constexpr const char* kStremioDetailPage =
+    "qrc:/qt/qml/Ombrix/Stremio/StremioDetailScreen.qml";
 inline constexpr const char* kSeriesCalendarPage =
     "qrc:/qt/qml/Ombrix/Tracking/SeriesCalendarScreen.qml";
 

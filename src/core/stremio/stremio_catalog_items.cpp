@@ -1,13 +1,17 @@
 #include "core/stremio/stremio_catalog_items.h"
 
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <regex>
+#include <string_view>
 
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
 #include "base/text/uri_text.h"
+#include "models/channel_route_snapshot_text.h"
 #include "models/stremio_live_ids.h"
 
 namespace ombrix {
@@ -16,6 +20,136 @@ namespace {
 
 nlohmann::json optionalText(const std::optional<std::string>& text) {
   return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
+
+// A running 64-bit hash, eight bytes at a time. Every text is preceded by
+// its length and every optional value by whether it is there, so that no
+// two different sequences of values feed the same words.
+class ContentHash {
+ public:
+  void add(uint64_t word) {
+    h_ ^= word;
+    h_ *= 0xbf58476d1ce4e5b9ULL;
+    h_ ^= h_ >> 31;
+  }
+  void add(int64_t value) { add(static_cast<uint64_t>(value)); }
+  void add(bool value) { add(uint64_t{value ? 1u : 0u}); }
+  void add(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    add(bits);
+  }
+  void add(std::string_view text) {
+    add(static_cast<uint64_t>(text.size()));
+    const char* p = text.data();
+    size_t left = text.size();
+    for (; left >= 8; p += 8, left -= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      add(word);
+    }
+    if (left > 0) {
+      uint64_t word = 0;
+      std::memcpy(&word, p, left);
+      add(word);
+    }
+  }
+  void add(const std::string& text) { add(std::string_view(text)); }
+  template <typename T>
+  void add(const std::optional<T>& value) {
+    add(value.has_value());
+    if (value) add(*value);
+  }
+  void add(const std::vector<int64_t>& values) {
+    add(static_cast<uint64_t>(values.size()));
+    for (const int64_t v : values) add(v);
+  }
+  void add(const std::map<std::string, std::string>& values) {
+    add(static_cast<uint64_t>(values.size()));
+    for (const auto& [key, value] : values) {
+      add(key);
+      add(value);
+    }
+  }
+  void add(const LocalizedText& text) {
+    add(text.base);
+    add(text.fr);
+    add(text.es);
+    add(text.tr);
+  }
+  void add(const DateTime& time) {
+    add(time.microsecondsSinceEpoch());
+    add(time.isUtc());
+  }
+  uint64_t value() const { return h_ ^ (h_ >> 29); }
+
+ private:
+  uint64_t h_ = 0x9e3779b97f4a7c15ULL;
+};
+
+// Every field of the channel's route snapshot, read straight from the
+// channel; a channel with a guide window (never an add-on live channel)
+// feeds its snapshot text instead.
+void addChannelContent(ContentHash& hash, const Channel& c, std::string& scratch) {
+  hash.add(c.epg.has_value());
+  if (c.epg) {
+    scratch.clear();
+    appendChannelRouteSnapshotText(scratch, c);
+    hash.add(scratch);
+    return;
+  }
+  hash.add(c.id);
+  hash.add(c.sourceId);
+  hash.add(c.sourceLocalRef);
+  hash.add(c.name);
+  hash.add(c.streamUrl);
+  hash.add(c.logoUrl);
+  hash.add(c.groupTitle);
+  hash.add(c.type);
+  hash.add(c.tvgId);
+  hash.add(c.tmdbId);
+  hash.add(c.tmdbTitle);
+  hash.add(c.tmdbPosterUrl);
+  hash.add(c.tmdbBackdropUrl);
+  hash.add(c.tmdbLogoUrl);
+  hash.add(c.tmdbOverview);
+  hash.add(c.tmdbRating);
+  hash.add(c.tmdbSortTitle);
+  hash.add(c.tmdbSortRating);
+  hash.add(c.tmdbPopularity);
+  hash.add(c.tmdbVoteCount);
+  hash.add(c.tmdbReleaseDate);
+  hash.add(c.tmdbGenres);
+  hash.add(c.tmdbYear);
+  hash.add(c.tmdbCertification);
+  hash.add(c.tmdbCertificationAge);
+  hash.add(c.tmdbIsKidsSafe);
+  hash.add(c.tmdbMatchedAt);
+  hash.add(c.seriesName);
+  hash.add(c.seasonNumber);
+  hash.add(c.episodeNumber);
+  hash.add(c.releaseDate);
+  hash.add(c.runtime);
+  hash.add(c.createdAt);
+  hash.add(c.xtreamId);
+  hash.add(c.containerExtension);
+  hash.add(c.coverUrl);
+  hash.add(c.plot);
+  hash.add(c.ratingValue);
+  hash.add(c.quality);
+  hash.add(c.tmdbRuntime);
+  hash.add(c.tvArchive);
+  hash.add(c.tvArchiveDuration);
+  hash.add(c.catchupUrlTemplate);
+  hash.add(c.catchupCorrectionSeconds);
+  hash.add(c.streamHeaders);
+  hash.add(c.liveGroupKey);
+  hash.add(c.userRename);
+  hash.add(c.qualityVariantCount);
+  hash.add(c.useRawLiveName);
+  hash.add(c.isFromServerJson);
+  hash.add(c.favoritePosition);
+  hash.add(c.virtualFavoriteId);
 }
 
 // The first display order of the add-on live categories, after every IPTV one.
@@ -130,20 +264,20 @@ std::vector<CategoryWithChannels> stremioLiveCategoriesFromRails(
   return categories;
 }
 
-std::string stremioLiveCatalogueSignature(const std::vector<CategoryWithChannels>& categories) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+uint64_t stremioLiveCatalogueSignature(const std::vector<CategoryWithChannels>& categories) {
+  ContentHash hash;
+  hash.add(static_cast<uint64_t>(categories.size()));
+  std::string scratch;
   for (const CategoryWithChannels& category : categories) {
-    nlohmann::ordered_json channels = nlohmann::ordered_json::array();
-    for (const ChannelRef& channel : category.channels)
-      channels.push_back(channel->toRouteSnapshot());
-    list.push_back({{"id", category.id},
-                    {"name", category.name},
-                    {"type", category.type},
-                    {"displayOrder", category.displayOrder},
-                    {"totalCount", category.channelCount.value_or(0)},
-                    {"channels", std::move(channels)}});
+    hash.add(category.id);
+    hash.add(category.name);
+    hash.add(category.type);
+    hash.add(category.displayOrder);
+    hash.add(category.channelCount.value_or(0));
+    hash.add(static_cast<uint64_t>(category.channels.size()));
+    for (const ChannelRef& channel : category.channels) addChannelContent(hash, *channel, scratch);
   }
-  return list.dump();
+  return hash.value();
 }
 
 std::string stremioConfigureUrl(const std::string& transportUrl) {

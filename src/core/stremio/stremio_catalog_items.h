@@ -50,10 +50,12 @@ Channel stremioLiveChannel(const StremioMetaPreview& item, const StremioCatalogR
 std::vector<CategoryWithChannels> stremioLiveCategoriesFromRails(
     const std::vector<StremioCatalogRail>& rails);
 
-// What the live screens care about of those categories: the JSON text of
-// every category's id, name, type, display order, count and the route
-// snapshot of each channel.
-std::string stremioLiveCatalogueSignature(const std::vector<CategoryWithChannels>& categories);
+// What the live screens care about of those categories, as one running
+// hash: every category's id, name, type, display order and count, and every
+// field of the route snapshot of each of its channels, in order. Equal
+// contents give equal values; the value is for comparing within one run,
+// never for storage.
+uint64_t stremioLiveCatalogueSignature(const std::vector<CategoryWithChannels>& categories);
 
 // The page an add-on offers to configure itself: its transport URL with a
 // final "/manifest.json" (with or without a slash after it), else a final

@@ -60,9 +60,10 @@ TEST_F(StremioCatalogPage, WithoutSkipOneRequestThenTheSecondKeyIsEmpty) {
 }
 
 TEST_F(StremioCatalogPage, ShortFirstPagesAskOnOnlyOnWideWindowsAndRepeatsEndThePaging) {
-  open({world.entry("catalogue")});
-  world.addons.scriptCatalogue("catalogue", {{"count", 5}});
-  StremioCatalogPageModel& p = show("org.ombrix.test.catalogue", "top");
+  // "foreign": the service's own catalogue add-on is collections-only.
+  open({world.entry("foreign")});
+  world.addons.scriptCatalogue("foreign", {{"count", 5}});
+  StremioCatalogPageModel& p = show("org.ombrix.test.foreign", "top");
   ASSERT_EQ(p.items().size(), 5u);
   p.scrolled(0, true, false);
   EXPECT_FALSE(p.loading()) << "narrow: a page that cannot scroll asks for nothing";
@@ -72,8 +73,7 @@ TEST_F(StremioCatalogPage, ShortFirstPagesAskOnOnlyOnWideWindowsAndRepeatsEndThe
   // The next page repeats the first: nothing new, so the paging stops, the
   // skip having moved by the whole page.
   world.addons.scriptCatalogue(
-      "catalogue",
-      {{"metas", nlohmann::json::parse(R"([{"id":"tt1000000","type":"movie","name":"T"},
+      "foreign", {{"metas", nlohmann::json::parse(R"([{"id":"tt1000000","type":"movie","name":"T"},
       {"id":"tt1000001","type":"movie","name":"T"}])")}});
   p.scrolled(100, false, true);
   EXPECT_TRUE(p.loading());

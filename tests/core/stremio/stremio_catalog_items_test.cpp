@@ -91,8 +91,18 @@ TEST(StremioCatalogItems, LiveRailsNumberOnlyTheCategoriesTheyMake) {
   EXPECT_EQ(categories[0].channels[1]->logoUrl, "poster");
   EXPECT_EQ(categories[1].channels[0]->sourceId, "stremio-live:b");
 
-  const std::string signature = stremioLiveCatalogueSignature(categories);
+  // Rebuilt from the same rails: the same value; any change of content, or
+  // of the order of the channels, gives another.
+  const uint64_t signature = stremioLiveCatalogueSignature(categories);
   EXPECT_EQ(signature, stremioLiveCatalogueSignature(stremioLiveCategoriesFromRails({tv, live})));
+  StremioCatalogRail swapped = tv;
+  std::swap(swapped.previews[0], swapped.previews[1]);
+  EXPECT_NE(signature,
+            stremioLiveCatalogueSignature(stremioLiveCategoriesFromRails({swapped, live})));
+  StremioCatalogRail relogoed = tv;
+  relogoed.previews[1].poster = "poster2";
+  EXPECT_NE(signature,
+            stremioLiveCatalogueSignature(stremioLiveCategoriesFromRails({relogoed, live})));
   tv.previews[0].name = "Renamed";
   EXPECT_NE(signature, stremioLiveCatalogueSignature(stremioLiveCategoriesFromRails({tv, live})));
 }
