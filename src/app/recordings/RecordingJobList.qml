@@ -15,6 +15,9 @@ ListView {
     // The "Scheduled" tab's header; the "Videos" one otherwise.
     property bool planned: false
     readonly property real cardWidth: list.width - 2 * list.sidePadding
+    // Whether the user left the list at its top: the header grows as its
+    // rows arrive, and a list at its top stays there, its header in view.
+    property bool atTop: true
 
     leftMargin: list.sidePadding
     rightMargin: list.sidePadding
@@ -23,9 +26,11 @@ ListView {
     spacing: 8
     clip: true
     boundsBehavior: Flickable.DragOverBounds
+    onMovementEnded: list.atTop = list.atYBeginning
 
     header: Column {
         width: list.cardWidth
+        onHeightChanged: if (list.atTop) list.positionViewAtBeginning()
         spacing: 8
         bottomPadding: 8
         Rectangle {

@@ -116,6 +116,8 @@ TEST_F(RecordingsScene, EmptyTabsShowTheirStatesAndTheSetupCard) {
   QQuickItem* setup = test::QuickScene::findUnder(list, "recordingsSetupCard");
   ASSERT_TRUE(setup);
   EXPECT_TRUE(setup->isVisible());
+  // The whole header is in view: the list stays at its top as it grows.
+  EXPECT_GE(setup->mapToItem(list, QPointF(0, 0)).y(), 0);
 
   scene->click(test::QuickScene::findUnder(list, "recordingsFinishSetup"));
   ASSERT_TRUE(test::processEventsUntil([&] {
