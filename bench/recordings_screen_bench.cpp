@@ -1,12 +1,14 @@
 // The recordings screen's lists for 2,000 jobs (half of them the current
 // profile's, all statuses, some with interruptions) and 100 rules: the card
-// lists and their groups, beside copying and sorting the same jobs alone.
+// lists and their groups, the same with the tabs' card models as a poll
+// refreshes them, beside copying and sorting the same jobs alone.
 // Target: under 10 ms median.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
 #include "app/recordings/recordings_screen_lists.h"
+#include "app/recordings/recordings_screen_model.h"
 #include "bench_timing.h"
 
 namespace {
@@ -64,6 +66,28 @@ void BM_RecordingsScreenListsOf2000Jobs(benchmark::State& bench) {
   }
 }
 
+// What the screen does at every poll with the recorder unchanged: the lists,
+// then the tabs' card models, which keep their rows when the ids stay.
+void BM_RecordingsScreenPollOf2000Jobs(benchmark::State& bench) {
+  const RecordingState state = seededState();
+  const RecordingStrings strings(false);
+  RecordingJobCardsModel videos({});
+  RecordingJobCardsModel planned({});
+  RecordingRuleCardsModel rules;
+  RecordingsScreenLists first = buildRecordingsScreenLists(state, std::string("p1"), strings);
+  videos.setCards(first.videos);
+  planned.setCards(first.planned);
+  rules.setCards(first.rules);
+  for (auto _ : bench) {
+    RecordingsScreenLists lists = buildRecordingsScreenLists(state, std::string("p1"), strings);
+    videos.setCards(lists.videos);
+    planned.setCards(lists.planned);
+    rules.setCards(lists.rules);
+    if (videos.count() == 0 || planned.count() == 0) bench.SkipWithError("unexpected lists");
+    benchmark::DoNotOptimize(lists);
+  }
+}
+
 void BM_CopyAndSortOf2000JobsAlone(benchmark::State& bench) {
   const RecordingState state = seededState();
   for (auto _ : bench) {
@@ -76,6 +100,7 @@ void BM_CopyAndSortOf2000JobsAlone(benchmark::State& bench) {
 }
 
 BENCHMARK(BM_RecordingsScreenListsOf2000Jobs)->Apply(bench::fiveRunsInMilliseconds);
+BENCHMARK(BM_RecordingsScreenPollOf2000Jobs)->Apply(bench::fiveRunsInMilliseconds);
 BENCHMARK(BM_CopyAndSortOf2000JobsAlone)->Apply(bench::fiveRunsInMilliseconds);
 
 }  // namespace

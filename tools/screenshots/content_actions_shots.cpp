@@ -7,6 +7,7 @@
 #include "app/kit/content_quick_actions_model.h"
 #include "providers/custom_list_cells.h"
 #include "providers/favorites_cells.h"
+#include "providers/source_cells.h"
 #include "providers/watch_history_cells.h"
 #include "runtime/platform/platform_utils.h"
 #include "runtime/state/container.h"
@@ -29,6 +30,9 @@ Channel shotItem(std::string id, std::string type, std::string name) {
 std::vector<state::ProviderOverride> shotOverrides() {
   std::vector<state::ProviderOverride> overrides;
   overrides.push_back(favoritesListOverride(FavoritesList{}));
+  // The items' source, the profile's own: its live rows can be recorded.
+  overrides.push_back(sourcesProvider.overrideWithData(
+      ProfileScopedList<Source>(std::nullopt, {Source{.id = "src", .isActive = true}})));
   for (const auto* progressCells : {&channelProgressProvider, &seriesProgressProvider}) {
     overrides.push_back(
         progressCells->overrideWith(state::FutureProvider<ChannelProgress>::family<std::string>(

@@ -22,6 +22,7 @@
 #include "providers/live_settings_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/series_history_cells.h"
+#include "providers/source_cells.h"
 #include "providers/stremio_imdb_cells.h"
 #include "providers/title_detail_cells.h"
 #include "providers/watch_history_cells.h"
@@ -87,6 +88,8 @@ struct ContentQuickActionsModel::Inputs {
   bool separateLive = false;
   std::vector<LiveFavoriteRef> variantRefs;
   std::optional<QString> detailTitle;
+  // The profile's sources: whether a live channel can be recorded.
+  std::vector<Source> sources;
 
   bool isFavorite = false;
   std::vector<LiveFavoriteRef> matchingVirtualRefs;
@@ -173,7 +176,10 @@ void ContentQuickActionsModel::watch() {
       subscriptions_.push_back(c.listen(watchedEpisodesProvider(channel_.id), again));
     }
   }
-  if (channel_.isLive()) subscriptions_.push_back(c.listen(separateLiveChannelsProvider, again));
+  if (channel_.isLive()) {
+    subscriptions_.push_back(c.listen(separateLiveChannelsProvider, again));
+    subscriptions_.push_back(c.listen(sourcesProvider, again));
+  }
   if (canDismiss(channel_)) subscriptions_.push_back(c.listen(dismissedContentProvider, again));
 }
 
@@ -245,6 +251,9 @@ void ContentQuickActionsModel::rebuild() {
       }
     }
     if (channel_.isLive()) {
+      const auto& sources = c.read(sourcesProvider);
+      in.sources.clear();
+      if (const auto& list = sources.valueOrNull()) in.sources.assign(list->begin(), list->end());
       const auto& separate = c.read(separateLiveChannelsProvider);
       in.separateLive = separate.valueOrNull() && *separate.valueOrNull();
       in.variantRefs.clear();
@@ -354,7 +363,8 @@ void ContentQuickActionsModel::rebuild() {
   mainRows_.clear();
   secondRows_.clear();
   if (programme_) {
-    if (services_.recording->canRecordChannel(channel_) && programme_->endTime > clock_.now()) {
+    if (services_.recording->canRecordChannel(channel_, in.sources) &&
+        programme_->endTime > clock_.now()) {
       mainRows_ << actionRow("record", l10n.languageCode() == "fr" ? "Enregistrer" : "Record",
                              QString(), glyph(0xE345), true, busy("record"));
     }
@@ -425,7 +435,9 @@ QVariantMap ContentQuickActionsModel::rowData(const QString& key) const {
 }
 
 std::optional<EpgProgram> ContentQuickActionsModel::currentRecordingProgram() const {
-  if (!services_.recording->canRecordChannel(channel_) || !channel_.epg) return std::nullopt;
+  if (!services_.recording->canRecordChannel(channel_, inputs_->sources) || !channel_.epg) {
+    return std::nullopt;
+  }
   const DateTime now = clock_.now();
   std::vector<EpgProgram> candidates;
   if (channel_.epg->currentProgram) candidates.push_back(*channel_.epg->currentProgram);

@@ -11,6 +11,7 @@
 #include "base/async/async.h"
 #include "core/recordings/recording_availability.h"
 #include "providers/catchup_cells.h"
+#include "providers/source_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/l10n/date_skeleton_format.h"
 #include "runtime/platform/platform_settings.h"
@@ -80,7 +81,8 @@ bool ProgrammeDetailsModel::replayAvailable() const {
 }
 
 bool ProgrammeDetailsModel::recordAvailable() const {
-  return !ended_ && services_.recording && services_.recording->canRecordChannel(channel_);
+  return !ended_ && services_.recording &&
+         services_.recording->canRecordChannel(channel_, sources_);
 }
 
 QString ProgrammeDetailsModel::recordLabel() const {
@@ -90,6 +92,16 @@ QString ProgrammeDetailsModel::recordLabel() const {
 
 void ProgrammeDetailsModel::watch() {
   subscription_ = {};
+  if (!ended_ && services_.recording && services_.container) {
+    sourcesSubscription_ = services_.container->listen(
+        sourcesProvider,
+        [this](const state::AsyncValue<ProfileScopedList<Source>>& value) {
+          const auto& list = value.valueOrNull();
+          sources_ = list ? std::vector<Source>(list->begin(), list->end()) : std::vector<Source>{};
+          emit changed();
+        },
+        true);
+  }
   if (!ended_ || !services_.container) return;
   if (severalVariants()) {
     subscription_ = services_.container->listen(

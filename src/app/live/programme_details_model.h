@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -14,6 +15,7 @@ class QLocale;
 #include <QCoro/QCoroTask>
 
 #include "core/player/catchup_launch.h"
+#include "core/sources/source.h"
 #include "models/channel.h"
 #include "models/epg_program.h"
 #include "runtime/state/container.h"
@@ -64,7 +66,7 @@ class ProgrammeDetailsModel : public QObject {
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   Q_PROPERTY(bool failed READ failed NOTIFY changed)
   Q_PROPERTY(bool replayAvailable READ replayAvailable NOTIFY changed)
-  Q_PROPERTY(bool recordAvailable READ recordAvailable CONSTANT)
+  Q_PROPERTY(bool recordAvailable READ recordAvailable NOTIFY changed)
   Q_PROPERTY(QString recordLabel READ recordLabel CONSTANT)
 
  public:
@@ -134,6 +136,9 @@ class ProgrammeDetailsModel : public QObject {
   bool closed_ = false;
   int holds_ = 0;
   state::ProviderSubscription subscription_;
+  // The profile's sources, which decide whether the channel can be recorded.
+  std::vector<Source> sources_;
+  state::ProviderSubscription sourcesSubscription_;
 };
 
 // Where the application shows programme details: the view listens to

@@ -82,30 +82,15 @@ Page {
 
         Item {
             anchors.fill: parent
-            ListView {
+            RecordingJobList {
                 id: videoList
                 objectName: "recordingsVideos"
                 width: page.listWidth
                 height: parent.height
                 anchors.horizontalCenter: parent.horizontalCenter
-                leftMargin: page.sidePadding
-                rightMargin: page.sidePadding
-                topMargin: 12
-                bottomMargin: 16
-                spacing: 8
-                clip: true
-                boundsBehavior: Flickable.DragOverBounds
+                screen: page.model
+                sidePadding: page.sidePadding
                 model: page.model.videos
-                header: RecordingEmptyState {
-                    width: videoList.width - 2 * page.sidePadding
-                    visible: videoList.count === 0
-                    height: visible ? implicitHeight : 0
-                    message: RecordingTexts.noVideos
-                }
-                delegate: RecordingJobCard {
-                    width: videoList.width - 2 * page.sidePadding
-                    screen: page.model
-                }
             }
             PullToRefresh {
                 view: videoList
@@ -115,87 +100,16 @@ Page {
         }
         Item {
             anchors.fill: parent
-            ListView {
+            RecordingJobList {
                 id: plannedList
                 objectName: "recordingsPlanned"
                 width: page.listWidth
                 height: parent.height
                 anchors.horizontalCenter: parent.horizontalCenter
-                leftMargin: page.sidePadding
-                rightMargin: page.sidePadding
-                topMargin: 12
-                bottomMargin: 16
-                spacing: 8
-                clip: true
-                boundsBehavior: Flickable.DragOverBounds
+                screen: page.model
+                sidePadding: page.sidePadding
+                planned: true
                 model: page.model.planned
-                header: Column {
-                    width: plannedList.width - 2 * page.sidePadding
-                    spacing: 8
-                    bottomPadding: 8
-                    Rectangle {
-                        objectName: "recordingsSetupCard"
-                        visible: !page.model.setupComplete
-                        width: parent.width
-                        height: visible ? setup.implicitHeight + 24 : 0
-                        radius: Theme.radiusMedium
-                        color: Theme.surfaceContainerHigh
-                        Column {
-                            id: setup
-                            x: 12
-                            y: 12
-                            width: parent.width - 24
-                            spacing: 8
-                            Text {
-                                width: parent.width
-                                text: RecordingTexts.setupHint
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font: Theme.bodyMedium.font
-                                color: Theme.text
-                            }
-                            KitButton {
-                                objectName: "recordingsFinishSetup"
-                                look: KitStyle.kitSecondary
-                                text: RecordingTexts.finishSetup
-                                activeFocusOnTab: true
-                                onClicked: page.model.finishSetup()
-                            }
-                        }
-                    }
-                    Text {
-                        visible: page.model.rules.count > 0
-                        text: RecordingTexts.rules
-                        textFormat: Text.PlainText
-                        font: Theme.titleSmall.font
-                        color: Theme.mutedText
-                    }
-                    Repeater {
-                        model: page.model.rules
-                        delegate: RecordingRuleCard {
-                            width: plannedList.width - 2 * page.sidePadding
-                            screen: page.model
-                        }
-                    }
-                    Text {
-                        objectName: "recordingsOccurrences"
-                        visible: page.model.showOccurrencesHeading
-                        text: RecordingTexts.occurrences
-                        textFormat: Text.PlainText
-                        font: Theme.titleSmall.font
-                        color: Theme.mutedText
-                    }
-                    RecordingEmptyState {
-                        objectName: "recordingsPlannedEmpty"
-                        visible: page.model.showPlannedEmpty
-                        width: parent.width
-                        message: RecordingTexts.noPlanned
-                    }
-                }
-                delegate: RecordingJobCard {
-                    width: plannedList.width - 2 * page.sidePadding
-                    screen: page.model
-                }
             }
             PullToRefresh {
                 view: plannedList

@@ -172,7 +172,8 @@ QCoro::Task<void> RecordingScheduleModel::submitting(std::vector<std::string> re
   const std::optional<bool> replace = co_await std::move(asking);
   if (!self || !self->shown() || replace != true) co_return;
   replaceIds.push_back(conflicting->id());
-  co_await self->submitting(std::move(replaceIds));
+  auto again = self->submitting(std::move(replaceIds));
+  co_await std::move(again);
 }
 
 QCoro::Task<std::optional<bool>> showRecordingScheduleDialog(QObject* view,

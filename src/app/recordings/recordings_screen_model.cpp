@@ -424,7 +424,8 @@ void RecordingsScreenModel::finishSetup() {
   if (!n) return;
   run(
       [](RecordingsScreenModel* self, std::shared_ptr<RecordingNotifier> n) -> QCoro::Task<void> {
-        co_await self->act([n] { return n->requestPermissions(); });
+        auto acting = self->act([n] { return n->requestPermissions(); });
+        co_await std::move(acting);
       }(this, n),
       "[recordings] finish setup");
 }
@@ -498,7 +499,8 @@ void RecordingsScreenModel::toggleRulePaused(const QString& ruleId) {
     run(
         [](RecordingsScreenModel* self, std::shared_ptr<RecordingNotifier> n, std::string id,
            bool paused) -> QCoro::Task<void> {
-          co_await self->act([n, id, paused] { return n->setRulePaused(id, paused); });
+          auto acting = self->act([n, id, paused] { return n->setRulePaused(id, paused); });
+          co_await std::move(acting);
         }(this, n, id, paused),
         "[recordings] pause rule");
     return;
@@ -521,8 +523,11 @@ QCoro::Task<void> RecordingsScreenModel::editRuleDialog(RecordingRule rule) {
       [this, n](std::string id, int64_t before, int64_t after,
                 std::string alias) -> QCoro::Task<bool> {
         auto acting = act([n, id, before, after, alias]() -> QCoro::Task<void> {
-          co_await n->updateRuleOffsets(id, before, after);
-          if (!alias.empty()) co_await n->addAlias(id, alias);
+          auto offsetsTask = n->updateRuleOffsets(id, before, after);
+          co_await std::move(offsetsTask);
+          if (alias.empty()) co_return;
+          auto aliasTask = n->addAlias(id, alias);
+          co_await std::move(aliasTask);
         });
         co_return co_await std::move(acting);
       });
@@ -541,7 +546,8 @@ void RecordingsScreenModel::deleteRule(const QString& ruleId) {
         const bool confirmed = co_await std::move(asking);
         if (!confirmed || !*alive) co_return;
         std::shared_ptr<RecordingNotifier> n = self->services_.view.notifier;
-        co_await self->act([n, id] { return n->deleteRule(id); });
+        auto acting = self->act([n, id] { return n->deleteRule(id); });
+        co_await std::move(acting);
       }(this, id, t.deleteRule(), t.keepVideos(), t.deleteAction()),
       "[recordings] delete rule");
 }

@@ -149,6 +149,7 @@ class RecordingsScreenModel : public ContentModel {
   Q_PROPERTY(bool setupComplete READ setupComplete NOTIFY changed)
   Q_PROPERTY(bool showOccurrencesHeading READ showOccurrencesHeading NOTIFY changed)
   Q_PROPERTY(bool showPlannedEmpty READ showPlannedEmpty NOTIFY changed)
+  Q_PROPERTY(bool showVideosEmpty READ showVideosEmpty NOTIFY changed)
   Q_PROPERTY(bool tv READ tv NOTIFY changed)
 
  public:
@@ -168,6 +169,7 @@ class RecordingsScreenModel : public ContentModel {
   bool setupComplete() const;
   bool showOccurrencesHeading() const { return lists_.showOccurrencesHeading(); }
   bool showPlannedEmpty() const { return lists_.showPlannedEmpty(); }
+  bool showVideosEmpty() const { return lists_.videos.empty(); }
   bool tv() const { return services_.view.tv; }
   bool polling() const { return poll_ != nullptr; }
   const RecordingsScreenLists& lists() const { return lists_; }

@@ -286,11 +286,14 @@ void LocalRecorder::launch(const std::string& id) {
   capture.restart.reset();
   auto process = std::make_unique<QProcess>();
   process->setProgram(options_.ffmpeg);
+  // Packets reach the file as they arrive, so the job turns "recording" with
+  // the first bytes and an abrupt end loses nothing already received.
   process->setArguments(
       {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
        QStringLiteral("-rw_timeout"), QStringLiteral("15000000"), QStringLiteral("-i"),
        QString::fromStdString(storedText(*job, "streamUrl")), QStringLiteral("-c"),
-       QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mpegts"), QStringLiteral("-y"),
+       QStringLiteral("copy"), QStringLiteral("-flush_packets"), QStringLiteral("1"),
+       QStringLiteral("-f"), QStringLiteral("mpegts"), QStringLiteral("-y"),
        QString::fromStdString(capture.part.string())});
   // ffmpeg's own messages may quote the address: they are not kept.
   process->setStandardOutputFile(QProcess::nullDevice());

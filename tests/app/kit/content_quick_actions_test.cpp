@@ -1,6 +1,7 @@
 // The item menu and its lists page against the stand-in backend.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QVariantMap>
 
 #include "app/kit/content_quick_actions_model.h"
@@ -13,6 +14,7 @@
 #include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/source_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
@@ -62,6 +64,7 @@ class QuickActions : public test::BackendTest {
     overrides.push_back(test::appDatabaseIn(dir.path()));
     overrides.push_back(
         profileLiveSourceIdsProvider.overrideWithData(std::vector<std::string>{"src"}));
+    for (state::ProviderOverride& extra : extraOverrides) overrides.push_back(std::move(extra));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     container->read(selectedProfileIdProvider.notifier()).select(ana);
     await(container->read(currentProfileProvider.future()));
@@ -113,6 +116,8 @@ class QuickActions : public test::BackendTest {
 
   test::TempDir dir;
   FakeClock clock;
+  // Further cells a fixture replaces, taken by SetUp.
+  std::vector<state::ProviderOverride> extraOverrides;
   std::unique_ptr<state::ProviderContainer> container;
   std::unique_ptr<ContentQuickActionsModel> menu;
   std::string owner, ana, bea;
@@ -444,15 +449,28 @@ TEST_F(ListsPage, AFailedToggleToastsTheHumanizedError) {
 
 // ---- recording, with a recorder and its schedule dialog
 
-class RecordFlow : public ::testing::Test {
+class RecordFlow : public QuickActions {
  protected:
-  ContentQuickActionsModel& open(Channel item, std::optional<EpgProgram> programme) {
+  void SetUp() override {
+    // The profile's one source, its own and active: its live rows can be recorded.
+    extraOverrides.push_back(sourcesProvider.overrideWithData(
+        ProfileScopedList<Source>(std::nullopt, {Source{.id = "src", .isActive = true}})));
+    QuickActions::SetUp();
+  }
+  ContentQuickActionsModel& open(Channel item, std::optional<EpgProgram> programme,
+                                 bool withRecorder = true) {
     QuickActionsServices services;
+    services.container = container.get();
     services.clock = &clock;
-    services.recording = &recorder;
+    // None: the application's own, the desktop's null recorder here.
+    services.recording = withRecorder ? &recorder : nullptr;
     services.scheduleRecording = dialog.hook();
     menu =
         std::make_unique<ContentQuickActionsModel>(services, std::move(item), std::move(programme));
+    // The profile's sources decide the record rows.
+    EXPECT_TRUE(
+        test::processEventsUntil([&] { return container->read(sourcesProvider).hasValue(); }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     return *menu;
   }
   EpgProgram programme(const char* title, int startMinutes, int endMinutes) {
@@ -464,10 +482,8 @@ class RecordFlow : public ::testing::Test {
   }
   bool recordBusy() const { return rowOf(menu->mainRows(), "record").value("busy").toBool(); }
 
-  FakeClock clock;
   test::FakeRecorder recorder;
   test::FakeScheduleDialog dialog;
-  std::unique_ptr<ContentQuickActionsModel> menu;
 };
 
 TEST_F(RecordFlow, TheProgrammesRecordGroupFollowsItsEnd) {
@@ -490,6 +506,13 @@ TEST_F(RecordFlow, TheProgrammesRecordGroupFollowsItsEnd) {
   recorder.setAvailable(false);
   EXPECT_TRUE(
       open(menuItem("tv-1", "live"), programme("Night Film", 60, 180)).mainKeys().isEmpty());
+  // The desktop's null recorder, and a stream the recorder could not capture.
+  EXPECT_TRUE(
+      open(menuItem("tv-1", "live"), programme("Night Film", 60, 180), false).mainKeys().isEmpty());
+  recorder.setAvailable(true);
+  Channel rtmp = menuItem("tv-1", "live");
+  rtmp.streamUrl = "rtmp://panel.test/1";
+  EXPECT_TRUE(open(rtmp, programme("Night Film", 60, 180)).mainKeys().isEmpty());
 }
 
 TEST_F(RecordFlow, TheDialogsAnswerDecidesWhetherTheMenuCloses) {
@@ -543,6 +566,8 @@ TEST_F(RecordFlow, TheMainPageRecordsTheProgrammeAiringNow) {
 
   recorder.setAvailable(false);
   EXPECT_FALSE(open(live, std::nullopt).mainKeys().contains("record"));
+  recorder.setAvailable(true);
+  EXPECT_FALSE(open(live, std::nullopt, false).mainKeys().contains("record"));
 }
 
 // ---- the menu in a real scene, by keyboard and by remote

@@ -9,6 +9,7 @@
 #include "providers/catchup_cells.h"
 #include "providers/hidden_category_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/source_cells.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "runtime/platform/platform_settings.h"
@@ -51,7 +52,7 @@ Channel liveChannel(int64_t variants = 1, int64_t archiveDays = 0) {
   return Channel{.id = "c1",
                  .sourceId = "s1",
                  .name = "News One",
-                 .streamUrl = "",
+                 .streamUrl = "http://panel.test/live/c1.ts",
                  .type = "live",
                  .createdAt = DateTime::utc(2026, 1, 1),
                  .tvArchive = true,
@@ -70,6 +71,8 @@ class CatchupViews : public ::testing::Test {
     overrides.push_back(test::appDatabaseIn(dir.path()));
     overrides.push_back(currentProfileProvider.overrideWith(
         [](state::Ref&) -> QCoro::Task<Profile> { co_return Profile{"p1"}; }));
+    overrides.push_back(sourcesProvider.overrideWithData(
+        ProfileScopedList<Source>(std::nullopt, {Source{.id = "s1", .isActive = true}})));
     overrides.push_back(
         hiddenChannelIdsProvider.overrideWith([](state::Ref&) -> QCoro::Task<IdSetRef> {
           co_return std::make_shared<const std::set<std::string>>();
@@ -100,6 +103,7 @@ class CatchupViews : public ::testing::Test {
             },
             state::autoDispose())));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    test::await(container->read(sourcesProvider.future()));
   }
   void TearDown() override {
     test::await(container->dispose());
@@ -174,6 +178,13 @@ TEST_F(CatchupViews, DetailsActionsFollowTheProgrammeAndItsReplay) {
   EXPECT_FALSE(model->recordAvailable());
   EXPECT_EQ(replayReads, 0);
   EXPECT_TRUE(details(liveChannel(), airing, &recorder)->recordAvailable());
+  // The desktop's null recorder (the application's availability) offers no Record.
+  EXPECT_FALSE(
+      details(liveChannel(), airing, &RecordingAvailability::platform())->recordAvailable());
+  // Nor does a channel the recorder could not capture.
+  Channel rtmp = liveChannel();
+  rtmp.streamUrl = "rtmp://panel.test/live/c1";
+  EXPECT_FALSE(details(rtmp, airing, &recorder)->recordAvailable());
 
   model.reset();
   model = details(liveChannel(), past);

@@ -88,5 +88,44 @@ TEST_F(RecordingsScene, StopARunningRecordingThenPlayWhatWasKept) {
   EXPECT_EQ(played[0].streamUrl(), "/data/recordings/live.ts");
 }
 
+TEST_F(RecordingsScene, EmptyTabsShowTheirStatesAndTheSetupCard) {
+  openScene();
+  scene->frame();
+  QQuickItem* noVideos = scene->find("recordingsVideosEmpty");
+  ASSERT_TRUE(noVideos);
+  EXPECT_TRUE(noVideos->isVisible());
+  QQuickItem* bar = scene->find("pageTabBar");
+  ASSERT_TRUE(bar);
+  // The mouse picks "Scheduled", the right half of the tab bar.
+  scene->click(bar, Qt::LeftButton, QPointF(bar->width() * 0.75, bar->height() / 2));
+  scene->frame();
+  QQuickItem* empty = scene->find("recordingsPlannedEmpty");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_GT(empty->height(), 0);
+  // Inside the list's window, not scrolled away above it.
+  QQuickItem* list = scene->find("recordingsPlanned");
+  ASSERT_TRUE(list);
+  const QPointF top = empty->mapToItem(list, QPointF(0, 0));
+  EXPECT_GE(top.y(), 0);
+  EXPECT_LT(top.y(), list->height());
+  QStringList texts;
+  for (QQuickItem* child : empty->childItems()) texts << child->property("text").toString();
+  EXPECT_TRUE(texts.contains("No scheduled recordings")) << texts.join("|").toStdString();
+  EXPECT_TRUE(texts.contains("Choose a programme in the TV guide to record it."));
+  QQuickItem* setup = test::QuickScene::findUnder(list, "recordingsSetupCard");
+  ASSERT_TRUE(setup);
+  EXPECT_TRUE(setup->isVisible());
+  // The whole header is in view: the list stays at its top as it grows.
+  EXPECT_GE(setup->mapToItem(list, QPointF(0, 0)).y(), 0);
+
+  scene->click(test::QuickScene::findUnder(list, "recordingsFinishSetup"));
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    scene->settle();
+    return !setup->isVisible();
+  }));
+  EXPECT_FALSE(world.recorder->callsOf(recorder::kRequestPermissions).empty());
+}
+
 }  // namespace
 }  // namespace ombrix

@@ -59,6 +59,14 @@ TEST(LaunchOptions, TvFlagFromTheCommandLineOrTheEnvironment) {
   }
 }
 
+TEST(LaunchOptions, TheLocalRecorderOnlyWhenAskedFor) {
+  const QString app = QStringLiteral("ombrix");
+  EXPECT_FALSE(readLaunchOptions({app}, {}).localRecorder);
+  EXPECT_FALSE(readLaunchOptions({app, "--tv"}, "1").localRecorder);
+  EXPECT_TRUE(readLaunchOptions({app, "--local-recorder"}, {}).localRecorder);
+  EXPECT_TRUE(readLaunchOptions({app, "--help"}, {}).helpText.contains("--local-recorder"));
+}
+
 TEST(PlatformUtils, StreamingSticksByTheirDeviceTexts) {
   const std::pair<QStringList, bool> cases[] = {
       {{}, false},
