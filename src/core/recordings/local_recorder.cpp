@@ -9,12 +9,15 @@
 #include <system_error>
 
 #include <QDebug>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "base/async/async.h"
 #include "core/recordings/recorder_operations.h"
 #include "core/recordings/recording_records.h"
+#include "runtime/platform/secure_storage.h"
 
 namespace ombrix {
 
@@ -25,6 +28,33 @@ using Json = nlohmann::ordered_json;
 // Keys that carry secrets and never reach the file.
 constexpr const char* kUnstoredKeys[] = {"recordingAccessToken", "recordingRefreshToken",
                                          "accountInfoUrl"};
+
+// A job's stream address in the secure store.
+std::string streamKey(const std::string& id) { return "recording-stream:" + id; }
+
+// Whether a job may still capture, and so needs its stream address.
+bool awaitsCapture(const std::string& status) {
+  return status == "waiting" || status == "recording" || recording::reservesSlot(status);
+}
+
+QCoro::Task<void> storeStream(std::shared_ptr<SecureStorage> secrets, std::string key,
+                              std::string address) {
+  try {
+    auto writing = secrets->write(std::move(key), std::move(address));
+    co_await std::move(writing);
+  } catch (const std::exception&) {
+    qWarning("[recordings] local recorder: keeping a stream address failed");
+  }
+}
+
+QCoro::Task<void> forgetStream(std::shared_ptr<SecureStorage> secrets, std::string key) {
+  try {
+    auto deleting = secrets->deleteKey(std::move(key));
+    co_await std::move(deleting);
+  } catch (const std::exception&) {
+    qWarning("[recordings] local recorder: forgetting a stream address failed");
+  }
+}
 
 std::string storedText(const Json& map, const char* key) {
   const auto it = map.find(key);
@@ -190,7 +220,10 @@ void LocalRecorder::load() {
         job["status"] = "missed";
         job["reason"] = "late_start";
       }
+      const std::string id = storedText(job, "id");
+      const bool pending = awaitsCapture(storedText(job, "status"));
       store_.putJob(std::move(job));
+      if (pending && options_.secrets) detach(restoreStream(id), "recording-stream");
     }
   }
   if (const auto rules = stored.find("rules"); rules != stored.end() && rules->is_array()) {
@@ -203,10 +236,46 @@ void LocalRecorder::load() {
   }
 }
 
-void LocalRecorder::persist() const {
+QCoro::Task<void> LocalRecorder::restoreStream(std::string id) {
+  const QPointer<LocalRecorder> self(this);
+  const std::shared_ptr<SecureStorage> secrets = options_.secrets;
+  std::optional<std::string> address;
+  try {
+    auto reading = secrets->read(streamKey(id));
+    address = co_await std::move(reading);
+  } catch (const std::exception&) {
+    qWarning("[recordings] local recorder: reading a stream address failed");
+  }
+  if (!self || !address || address->empty()) co_return;
+  const auto job = store_.job(id);
+  if (!job || !storedText(*job, "streamUrl").empty()) co_return;
+  keptStreams_[id] = *address;
+  update(id, {{"streamUrl", *address}});
+}
+
+void LocalRecorder::keepStream(const Json& job) {
+  const std::string id = storedText(job, "id");
+  const std::string address = storedText(job, "streamUrl");
+  const auto kept = keptStreams_.find(id);
+  if (!awaitsCapture(storedText(job, "status"))) {
+    if (kept == keptStreams_.end()) return;
+    keptStreams_.erase(kept);
+    if (options_.secrets) detach(forgetStream(options_.secrets, streamKey(id)), "recording-stream");
+    return;
+  }
+  if (address.empty() || (kept != keptStreams_.end() && kept->second == address)) return;
+  keptStreams_[id] = address;
+  if (options_.secrets) {
+    detach(storeStream(options_.secrets, streamKey(id), address), "recording-stream");
+  }
+}
+
+void LocalRecorder::persist() {
   Json jobs = Json::array();
   for (Json job : store_.jobMaps()) {
+    keepStream(job);
     for (const char* key : kUnstoredKeys) job.erase(key);
+    job.erase("streamUrl");
     jobs.push_back(std::move(job));
   }
   const Json stored = {
@@ -284,17 +353,25 @@ void LocalRecorder::launch(const std::string& id) {
   if (it == captures_.end() || !job) return;
   Capture& capture = *it->second;
   capture.restart.reset();
+  const std::string address = storedText(*job, "streamUrl");
+  if (address.empty()) {
+    // The address is still being read from the secure store (or is gone):
+    // asked again after the restart delay; with nothing captured the job
+    // ends "missed".
+    capture.restart = clock().schedule(options_.restartDelay, later([this, id] { launch(id); }));
+    return;
+  }
   auto process = std::make_unique<QProcess>();
   process->setProgram(options_.ffmpeg);
   // Packets reach the file as they arrive, so the job turns "recording" with
   // the first bytes and an abrupt end loses nothing already received.
-  process->setArguments(
-      {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-       QStringLiteral("-rw_timeout"), QStringLiteral("15000000"), QStringLiteral("-i"),
-       QString::fromStdString(storedText(*job, "streamUrl")), QStringLiteral("-c"),
-       QStringLiteral("copy"), QStringLiteral("-flush_packets"), QStringLiteral("1"),
-       QStringLiteral("-f"), QStringLiteral("mpegts"), QStringLiteral("-y"),
-       QString::fromStdString(capture.part.string())});
+  process->setArguments({QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                         QStringLiteral("error"), QStringLiteral("-rw_timeout"),
+                         QStringLiteral("15000000"), QStringLiteral("-i"),
+                         QString::fromStdString(address), QStringLiteral("-c"),
+                         QStringLiteral("copy"), QStringLiteral("-flush_packets"),
+                         QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("mpegts"),
+                         QStringLiteral("-y"), QString::fromStdString(capture.part.string())});
   // ffmpeg's own messages may quote the address: they are not kept.
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());

@@ -18,6 +18,8 @@ class QProcess;
 
 namespace ombrix {
 
+class SecureStorage;
+
 struct LocalRecorderOptions {
   // The application's data folder: the jobs file "recordings.json" and the
   // videos under "recordings/".
@@ -26,6 +28,10 @@ struct LocalRecorderOptions {
   QString ffmpeg;          // the program's path
   Millis restartDelay{5000};
   Millis sizePollInterval{1000};
+  // Where the jobs' stream addresses are kept: an Xtream address carries the
+  // panel's account in its path, so it never reaches the jobs file. Without
+  // a store the addresses live only while Ombrix runs.
+  std::shared_ptr<SecureStorage> secrets;
 };
 
 // A recorder on this desktop that captures while Ombrix runs: the in-memory
@@ -68,7 +74,11 @@ class LocalRecorder final : public QObject, public RecorderChannel {
  private:
   struct Capture;
   void load();
-  void persist() const;
+  void persist();
+  // Keeps the stream address of a job that may still capture in the secure
+  // store, and forgets it once the job is done.
+  void keepStream(const nlohmann::ordered_json& job);
+  QCoro::Task<void> restoreStream(std::string id);
   void plan();
   void begin(const std::string& id);
   void launch(const std::string& id);
@@ -86,6 +96,8 @@ class LocalRecorder final : public QObject, public RecorderChannel {
   InMemoryRecorder store_;
   std::map<std::string, std::unique_ptr<Capture>> captures_;
   std::map<std::string, std::unique_ptr<ClockTimer>> starts_;
+  // The stream addresses handed to the secure store, by job id.
+  std::map<std::string, std::string> keptStreams_;
 };
 
 }  // namespace ombrix

@@ -12,6 +12,7 @@
 #include "core/recordings/local_recorder.h"
 #include "core/recordings/recorder_operations.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -67,8 +68,11 @@ class LocalCapture : public ::testing::Test {
     recorder.reset();
   }
   LocalRecorder& open() {
-    recorder = std::make_unique<LocalRecorder>(LocalRecorderOptions{
-        .dataDirectory = dir.path() / "data", .clock = &clock, .ffmpeg = ffmpeg});
+    recorder =
+        std::make_unique<LocalRecorder>(LocalRecorderOptions{.dataDirectory = dir.path() / "data",
+                                                             .clock = &clock,
+                                                             .ffmpeg = ffmpeg,
+                                                             .secrets = secrets});
     return *recorder;
   }
   Json job(const std::string& id, const std::string& title, int fromSeconds, int seconds) {
@@ -113,6 +117,7 @@ class LocalCapture : public ::testing::Test {
   std::atomic<size_t> offset{0};
   std::atomic<bool> stopping{false};
   test::TestHttpServer server;
+  std::shared_ptr<InMemorySecureStorage> secrets = std::make_shared<InMemorySecureStorage>();
   std::unique_ptr<LocalRecorder> recorder;
 };
 
@@ -162,6 +167,35 @@ TEST_F(LocalCapture, EndCompletesAndAPassedStartIsMissedAfterARestart) {
   EXPECT_EQ(stored("j2")["status"], "missed");
   EXPECT_EQ(stored("j1")["status"], "completed");
   (void)again;
+}
+
+// A panel's stream address carries its account: it is kept in the secure
+// store, never in the jobs file, and a job planned before a restart still
+// captures from it; a finished job's address is forgotten.
+TEST_F(LocalCapture, StreamAddressesStayOutOfTheFileAndCaptureAfterARestart) {
+  const std::string address = server.url("/live/1.ts") + "?username=ada&password=hunter2";
+  Json planned = job("j1", "Film", 30, 20);
+  planned["streamUrl"] = address;
+  await(open().invoke(recorder::kSaveJob, {{"job", planned}}));
+  const auto fileText = [&] {
+    std::ifstream in(recorder->jobsFile());
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  EXPECT_EQ(fileText().find("hunter2"), std::string::npos);
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return await(secrets->read("recording-stream:j1")) == address; }));
+
+  recorder.reset();
+  open();
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return stored("j1").value("streamUrl", "") == address; }));
+  clock.advance(30s);
+  ASSERT_TRUE(untilRecording("j1"));
+  ASSERT_TRUE(paced([&] { return stored("j1")["status"] != "recording"; }));
+  EXPECT_EQ(stored("j1")["status"], "completed");
+  EXPECT_EQ(fileText().find("hunter2"), std::string::npos);
+  EXPECT_TRUE(test::processEventsUntil(
+      [&] { return !await(secrets->read("recording-stream:j1")).has_value(); }));
 }
 
 }  // namespace
