@@ -53,16 +53,25 @@ struct Completion {
 // Holds a plain pointer on purpose: GCC 12 may destroy a co_await operand
 // twice when it has a non-trivial destructor; `transport` keeps the
 // completion alive.
+//
+// The caller always resumes from its event loop, never inside the call that
+// sent the request, even when a fast local server answered before the
+// caller reached its co_await: callers set their own state after starting a
+// request and must not see its outcome first.
 struct CompletionAwaiter {
   Completion* c;
-  bool await_ready() {
-    std::lock_guard lock(c->mutex);
-    return c->result.has_value();
-  }
+  bool await_ready() const noexcept { return false; }
   bool await_suspend(std::coroutine_handle<> h) {
     std::lock_guard lock(c->mutex);
-    if (c->result) return false;
-    c->waiter = h;
+    if (!c->result) {
+      c->waiter = h;
+      return true;
+    }
+    std::lock_guard dispatcherLock(c->dispatcher->mutex);
+    QObject* dispatcher = c->dispatcher->object;
+    if (!dispatcher) return false;  // the thread is ending: resume at once
+    QMetaObject::invokeMethod(
+        dispatcher, [h] { h.resume(); }, Qt::QueuedConnection);
     return true;
   }
   detail::TransferResult await_resume() { return std::move(*c->result); }
