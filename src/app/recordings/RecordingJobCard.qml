@@ -13,7 +13,7 @@ FocusScope {
     required property string timeRange
     required property string statusLabel
     required property bool running
-    required property string size
+    required property string sizeLine
     required property string reasonLine
     required property string interruptionsTitle
     required property list<string> interruptionReasons
@@ -86,8 +86,8 @@ FocusScope {
                     }
                     Text {
                         objectName: "recordingSize"
-                        visible: card.size.length > 0
-                        text: "· " + card.size
+                        visible: card.sizeLine.length > 0
+                        text: card.sizeLine
                         textFormat: Text.PlainText
                         font: Theme.bodyMedium.font
                         color: Theme.mutedText

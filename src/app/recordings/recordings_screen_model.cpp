@@ -46,8 +46,8 @@ QVariant RecordingJobCardsModel::data(const QModelIndex& index, int role) const 
       return qt(card.statusLabel);
     case running:
       return card.icon == RecordingJobIcon::running;
-    case size:
-      return qt(card.size);
+    case sizeLine:
+      return card.size.empty() ? QString() : QStringLiteral("· ") + qt(card.size);
     case reasonLine:
       return qt(card.reasonLine);
     case interruptionsTitle:
@@ -99,7 +99,7 @@ QHash<int, QByteArray> RecordingJobCardsModel::roleNames() const {
           {timeRange, "timeRange"},
           {statusLabel, "statusLabel"},
           {running, "running"},
-          {size, "size"},
+          {sizeLine, "sizeLine"},
           {reasonLine, "reasonLine"},
           {interruptionsTitle, "interruptionsTitle"},
           {interruptionReasons, "interruptionReasons"},

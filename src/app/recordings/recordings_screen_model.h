@@ -36,7 +36,7 @@ Q_ENUM_NS(Icon)
 }  // namespace recordings_view
 
 // The job cards of one tab, keyed by job id. Roles: jobId, title,
-// timeRange, statusLabel, running, size, reasonLine, interruptionsTitle,
+// timeRange, statusLabel, running, sizeLine ("· 12 MB", or empty), reasonLine, interruptionsTitle,
 // interruptionReasons, interruptionRanges, icon (Icon) and one flag per
 // action (canPlay, canStop, canFinishSetup, canReplace, canEdit, canCancel,
 // canDelete).
@@ -52,7 +52,7 @@ class RecordingJobCardsModel : public QAbstractListModel {
     timeRange,
     statusLabel,
     running,
-    size,
+    sizeLine,
     reasonLine,
     interruptionsTitle,
     interruptionReasons,
