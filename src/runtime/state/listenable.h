@@ -225,6 +225,9 @@ class FutureOf {
     return waitOn(c, c.elementFor<V>(provider_));
   }
   QCoro::Task<T> watchIn(Ref& ref) const {
+    // The cell's first build starts before the edge exists: a watcher that
+    // reaches it after a suspension follows its later builds, not that one.
+    ref.container().template elementFor<V>(provider_).get();
     auto& dep = ref.template dependOn<V>(provider_, [](WatchEdge& e) { e.future = true; });
     return waitOn(ref.container(), dep);
   }

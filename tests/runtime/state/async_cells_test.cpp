@@ -112,6 +112,29 @@ TEST(AsyncCells, FutureWaitsForTheResultAndWatchingItChainsAsyncCells) {
   EXPECT_EQ(dependentBuilds, 1);
 }
 
+TEST(AsyncCells, AFutureFirstWatchedAfterASuspensionLeavesItsWatcherRunning) {
+  // The watcher reaches a cell nobody built yet only after its own first
+  // suspension; building that cell there must not restart the watcher.
+  Completer<int> first;
+  Completer<int> source;
+  const auto base = FutureProvider<int>([&](Ref&) { return source.wait(); });
+  int dependentBuilds = 0;
+  const auto dependent = FutureProvider<int>([&](Ref& ref) -> QCoro::Task<int> {
+    ++dependentBuilds;
+    const int a = co_await first.wait();
+    const int b = co_await ref.watch(base.future());
+    co_return a + b;
+  });
+  ProviderContainer container;
+  auto sub = container.listen(dependent, [](const AsyncValue<int>&) {});
+  first.complete(1);
+  ASSERT_TRUE(test::processEventsUntil([&] { return dependentBuilds > 0; }));
+  source.complete(41);
+  ASSERT_TRUE(test::processEventsUntil([&] { return container.read(dependent).hasValue(); }));
+  EXPECT_EQ(container.read(dependent).requireValue(), 42);
+  EXPECT_EQ(dependentBuilds, 1);
+}
+
 TEST(AsyncCells, FutureOfAFailingCellThrowsItsError) {
   Completer<int> source;
   const auto base = FutureProvider<int>([&](Ref&) { return source.wait(); });
