@@ -4,7 +4,9 @@
 #include <QUrl>
 
 #include "base/text/path_segment.h"
+#include "core/details/detail_playback.h"
 #include "core/downloads/stremio_download.h"
+#include "models/quality_variant.h"
 #include "models/stremio_catalog.h"
 
 namespace ombrix {
@@ -106,21 +108,8 @@ std::string stremioStreamChipLabel(const StremioStreamEntry& entry, const std::s
 PlaybackRequest stremioDetailPlaybackRequest(const StremioStreamEntry& entry,
                                              const std::string& title,
                                              const std::string& channelId) {
-  const StremioStream& stream = entry.stream;
-  const StremioBehaviorHints& hints = stream.behaviorHints;
-  PlaybackRequest request;
-  request.reserve(10);
-  request.set("streamUrl", stream.url);
-  request.set("title", title);
-  request.set("channelId", channelId);
-  request.set("stremioStream", true);
-  request.set("stremioAddonName", entry.addonName);
-  if (hints.filename) request.set("stremioFilename", *hints.filename);
-  if (hints.videoHash) request.set("stremioVideoHash", *hints.videoHash);
-  if (hints.videoSize) request.set("stremioVideoSize", *hints.videoSize);
-  if (!hints.requestHeaders.empty()) request.set("streamHeaders", hints.requestHeaders);
-  if (!stream.subtitles.empty()) request.set("stremioSubtitles", stream.subtitles);
-  return request;
+  return buildAddonStreamRequest(QualityVariant::fromStremio(entry),
+                                 AddonPlayArgs{.channelId = channelId, .title = title});
 }
 
 Channel stremioDetailChannel(const std::string& channelId, const std::string& title,
