@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -125,6 +126,12 @@ class AppWalk : public BackendTest {
       if (QQuickItem* found = visibleUnder(child, name)) return found;
     return nullptr;
   }
+  static bool inTransition(const QQuickItem* item) {
+    for (const QQuickItem* above = item; above; above = above->parentItem()) {
+      if (above->filtersChildMouseEvents() && above->property("busy").toBool()) return true;
+    }
+    return false;
+  }
   QString focusedName() const {
     return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
   }
@@ -157,7 +164,16 @@ class AppWalk : public BackendTest {
     }
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
+  // A click at the middle of `item` as a person makes it: on what is drawn
+  // (a frame places pending layouts first), once no stack view above it is
+  // in a transition (one takes no clicks while its pages move).
   void click(QQuickItem* item) {
+    QPointer<QQuickItem> target(item);
+    (void)processEventsUntil([&] { return !target || !inTransition(target); },
+                             std::chrono::seconds(5));
+    if (!target) return;
+    frame();
+    if (!target) return;
     const QPoint point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();

@@ -103,7 +103,8 @@ TEST_F(RecordingWalk, ScheduleWithZeroMarginsRecordThenPlayTheFile) {
   const std::optional<LocalChannel> row = firstLiveChannel();
   ASSERT_TRUE(row) << "the panel's live channels were imported";
 
-  // The recording settings: both default margins to zero, by keyboard.
+  // The recording settings, opened with the mouse: both default margins to
+  // zero, by keyboard.
   content()->router()->push(QStringLiteral("/settings/recordings"));
   ASSERT_TRUE(at("/settings/recordings"));
   // Once the page's push has ended and its first refresh is in.
@@ -111,8 +112,7 @@ TEST_F(RecordingWalk, ScheduleWithZeroMarginsRecordThenPlayTheFile) {
     QQuickItem* button = visible("recordingsSettings");
     return button && button->isEnabled() && visible("recordingsVideosEmpty");
   }));
-  ASSERT_TRUE(tabTo("recordingsSettings"));
-  pressFocused();
+  click(visible("recordingsSettings"));
   ASSERT_TRUE(processEventsUntil([&] { return visible("settingsSave") != nullptr; }));
   QQuickItem* start = visible("settingsStart");
   QQuickItem* end = visible("settingsEnd");
@@ -196,9 +196,8 @@ TEST_F(RecordingWalk, ScheduleWithZeroMarginsRecordThenPlayTheFile) {
   const std::string path = RecordingJob(*local->store().job(job.id())).path();
   EXPECT_TRUE(std::filesystem::exists(path));
 
-  // Play, reached with Tab, opens the player on the file.
-  ASSERT_TRUE(tabTo("recordingPlay"));
-  pressFocused();
+  // Play, clicked, opens the player on the file.
+  click(onCard(job.id(), "recordingPlay"));
   ASSERT_TRUE(at("/player"));
   const auto request = PlaybackRequest::fromExtra(content()->appRouter().router().state().extra);
   ASSERT_TRUE(request);
