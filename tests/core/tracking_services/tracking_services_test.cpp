@@ -293,14 +293,17 @@ TEST_F(TrackingServices, ForegroundSyncStopsInTheBackgroundAndRefreshesOnComplet
   // Back in front, a new run follows a new job to its end and refreshes.
   simkl().setAppInForeground(true);
   standin::setTrackingJobReads(backend->db(), 2);
-  const size_t statusReads = calls("GET", path(profileA, "/simkl/status"));
+  const size_t statusAnswers = answers->count("/simkl/status");
   running = simkl().syncForeground(profileA);
   runPauses([&] { return running.isReady(); }, baseline);
   await(std::move(running));
   EXPECT_EQ(moments->moments.size(), 2U);
   EXPECT_EQ(standin::trackingJobTriggers(backend->db(), "simkl").size(), 2U);
-  ASSERT_TRUE(processEventsUntil(
-      [&] { return calls("GET", path(profileA, "/simkl/status")) == statusReads + 2; }));
+  // The ended job refreshed the status cell: a third status read.
+  ASSERT_TRUE(processEventsUntil([&] {
+    return answers->count("/simkl/status") == statusAnswers + 2 &&
+           !container->read(simklStatusProvider).isLoading();
+  }));
 }
 
 TEST_F(TrackingServices, ForegroundSyncRunsOnlyForAValidAutomaticLink) {
