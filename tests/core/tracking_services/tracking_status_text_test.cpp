@@ -97,7 +97,8 @@ TEST_F(TrackingStatusText, JobSummary) {
   };
   const std::vector<Case> cases = {
       {{"completed", 2, 3, 0, 0, false}, "Sent: 2. Imported: 3."},
-      {{"completed", 2, 3, 0, 2, false}, "Sent: 2. Imported: 3.\nSkipped history: 0. Favorites kept: 2."},
+      {{"completed", 2, 3, 0, 2, false},
+       "Sent: 2. Imported: 3.\nSkipped history: 0. Favorites kept: 2."},
       {{"completed", 0, 1, 4, 0, true},
        "Sent: 0. Imported: 1.\nSome items couldn’t be synced. Try again.\nSkipped history: 4. "
        "Favorites kept: 0."},
