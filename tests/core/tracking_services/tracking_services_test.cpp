@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
+#include "core/api/backend_client.h"
 #include "core/tracking_services/tracking_status_text.h"
+#include "providers/auth_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/simkl_seenr_cells.h"
 #include "providers/trakt_cells.h"
@@ -19,15 +21,23 @@ using nlohmann::json;
 using test::await;
 using test::processEventsUntil;
 
-// The fake-clock moment of every request whose path holds `part`.
+// The fake-clock moment and receive limit of every request whose path
+// holds `part`, as the chain sends it.
 class RequestMoments final : public http::HttpInterceptor {
  public:
+  struct Sent {
+    std::string url;
+    std::chrono::steady_clock::time_point at;
+    std::optional<http::Millis> receive;
+  };
   RequestMoments(Clock& clock, std::string part) : clock_(clock), part_(std::move(part)) {}
   QCoro::Task<std::optional<http::HttpResponse>> onRequest(http::HttpRequest& request) override {
-    if (request.url.find(part_) != std::string::npos) moments.push_back(clock_.monotonic());
+    if (request.url.find(part_) != std::string::npos) {
+      sent.push_back({request.url, clock_.monotonic(), request.timeouts.receive});
+    }
     co_return std::nullopt;
   }
-  std::vector<std::chrono::steady_clock::time_point> moments;
+  std::vector<Sent> sent;
 
  private:
   Clock& clock_;
@@ -56,6 +66,14 @@ class TrackingServices : public test::BackendTest {
         clock);
   }
   void TearDown() override {
+    // A reload a test started last (a status after a switch) is let finish
+    // before its client's clock goes.
+    const auto settledRequests = [this] {
+      size_t sent = 0;
+      for (const auto& call : backend->calls()) sent += call.path.starts_with("/profiles/");
+      return sent == answers->count("/profiles/");
+    };
+    EXPECT_TRUE(processEventsUntil(settledRequests));
     subscriptions.clear();
     container.reset();
     test::BackendTest::TearDown();
@@ -97,8 +115,17 @@ class TrackingServices : public test::BackendTest {
     }
   }
 
+  // The job result requests sent so far.
+  std::vector<RequestMoments::Sent> resultRequests() const {
+    std::vector<RequestMoments::Sent> results;
+    for (const auto& sent : moments->sent) {
+      if (sent.url.find("/sync/") != std::string::npos) results.push_back(sent);
+    }
+    return results;
+  }
+
   FakeClock clock;
-  std::shared_ptr<RequestMoments> moments = std::make_shared<RequestMoments>(clock, "/sync/");
+  std::shared_ptr<RequestMoments> moments = std::make_shared<RequestMoments>(clock, "/sync");
   std::string userId, profileA, profileB, currentId;
   std::unique_ptr<state::ProviderContainer> container;
   std::vector<state::ProviderSubscription> subscriptions;
@@ -173,6 +200,11 @@ TEST_F(TrackingServices, TraktFullSyncCountsEveryPartAndDropsAStaleProfile) {
   auto outcome = await(traktFullSync(*container, profileA));
   ASSERT_TRUE(outcome);
   EXPECT_EQ(traktFullSyncSummary(l10n, *outcome), "Sent: 4. Imported: 7.\nMy Lists: 1/4");
+  // Each part waits up to 600 s for the backend.
+  ASSERT_EQ(moments->sent.size(), 3U);
+  for (const auto& sent : moments->sent) {
+    EXPECT_EQ(sent.receive, ApiTimeouts::kLongRunning) << sent.url;
+  }
 
   // A failed part counts 0 and the others still finish.
   backend->clearScripts();
@@ -263,9 +295,10 @@ TEST_F(TrackingServices, ForegroundSyncFollowsAJobThatNeverEndsFor150Results) {
   runPauses([&] { return running.isReady(); }, baseline);
   await(std::move(running));
 
-  ASSERT_EQ(moments->moments.size(), 150U);
-  for (size_t i = 1; i < moments->moments.size(); ++i) {
-    EXPECT_EQ(moments->moments[i] - moments->moments[i - 1], std::chrono::seconds(2)) << i;
+  const auto results = resultRequests();
+  ASSERT_EQ(results.size(), 150U);
+  for (size_t i = 1; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].at - results[i - 1].at, std::chrono::seconds(2)) << i;
   }
   EXPECT_EQ(standin::trackingJobTriggers(backend->db(), "simkl"),
             std::vector<std::string>{"foreground"});
@@ -287,7 +320,7 @@ TEST_F(TrackingServices, ForegroundSyncStopsInTheBackgroundAndRefreshesOnComplet
   simkl().setAppInForeground(false);
   clock.advance(DeviceSyncService::kResultPause);
   await(std::move(running));
-  EXPECT_TRUE(moments->moments.empty());
+  EXPECT_TRUE(resultRequests().empty());
   // In the background a call does nothing at all.
   const size_t before = backend->calls().size();
   await(simkl().syncForeground(profileA));
@@ -300,7 +333,7 @@ TEST_F(TrackingServices, ForegroundSyncStopsInTheBackgroundAndRefreshesOnComplet
   running = simkl().syncForeground(profileA);
   runPauses([&] { return running.isReady(); }, baseline);
   await(std::move(running));
-  EXPECT_EQ(moments->moments.size(), 2U);
+  EXPECT_EQ(resultRequests().size(), 2U);
   EXPECT_EQ(standin::trackingJobTriggers(backend->db(), "simkl").size(), 2U);
   // The ended job refreshed the status cell: a third status read.
   ASSERT_TRUE(processEventsUntil([&] {
@@ -327,6 +360,42 @@ TEST_F(TrackingServices, ForegroundSyncRunsOnlyForAValidAutomaticLink) {
   settled(currentProfileProvider);
   await(container->read(seenrServiceProvider)->syncForeground(profileA));
   EXPECT_EQ(calls("POST", path(profileA, "/seenr/sync")), 0U);
+}
+
+TEST_F(TrackingServices, ForegroundSyncCellStartsARunForEachCurrentProfile) {
+  for (const std::string& id : {profileA, profileB}) {
+    standin::setTrackingLink(backend->db(), "simkl", userId, id, {{"auto_sync", true}});
+  }
+  standin::setTrackingJobReads(backend->db(), 1);
+  const size_t baseline = clock.pendingTimers();
+  keep(simklForegroundSyncProvider);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return calls("POST", path(profileA, "/simkl/sync")) == 1; }));
+  switchProfile(profileB);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return calls("POST", path(profileB, "/simkl/sync")) == 1; }));
+  // Both runs end with their job; the first stops at its next check.
+  runPauses([&] { return simkl().foregroundProfiles().empty(); }, baseline);
+  EXPECT_EQ(standin::trackingJobTriggers(backend->db(), "simkl"),
+            (std::vector<std::string>{"foreground", "foreground"}));
+  EXPECT_EQ(resultRequests().size(), 1U);
+  ASSERT_TRUE(processEventsUntil([&] { return answers->count("/simkl/status") >= 2; }));
+}
+
+TEST_F(TrackingServices, SignOutReloadsTheThreeStatuses) {
+  keep(traktStatusProvider);
+  keep(simklStatusProvider);
+  keep(seenrStatusProvider);
+  settled(traktStatusProvider);
+  settled(simklStatusProvider);
+  settled(seenrStatusProvider);
+  await(container->read(authProvider.notifier()).logout());
+  // Signed out, each status is asked for again (and refused).
+  ASSERT_TRUE(processEventsUntil([&] {
+    return answers->count("/trakt/status") == 2 && answers->count("/simkl/status") == 2 &&
+           answers->count("/seenr/status") == 2;
+  }));
+  EXPECT_TRUE(processEventsUntil([&] { return container->read(simklStatusProvider).hasError(); }));
 }
 
 }  // namespace
