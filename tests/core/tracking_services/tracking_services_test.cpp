@@ -398,5 +398,29 @@ TEST_F(TrackingServices, SignOutReloadsTheThreeStatuses) {
   EXPECT_TRUE(processEventsUntil([&] { return container->read(simklStatusProvider).hasError(); }));
 }
 
+TEST_F(TrackingServices, JobsCountTheProfilesHistoryAndFavourites) {
+  link("seenr", {{"auto_sync", false}});
+  standin::setTrackingJobReads(backend->db(), 2);
+  await(api().post(path(profileA, "/history/film-1"),
+                   json{{"progress_seconds", 60}, {"duration_seconds", 5400}}));
+  await(api().post(path(profileA, "/history/film-2"),
+                   json{{"progress_seconds", 10}, {"duration_seconds", 3600}}));
+  standin::insertFavorite(backend->db(), userId, profileA, "channel-1", json::object());
+  auto seenr = container->read(seenrServiceProvider);
+  const auto jobId = await(seenr->startSync(profileA));
+  ASSERT_TRUE(jobId);
+  EXPECT_EQ(standin::trackingJobTriggers(backend->db(), "seenr"),
+            std::vector<std::string>{"manual"});
+  EXPECT_EQ(await(seenr->syncResult(profileA, *jobId)).status, "running");
+  const DeviceSyncResult done = await(seenr->syncResult(profileA, *jobId));
+  EXPECT_EQ(done, (DeviceSyncResult{"completed", 2, 1, 0, 0, false}));
+  EXPECT_TRUE(settled(seenrStatusProvider).lastSyncedAt);
+
+  // Without a link the backend refuses to start a job.
+  standin::setTrackingLink(backend->db(), "seenr", userId, profileB, {});
+  await(seenr->disconnect(profileB));
+  EXPECT_THROW(await(seenr->startSync(profileB)), http::HttpException);
+}
+
 }  // namespace
 }  // namespace ombrix
