@@ -83,10 +83,10 @@ Rectangle {
                 size: 56
                 color: "white"
                 opacity: 0.16
-                glyph: root.card.service === ExternalServiceCard.Trakt ? Glyphs.tv
-                     : root.card.service === ExternalServiceCard.Simkl ? Glyphs.clapperboard
-                     : root.card.service === ExternalServiceCard.Seenr ? Glyphs.eye
-                     : root.card.service === ExternalServiceCard.Tmdb ? Glyphs.film
+                glyph: root.card.service === ExternalServiceCard.Service.trakt ? Glyphs.tv
+                     : root.card.service === ExternalServiceCard.Service.simkl ? Glyphs.clapperboard
+                     : root.card.service === ExternalServiceCard.Service.seenr ? Glyphs.eye
+                     : root.card.service === ExternalServiceCard.Service.tmdb ? Glyphs.film
                      : PlayerGlyphs.subtitles
             }
             RowLayout {

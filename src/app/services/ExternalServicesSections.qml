@@ -13,17 +13,33 @@ Column {
     id: root
     objectName: "externalServicesSections"
     property AppContent content: StartupGate.content as AppContent
-    // The page's state (made over the application's content unless given).
-    property ExternalServicesModel model: ExternalServicesModel {
-        content: root.content
+    // The models a test or a screenshot gives; else each is made over the
+    // application's content.
+    property ExternalServicesModel injected: null
+    property TraktSettingsModel traktModel: null
+    property TrackerSettingsModel simklModel: null
+    property TrackerSettingsModel seenrModel: null
+    readonly property ExternalServicesModel model: root.injected ? root.injected : ownModel
+    ExternalServicesModel {
+        id: ownModel
+        content: root.injected ? null : root.content
     }
-    // The sections shown in the cards (tests and screenshots give their own).
-    property Component traktSection: Component { TraktSettingsSection { content: root.content } }
+    property Component traktSection: Component {
+        TraktSettingsSection { content: root.content; injected: root.traktModel }
+    }
     property Component simklSection: Component {
-        TrackerSettingsSection { content: root.content; service: TrackerSettingsModel.Simkl }
+        TrackerSettingsSection {
+            content: root.content
+            service: TrackerSettingsModel.Service.simkl
+            injected: root.simklModel
+        }
     }
     property Component seenrSection: Component {
-        TrackerSettingsSection { content: root.content; service: TrackerSettingsModel.Seenr }
+        TrackerSettingsSection {
+            content: root.content
+            service: TrackerSettingsModel.Service.seenr
+            injected: root.seenrModel
+        }
     }
     // The personal TMDB key's section.
     property Component tmdbSection: null

@@ -55,7 +55,7 @@ OmbrixAlertDialog {
         // Loading: a spinner and its line.
         RowLayout {
             objectName: "serviceDialogLoading"
-            visible: dialog.model.body === ServiceConnectionDialogModel.Loading
+            visible: dialog.model.body === ServiceConnectionDialogModel.Body.loading
             Layout.fillWidth: true
             spacing: 12
             OmbrixCircularProgress {
@@ -74,7 +74,7 @@ OmbrixAlertDialog {
 
         // The failure instead of the code.
         RowLayout {
-            visible: dialog.model.body === ServiceConnectionDialogModel.Error
+            visible: dialog.model.body === ServiceConnectionDialogModel.Body.error
             Layout.fillWidth: true
             spacing: 12
             OmbrixIcon {
@@ -99,7 +99,7 @@ OmbrixAlertDialog {
         // The code view.
         ColumnLayout {
             objectName: "serviceDialogCodeView"
-            visible: dialog.model.body === ServiceConnectionDialogModel.Code
+            visible: dialog.model.body === ServiceConnectionDialogModel.Body.code
             Layout.fillWidth: true
             spacing: 16
 

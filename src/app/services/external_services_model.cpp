@@ -4,9 +4,12 @@
 #include <string>
 
 #include "app/app_content.h"
+#include "core/tracking_services/tracking_status_text.h"
 #include "providers/opensubtitles_cells.h"
 #include "providers/personal_tmdb_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/simkl_seenr_cells.h"
+#include "providers/trakt_cells.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
@@ -39,6 +42,9 @@ void ExternalServicesModel::componentComplete() {
 void ExternalServicesModel::start() {
   auto changed = [this](const auto&...) { refresh(); };
   subscriptions_.push_back(container_->listen(currentProfileProvider, changed));
+  subscriptions_.push_back(container_->listen(traktStatusProvider, changed));
+  subscriptions_.push_back(container_->listen(simklStatusProvider, changed));
+  subscriptions_.push_back(container_->listen(seenrStatusProvider, changed));
   subscriptions_.push_back(container_->listen(personalTmdbCredentialProvider, changed));
   subscriptions_.push_back(container_->listen(openSubtitlesProvider, changed));
   refresh();
@@ -57,6 +63,13 @@ void ExternalServicesModel::refresh() {
     for (ExternalServiceCard* card : {trakt_, simkl_, seenr_}) card->setProfileId(profileId);
   }
 
+  auto show = [](ExternalServiceCard* card, const ServiceStatusLine& line) {
+    card->setStatus(line.text, line.needsAttention);
+  };
+  show(trakt_, serviceStatusLine(l, container_->read(traktStatusProvider)));
+  show(simkl_, serviceStatusLine(l, container_->read(simklStatusProvider)));
+  show(seenr_, serviceStatusLine(l, container_->read(seenrStatusProvider)));
+
   const state::AsyncValue<std::optional<std::string>> credential =
       container_->read(personalTmdbCredentialProvider);
   credential.when(
@@ -68,8 +81,7 @@ void ExternalServicesModel::refresh() {
       [&](const std::exception_ptr&) { tmdb_->setStatus(l.personalTmdbError(), true); });
 
   const OsAuthState& subtitles = container_->read(openSubtitlesProvider);
-  subtitles_->setStatus(accountStatus(true, subtitles.isLoggedIn, false,
-                                      subtitles.username.value_or(std::string())),
+  subtitles_->setStatus(accountStatus(l, true, subtitles.isLoggedIn, false, subtitles.username),
                         false);
 }
 
