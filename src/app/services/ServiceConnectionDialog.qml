@@ -128,7 +128,7 @@ OmbrixAlertDialog {
                     Text {
                         objectName: "serviceDialogCode"
                         Layout.fillWidth: true
-                        implicitHeight: 44
+                        Layout.preferredHeight: 44
                         text: dialog.model.userCode
                         textFormat: Text.PlainText
                         LayoutMirroring.enabled: false

@@ -125,7 +125,7 @@ ColumnLayout {
         // The dialogs are popups: an item holds each.
         sourceComponent: Item {
             ServiceConnectionDialog {
-                model: root.model.deviceFlow.dialog
+                model: root.model.deviceFlow ? root.model.deviceFlow.dialog : null
             }
         }
     }

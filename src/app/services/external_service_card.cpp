@@ -26,7 +26,9 @@ const CardLook& lookOf(ExternalServiceCard::Service service) {
 ExternalServiceCard::ExternalServiceCard(Service service, QObject* parent)
     : QObject(parent), service_(service) {}
 
-QString ExternalServiceCard::targetId() const { return QString::fromLatin1(lookOf(service_).targetId); }
+QString ExternalServiceCard::targetId() const {
+  return QString::fromLatin1(lookOf(service_).targetId);
+}
 QString ExternalServiceCard::name() const { return QString::fromLatin1(lookOf(service_).name); }
 QColor ExternalServiceCard::startColor() const { return QColor::fromRgba(lookOf(service_).start); }
 QColor ExternalServiceCard::endColor() const { return QColor::fromRgba(lookOf(service_).end); }

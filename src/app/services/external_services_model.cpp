@@ -55,10 +55,9 @@ void ExternalServicesModel::refresh() {
   const AppLocalizations& l = AppLocalizations::instance();
 
   const state::AsyncValue<Profile> profile = container_->read(currentProfileProvider);
-  const QString profileId =
-      profile.hasValue() && !profile.hasError() && !profile.isLoading()
-          ? QString::fromStdString(profile.valueOrNull()->id)
-          : QString();
+  const QString profileId = profile.hasValue() && !profile.hasError() && !profile.isLoading()
+                                ? QString::fromStdString(profile.valueOrNull()->id)
+                                : QString();
   if (!profileId.isEmpty() || !profile.isLoading()) {
     for (ExternalServiceCard* card : {trakt_, simkl_, seenr_}) card->setProfileId(profileId);
   }

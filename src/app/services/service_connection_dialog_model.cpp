@@ -83,9 +83,8 @@ void ServiceConnectionDialogModel::openBrowser() {
     } catch (...) {
       // The address stays on screen for another device whatever went wrong.
       browserFailed_ = true;
-      AppLogger::instance().warning(
-          "services",
-          "[services] browser start failed: " + describeException(std::current_exception()));
+      AppLogger::instance().warning("services", "[services] browser start failed: " +
+                                                    describeException(std::current_exception()));
     }
   }
   opening_ = false;

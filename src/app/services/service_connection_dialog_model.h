@@ -24,7 +24,7 @@ struct ServiceDialogContent {
 // The platform services of the dialog. `openUrl` throws `UrlLaunchError`
 // when nothing could be opened.
 struct ServiceDialogServices {
-  Clipboard* clipboard = nullptr;  // null: the system clipboard
+  Clipboard* clipboard = nullptr;            // null: the system clipboard
   std::function<void(const QUrl&)> openUrl;  // empty: the desktop's handler
 };
 

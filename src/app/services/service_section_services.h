@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <QString>
 
@@ -18,10 +20,13 @@ class ProviderContainer;
 // wait runs on the container's clock.
 struct ServiceSectionServices {
   state::ProviderContainer* container = nullptr;
-  AppLifecycleTracker* lifecycle = nullptr;  // null: the application's
-  ServiceDialogServices dialog;              // the clipboard and the browser
+  AppLifecycleTracker* lifecycle = nullptr;    // null: the application's
+  ServiceDialogServices dialog;                // the clipboard and the browser
   std::function<void(const QString&)> notify;  // empty: the snack bar
 };
+
+// The current profile's id once it is known (not loading, not failed).
+std::optional<std::string> knownProfileId(state::ProviderContainer& container);
 
 // Fills what is unset from the application's content and platform.
 void completeServiceSectionServices(ServiceSectionServices& services, AppContent* content);

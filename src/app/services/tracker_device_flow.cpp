@@ -189,9 +189,8 @@ void TrackerDeviceFlow::onLifecycle(AppLifecycleState state) {
 
 void TrackerDeviceFlow::onProfileChanged() {
   if (disposed_) return;
-  const state::AsyncValue<Profile> profile = services_.container->read(currentProfileProvider);
-  if (profile.isLoading() || profile.hasError() || !profile.hasValue()) return;
-  if (profile.valueOrNull()->id != profileId_) finish(false);
+  const std::optional<std::string> id = knownProfileId(*services_.container);
+  if (id && *id != profileId_) finish(false);
 }
 
 void TrackerDeviceFlow::close() { finish(false); }
@@ -201,7 +200,6 @@ void TrackerDeviceFlow::finish(bool connected) {
   disposed_ = true;
   ++generation_;
   timer_.reset();
-  subscriptions_.clear();
   state_ = State::closed;
   emit stateChanged();
   emit finished(connected);

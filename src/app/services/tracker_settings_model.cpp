@@ -52,18 +52,13 @@ void TrackerSettingsModel::start() {
   auto changed = [this](const auto&...) { refresh(); };
   subscriptions_.push_back(services_.container->listen(currentProfileProvider, changed));
   subscriptions_.push_back(services_.container->listen(
-      kind() == DeviceSyncServiceKind::simkl ? simklStatusProvider : seenrStatusProvider,
-      changed));
+      kind() == DeviceSyncServiceKind::simkl ? simklStatusProvider : seenrStatusProvider, changed));
   refresh();
 }
 
 void TrackerSettingsModel::refresh() {
   state::ProviderContainer& container = *services_.container;
-  const state::AsyncValue<Profile> profile = container.read(currentProfileProvider);
-  std::optional<std::string> id;
-  if (!profile.isLoading() && !profile.hasError() && profile.hasValue()) {
-    id = profile.valueOrNull()->id;
-  }
+  const std::optional<std::string> id = knownProfileId(container);
   if (id != profileId_) {
     // Another profile: the manual synchronisation is no longer followed.
     syncTimer_.reset();

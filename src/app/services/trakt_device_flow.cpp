@@ -33,12 +33,6 @@ bool isTransientPollFailure(const std::exception_ptr& error) {
   }
 }
 
-// The id of the current profile once it is known, else none.
-std::optional<std::string> knownProfileId(state::ProviderContainer& container) {
-  const state::AsyncValue<Profile> profile = container.read(currentProfileProvider);
-  if (profile.isLoading() || profile.hasError() || !profile.hasValue()) return std::nullopt;
-  return profile.valueOrNull()->id;
-}
 
 }  // namespace
 
@@ -47,9 +41,9 @@ TraktDeviceFlow::TraktDeviceFlow(ServiceSectionServices services, std::string pr
     : QObject(parent),
       services_(std::move(services)),
       profileId_(std::move(profileId)),
-      dialog_(new ServiceConnectionDialogModel(
-          QStringLiteral("Trakt.tv"), AppLocalizations::instance().connectTrakt(),
-          services_.dialog, this)) {
+      dialog_(new ServiceConnectionDialogModel(QStringLiteral("Trakt.tv"),
+                                               AppLocalizations::instance().connectTrakt(),
+                                               services_.dialog, this)) {
   dialog_->setRetryAction([this] { startFlow(); });
   connect(dialog_, &ServiceConnectionDialogModel::closeRequested, this, &TraktDeviceFlow::close);
   AppLifecycleTracker* lifecycle =
@@ -206,7 +200,6 @@ void TraktDeviceFlow::finish(bool connected) {
   disposed_ = true;
   ++generation_;
   timer_.reset();
-  subscriptions_.clear();
   state_ = State::closed;
   emit stateChanged();
   if (connected) {

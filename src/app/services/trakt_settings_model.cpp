@@ -8,16 +8,6 @@
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
-namespace {
-
-std::optional<std::string> knownProfileId(state::ProviderContainer& container) {
-  const state::AsyncValue<Profile> profile = container.read(currentProfileProvider);
-  if (profile.isLoading() || profile.hasError() || !profile.hasValue()) return std::nullopt;
-  return profile.valueOrNull()->id;
-}
-
-}  // namespace
-
 TraktSettingsModel::TraktSettingsModel(QObject* parent) : ContentModel(parent) {
   connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
           &TraktSettingsModel::changed);
@@ -128,8 +118,7 @@ QCoro::Task<void> TraktSettingsModel::runFullSyncAndWait() {
     co_return;
   }
   std::shared_ptr<bool> alive = alive_;
-  std::optional<TraktFullSyncOutcome> outcome =
-      co_await traktFullSync(*services_.container, *id);
+  std::optional<TraktFullSyncOutcome> outcome = co_await traktFullSync(*services_.container, *id);
   // Another profile, or the section went: nothing is shown.
   if (!*alive || !outcome || !isCurrent(*id)) co_return;
   syncing_ = false;

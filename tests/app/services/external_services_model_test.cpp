@@ -13,6 +13,9 @@
 #include "providers/profile_cells.h"
 #include "providers/simkl_seenr_cells.h"
 #include "providers/trakt_cells.h"
+#include "core/preferences/token_storage.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {
@@ -27,7 +30,17 @@ CardLine lineOf(const ExternalServiceCard* card) {
   return {card->statusText(), card->needsAttention()};
 }
 
-TEST(ExternalServicesModel, StatusLinesFollowEachCell) {
+// The OpenSubtitles card reads its account from the preferences.
+class ExternalServicesCards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
+  }
+  void TearDown() override { TokenStorage::resetForTesting(); }
+};
+
+TEST_F(ExternalServicesCards, StatusLinesFollowEachCell) {
   struct Case {
     const char* name;
     TraktStatus trakt;
@@ -41,21 +54,31 @@ TEST(ExternalServicesModel, StatusLinesFollowEachCell) {
       {"connected with a name",
        {.configured = true, .connected = true, .username = "jo"},
        {.configured = true},
-       QStringLiteral("Connected · jo"), false, QStringLiteral("Not connected"), false},
+       QStringLiteral("Connected · jo"),
+       false,
+       QStringLiteral("Not connected"),
+       false},
       {"connected without a name",
        {.configured = true, .connected = true, .username = ""},
        {.configured = true, .connected = true},
-       QStringLiteral("Connected"), false, QStringLiteral("Connected"), false},
+       QStringLiteral("Connected"),
+       false,
+       QStringLiteral("Connected"),
+       false},
       {"lapsed link",
        {.configured = true, .connected = true, .username = "jo", .authInvalid = true},
        {.configured = true, .connected = false, .authInvalid = true},
-       QStringLiteral("Reconnect your account to resume syncing."), true,
-       QStringLiteral("Reconnect your account to resume syncing."), true},
+       QStringLiteral("Reconnect your account to resume syncing."),
+       true,
+       QStringLiteral("Reconnect your account to resume syncing."),
+       true},
       {"not configured",
        {.configured = false, .connected = true},
        {},
-       QStringLiteral("This service is not available right now."), false,
-       QStringLiteral("This service is not available right now."), false},
+       QStringLiteral("This service is not available right now."),
+       false,
+       QStringLiteral("This service is not available right now."),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,7 +107,7 @@ TEST(ExternalServicesModel, StatusLinesFollowEachCell) {
   }
 }
 
-TEST(ExternalServicesModel, TmdbLineByCredential) {
+TEST_F(ExternalServicesCards, TmdbLineByCredential) {
   struct Case {
     const char* name;
     bool fails;
@@ -124,7 +147,7 @@ TEST(ExternalServicesModel, TmdbLineByCredential) {
   }
 }
 
-TEST(ExternalServicesModel, AProfileSwitchCollapsesOnlyTheTrackerCards) {
+TEST_F(ExternalServicesCards, AProfileSwitchCollapsesOnlyTheTrackerCards) {
   auto profileId = std::make_shared<std::string>("p1");
   state::ProviderContainer container({
       currentProfileProvider.overrideWith([profileId](state::Ref&) -> QCoro::Task<Profile> {

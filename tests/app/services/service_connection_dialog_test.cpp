@@ -29,12 +29,18 @@ TEST(ServiceConnectionDialog, BodyContinueAndRetryFollowTheFlowsState) {
   const QString url = QStringLiteral("https://simkl.example/pin");
   const std::vector<DialogCase> cases = {
       {"requesting", {true, {}, {}, {}}, Body::loading, false, false},
-      {"requesting again over an old failure", {true, QStringLiteral("x"), {}, {}}, Body::loading,
-       false, false},
+      {"requesting again over an old failure",
+       {true, QStringLiteral("x"), {}, {}},
+       Body::loading,
+       false,
+       false},
       {"code with its page", {false, {}, code, url}, Body::code, true, false},
       {"code without a page", {false, {}, code, {}}, Body::code, false, false},
-      {"failure beside a code", {false, QStringLiteral("Failed to connect"), code, url},
-       Body::error, false, true},
+      {"failure beside a code",
+       {false, QStringLiteral("Failed to connect"), code, url},
+       Body::error,
+       false,
+       true},
       {"nothing yet", {false, {}, {}, {}}, Body::empty, false, false},
   };
   for (const DialogCase& c : cases) {
@@ -48,7 +54,8 @@ TEST(ServiceConnectionDialog, BodyContinueAndRetryFollowTheFlowsState) {
 }
 
 TEST(ServiceConnectionDialog, TextsNameTheService) {
-  ServiceConnectionDialogModel dialog(QStringLiteral("Trakt.tv"), QStringLiteral("Connect Trakt.tv"));
+  ServiceConnectionDialogModel dialog(QStringLiteral("Trakt.tv"),
+                                      QStringLiteral("Connect Trakt.tv"));
   dialog.present({false, {}, QStringLiteral("ABCD"), QStringLiteral("ftp://x")});
   EXPECT_EQ(dialog.instructionText(),
             QStringLiteral("Copy this code, then authorize Ombrix on Trakt.tv."));
