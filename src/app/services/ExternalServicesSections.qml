@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
@@ -58,17 +57,17 @@ Column {
             SettingsTarget {
                 targetId: root.model.trakt.targetId
                 width: parent.width
-                ExternalServiceCard { card: root.model.trakt; section: root.traktSection }
+                ServiceCard { card: root.model.trakt; section: root.traktSection }
             }
             SettingsTarget {
                 targetId: root.model.simkl.targetId
                 width: parent.width
-                ExternalServiceCard { card: root.model.simkl; section: root.simklSection }
+                ServiceCard { card: root.model.simkl; section: root.simklSection }
             }
             SettingsTarget {
                 targetId: root.model.seenr.targetId
                 width: parent.width
-                ExternalServiceCard { card: root.model.seenr; section: root.seenrSection }
+                ServiceCard { card: root.model.seenr; section: root.seenrSection }
             }
         }
     }
@@ -79,7 +78,7 @@ Column {
         subtitle: AppLocalizations.accountMetadataScope
         SettingsTarget {
             targetId: root.model.tmdb.targetId
-            ExternalServiceCard { card: root.model.tmdb; section: root.tmdbSection }
+            ServiceCard { card: root.model.tmdb; section: root.tmdbSection }
         }
     }
 
@@ -89,7 +88,7 @@ Column {
         subtitle: AppLocalizations.deviceSubtitleScope
         SettingsTarget {
             targetId: root.model.subtitles.targetId
-            ExternalServiceCard { card: root.model.subtitles; section: root.subtitlesSection }
+            ServiceCard { card: root.model.subtitles; section: root.subtitlesSection }
         }
     }
 }

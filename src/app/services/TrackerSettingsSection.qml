@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Ombrix.Runtime
@@ -24,7 +23,7 @@ ColumnLayout {
         content: root.injected ? null : root.content
         service: root.service
     }
-    readonly property bool icons: ExternalServiceCard.showsIconsAt(Theme.textScale)
+    readonly property bool icons: ServiceLayout.showsIconsAt(Theme.textScale)
     readonly property int view: root.model.view
     readonly property bool connected: root.view === TrackerSettingsModel.View.connected
     spacing: 0

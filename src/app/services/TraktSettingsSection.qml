@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Ombrix.Runtime
@@ -21,7 +20,7 @@ ColumnLayout {
         id: ownModel
         content: root.injected ? null : root.content
     }
-    readonly property bool icons: ExternalServiceCard.showsIconsAt(Theme.textScale)
+    readonly property bool icons: ServiceLayout.showsIconsAt(Theme.textScale)
     readonly property int view: root.model.view
     spacing: 0
 

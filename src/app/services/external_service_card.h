@@ -55,11 +55,6 @@ class ExternalServiceCard : public QObject {
 
   Q_INVOKABLE void toggle();
 
-  // Whether decorative icons (the header's faint service icon, the rows'
-  // trailing icons) are shown at the text scale `textScale`: large text
-  // (1.4 and more) leaves them out.
-  Q_INVOKABLE static bool showsIconsAt(qreal textScale) { return textScale < 1.4; }
-
  signals:
   void changed();
   void identityChanged();
@@ -70,6 +65,20 @@ class ExternalServiceCard : public QObject {
   bool needsAttention_ = false;
   bool expanded_ = false;
   QString identity_;
+};
+
+// The layout rules the services' views share (QML: `ServiceLayout`).
+class ServiceLayout : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  using QObject::QObject;
+  // Whether decorative icons (the header's faint service icon, the rows'
+  // trailing icons) are shown at the text scale `textScale`: large text
+  // (1.4 and more) leaves them out.
+  Q_INVOKABLE static bool showsIconsAt(qreal textScale) { return textScale < 1.4; }
 };
 
 }  // namespace ombrix

@@ -138,7 +138,6 @@ TEST_F(ServicesPageScene, TheRemoteWalksTheCardsAndOpensOne) {
     }
     scene.tap(Qt::Key_Up);
     scene.tap(Qt::Key_Up);
-    scene.tap(Qt::Key_Up);
     scene.settle();
     ASSERT_EQ(scene.focusedName(), QStringLiteral("serviceCardHeader-seenr"));
     // OK opens the card; Down reaches its connect row, Up comes back.

@@ -62,7 +62,16 @@ TEST_F(TraktConnectScene, ConnectThroughTheDeviceDialog) {
   // "Connect Trakt" opens the dialog; the code shows once it arrived.
   QQuickItem* connectRow = scene->find(QStringLiteral("traktConnectRow"));
   ASSERT_TRUE(connectRow && connectRow->isVisible());
+  // Once the card has opened to its full height.
+  QQuickItem* card = scene->find(QStringLiteral("serviceCard-trakt"));
+  ASSERT_TRUE(card);
+  ASSERT_TRUE(processEventsUntil([&] {
+    scene->frame();
+    const QRectF row = connectRow->mapRectToItem(card, connectRow->boundingRect());
+    return row.bottom() <= card->height();
+  }));
   scene->click(connectRow);
+  ASSERT_TRUE(trakt->deviceFlow()) << "the row opens the device dialog";
   ASSERT_TRUE(processEventsUntil([&] {
     return trakt->deviceFlow() && trakt->deviceFlow()->state() == TraktDeviceFlow::State::waiting;
   }));

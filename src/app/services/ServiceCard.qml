@@ -37,8 +37,9 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: root.card.name
         Accessible.description: root.card.statusText
-        Accessible.expandable: true
-        Accessible.expanded: root.expanded
+        // The expanded state, as a toggle's.
+        Accessible.checkable: true
+        Accessible.checked: root.expanded
         Keys.onReturnPressed: root.card.toggle()
         Keys.onEnterPressed: root.card.toggle()
         onClicked: root.card.toggle()
@@ -56,7 +57,11 @@ Rectangle {
                 width: parent.width
                 height: parent.radius
                 anchors.bottom: parent.bottom
-                gradient: parent.gradient
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: root.card.startColor }
+                    GradientStop { position: 1; color: root.card.endColor }
+                }
             }
             Rectangle {
                 anchors.fill: parent
@@ -76,7 +81,7 @@ Rectangle {
             implicitHeight: headerLayout.implicitHeight
             OmbrixIcon {
                 objectName: "serviceCardIcon"
-                visible: ExternalServiceCard.showsIconsAt(Theme.textScale)
+                visible: ServiceLayout.showsIconsAt(Theme.textScale)
                 anchors.right: parent.right
                 anchors.rightMargin: 40
                 anchors.verticalCenter: parent.verticalCenter
