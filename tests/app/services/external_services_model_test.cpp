@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/services/external_services_model.h"
+#include "core/preferences/token_storage.h"
 #include "providers/personal_tmdb_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/simkl_seenr_cells.h"
 #include "providers/trakt_cells.h"
-#include "core/preferences/token_storage.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"

@@ -15,6 +15,26 @@
 
 namespace ombrix::test {
 
+// The last stage of the services' client: how many of its requests are
+// still waiting for an answer.
+class RequestsInFlight final : public http::HttpInterceptor {
+ public:
+  QCoro::Task<std::optional<http::HttpResponse>> onRequest(http::HttpRequest&) override {
+    ++running;
+    co_return std::nullopt;
+  }
+  QCoro::Task<Flow> onResponse(const http::HttpRequest&, http::HttpResponse&) override {
+    --running;
+    co_return Flow::next;
+  }
+  QCoro::Task<std::optional<http::HttpResponse>> onError(const http::HttpRequest&,
+                                                         http::HttpException&) override {
+    --running;
+    co_return std::nullopt;
+  }
+  int running = 0;
+};
+
 // The outside services' views over the stand-in backend on a fake clock: an
 // account with profiles "Ada" and "Bo" (Ada current), a lifecycle of their
 // own, an in-memory clipboard and the snack bar's messages.
@@ -30,7 +50,8 @@ class ServicesViewTest : public BackendTest {
     webHost = backend->baseUrl().substr(0, backend->baseUrl().size() - 4);
     container = std::make_unique<state::ProviderContainer>(
         std::vector<state::ProviderOverride>{
-            standinClientOverride(&clock), traktWebHostProvider.overrideWithValue(webHost),
+            standinClientOverride(&clock, inFlight),
+            traktWebHostProvider.overrideWithValue(webHost),
             currentProfileProvider.overrideWith([this](state::Ref&) -> QCoro::Task<Profile> {
               co_return Profile{.id = currentId, .name = "Viewer"};
             })},
@@ -41,9 +62,8 @@ class ServicesViewTest : public BackendTest {
     services.notify = [this](const QString& message) { notices.push_back(message); };
   }
   void TearDown() override {
-    // Every request of the container's client answered (the sign-up is the
-    // one made without it) before the client goes.
-    EXPECT_TRUE(processEventsUntil([&] { return answers->count("/") + 1 == backend->calls().size(); }));
+    // Every request of the container's client answered before the client goes.
+    EXPECT_TRUE(processEventsUntil([&] { return inFlight->running == 0; }));
     await(container->dispose());
     container.reset();
     BackendTest::TearDown();
@@ -60,6 +80,7 @@ class ServicesViewTest : public BackendTest {
   }
 
   FakeClock clock;
+  std::shared_ptr<RequestsInFlight> inFlight = std::make_shared<RequestsInFlight>();
   std::string userId, profileA, profileB, currentId, webHost;
   std::unique_ptr<state::ProviderContainer> container;
   AppLifecycleTracker lifecycle;
