@@ -75,17 +75,18 @@ SyncedSimkl syncedSimkl() {
   http::HttpClient anonymous(http::HttpClientOptions{api});
   bool registered = false;
   std::string userId;
+  const nlohmann::json account = {{"email", "services-shots@example.com"},
+                                   {"password", "correct horse"}};
   detach(
-      [](http::HttpClient& client, std::string* id, bool* done) -> QCoro::Task<void> {
-        auto reply = co_await client.post(
-            "/auth/register",
-            nlohmann::json{{"email", "services-shots@example.com"}, {"password", "correct horse"}});
+      [](http::HttpClient& client, nlohmann::json body, std::string* id,
+         bool* done) -> QCoro::Task<void> {
+        auto reply = co_await client.post("/auth/register", std::move(body));
         const nlohmann::json json = reply.json();
         *id = json["user"]["id"].get<std::string>();
         co_await TokenStorage::saveTokens(json["tokens"]["access_token"].get<std::string>(),
                                           json["tokens"]["refresh_token"].get<std::string>());
         *done = true;
-      }(anonymous, &userId, &registered),
+      }(anonymous, account, &userId, &registered),
       "services shots");
   servicesShotSettle([&] { return registered; });
   const std::string profileId =

@@ -33,6 +33,8 @@ Rectangle {
         objectName: "serviceCardHeader-" + root.card.targetId
         width: root.width
         implicitHeight: headerLayout.implicitHeight + 32
+        topPadding: 16
+        bottomPadding: 16
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: root.card.name

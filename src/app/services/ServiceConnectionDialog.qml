@@ -158,7 +158,7 @@ OmbrixAlertDialog {
                 visible: dialog.model.showsContinue
                 Layout.fillWidth: true
                 text: dialog.model.continueText
-                glyph: Glyphs.arrowLeft
+                glyph: Glyphs.chevronRight
                 glyphMirrored: true
                 enabled: !dialog.model.opening
                 onClicked: dialog.model.openBrowser()
