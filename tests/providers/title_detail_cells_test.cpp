@@ -15,6 +15,7 @@
 #include "providers/tmdb_cache_version_cells.h"
 #include "runtime/http/http_exception.h"
 #include "support/app_database_override.h"
+#include "support/personal_tmdb_credential_override.h"
 #include "support/backend_fixture.h"
 #include "support/test_support.h"
 
@@ -52,7 +53,7 @@ class TitleDetail : public test::BackendTest {
         sourcesProvider.overrideWith([this](state::Ref&) -> QCoro::Task<ProfileScopedList<Source>> {
           co_return ProfileScopedList<Source>(std::nullopt, sources);
         }));
-    overrides.push_back(personalTmdbCredentialProvider.overrideWith(
+    overrides.push_back(test::personalTmdbCredentialBuiltBy(
         [this](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
           co_return std::optional<std::string>(credential);
         }));

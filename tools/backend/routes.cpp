@@ -45,6 +45,7 @@ void registerRoutes(StandinBackend& backend) {
   registerSeriesFreshnessRoutes(backend);
   registerCommunityRoutes(backend);
   registerDiscoverRoutes(backend);
+  registerTmdbApiKeyRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }
