@@ -45,8 +45,8 @@ QCoro::Task<std::optional<std::string>> PersonalTmdbCredentialNotifier::build(st
   const std::shared_ptr<BackendClient> backend = ref.read(backendClientProvider);
   // Signed out (or between two accounts) the backend cannot answer for the
   // account: the device's copy as it is, until the next account is in.
-  const bool signedIn = ref.watch(
-      authProvider.select([](const AuthState& s) { return s.status == AuthStatus::authenticated; }));
+  const bool signedIn = ref.watch(authProvider.select(
+      [](const AuthState& s) { return s.status == AuthStatus::authenticated; }));
   auto readingLocal = _readLocal(store);
   const std::optional<std::string> local = co_await std::move(readingLocal);
   if (!signedIn) co_return local;

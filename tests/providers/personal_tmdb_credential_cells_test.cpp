@@ -126,8 +126,7 @@ TEST_F(PersonalTmdbCredentialCell, StartUpReconcilesTheDeviceWithTheBackend) {
       {"backend copy wins over the device's", token, true, key, false, key, key, key, "true"},
       {"removed elsewhere: the device forgets it", key, true, std::nullopt, false, std::nullopt,
        std::nullopt, std::nullopt, "true"},
-      {"never mirrored: uploaded and kept", key, false, std::nullopt, false, key, key, key,
-       "true"},
+      {"never mirrored: uploaded and kept", key, false, std::nullopt, false, key, key, key, "true"},
       {"nothing anywhere", std::nullopt, false, std::nullopt, false, std::nullopt, std::nullopt,
        std::nullopt, "true"},
       {"backend failing: the device's copy as it is", key, true, std::nullopt, true, key, key,
@@ -173,9 +172,8 @@ TEST_F(PersonalTmdbCredentialCell, TheNextAccountStartsFromItsOwnBackendCopy) {
     c.invalidate(personalTmdbCredentialProvider);
   };
   // The credential is in use while the account changes.
-  state::ProviderSubscription watching =
-      c.listen(personalTmdbCredentialProvider,
-               [](const state::AsyncValue<std::optional<std::string>>&) {});
+  state::ProviderSubscription watching = c.listen(
+      personalTmdbCredentialProvider, [](const state::AsyncValue<std::optional<std::string>>&) {});
   test::await(c.read(authProvider.notifier()).login("b@example.com", "correct horse"));
   ASSERT_EQ(c.read(authProvider).status, AuthStatus::authenticated);
 

@@ -15,8 +15,8 @@
 #include "providers/tmdb_cache_version_cells.h"
 #include "runtime/http/http_exception.h"
 #include "support/app_database_override.h"
-#include "support/personal_tmdb_credential_override.h"
 #include "support/backend_fixture.h"
+#include "support/personal_tmdb_credential_override.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -20,8 +20,8 @@
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "support/app_database_override.h"
-#include "support/personal_tmdb_credential_override.h"
 #include "support/memory_app_meta.h"
+#include "support/personal_tmdb_credential_override.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
 

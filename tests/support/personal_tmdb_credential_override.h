@@ -20,9 +20,7 @@ inline state::ProviderOverride personalTmdbCredentialBuiltBy(
    public:
     explicit Built(std::function<QCoro::Task<std::optional<std::string>>(state::Ref&)> build)
         : build_(std::move(build)) {}
-    QCoro::Task<std::optional<std::string>> build(state::Ref& ref) override {
-      return build_(ref);
-    }
+    QCoro::Task<std::optional<std::string>> build(state::Ref& ref) override { return build_(ref); }
 
    private:
     std::function<QCoro::Task<std::optional<std::string>>(state::Ref&)> build_;

@@ -77,8 +77,7 @@ void setStoredTmdbApiKey(Database& db, const std::string& userId,
 
 void setTmdbApiKeyResourceUnsupported(Database& db, bool unsupportedNow) {
   createTmdbApiKeySchema(db);
-  db.run("UPDATE tmdb_api_key_resource SET unsupported = ? WHERE id = 1",
-         {unsupportedNow ? 1 : 0});
+  db.run("UPDATE tmdb_api_key_resource SET unsupported = ? WHERE id = 1", {unsupportedNow ? 1 : 0});
 }
 
 }  // namespace ombrix::standin

@@ -20,7 +20,8 @@ namespace ombrix {
 
 namespace {
 
-const QString kTmdbShot = QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/PersonalTmdbShot.qml");
+const QString kTmdbShot =
+    QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/PersonalTmdbShot.qml");
 
 template <typename F>
 void tmdbShotSettle(F done) {
@@ -79,14 +80,13 @@ bool shootPersonalTmdbViews(const ShootPrepared& shoot) {
       if (tv) {
         // Enter on the focused field opens the on-screen keyboard.
         none.open();
-        ok &= shoot(kTmdbShot, noneProps, width, height, name("dialog-keyboard"),
-                    [](QQuickItem* root) {
-                      QQuickItem* focused =
-                          root->window() ? root->window()->activeFocusItem() : nullptr;
-                      if (!focused) return;
-                      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                      QCoreApplication::sendEvent(focused, &press);
-                    });
+        ok &= shoot(
+            kTmdbShot, noneProps, width, height, name("dialog-keyboard"), [](QQuickItem* root) {
+              QQuickItem* focused = root->window() ? root->window()->activeFocusItem() : nullptr;
+              if (!focused) return;
+              QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+              QCoreApplication::sendEvent(focused, &press);
+            });
       }
       none.closeDialog();
 

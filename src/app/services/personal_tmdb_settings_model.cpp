@@ -96,8 +96,8 @@ void PersonalTmdbSettingsModel::open() {
   state::ProviderContainer* container = container_;
   dialog_ = std::make_unique<PersonalTmdbCredentialDialogModel>(
       credential_, [container](std::string text) -> QCoro::Task<void> {
-        auto saving =
-            container->read(personalTmdbCredentialProvider.notifier()).setCredential(std::move(text));
+        auto saving = container->read(personalTmdbCredentialProvider.notifier())
+                          .setCredential(std::move(text));
         co_await std::move(saving);
       });
   connect(dialog_.get(), &PersonalTmdbCredentialDialogModel::accepted, this,

@@ -71,7 +71,7 @@ QCoro::Task<void> PersonalTmdbCredentialStorage::clear() const {
 QCoro::Task<bool> PersonalTmdbCredentialStorage::hasServerCopy() const {
   auto reading = secure().read(kServerCopyKey);
   const std::optional<std::string> marker = co_await std::move(reading);
-  co_return marker && *marker == "true";
+  co_return marker&&* marker == "true";
 }
 
 QCoro::Task<void> PersonalTmdbCredentialStorage::markServerCopy() const {

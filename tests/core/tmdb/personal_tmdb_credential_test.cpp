@@ -76,8 +76,8 @@ TEST_F(TmdbCredentialValidation, OnlyTmdbsSuccessAcceptsTheCredential) {
       {"no success", Reply::json({{"status_code", 1}})},
       {"a server error", Reply::json({{"success", true}}, 500)},
       // A redirect is not followed, even to TMDB itself.
-      {"a redirect", Reply::redirect(tmdb.origin() + "/3/authentication?api_key=" +
-                                     TmdbStandIn::kApiKey)},
+      {"a redirect",
+       Reply::redirect(tmdb.origin() + "/3/authentication?api_key=" + TmdbStandIn::kApiKey)},
   };
   for (const Case& c : cases) {
     odd.on("GET", "/3/authentication", c.reply);
