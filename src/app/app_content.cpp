@@ -37,6 +37,7 @@
 #include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
 #include "core/sync/catalogue_freshness_service.h"
+#include "providers/simkl_seenr_cells.h"
 #include "providers/announcement_cells.h"
 #include "providers/api_cells.h"
 #include "providers/app_locale_cells.h"
@@ -113,6 +114,17 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
       container_->listen(sourceShareLifecycleProvider, [](const auto&) {});
   reconciliationSubscription_ =
       container_->listen(sourceReconciliationProvider, [](const auto&) {});
+  // The services start in the tracker's state and sync for every profile
+  // that becomes current.
+  {
+    const bool resumed = AppLifecycleTracker::instance().state() == AppLifecycleState::resumed;
+    container_->read(simklServiceProvider)->setAppInForeground(resumed);
+    container_->read(seenrServiceProvider)->setAppInForeground(resumed);
+  }
+  simklForegroundSubscription_ =
+      container_->listen(simklForegroundSyncProvider, [](const std::monostate&) {});
+  seenrForegroundSubscription_ =
+      container_->listen(seenrForegroundSyncProvider, [](const std::monostate&) {});
   // The router lives as long as its cell; keep the cell alive.
   routerSubscription_ = container_->listen(routerProvider, [](const auto&) {});
   appRouter_ = container_->read(routerProvider);
@@ -229,6 +241,19 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
     }
     co_return next;
   };
+  // SIMKL and Seenr follow the application's lifecycle and sync in front.
+  hooks.simklSetForeground = [container = container_.get()](bool resumed) {
+    container->read(simklServiceProvider)->setAppInForeground(resumed);
+  };
+  hooks.seenrSetForeground = [container = container_.get()](bool resumed) {
+    container->read(seenrServiceProvider)->setAppInForeground(resumed);
+  };
+  hooks.simklSyncForeground = [container = container_.get()](const std::string& profileId) {
+    detach(container->read(simklServiceProvider)->syncForeground(profileId), "simkl-sync");
+  };
+  hooks.seenrSyncForeground = [container = container_.get()](const std::string& profileId) {
+    detach(container->read(seenrServiceProvider)->syncForeground(profileId), "seenr-sync");
+  };
   hooks.selectedProfileId = [container = container_.get()] {
     return container->read(selectedProfileIdProvider);
   };
@@ -323,6 +348,8 @@ AppContent::~AppContent() {
   routerSubscription_ = {};
   shareLifecycleSubscription_ = {};
   reconciliationSubscription_ = {};
+  simklForegroundSubscription_ = {};
+  seenrForegroundSubscription_ = {};
   // The sync engine's last work runs the event loop: let it end while the
   // cells it reaches are whole, not from inside the container's teardown.
   if (container_->exists(syncOrchestratorProvider))

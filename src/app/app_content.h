@@ -194,6 +194,8 @@ class AppContent : public QObject {
   state::ProviderSubscription triggerSourcesSubscription_;
   state::ProviderSubscription bootSyncTriggerSubscription_;
   state::ProviderSubscription watchNextSyncSubscription_;
+  state::ProviderSubscription simklForegroundSubscription_;
+  state::ProviderSubscription seenrForegroundSubscription_;
   state::ProviderSubscription dbMaintenanceSubscription_;
   state::ProviderSubscription tempCleanupSubscription_;
   qreal cardScale_ = 1.0;

@@ -8,6 +8,8 @@
 #include "core/api/token_refresh.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
+#include "providers/simkl_seenr_cells.h"
+#include "providers/trakt_cells.h"
 #include "runtime/logging/app_logger.h"
 #include "runtime/telemetry/telemetry.h"
 
@@ -177,6 +179,13 @@ QCoro::Task<void> AuthNotifier::logout() {
   callHook(hooks().resetCatalogueFreshness);
   callHook(hooks().clearImageCache);
   callHook(hooks().invalidateAllProviders);
+  if (mounted()) {
+    // The outside services' statuses belong to the account that left.
+    state::ProviderContainer& container = ref().container();
+    container.invalidate(traktStatusProvider);
+    container.invalidate(simklStatusProvider);
+    container.invalidate(seenrStatusProvider);
+  }
   if (mounted()) setState(AuthState{AuthStatus::unauthenticated});
 }
 

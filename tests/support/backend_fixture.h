@@ -129,15 +129,18 @@ class BackendTest : public ::testing::Test {
   }
 
   // The backend client cell answering with a client of the stand-in (on
-  // `clock` when given, else the system clock).
-  state::ProviderOverride standinClientOverride(Clock* clock = nullptr) {
+  // `clock` when given, else the system clock), with `last` as its final
+  // stage when given.
+  state::ProviderOverride standinClientOverride(
+      Clock* clock = nullptr, std::shared_ptr<http::HttpInterceptor> last = nullptr) {
     return backendClientProvider.overrideWith(
-        [base = backend->baseUrl(), clock, log = answers](state::Ref&) {
+        [base = backend->baseUrl(), clock, log = answers, last](state::Ref&) {
           BackendClientOptions options;
           options.baseUrl = base;
           options.clock = clock;
           auto made = std::make_shared<BackendClient>(std::move(options));
           made->http().addInterceptor(log);
+          if (last) made->http().addInterceptor(last);
           return made;
         });
   }

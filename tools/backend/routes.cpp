@@ -45,6 +45,7 @@ void registerRoutes(StandinBackend& backend) {
   registerSeriesFreshnessRoutes(backend);
   registerCommunityRoutes(backend);
   registerDiscoverRoutes(backend);
+  registerTrackingServiceRoutes(backend);
   registerTmdbApiKeyRoutes(backend);
 }
 

@@ -70,6 +70,9 @@ void registerStreamRoutes(StandinBackend& backend);
 // title, in memory; the latest report's episode becomes the record's last
 // episode).
 void registerHistoryRoutes(StandinBackend& backend);
+// The number of history records of a profile (0 before the routes serve).
+size_t standinHistoryCount(StandinBackend& backend, const std::string& userId,
+                           const std::string& profileId);
 // GET /profiles/*/history/*/episodes/watched, POST .../episodes/mark-watched-batch
 // and .../total-episode-count (in memory).
 void registerSeriesRoutes(StandinBackend& backend);
@@ -436,5 +439,44 @@ std::string isoAtUnixSeconds(int64_t seconds);
 std::string jsonText(const nlohmann::json& body, const char* key);
 // `s` with its ASCII letters lowered.
 std::string asciiLower(std::string s);
+
+// The outside tracking services (routes_tracking_services.cpp), per profile of
+// the caller's account (404 for another's):
+//  - Trakt under "/profiles/*/trakt/": GET status, POST device-code, POST
+//    device/poll {"device_code"}, PUT auto-sync {"auto_sync"}, DELETE
+//    disconnect, POST sync ({"synced": the profile's history records,
+//    "pulled": 0}), sync-watchlist ({"pushed": its favourites, "pulled": 0})
+//    and sync-lists (empty parts); the syncs answer 409 without a link.
+//  - SIMKL and Seenr under "/profiles/*/simkl/" and ".../seenr/": the same
+//    status, device-code, device/poll {"auth_session_id"}, auto-sync and
+//    disconnect, POST sync ({"trigger"} optional; {"job_id"}) and GET
+//    sync/<job>: "running" until the set number of reads (2 unless set), whose
+//    last answers "completed" with "pushed" the history records and "pulled"
+//    the favourites counted when the job started.
+// A device code polls 202 until settled (by `settleTrackingDevice` or on the
+// page GET "/activate/<user code>" with its approve and deny buttons, outside
+// "/api"), then 200 {"username"} (linking the profile with automatic sync
+// on), 403 or 410. Every service is configured unless switched off.
+void createTrackingServiceSchema(Database& db);
+void registerTrackingServiceRoutes(StandinBackend& backend);
+enum class TrackingDeviceOutcome { approved, denied, expired };
+// Settles the pending device code with that user code; whether there was one.
+bool settleTrackingDevice(Database& db, const std::string& userCode, TrackingDeviceOutcome outcome,
+                          const std::string& username = "");
+// "trakt", "simkl" or "seenr" configured at the backend (device codes answer
+// 409 and statuses read not configured when off).
+void setTrackingServiceConfigured(Database& db, const std::string& service, bool configured);
+// Every Seenr route answers 404 while set.
+void setSeenrMissing(Database& db, bool missing);
+// Result reads until a job completes (the last one answers it); below 0:
+// never.
+void setTrackingJobReads(Database& db, int reads);
+// Links a profile to a service as if a device code had been approved:
+// "username", "auto_sync", "auth_invalid", "last_synced_at" of `link`.
+void setTrackingLink(Database& db, const std::string& service, const std::string& userId,
+                     const std::string& profileId, const nlohmann::json& link);
+// The triggers of the jobs started for a service ("foreground" or
+// "manual"), oldest first.
+std::vector<std::string> trackingJobTriggers(Database& db, const std::string& service);
 
 }  // namespace ombrix::standin

@@ -27,14 +27,44 @@ struct History {
   int64_t writes = 0;  // orders the records' watch times
 };
 
+// The history of each serving backend, for the counts other route families
+// report. Replaced when a backend (re)installs its routes, so an address
+// reused by a later backend never reads an earlier one's records.
+std::mutex historyRegistryMutex;
+std::map<const StandinBackend*, std::shared_ptr<History>>& historyRegistry() {
+  static std::map<const StandinBackend*, std::shared_ptr<History>> registry;
+  return registry;
+}
+
 bool isInteger(const nlohmann::json& body, const char* key) {
   return body.contains(key) && body[key].is_number_integer();
 }
 
 }  // namespace
 
+size_t standinHistoryCount(StandinBackend& backend, const std::string& userId,
+                           const std::string& profileId) {
+  std::shared_ptr<History> history;
+  {
+    std::lock_guard lock(historyRegistryMutex);
+    const auto it = historyRegistry().find(&backend);
+    if (it == historyRegistry().end()) return 0;
+    history = it->second;
+  }
+  std::lock_guard lock(history->mutex);
+  size_t count = 0;
+  for (const auto& [key, record] : history->records) {
+    count += std::get<0>(key) == userId && std::get<1>(key) == profileId;
+  }
+  return count;
+}
+
 void registerHistoryRoutes(StandinBackend& backend) {
   auto history = std::make_shared<History>();
+  {
+    std::lock_guard lock(historyRegistryMutex);
+    historyRegistry()[&backend] = history;
+  }
 
   backend.route("POST", "/profiles/([^/]+)/history/([^/]+)", Auth::required, [history](Call& call) {
     const nlohmann::json& body = call.body;

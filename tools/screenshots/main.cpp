@@ -51,6 +51,7 @@
 #include "live_home_shots.h"
 #include "live_overlay_shots.h"
 #include "live_settings_shots.h"
+#include "services_shots.h"
 #include "live_tab_shots.h"
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
@@ -444,6 +445,7 @@ int main(int argc, char** argv) {
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);
   ok &= shootLiveSettingsScreens(shootAt);
+  ok &= shootServiceViews(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,
                                     const std::shared_ptr<test::FakeUnifiedPlayer>& engine,

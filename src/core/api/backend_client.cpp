@@ -94,7 +94,9 @@ QCoro::Task<nlohmann::json> BackendClient::json(http::HttpResponse response) {
   co_return value;
 }
 
-void applyLongRunning(http::HttpRequest& request) { request.extras[kExtraUseLongReceive] = true; }
+void ApiTimeouts::longRunning(http::HttpRequest& request) {
+  request.extras[kExtraUseLongReceive] = true;
+}
 
 QCoro::Task<std::string> getDeviceName() { co_return std::string(); }
 

@@ -60,8 +60,14 @@ class BackendClient {
   std::unique_ptr<http::HttpClient> http_;
 };
 
-// Per-request options of long server-side operations: 600 s limits.
-void applyLongRunning(http::HttpRequest& request);
+// Per-request time limits of the backend's calls.
+struct ApiTimeouts {
+  static constexpr http::Millis kLongRunning{600'000};
+  // A long server-side operation (a synchronisation the request waits for):
+  // the receive and send limits of this one request rise from 30 s to 600 s
+  // (limits the request sets itself stay).
+  static void longRunning(http::HttpRequest& request);
+};
 
 // The device name shown to the backend: none on this platform.
 QCoro::Task<std::string> getDeviceName();

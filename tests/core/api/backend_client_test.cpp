@@ -109,13 +109,13 @@ TEST_F(BackendClientTest, WritesAreNeverResentAfterANetworkFailure) {
 TEST_F(BackendClientTest, LongRunningStretchesOnlyDefaultLimits) {
   TimeoutInterceptor stage;
   http::HttpRequest left = http::HttpRequest::get("/sync");
-  applyLongRunning(left);
+  ApiTimeouts::longRunning(left);
   await(stage.onRequest(left));
   EXPECT_EQ(left.timeouts.receive, http::Millis(600'000));
   EXPECT_EQ(left.timeouts.send, http::Millis(600'000));
 
   http::HttpRequest chosen = http::HttpRequest::get("/sync");
-  applyLongRunning(chosen);
+  ApiTimeouts::longRunning(chosen);
   chosen.timeouts.receive = http::Millis(60'000);
   chosen.timeouts.send = http::Millis(30'000);
   await(stage.onRequest(chosen));
