@@ -56,6 +56,7 @@
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
 #include "ombrix_point_shots.h"
+#include "personal_tmdb_shots.h"
 #include "player_quality_shots.h"
 #include "player_statistics_shots.h"
 #include "player_tools_shots.h"
@@ -427,6 +428,12 @@ int main(int argc, char** argv) {
   ok &= shootRecordingViews([&](const QString& path, const QVariantMap& properties, int width,
                                 int height, const QString& name,
                                 const std::function<void(QQuickItem*)>& prepare) {
+    if (!only.isEmpty() && !name.contains(only)) return true;
+    return shootFile(engine, out, path, properties, width, height, name, nullptr, prepare);
+  });
+  ok &= shootPersonalTmdbViews([&](const QString& path, const QVariantMap& properties, int width,
+                                   int height, const QString& name,
+                                   const std::function<void(QQuickItem*)>& prepare) {
     if (!only.isEmpty() && !name.contains(only)) return true;
     return shootFile(engine, out, path, properties, width, height, name, nullptr, prepare);
   });

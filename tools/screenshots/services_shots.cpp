@@ -24,6 +24,7 @@
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "runtime/platform/platform_utils.h"
+#include "support/personal_tmdb_credential_override.h"
 
 namespace ombrix {
 
@@ -56,8 +57,8 @@ std::vector<state::ProviderOverride> pageCells(TraktStatus trakt) {
   overrides.push_back(traktStatusProvider.overrideWithData(std::move(trakt)));
   overrides.push_back(simklStatusProvider.overrideWith([](state::Ref&) { return failedStatus(); }));
   overrides.push_back(seenrStatusProvider.overrideWithData(DeviceSyncStatus{.configured = true}));
-  overrides.push_back(
-      personalTmdbCredentialProvider.overrideWithData(std::optional<std::string>()));
+  overrides.push_back(test::personalTmdbCredentialBuiltBy(
+      [](state::Ref&) -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; }));
   return overrides;
 }
 

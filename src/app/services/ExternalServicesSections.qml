@@ -41,7 +41,7 @@ Column {
         }
     }
     // The personal TMDB key's section.
-    property Component tmdbSection: null
+    property Component tmdbSection: Component { PersonalTmdbSettingsSection { content: root.content } }
     // The OpenSubtitles row, given by the settings page that owns it.
     property Component subtitlesSection: null
 

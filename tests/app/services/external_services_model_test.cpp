@@ -16,6 +16,7 @@
 #include "providers/trakt_cells.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
+#include "support/personal_tmdb_credential_override.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {
@@ -90,7 +91,10 @@ TEST_F(ExternalServicesCards, StatusLinesFollowEachCell) {
           throw std::runtime_error("status failed");
           co_return DeviceSyncStatus{};
         }),
-        personalTmdbCredentialProvider.overrideWithData(std::optional<std::string>("key")),
+        test::personalTmdbCredentialBuiltBy(
+            [](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
+              co_return std::optional<std::string>("key");
+            }),
     });
     ExternalServicesModel model(container);
     ASSERT_TRUE(processEventsUntil([&] { return model.seenr()->needsAttention(); }));
@@ -134,7 +138,7 @@ TEST_F(ExternalServicesCards, TmdbLineByCredential) {
         traktStatusProvider.overrideWithData(TraktStatus{}),
         simklStatusProvider.overrideWithData(DeviceSyncStatus{}),
         seenrStatusProvider.overrideWithData(DeviceSyncStatus{}),
-        personalTmdbCredentialProvider.overrideWith(
+        test::personalTmdbCredentialBuiltBy(
             [c](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
               if (c.fails) throw std::runtime_error("secure storage failed");
               co_return c.credential;
@@ -156,7 +160,10 @@ TEST_F(ExternalServicesCards, AProfileSwitchCollapsesOnlyTheTrackerCards) {
       traktStatusProvider.overrideWithData(TraktStatus{.configured = true}),
       simklStatusProvider.overrideWithData(DeviceSyncStatus{.configured = true}),
       seenrStatusProvider.overrideWithData(DeviceSyncStatus{.configured = true}),
-      personalTmdbCredentialProvider.overrideWithData(std::optional<std::string>()),
+      test::personalTmdbCredentialBuiltBy(
+          [](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
+            co_return std::optional<std::string>();
+          }),
   });
   ExternalServicesModel model(container);
   ASSERT_TRUE(processEventsUntil([&] { return model.trakt()->identity() == "trakt-p1"; }));

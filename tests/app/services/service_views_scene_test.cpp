@@ -17,6 +17,7 @@
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "runtime/platform/platform_utils.h"
+#include "support/personal_tmdb_credential_override.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
 
@@ -101,7 +102,10 @@ TEST_F(ServicesPageScene, TheRemoteWalksTheCardsAndOpensOne) {
       traktStatusProvider.overrideWithData(TraktStatus{.configured = true}),
       simklStatusProvider.overrideWithData(DeviceSyncStatus{.configured = true}),
       seenrStatusProvider.overrideWithData(DeviceSyncStatus{.configured = true}),
-      personalTmdbCredentialProvider.overrideWithData(std::optional<std::string>()),
+      test::personalTmdbCredentialBuiltBy(
+          [](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
+            co_return std::optional<std::string>();
+          }),
   });
   ExternalServicesModel hub(container);
   ServiceSectionServices services;
