@@ -29,12 +29,17 @@ OmbrixAlertDialog {
         width: parent ? parent.width : 0
         spacing: 16
 
-        RowLayout {
+        // The title, and the close button at its end.
+        Item {
             Layout.fillWidth: true
-            spacing: 8
+            implicitHeight: Math.max(titleText.implicitHeight, closeButton.implicitHeight)
             Text {
+                id: titleText
                 objectName: "serviceDialogTitle"
-                Layout.fillWidth: true
+                anchors.left: parent.left
+                anchors.right: closeButton.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
                 text: dialog.model.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -46,6 +51,8 @@ OmbrixAlertDialog {
             OmbrixIconButton {
                 id: closeButton
                 objectName: "serviceDialogClose"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 glyph: Glyphs.x
                 label: AppLocalizations.close
                 onClicked: dialog.reject()

@@ -47,7 +47,7 @@ TEST(ServiceDialogScene, ShowsTheCodeOrOnlyTheFailure) {
       {"failure beside a code",
        {false, QStringLiteral("Failed to connect"), QStringLiteral("AB12CD"),
         QStringLiteral("https://trakt.tv/activate/AB12CD")},
-       {"serviceDialogError", "serviceDialogRetry"},
+       {"serviceDialogError", "serviceDialogRetry", "serviceDialogClose"},
        {"serviceDialogCode", "serviceDialogContinue", "serviceDialogWaiting",
         "serviceDialogLoading"}},
       {"requesting",
