@@ -77,7 +77,7 @@ SyncedSimkl syncedSimkl() {
   bool registered = false;
   std::string userId;
   const nlohmann::json account = {{"email", "services-shots@example.com"},
-                                   {"password", "correct horse"}};
+                                  {"password", "correct horse"}};
   detach(
       [](http::HttpClient& client, nlohmann::json body, std::string* id,
          bool* done) -> QCoro::Task<void> {
