@@ -1,5 +1,7 @@
 #include "core/api/backend_interceptors.h"
 
+#include "core/api/backend_client.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -83,7 +85,8 @@ QCoro::Task<http::HttpInterceptor::Flow> ServerDateInterceptor::onResponse(
 
 QCoro::Task<std::optional<HttpResponse>> TimeoutInterceptor::onRequest(HttpRequest& request) {
   if (request.extraFlag(kExtraUseLongReceive)) {
-    constexpr http::Millis kDefault{30'000}, kLong{600'000};
+    constexpr http::Millis kDefault{30'000};
+    constexpr http::Millis kLong = ApiTimeouts::kLongRunning;
     if (!request.timeouts.receive || *request.timeouts.receive == kDefault) {
       request.timeouts.receive = kLong;
     }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
+#include "core/api/backend_client.h"
 #include "core/tracking_services/tracking_status_text.h"
+#include "providers/auth_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/simkl_seenr_cells.h"
 #include "providers/trakt_cells.h"
@@ -19,15 +21,23 @@ using nlohmann::json;
 using test::await;
 using test::processEventsUntil;
 
-// The fake-clock moment of every request whose path holds `part`.
+// The fake-clock moment and receive limit of every request whose path
+// holds `part`, as the chain sends it.
 class RequestMoments final : public http::HttpInterceptor {
  public:
+  struct Sent {
+    std::string url;
+    std::chrono::steady_clock::time_point at;
+    std::optional<http::Millis> receive;
+  };
   RequestMoments(Clock& clock, std::string part) : clock_(clock), part_(std::move(part)) {}
   QCoro::Task<std::optional<http::HttpResponse>> onRequest(http::HttpRequest& request) override {
-    if (request.url.find(part_) != std::string::npos) moments.push_back(clock_.monotonic());
+    if (request.url.find(part_) != std::string::npos) {
+      sent.push_back({request.url, clock_.monotonic(), request.timeouts.receive});
+    }
     co_return std::nullopt;
   }
-  std::vector<std::chrono::steady_clock::time_point> moments;
+  std::vector<Sent> sent;
 
  private:
   Clock& clock_;
@@ -46,8 +56,7 @@ class TrackingServices : public test::BackendTest {
     const std::string root = backend->baseUrl().substr(0, backend->baseUrl().size() - 4);
     container = std::make_unique<state::ProviderContainer>(
         std::vector<state::ProviderOverride>{
-            standinClientOverride(&clock, moments),
-            traktWebHostProvider.overrideWithValue(root),
+            standinClientOverride(&clock, moments), traktWebHostProvider.overrideWithValue(root),
             currentProfileProvider.overrideWith([this](state::Ref&) -> QCoro::Task<Profile> {
               Profile profile;
               profile.id = currentId;
@@ -57,6 +66,14 @@ class TrackingServices : public test::BackendTest {
         clock);
   }
   void TearDown() override {
+    // A reload a test started last (a status after a switch) is let finish
+    // before its client's clock goes.
+    const auto settledRequests = [this] {
+      size_t sent = 0;
+      for (const auto& call : backend->calls()) sent += call.path.starts_with("/profiles/");
+      return sent == answers->count("/profiles/");
+    };
+    EXPECT_TRUE(processEventsUntil(settledRequests));
     subscriptions.clear();
     container.reset();
     test::BackendTest::TearDown();
@@ -98,8 +115,17 @@ class TrackingServices : public test::BackendTest {
     }
   }
 
+  // The job result requests sent so far.
+  std::vector<RequestMoments::Sent> resultRequests() const {
+    std::vector<RequestMoments::Sent> results;
+    for (const auto& sent : moments->sent) {
+      if (sent.url.find("/sync/") != std::string::npos) results.push_back(sent);
+    }
+    return results;
+  }
+
   FakeClock clock;
-  std::shared_ptr<RequestMoments> moments = std::make_shared<RequestMoments>(clock, "/sync/");
+  std::shared_ptr<RequestMoments> moments = std::make_shared<RequestMoments>(clock, "/sync");
   std::string userId, profileA, profileB, currentId;
   std::unique_ptr<state::ProviderContainer> container;
   std::vector<state::ProviderSubscription> subscriptions;
@@ -144,10 +170,12 @@ TEST_F(TrackingServices, TraktPollAnswersBelowFiveHundredAreResults) {
     TraktPollResult result;
   };
   const std::vector<Case> cases = {
-      {{.status = 418, .rawBody = "I'm a teapot"}, {TraktPollKind::error, std::nullopt, "poll failed"}},
+      {{.status = 418, .rawBody = "I'm a teapot"},
+       {TraktPollKind::error, std::nullopt, "poll failed"}},
       {{.status = 429, .body = {{"error", "slow down"}}},
        {TraktPollKind::slowDown, std::nullopt, "slow down"}},
-      {{.status = 410, .body = {{"error", "expired"}}}, {TraktPollKind::expired, std::nullopt, "expired"}},
+      {{.status = 410, .body = {{"error", "expired"}}},
+       {TraktPollKind::expired, std::nullopt, "expired"}},
   };
   for (const Case& c : cases) {
     backend->clearScripts();
@@ -172,6 +200,11 @@ TEST_F(TrackingServices, TraktFullSyncCountsEveryPartAndDropsAStaleProfile) {
   auto outcome = await(traktFullSync(*container, profileA));
   ASSERT_TRUE(outcome);
   EXPECT_EQ(traktFullSyncSummary(l10n, *outcome), "Sent: 4. Imported: 7.\nMy Lists: 1/4");
+  // Each part waits up to 600 s for the backend.
+  ASSERT_EQ(moments->sent.size(), 3U);
+  for (const auto& sent : moments->sent) {
+    EXPECT_EQ(sent.receive, ApiTimeouts::kLongRunning) << sent.url;
+  }
 
   // A failed part counts 0 and the others still finish.
   backend->clearScripts();
@@ -187,7 +220,8 @@ TEST_F(TrackingServices, TraktFullSyncCountsEveryPartAndDropsAStaleProfile) {
   backend->script("POST", path(profileA, "/trakt/sync-lists"),
                   {.delay = std::chrono::milliseconds(300)});
   auto syncing = traktFullSync(*container, profileA);
-  ASSERT_TRUE(processEventsUntil([&] { return calls("POST", path(profileA, "/trakt/sync-lists")) == 3; }));
+  ASSERT_TRUE(
+      processEventsUntil([&] { return calls("POST", path(profileA, "/trakt/sync-lists")) == 3; }));
   switchProfile(profileB);
   settled(currentProfileProvider);
   EXPECT_FALSE(await(std::move(syncing)));
@@ -195,7 +229,8 @@ TEST_F(TrackingServices, TraktFullSyncCountsEveryPartAndDropsAStaleProfile) {
 
 TEST_F(TrackingServices, StatusLinesOfTheThreeServices) {
   standin::setSeenrMissing(backend->db(), true);
-  backend->script("GET", path(profileA, "/simkl/status"), {.status = 404, .body = {{"error", "no"}}});
+  backend->script("GET", path(profileA, "/simkl/status"),
+                  {.status = 404, .body = {{"error", "no"}}});
   link("trakt", {{"username", "ada"}, {"auth_invalid", true}});
   keep(traktStatusProvider);
   keep(simklStatusProvider);
@@ -235,13 +270,13 @@ TEST_F(TrackingServices, SimklDeviceCodeLinksTheProfile) {
   EXPECT_EQ(container->read(simklStatusProvider).valueOrNull()->username, "ada");
 
   // Denied and expired codes answer 403 and 410.
-  for (const auto outcome : {standin::TrackingDeviceOutcome::denied,
-                             standin::TrackingDeviceOutcome::expired}) {
+  for (const auto outcome :
+       {standin::TrackingDeviceOutcome::denied, standin::TrackingDeviceOutcome::expired}) {
     const DeviceSyncDeviceCode next = await(simkl().requestDeviceCode(profileA));
     standin::settleTrackingDevice(backend->db(), next.userCode, outcome);
     EXPECT_EQ(await(simkl().pollDevice(profileA, next.authSessionId)),
               outcome == standin::TrackingDeviceOutcome::denied ? DeviceSyncPollKind::denied
-                                                                 : DeviceSyncPollKind::expired);
+                                                                : DeviceSyncPollKind::expired);
   }
 }
 
@@ -260,9 +295,10 @@ TEST_F(TrackingServices, ForegroundSyncFollowsAJobThatNeverEndsFor150Results) {
   runPauses([&] { return running.isReady(); }, baseline);
   await(std::move(running));
 
-  ASSERT_EQ(moments->moments.size(), 150U);
-  for (size_t i = 1; i < moments->moments.size(); ++i) {
-    EXPECT_EQ(moments->moments[i] - moments->moments[i - 1], std::chrono::seconds(2)) << i;
+  const auto results = resultRequests();
+  ASSERT_EQ(results.size(), 150U);
+  for (size_t i = 1; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].at - results[i - 1].at, std::chrono::seconds(2)) << i;
   }
   EXPECT_EQ(standin::trackingJobTriggers(backend->db(), "simkl"),
             std::vector<std::string>{"foreground"});
@@ -284,7 +320,7 @@ TEST_F(TrackingServices, ForegroundSyncStopsInTheBackgroundAndRefreshesOnComplet
   simkl().setAppInForeground(false);
   clock.advance(DeviceSyncService::kResultPause);
   await(std::move(running));
-  EXPECT_TRUE(moments->moments.empty());
+  EXPECT_TRUE(resultRequests().empty());
   // In the background a call does nothing at all.
   const size_t before = backend->calls().size();
   await(simkl().syncForeground(profileA));
@@ -293,14 +329,17 @@ TEST_F(TrackingServices, ForegroundSyncStopsInTheBackgroundAndRefreshesOnComplet
   // Back in front, a new run follows a new job to its end and refreshes.
   simkl().setAppInForeground(true);
   standin::setTrackingJobReads(backend->db(), 2);
-  const size_t statusReads = calls("GET", path(profileA, "/simkl/status"));
+  const size_t statusAnswers = answers->count("/simkl/status");
   running = simkl().syncForeground(profileA);
   runPauses([&] { return running.isReady(); }, baseline);
   await(std::move(running));
-  EXPECT_EQ(moments->moments.size(), 2U);
+  EXPECT_EQ(resultRequests().size(), 2U);
   EXPECT_EQ(standin::trackingJobTriggers(backend->db(), "simkl").size(), 2U);
-  ASSERT_TRUE(processEventsUntil(
-      [&] { return calls("GET", path(profileA, "/simkl/status")) == statusReads + 2; }));
+  // The ended job refreshed the status cell: a third status read.
+  ASSERT_TRUE(processEventsUntil([&] {
+    return answers->count("/simkl/status") == statusAnswers + 2 &&
+           !container->read(simklStatusProvider).isLoading();
+  }));
 }
 
 TEST_F(TrackingServices, ForegroundSyncRunsOnlyForAValidAutomaticLink) {
@@ -321,6 +360,66 @@ TEST_F(TrackingServices, ForegroundSyncRunsOnlyForAValidAutomaticLink) {
   settled(currentProfileProvider);
   await(container->read(seenrServiceProvider)->syncForeground(profileA));
   EXPECT_EQ(calls("POST", path(profileA, "/seenr/sync")), 0U);
+}
+
+TEST_F(TrackingServices, ForegroundSyncCellStartsARunForEachCurrentProfile) {
+  for (const std::string& id : {profileA, profileB}) {
+    standin::setTrackingLink(backend->db(), "simkl", userId, id, {{"auto_sync", true}});
+  }
+  standin::setTrackingJobReads(backend->db(), 1);
+  const size_t baseline = clock.pendingTimers();
+  keep(simklForegroundSyncProvider);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return calls("POST", path(profileA, "/simkl/sync")) == 1; }));
+  switchProfile(profileB);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return calls("POST", path(profileB, "/simkl/sync")) == 1; }));
+  // Both runs end with their job; the first stops at its next check.
+  runPauses([&] { return simkl().foregroundProfiles().empty(); }, baseline);
+  EXPECT_EQ(standin::trackingJobTriggers(backend->db(), "simkl"),
+            (std::vector<std::string>{"foreground", "foreground"}));
+  EXPECT_EQ(resultRequests().size(), 1U);
+  ASSERT_TRUE(processEventsUntil([&] { return answers->count("/simkl/status") >= 2; }));
+}
+
+TEST_F(TrackingServices, SignOutReloadsTheThreeStatuses) {
+  keep(traktStatusProvider);
+  keep(simklStatusProvider);
+  keep(seenrStatusProvider);
+  settled(traktStatusProvider);
+  settled(simklStatusProvider);
+  settled(seenrStatusProvider);
+  await(container->read(authProvider.notifier()).logout());
+  // Signed out, each status is asked for again (and refused).
+  ASSERT_TRUE(processEventsUntil([&] {
+    return answers->count("/trakt/status") == 2 && answers->count("/simkl/status") == 2 &&
+           answers->count("/seenr/status") == 2;
+  }));
+  EXPECT_TRUE(processEventsUntil([&] { return container->read(simklStatusProvider).hasError(); }));
+}
+
+TEST_F(TrackingServices, JobsCountTheProfilesHistoryAndFavourites) {
+  link("seenr", {{"auto_sync", false}});
+  standin::setTrackingJobReads(backend->db(), 2);
+  await(api().post(path(profileA, "/history/film-1"),
+                   json{{"progress_seconds", 60}, {"duration_seconds", 5400}}));
+  await(api().post(path(profileA, "/history/film-2"),
+                   json{{"progress_seconds", 10}, {"duration_seconds", 3600}}));
+  standin::insertFavorite(backend->db(), userId, profileA, "channel-1", json::object());
+  auto seenr = container->read(seenrServiceProvider);
+  const auto jobId = await(seenr->startSync(profileA));
+  ASSERT_TRUE(jobId);
+  EXPECT_EQ(standin::trackingJobTriggers(backend->db(), "seenr"),
+            std::vector<std::string>{"manual"});
+  EXPECT_EQ(await(seenr->syncResult(profileA, *jobId)).status, "running");
+  const DeviceSyncResult done = await(seenr->syncResult(profileA, *jobId));
+  EXPECT_EQ(done, (DeviceSyncResult{"completed", 2, 1, 0, 0, false}));
+  EXPECT_TRUE(settled(seenrStatusProvider).lastSyncedAt);
+
+  // Without a link the backend refuses to start a job.
+  standin::setTrackingLink(backend->db(), "seenr", userId, profileB, {});
+  await(seenr->disconnect(profileB));
+  EXPECT_THROW(await(seenr->startSync(profileB)), http::HttpException);
 }
 
 }  // namespace

@@ -62,24 +62,31 @@ TEST_F(TrackingStatusText, StatusLinesOfTheCells) {
 }
 
 TEST_F(TrackingStatusText, TraktFullSyncSummary) {
+  const TraktSyncCounts history{3, 5};
+  const TraktSyncCounts watchlist{1, 2};
   const TraktListSyncResult lists{.owned = {.listsPushed = 1, .itemsPushed = 4}};
   TraktListSyncResult listsWithError = lists;
   listsWithError.liked.error = "rate limited";
-  struct Case {
-    TraktFullSyncOutcome outcome;
-    QString text;
+  // A part that failed is none.
+  const auto outcome = [](std::optional<TraktSyncCounts> h, std::optional<TraktSyncCounts> w,
+                          std::optional<TraktListSyncResult> l) {
+    TraktFullSyncOutcome made;
+    made.history = h;
+    made.watchlist = w;
+    made.lists = std::move(l);
+    return made;
   };
-  const std::vector<Case> cases = {
-      {{TraktSyncCounts{3, 5}, TraktSyncCounts{1, 2}, lists}, "Sent: 4. Imported: 7.\nMy Lists: 1/4"},
-      {{std::nullopt, TraktSyncCounts{1, 2}, lists},
+  const std::vector<std::pair<TraktFullSyncOutcome, QString>> cases = {
+      {outcome(history, watchlist, lists), "Sent: 4. Imported: 7.\nMy Lists: 1/4"},
+      {outcome({}, watchlist, lists),
        "Sent: 1. Imported: 2.\nMy Lists: 1/4\nSome items couldn’t be synced. Try again."},
-      {{TraktSyncCounts{3, 5}, TraktSyncCounts{1, 2}, std::nullopt},
+      {outcome(history, watchlist, {}),
        "Sent: 4. Imported: 7.\nSome items couldn’t be synced. Try again."},
-      {{TraktSyncCounts{0, 0}, TraktSyncCounts{0, 0}, listsWithError},
+      {outcome(TraktSyncCounts{}, TraktSyncCounts{}, listsWithError),
        "Sent: 0. Imported: 0.\nMy Lists: 1/4\nSome items couldn’t be synced. Try again."},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(traktFullSyncSummary(l10n, c.outcome), c.text) << c.text.toStdString();
+  for (const auto& [given, text] : cases) {
+    EXPECT_EQ(traktFullSyncSummary(l10n, given), text) << text.toStdString();
   }
 }
 
@@ -90,7 +97,8 @@ TEST_F(TrackingStatusText, JobSummary) {
   };
   const std::vector<Case> cases = {
       {{"completed", 2, 3, 0, 0, false}, "Sent: 2. Imported: 3."},
-      {{"completed", 2, 3, 0, 2, false}, "Sent: 2. Imported: 3.\nSkipped history: 0. Favorites kept: 2."},
+      {{"completed", 2, 3, 0, 2, false},
+       "Sent: 2. Imported: 3.\nSkipped history: 0. Favorites kept: 2."},
       {{"completed", 0, 1, 4, 0, true},
        "Sent: 0. Imported: 1.\nSome items couldn’t be synced. Try again.\nSkipped history: 4. "
        "Favorites kept: 0."},
