@@ -32,9 +32,7 @@ Rectangle {
         id: header
         objectName: "serviceCardHeader-" + root.card.targetId
         width: root.width
-        implicitHeight: headerLayout.implicitHeight + 32
-        topPadding: 16
-        bottomPadding: 16
+        implicitHeight: headerContent.implicitHeight + 32
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: root.card.name
@@ -78,69 +76,73 @@ Rectangle {
                 cornerRadius: root.radius
             }
         }
+    }
 
-        contentItem: Item {
-            implicitHeight: headerLayout.implicitHeight
-            OmbrixIcon {
-                objectName: "serviceCardIcon"
-                visible: ServiceLayout.showsIconsAt(Theme.textScale)
-                anchors.right: parent.right
-                anchors.rightMargin: 40
-                anchors.verticalCenter: parent.verticalCenter
-                size: 56
-                color: "white"
-                opacity: 0.16
-                glyph: root.card.service === ExternalServiceCard.Service.trakt ? Glyphs.tv
-                     : root.card.service === ExternalServiceCard.Service.simkl ? Glyphs.clapperboard
-                     : root.card.service === ExternalServiceCard.Service.seenr ? Glyphs.eye
-                     : root.card.service === ExternalServiceCard.Service.tmdb ? Glyphs.film
-                     : PlayerGlyphs.subtitles
-            }
-            RowLayout {
-                id: headerLayout
-                x: 16
-                width: parent.width - 32
-                spacing: 12
-                ColumnLayout {
+    // The header's content, over the button (clicks reach the button).
+    Item {
+        id: headerContent
+        y: 16
+        width: header.width
+        implicitHeight: headerLayout.implicitHeight
+        OmbrixIcon {
+            objectName: "serviceCardIcon"
+            visible: ServiceLayout.showsIconsAt(Theme.textScale)
+            anchors.right: parent.right
+            anchors.rightMargin: 40
+            anchors.verticalCenter: parent.verticalCenter
+            size: 56
+            color: "white"
+            opacity: 0.16
+            glyph: root.card.service === ExternalServiceCard.Service.trakt ? Glyphs.tv
+                 : root.card.service === ExternalServiceCard.Service.simkl ? Glyphs.clapperboard
+                 : root.card.service === ExternalServiceCard.Service.seenr ? Glyphs.eye
+                 : root.card.service === ExternalServiceCard.Service.tmdb ? Glyphs.film
+                 : PlayerGlyphs.subtitles
+        }
+        RowLayout {
+            id: headerLayout
+            x: 16
+            width: parent.width - 32
+            spacing: 12
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Text {
+                    objectName: "serviceCardName"
                     Layout.fillWidth: true
-                    spacing: 4
-                    Text {
-                        objectName: "serviceCardName"
-                        Layout.fillWidth: true
-                        text: root.card.name
-                        textFormat: Text.PlainText
-                        font.family: Theme.headlineMedium.font.family
-                        font.pointSize: Theme.headlineMedium.font.pointSize
-                        font.weight: Font.Black
-                        color: "white"
-                        elide: Text.ElideRight
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 6
-                        OmbrixIcon {
-                            objectName: "serviceCardAttention"
-                            visible: root.card.needsAttention
-                            glyph: Glyphs.circleAlert
-                            size: 16
-                            color: "white"
-                        }
-                        Text {
-                            objectName: "serviceCardStatus"
-                            Layout.fillWidth: true
-                            text: root.card.statusText
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font: Theme.bodySmall.font
-                            color: "white"
-                        }
-                    }
-                }
-                OmbrixExpansionChevron {
-                    expanded: root.expanded
+                    text: root.card.name
+                    textFormat: Text.PlainText
+                    font.family: Theme.headlineMedium.font.family
+                    font.pointSize: Theme.headlineMedium.font.pointSize
+                    font.weight: Font.Black
                     color: "white"
-                    Layout.alignment: Qt.AlignVCenter
+                    elide: Text.ElideRight
                 }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    OmbrixIcon {
+                        objectName: "serviceCardAttention"
+                        visible: root.card.needsAttention
+                        glyph: Glyphs.circleAlert
+                        size: 16
+                        color: "white"
+                    }
+                    Text {
+                        objectName: "serviceCardStatus"
+                        Layout.fillWidth: true
+                        text: root.card.statusText
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Theme.bodySmall.font
+                        color: "white"
+                    }
+                }
+            }
+            OmbrixExpansionChevron {
+                expanded: root.expanded
+                color: "white"
+                Layout.alignment: Qt.AlignVCenter
             }
         }
     }
