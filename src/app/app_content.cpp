@@ -58,6 +58,7 @@
 #include "providers/live_player_category_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/menu_customization_cells.h"
+#include "providers/personal_tmdb_credential_cells.h"
 #include "providers/player_screen_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
@@ -324,6 +325,7 @@ AppContent::~AppContent() {
   session.beginFirstSetup = nullptr;
   session.clearSelectedProfile = nullptr;
   session.invalidateAccountCells = nullptr;
+  session.clearPersonalTmdbCredentials = nullptr;
   session.runBootSync = nullptr;
   session.resetBootSyncForSessionChange = nullptr;
   session.resetCatalogueFreshness = nullptr;
@@ -508,8 +510,14 @@ void AppContent::installSessionHooks() {
   session.clearSelectedProfile = [container] {
     container->read(selectedProfileIdProvider.notifier()).clear();
   };
+  // The personal TMDB credential belongs to the account: the device's copy
+  // goes, and the next account's backend copy is read.
+  session.clearPersonalTmdbCredentials = [container] {
+    return clearPersonalTmdbCredentials(*container);
+  };
   session.invalidateAccountCells = [container] {
     container->invalidate(profilesProvider);
+    container->invalidate(personalTmdbCredentialProvider);
     container->invalidate(catchupChannelsProvider);
     container->invalidateGroup(statsRefreshGroup);
   };

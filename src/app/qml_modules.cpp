@@ -16,6 +16,7 @@ void qml_register_types_Ombrix_Devices();
 void qml_register_types_Ombrix_Profiles();
 void qml_register_types_Ombrix_Sources();
 void qml_register_types_Ombrix_Settings();
+void qml_register_types_Ombrix_Services();
 void qml_register_types_Ombrix_Update();
 void qml_register_types_Ombrix_Sync();
 void qml_register_types_Ombrix_Shell();
@@ -47,6 +48,7 @@ void registerQmlModules() {
   qml_register_types_Ombrix_Profiles();
   qml_register_types_Ombrix_Sources();
   qml_register_types_Ombrix_Settings();
+  qml_register_types_Ombrix_Services();
   qml_register_types_Ombrix_Update();
   qml_register_types_Ombrix_Sync();
   qml_register_types_Ombrix_Shell();

@@ -9,6 +9,7 @@
 
 #include "core/tmdb/personal_tmdb_client.h"
 #include "models/detail_key.h"
+#include "providers/personal_tmdb_credential_cells.h"
 #include "runtime/state/state.h"
 
 namespace ombrix {
@@ -30,19 +31,6 @@ struct std::hash<ombrix::TmdbSeasonKey> {
 };
 
 namespace ombrix {
-
-// The user's personal TMDB credential (an API key or a read access token),
-// or none. Answers none until the credential can be stored on this device:
-// every title then takes the backend's details.
-inline const auto personalTmdbCredentialProvider =
-    state::FutureProvider<std::optional<std::string>>(
-        [](state::Ref&) -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; },
-        state::ProviderOptions{}.named("personalTmdbCredentialProvider"));
-
-// The hosts the personal TMDB client talks to (tests point them at loopback).
-inline const auto personalTmdbHostsProvider =
-    state::Provider<PersonalTmdbHosts>([](state::Ref&) { return PersonalTmdbHosts{}; },
-                                       state::ProviderOptions{}.named("personalTmdbHostsProvider"));
 
 using PersonalTmdbClientRef = std::shared_ptr<PersonalTmdbClient>;
 

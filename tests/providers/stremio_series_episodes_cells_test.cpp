@@ -10,6 +10,7 @@
 #include "providers/title_detail_cells.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
+#include "support/personal_tmdb_credential_override.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -79,7 +80,7 @@ class AddonSeriesEpisodesCell : public ::testing::Test {
       hosts.images = "http://img.test";
       return hosts;
     }));
-    overrides.push_back(personalTmdbCredentialProvider.overrideWith(
+    overrides.push_back(test::personalTmdbCredentialBuiltBy(
         [credential](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
           if (!credential) co_return std::nullopt;
           co_return std::string(TmdbStandIn::kApiKey);

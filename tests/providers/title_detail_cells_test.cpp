@@ -16,6 +16,7 @@
 #include "runtime/http/http_exception.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/personal_tmdb_credential_override.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -52,7 +53,7 @@ class TitleDetail : public test::BackendTest {
         sourcesProvider.overrideWith([this](state::Ref&) -> QCoro::Task<ProfileScopedList<Source>> {
           co_return ProfileScopedList<Source>(std::nullopt, sources);
         }));
-    overrides.push_back(personalTmdbCredentialProvider.overrideWith(
+    overrides.push_back(test::personalTmdbCredentialBuiltBy(
         [this](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
           co_return std::optional<std::string>(credential);
         }));

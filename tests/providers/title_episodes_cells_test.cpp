@@ -21,6 +21,7 @@
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "support/app_database_override.h"
 #include "support/memory_app_meta.h"
+#include "support/personal_tmdb_credential_override.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
 
@@ -106,7 +107,7 @@ class TitleEpisodes : public ::testing::Test {
           hosts.images = "http://img.test";
           return hosts;
         }));
-    overrides.push_back(personalTmdbCredentialProvider.overrideWith(
+    overrides.push_back(test::personalTmdbCredentialBuiltBy(
         [](state::Ref& ref) -> QCoro::Task<std::optional<std::string>> {
           co_return ref.watch(episodesTestCredentialProvider);
         }));

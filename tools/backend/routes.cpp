@@ -46,6 +46,7 @@ void registerRoutes(StandinBackend& backend) {
   registerCommunityRoutes(backend);
   registerDiscoverRoutes(backend);
   registerTrackingServiceRoutes(backend);
+  registerTmdbApiKeyRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

@@ -416,6 +416,17 @@ std::set<std::string> observedEpisodeKeys(Database& db, const std::string& profi
                                           int64_t tmdbId, const std::string& kind,
                                           const std::string& originId);
 
+// The account's personal TMDB credential (routes_tmdb_api_key.cpp): GET
+// /users/me/tmdb-api-key ({"credential": the stored text, null without
+// one}), PUT ({"credential": a non-empty text}, else 422) and DELETE.
+void registerTmdbApiKeyRoutes(StandinBackend& backend);
+// What the backend holds for an account (tests, seeds); none removes it.
+std::optional<std::string> storedTmdbApiKey(Database& db, const std::string& userId);
+void setStoredTmdbApiKey(Database& db, const std::string& userId,
+                         const std::optional<std::string>& credential);
+// Makes the three key routes answer 405, as a backend without the resource.
+void setTmdbApiKeyResourceUnsupported(Database& db, bool unsupported);
+
 // "2026-12-17T09:42:29Z".
 std::string isoNow();
 // The system time in whole seconds since the Unix epoch, and such a time as

@@ -55,6 +55,7 @@
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
 #include "ombrix_point_shots.h"
+#include "personal_tmdb_shots.h"
 #include "player_quality_shots.h"
 #include "player_statistics_shots.h"
 #include "player_tools_shots.h"
@@ -77,6 +78,7 @@
 #include "runtime/theme/theme.h"
 #include "search_shots.h"
 #include "series_player_shots.h"
+#include "services_shots.h"
 #include "settings_rows_shots.h"
 #include "settings_shots.h"
 #include "sign_in_wall_shots.h"
@@ -429,6 +431,12 @@ int main(int argc, char** argv) {
     if (!only.isEmpty() && !name.contains(only)) return true;
     return shootFile(engine, out, path, properties, width, height, name, nullptr, prepare);
   });
+  ok &= shootPersonalTmdbViews([&](const QString& path, const QVariantMap& properties, int width,
+                                   int height, const QString& name,
+                                   const std::function<void(QQuickItem*)>& prepare) {
+    if (!only.isEmpty() && !name.contains(only)) return true;
+    return shootFile(engine, out, path, properties, width, height, name, nullptr, prepare);
+  });
   ok &= shootTrackingViews(shootAt);
   ok &= shootDiscoverWizard(shootAt);
   ok &= shootSearchScreen(shootAt);
@@ -437,6 +445,7 @@ int main(int argc, char** argv) {
   ok &= shootSourcesPage(shootAt);
   ok &= shootSettingsScreens(shootAt);
   ok &= shootLiveSettingsScreens(shootAt);
+  ok &= shootServiceViews(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,
                                     const std::shared_ptr<test::FakeUnifiedPlayer>& engine,

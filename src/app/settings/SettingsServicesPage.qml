@@ -3,6 +3,7 @@ import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
 import Ombrix.Settings
+import Ombrix.Services
 
 // The services page ("/settings/services"): the outside services
 // (tracking, metadata, subtitles), nothing else.
@@ -10,19 +11,8 @@ Column {
     id: root
     focus: true
 
-    // The services' sections (tracking services and the personal TMDB key
-    // join them here); OpenSubtitles under "subtitles".
-    Column {
-        objectName: "externalServicesSections"
+    ExternalServicesSections {
         width: root.width
-        SettingsSection {
-            width: parent.width
-            compactTop: true
-            grouped: true
-            SettingsTarget {
-                targetId: "subtitles"
-                OpenSubtitlesSettingsRow {}
-            }
-        }
+        subtitlesSection: Component { OpenSubtitlesSettingsRow {} }
     }
 }

@@ -1,0 +1,291 @@
+#include "app/services/tracker_settings_model.h"
+
+#include <stdexcept>
+
+#include "app/app_content.h"
+#include "base/async/async.h"
+#include "core/tracking_services/tracking_status_text.h"
+#include "providers/profile_cells.h"
+#include "providers/simkl_seenr_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/l10n/date_skeleton_format.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
+
+namespace ombrix {
+
+TrackerSettingsModel::TrackerSettingsModel(QObject* parent) : ContentModel(parent) {
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &TrackerSettingsModel::changed);
+}
+
+TrackerSettingsModel::TrackerSettingsModel(Service service, ServiceSectionServices services,
+                                           QObject* parent)
+    : TrackerSettingsModel(parent) {
+  service_ = service;
+  services_ = std::move(services);
+}
+
+TrackerSettingsModel::~TrackerSettingsModel() { *alive_ = false; }
+
+void TrackerSettingsModel::setService(Service service) {
+  // Chosen once, before the section starts.
+  if (service == service_ || tracker_) return;
+  service_ = service;
+  emit changed();
+}
+
+DeviceSyncServiceKind TrackerSettingsModel::kind() const {
+  return service_ == Service::simkl ? DeviceSyncServiceKind::simkl : DeviceSyncServiceKind::seenr;
+}
+
+void TrackerSettingsModel::componentComplete() {
+  if (!content() || services_.container) return;
+  start();
+}
+
+void TrackerSettingsModel::start() {
+  completeServiceSectionServices(services_, content());
+  if (!services_.container || tracker_) return;
+  tracker_ = deviceSyncService(*services_.container, kind());
+  connect(services_.lifecycle, &AppLifecycleTracker::lifecycleChanged, this,
+          &TrackerSettingsModel::onLifecycle);
+  auto changed = [this](const auto&...) { refresh(); };
+  subscriptions_.push_back(services_.container->listen(currentProfileProvider, changed));
+  subscriptions_.push_back(services_.container->listen(
+      kind() == DeviceSyncServiceKind::simkl ? simklStatusProvider : seenrStatusProvider, changed));
+  refresh();
+}
+
+void TrackerSettingsModel::refresh() {
+  state::ProviderContainer& container = *services_.container;
+  const std::optional<std::string> id = knownProfileId(container);
+  if (id != profileId_) {
+    // Another profile: the manual synchronisation is no longer followed.
+    syncTimer_.reset();
+    job_.reset();
+    profileId_ = id;
+    busy_ = false;
+    message_.clear();
+  }
+  const state::AsyncValue<DeviceSyncStatus> status = container.read(
+      kind() == DeviceSyncServiceKind::simkl ? simklStatusProvider : seenrStatusProvider);
+  statusFailed_ = status.hasError() && (!status.isLoading() || !status.hasValue());
+  status_ = statusFailed_ ? std::nullopt : status.valueOrNull();
+  emit changed();
+}
+
+TrackerSettingsModel::View TrackerSettingsModel::view() const {
+  if (statusFailed_) return View::failed;
+  if (!status_) return View::loading;
+  if (!status_->configured) return View::unavailable;
+  if (!profileId_ || profileId_->empty()) return View::hidden;
+  return status_->connected ? View::connected : View::notConnected;
+}
+
+QString TrackerSettingsModel::lastSyncedText() const {
+  if (!status_ || !status_->lastSyncedAt) return QString();
+  const AppLocalizations& l = AppLocalizations::instance();
+  const DateTime local = status_->lastSyncedAt->toLocal();
+  return l.lastSynced(formatDateSkeleton(l.catalogue(), local, "yMd") + u' ' +
+                      formatDateSkeleton(l.catalogue(), local, "jm"));
+}
+
+QString TrackerSettingsModel::statusRowText() const {
+  const AppLocalizations& l = AppLocalizations::instance();
+  switch (view()) {
+    case View::loading:
+      return l.loading();
+    case View::failed:
+      return l.servicesLoadError();
+    case View::unavailable:
+      return l.serviceUnavailable();
+    default:
+      return QString();
+  }
+}
+
+QString TrackerSettingsModel::connectTitle() const {
+  return AppLocalizations::instance().connectService(deviceSyncServiceName(kind()));
+}
+
+QString TrackerSettingsModel::connectSubtitle() const {
+  const AppLocalizations& l = AppLocalizations::instance();
+  return service_ == Service::simkl ? l.simklDescription() : l.seenrDescription();
+}
+
+QString TrackerSettingsModel::reconnectTitle() const {
+  return AppLocalizations::instance().reconnectService(deviceSyncServiceName(kind()));
+}
+
+QString TrackerSettingsModel::syncTitle() const {
+  const AppLocalizations& l = AppLocalizations::instance();
+  return busy_ ? l.syncing() : l.sync();
+}
+
+QString TrackerSettingsModel::disconnectTitle() const {
+  return AppLocalizations::instance().disconnectService(deviceSyncServiceName(kind()));
+}
+
+QString TrackerSettingsModel::disconnectQuestion() const {
+  return AppLocalizations::instance().confirmDisconnectService(deviceSyncServiceName(kind()));
+}
+
+bool TrackerSettingsModel::isCurrent(const std::string& profileId) const {
+  return tracker_ && tracker_->isCurrentProfile(profileId);
+}
+
+bool TrackerSettingsModel::inForeground() const {
+  return services_.lifecycle->state() == AppLifecycleState::resumed;
+}
+
+void TrackerSettingsModel::retryStatus() {
+  if (!services_.container) return;
+  services_.container->invalidate(kind() == DeviceSyncServiceKind::simkl ? simklStatusProvider
+                                                                         : seenrStatusProvider);
+}
+
+void TrackerSettingsModel::connectAccount() {
+  if (!tracker_ || flow_ || !profileId_ || busy_) return;
+  flow_ = std::make_unique<TrackerDeviceFlow>(services_, kind(), *profileId_);
+  connect(flow_.get(), &TrackerDeviceFlow::finished, this, &TrackerSettingsModel::closeDeviceFlow,
+          Qt::QueuedConnection);
+  emit dialogChanged();
+}
+
+void TrackerSettingsModel::closeDeviceFlow() {
+  if (!flow_) return;
+  std::unique_ptr<TrackerDeviceFlow> closing = std::move(flow_);
+  emit dialogChanged();
+  closing.release()->deleteLater();
+}
+
+void TrackerSettingsModel::setAutoSync(bool enabled) {
+  if (!profileId_ || !autoSyncEnabled() || enabled == autoSync()) return;
+  detach(mutate(*profileId_, false, enabled), "services");
+}
+
+void TrackerSettingsModel::requestDisconnect() {
+  if (!profileId_ || busy_ || confirming_) return;
+  confirming_ = true;
+  emit dialogChanged();
+}
+
+void TrackerSettingsModel::answerDisconnect(bool confirmed) {
+  if (!confirming_) return;
+  confirming_ = false;
+  emit dialogChanged();
+  if (!confirmed || !profileId_ || !isCurrent(*profileId_)) return;
+  detach(mutate(*profileId_, true, false), "services");
+}
+
+QCoro::Task<void> TrackerSettingsModel::mutate(std::string profileId, bool disconnecting,
+                                               bool enabled) {
+  if (busy_) co_return;
+  busy_ = true;
+  message_.clear();
+  emit changed();
+  std::shared_ptr<bool> alive = alive_;
+  std::shared_ptr<DeviceSyncService> tracker = tracker_;
+  bool failed = false;
+  try {
+    if (disconnecting) {
+      co_await tracker->disconnect(profileId);
+    } else {
+      co_await tracker->toggleAutoSync(profileId, enabled);
+    }
+  } catch (...) {
+    failed = true;
+  }
+  if (!*alive || !isCurrent(profileId)) co_return;
+  if (failed) message_ = AppLocalizations::instance().servicesLoadError();
+  busy_ = false;
+  emit changed();
+}
+
+void TrackerSettingsModel::runSync() { detach(runSyncAndWait(), "services"); }
+
+QCoro::Task<void> TrackerSettingsModel::runSyncAndWait() {
+  if (busy_ || !tracker_ || !profileId_) co_return;
+  const std::string profileId = *profileId_;
+  busy_ = true;
+  message_.clear();
+  emit changed();
+  std::shared_ptr<bool> alive = alive_;
+  std::shared_ptr<DeviceSyncService> tracker = tracker_;
+  std::optional<std::string> jobId;
+  bool failed = false;
+  try {
+    jobId = co_await tracker->startSync(profileId, false);
+  } catch (...) {
+    failed = true;
+  }
+  if (!*alive || !isCurrent(profileId)) co_return;
+  if (failed || !jobId) {
+    // No job to follow ("missing sync job") fails as any start does.
+    failSync(profileId);
+    co_return;
+  }
+  job_ = std::make_shared<SyncJob>(SyncJob{profileId, *jobId});
+  co_await pollResult(job_);
+}
+
+QCoro::Task<void> TrackerSettingsModel::pollResult(std::shared_ptr<SyncJob> job) {
+  if (!isCurrent(job->profileId) || job != job_ || job->inFlight) co_return;
+  syncTimer_.reset();
+  job->inFlight = true;
+  std::shared_ptr<bool> alive = alive_;
+  std::shared_ptr<DeviceSyncService> tracker = tracker_;
+  std::optional<DeviceSyncResult> result;
+  bool failed = false;
+  try {
+    result = co_await tracker->syncResult(job->profileId, job->jobId);
+  } catch (...) {
+    failed = true;
+  }
+  job->inFlight = false;
+  if (!*alive || job != job_ || !isCurrent(job->profileId)) co_return;
+  if (failed) {
+    failSync(job->profileId);
+    co_return;
+  }
+  const AppLocalizations& l = AppLocalizations::instance();
+  if (result->isTerminal()) {
+    tracker->refreshUserState(job->profileId);
+    job_.reset();
+    busy_ = false;
+    message_ = result->isCompleted() ? deviceSyncSummary(l, *result) : l.syncFailed();
+    emit changed();
+    co_return;
+  }
+  ++job->results;
+  if (job->results >= kMaxResults) {
+    job_.reset();
+    busy_ = false;
+    message_ = service_ == Service::simkl ? l.errorRequestTimeout() : l.serviceSyncBackground();
+    emit changed();
+    co_return;
+  }
+  // Away from the foreground the step waits for the return.
+  if (!inForeground()) co_return;
+  syncTimer_ = services_.container->clock().schedule(
+      kResultPause, [this, job] { detach(pollResult(job), "services"); });
+}
+
+void TrackerSettingsModel::failSync(const std::string& profileId) {
+  if (!isCurrent(profileId)) return;
+  job_.reset();
+  syncTimer_.reset();
+  busy_ = false;
+  message_ = AppLocalizations::instance().syncFailed();
+  emit changed();
+}
+
+void TrackerSettingsModel::onLifecycle(AppLifecycleState state) {
+  if (state != AppLifecycleState::resumed) {
+    syncTimer_.reset();
+    return;
+  }
+  if (busy_ && job_ && !job_->inFlight) detach(pollResult(job_), "services");
+}
+
+}  // namespace ombrix

@@ -1,0 +1,166 @@
+#include "app/services/trakt_settings_model.h"
+
+#include "app/app_content.h"
+#include "base/async/async.h"
+#include "core/tracking_services/tracking_status_text.h"
+#include "providers/profile_cells.h"
+#include "providers/trakt_cells.h"
+#include "runtime/l10n/app_localizations.h"
+
+namespace ombrix {
+TraktSettingsModel::TraktSettingsModel(QObject* parent) : ContentModel(parent) {
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &TraktSettingsModel::changed);
+}
+
+TraktSettingsModel::TraktSettingsModel(ServiceSectionServices services, QObject* parent)
+    : TraktSettingsModel(parent) {
+  services_ = std::move(services);
+}
+
+TraktSettingsModel::~TraktSettingsModel() { *alive_ = false; }
+
+void TraktSettingsModel::componentComplete() {
+  if (!content() || services_.container) return;
+  start();
+}
+
+void TraktSettingsModel::start() {
+  completeServiceSectionServices(services_, content());
+  if (!services_.container || !subscriptions_.empty()) return;
+  auto changed = [this](const auto&...) { refresh(); };
+  subscriptions_.push_back(services_.container->listen(currentProfileProvider, changed));
+  subscriptions_.push_back(services_.container->listen(traktStatusProvider, changed));
+  refresh();
+}
+
+void TraktSettingsModel::refresh() {
+  state::ProviderContainer& container = *services_.container;
+  const std::optional<std::string> id = knownProfileId(container);
+  if (id && id != profileId_) {
+    // Another profile: a synchronisation of the previous one no longer locks the rows.
+    profileId_ = id;
+    syncing_ = false;
+  }
+  const state::AsyncValue<TraktStatus> status = container.read(traktStatusProvider);
+  statusFailed_ = status.hasError() && (!status.isLoading() || !status.hasValue());
+  status_ = statusFailed_ ? std::nullopt : status.valueOrNull();
+  emit changed();
+}
+
+TraktSettingsModel::View TraktSettingsModel::view() const {
+  if (statusFailed_) return View::failed;
+  if (!status_) return View::loading;
+  if (!status_->configured) return View::unavailable;
+  if (!profileId_) return View::hidden;
+  return status_->connected ? View::connected : View::notConnected;
+}
+
+QString TraktSettingsModel::statusRowText() const {
+  const AppLocalizations& l = AppLocalizations::instance();
+  switch (view()) {
+    case View::loading:
+      return l.loading();
+    case View::failed:
+      return l.servicesLoadError();
+    case View::unavailable:
+      return l.serviceUnavailable();
+    default:
+      return QString();
+  }
+}
+
+QString TraktSettingsModel::connectTitle() const {
+  return AppLocalizations::instance().connectService(QStringLiteral("Trakt"));
+}
+
+QString TraktSettingsModel::syncTitle() const {
+  const AppLocalizations& l = AppLocalizations::instance();
+  return syncing_ ? l.syncing() : l.sync();
+}
+
+bool TraktSettingsModel::isCurrent(const std::string& profileId) const {
+  if (!services_.container) return false;
+  return knownProfileId(*services_.container) == profileId;
+}
+
+void TraktSettingsModel::retryStatus() {
+  if (services_.container) services_.container->invalidate(traktStatusProvider);
+}
+
+void TraktSettingsModel::connectAccount() {
+  if (!services_.container || flow_) return;
+  const std::optional<std::string> id = knownProfileId(*services_.container);
+  if (!id) return;
+  flow_ = std::make_unique<TraktDeviceFlow>(services_, *id);
+  connect(flow_.get(), &TraktDeviceFlow::finished, this, &TraktSettingsModel::closeDeviceFlow,
+          Qt::QueuedConnection);
+  emit dialogChanged();
+}
+
+void TraktSettingsModel::closeDeviceFlow() {
+  if (!flow_) return;
+  std::unique_ptr<TraktDeviceFlow> closing = std::move(flow_);
+  emit dialogChanged();
+  closing.release()->deleteLater();
+}
+
+void TraktSettingsModel::runFullSync() { detach(runFullSyncAndWait(), "trakt"); }
+
+QCoro::Task<void> TraktSettingsModel::runFullSyncAndWait() {
+  if (syncing_ || !services_.container) co_return;
+  syncing_ = true;
+  emit changed();
+  const std::optional<std::string> id = knownProfileId(*services_.container);
+  if (!id) {
+    syncing_ = false;
+    emit changed();
+    co_return;
+  }
+  std::shared_ptr<bool> alive = alive_;
+  std::optional<TraktFullSyncOutcome> outcome = co_await traktFullSync(*services_.container, *id);
+  // Another profile, or the section went: nothing is shown.
+  if (!*alive || !outcome || !isCurrent(*id)) co_return;
+  syncing_ = false;
+  emit changed();
+  services_.notify(traktFullSyncSummary(AppLocalizations::instance(), *outcome));
+}
+
+void TraktSettingsModel::setAutoSync(bool enabled) {
+  if (!profileId_ || !autoSyncEnabled()) return;
+  detach(mutate(*profileId_, false, enabled), "trakt");
+}
+
+void TraktSettingsModel::requestDisconnect() {
+  if (!profileId_ || !disconnectEnabled() || confirming_) return;
+  confirming_ = true;
+  emit dialogChanged();
+}
+
+void TraktSettingsModel::answerDisconnect(bool confirmed) {
+  if (!confirming_) return;
+  confirming_ = false;
+  emit dialogChanged();
+  if (!confirmed || !profileId_ || !isCurrent(*profileId_)) return;
+  detach(mutate(*profileId_, true, false), "trakt");
+}
+
+QCoro::Task<void> TraktSettingsModel::mutate(std::string profileId, bool disconnecting,
+                                             bool enabled) {
+  std::shared_ptr<bool> alive = alive_;
+  const auto service = services_.container->read(traktServiceProvider);
+  bool failed = false;
+  try {
+    if (disconnecting) {
+      co_await service->disconnect(profileId);
+    } else {
+      co_await service->toggleAutoSync(enabled, profileId);
+    }
+  } catch (...) {
+    failed = true;
+  }
+  if (!*alive || !failed || !isCurrent(profileId)) co_return;
+  services_.notify(AppLocalizations::instance().servicesLoadError());
+}
+
+}  // namespace ombrix
