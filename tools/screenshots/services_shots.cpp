@@ -78,9 +78,11 @@ SyncedSimkl syncedSimkl() {
   std::string userId;
   detach(
       [](http::HttpClient& client, std::string* id, bool* done) -> QCoro::Task<void> {
-        auto reply = co_await client.post(
-            "/auth/register",
-            nlohmann::json{{"email", "services-shots@example.com"}, {"password", "correct horse"}});
+        const std::string path = "/auth/register";
+        const nlohmann::json body = {{"email", "services-shots@example.com"},
+                                     {"password", "correct horse"}};
+        auto posting = client.post(path, body);
+        auto reply = co_await std::move(posting);
         const nlohmann::json json = reply.json();
         *id = json["user"]["id"].get<std::string>();
         co_await TokenStorage::saveTokens(json["tokens"]["access_token"].get<std::string>(),
