@@ -1,14 +1,14 @@
 #include "providers/simkl_seenr_cells.h"
 
+#include "base/async/async.h"
+#include "base/errors/errors.h"
+#include "base/text/percent_encoding.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "providers/api_cells.h"
 #include "providers/favorites_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/watch_history_cells.h"
-#include "base/async/async.h"
-#include "base/errors/errors.h"
-#include "base/text/percent_encoding.h"
 #include "runtime/http/http_exception.h"
 
 namespace ombrix {
@@ -74,7 +74,8 @@ QCoro::Task<DeviceSyncStatus> DeviceSyncService::status(std::string profileId) {
 }
 
 QCoro::Task<DeviceSyncDeviceCode> DeviceSyncService::requestDeviceCode(std::string profileId) {
-  auto sending = deviceSyncSend(container_, deviceSyncRequest("POST", path(profileId) + "/device-code"));
+  auto sending =
+      deviceSyncSend(container_, deviceSyncRequest("POST", path(profileId) + "/device-code"));
   http::HttpResponse response = co_await std::move(sending);
   auto decoding = deviceSyncJson(std::move(response));
   const nlohmann::json body = co_await std::move(decoding);
@@ -168,8 +169,8 @@ QCoro::Task<void> DeviceSyncService::syncForeground(std::string profileId) {
   try {
     auto reading = status(profileId);
     const DeviceSyncStatus current = co_await std::move(reading);
-    const bool wanted = current.configured && current.connected && current.autoSync &&
-                        !current.authInvalid;
+    const bool wanted =
+        current.configured && current.connected && current.autoSync && !current.authInvalid;
     if (wanted && isCurrentProfile(profileId)) {
       auto starting = startSync(profileId, true);
       const std::optional<std::string> jobId = co_await std::move(starting);

@@ -113,8 +113,7 @@ QCoro::Task<TraktSyncCounts> TraktService::syncWatchlist(std::string profileId) 
 }
 
 QCoro::Task<TraktListSyncResult> TraktService::syncLists(std::string profileId) {
-  auto sending =
-      traktSendForJson(container_, traktLongRequest(traktPath(profileId, "sync-lists")));
+  auto sending = traktSendForJson(container_, traktLongRequest(traktPath(profileId, "sync-lists")));
   const nlohmann::json body = co_await std::move(sending);
   co_return TraktListSyncResult::fromJson(body);
 }
@@ -135,7 +134,7 @@ const state::FutureProvider<TraktStatus> traktStatusProvider(
     state::ProviderOptions{}.named("traktStatusProvider"));
 
 QCoro::Task<std::optional<TraktFullSyncOutcome>> traktFullSync(state::ProviderContainer& container,
-                                                              std::string profileId) {
+                                                               std::string profileId) {
   const state::ContainerHandle handle = state::ContainerHandle::of(container);
   std::shared_ptr<TraktService> service;
   try {

@@ -14,9 +14,9 @@ namespace ombrix {
 
 // Trakt's web host; the activation page is this + "/activate/" + the user
 // code. "https://trakt.tv" by default; tests point it at the stand-in.
-inline const auto traktWebHostProvider = state::Provider<std::string>(
-    [](state::Ref&) { return std::string("https://trakt.tv"); },
-    state::ProviderOptions{}.named("traktWebHostProvider"));
+inline const auto traktWebHostProvider =
+    state::Provider<std::string>([](state::Ref&) { return std::string("https://trakt.tv"); },
+                                 state::ProviderOptions{}.named("traktWebHostProvider"));
 
 // A profile's Trakt link through the backend, one operation per endpoint
 // under "/profiles/<id>/trakt/". Keeps nothing but its handle on the
@@ -68,6 +68,6 @@ extern const state::FutureProvider<TraktStatus> traktStatusProvider;
 // lists and history cells and returns the outcome; otherwise returns none
 // and touches nothing. Never throws.
 QCoro::Task<std::optional<TraktFullSyncOutcome>> traktFullSync(state::ProviderContainer& container,
-                                                              std::string profileId);
+                                                               std::string profileId);
 
 }  // namespace ombrix

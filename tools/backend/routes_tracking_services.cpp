@@ -62,7 +62,7 @@ std::string nowText(Database& db) {
 json linkStatus(Database& db, const std::string& service, const std::string& userId,
                 const std::string& profileId) {
   const bool configured = switchValue(db, service + ".configured", 1) != 0;
-  json status = {{"configured", configured}, {"connected", false}, {"username", nullptr},
+  json status = {{"configured", configured}, {"connected", false},   {"username", nullptr},
                  {"auto_sync", false},       {"client_id", nullptr}, {"auth_invalid", false}};
   if (service != "trakt") status["last_synced_at"] = nullptr;
   const auto rows = db.query(
@@ -83,17 +83,19 @@ json linkStatus(Database& db, const std::string& service, const std::string& use
 
 bool linked(Database& db, const std::string& service, const std::string& userId,
             const std::string& profileId) {
-  return !db.query("SELECT 1 FROM tracking_links WHERE service = ? AND user_id = ? AND"
-                   " profile_id = ?",
-                   {service, userId, profileId})
+  return !db.query(
+                "SELECT 1 FROM tracking_links WHERE service = ? AND user_id = ? AND"
+                " profile_id = ?",
+                {service, userId, profileId})
               .empty();
 }
 
 void markSynced(Database& db, const std::string& service, const std::string& userId,
                 const std::string& profileId) {
-  db.run("UPDATE tracking_links SET last_synced_at = ? WHERE service = ? AND user_id = ? AND"
-         " profile_id = ?",
-         {nowText(db), service, userId, profileId});
+  db.run(
+      "UPDATE tracking_links SET last_synced_at = ? WHERE service = ? AND user_id = ? AND"
+      " profile_id = ?",
+      {nowText(db), service, userId, profileId});
 }
 
 int64_t favoriteCount(Database& db, const std::string& userId, const std::string& profileId) {
@@ -109,13 +111,17 @@ json deviceCodeReply(Database& db, const Call& call, const std::string& service,
                      const std::string& profileId) {
   const std::string secret = freshToken(db, 16);
   const std::string userCode = freshUserCode(db);
-  db.run("INSERT INTO tracking_devices (secret, user_code, service, user_id, profile_id, state)"
-         " VALUES (?, ?, ?, ?, ?, 'pending')",
-         {secret, userCode, service, *call.userId, profileId});
+  db.run(
+      "INSERT INTO tracking_devices (secret, user_code, service, user_id, profile_id, state)"
+      " VALUES (?, ?, ?, ?, ?, 'pending')",
+      {secret, userCode, service, *call.userId, profileId});
   const std::string page = originOf(call) + "/activate";
   if (service == "trakt") {
-    return {{"device_code", secret}, {"user_code", userCode}, {"verification_url", page},
-            {"expires_in", 600},     {"interval", 5}};
+    return {{"device_code", secret},
+            {"user_code", userCode},
+            {"verification_url", page},
+            {"expires_in", 600},
+            {"interval", 5}};
   }
   return {{"auth_session_id", secret}, {"user_code", userCode},
           {"verification_uri", page},  {"verification_uri_complete", page + "/" + userCode},
@@ -135,9 +141,10 @@ Reply pollReply(Database& db, const Call& call, const std::string& service,
   if (state == "expired") return Reply::error(410, "expired");
   if (state != "approved") return Reply::json({{"status", "pending"}}, 202);
   const std::string username = rows[0][1].text;
-  db.run("INSERT OR REPLACE INTO tracking_links (service, user_id, profile_id, username,"
-         " auto_sync, auth_invalid) VALUES (?, ?, ?, ?, 1, 0)",
-         {service, *call.userId, profileId, username});
+  db.run(
+      "INSERT OR REPLACE INTO tracking_links (service, user_id, profile_id, username,"
+      " auto_sync, auth_invalid) VALUES (?, ?, ?, ?, 1, 0)",
+      {service, *call.userId, profileId, username});
   return Reply::json({{"username", username}});
 }
 
@@ -155,8 +162,8 @@ std::string activationPage(const std::string& userCode, const std::string& state
     page += "<p>Code <strong>" + userCode + "</strong>: " + state + "</p>";
     if (state == "pending") {
       for (const char* action : {"approve", "deny"}) {
-        page += std::string("<form method=\"post\" action=\"/activate/") + userCode + "/" +
-                action + "\"><button>" + action + "</button></form>";
+        page += std::string("<form method=\"post\" action=\"/activate/") + userCode + "/" + action +
+                "\"><button>" + action + "</button></form>";
       }
     }
   }
@@ -223,16 +230,18 @@ void registerTraktRoutes(StandinBackend& backend) {
                   if (!linked(db, "trakt", *call.userId, profileId)) {
                     return Reply::error(409, "not connected");
                   }
-                  db.run("UPDATE tracking_links SET auto_sync = ? WHERE service = 'trakt' AND"
-                         " user_id = ? AND profile_id = ?",
-                         {call.body["auto_sync"].get<bool>() ? 1 : 0, *call.userId, profileId});
+                  db.run(
+                      "UPDATE tracking_links SET auto_sync = ? WHERE service = 'trakt' AND"
+                      " user_id = ? AND profile_id = ?",
+                      {call.body["auto_sync"].get<bool>() ? 1 : 0, *call.userId, profileId});
                   return Reply::empty();
                 }));
   backend.route("DELETE", base + "disconnect", Auth::required,
                 guarded([](Call& call, Database& db, const std::string& profileId) {
-                  db.run("DELETE FROM tracking_links WHERE service = 'trakt' AND user_id = ? AND"
-                         " profile_id = ?",
-                         {*call.userId, profileId});
+                  db.run(
+                      "DELETE FROM tracking_links WHERE service = 'trakt' AND user_id = ? AND"
+                      " profile_id = ?",
+                      {*call.userId, profileId});
                   return Reply::empty();
                 }));
   // The synchronisations answer at once with what the profile holds.
@@ -246,23 +255,23 @@ void registerTraktRoutes(StandinBackend& backend) {
                       static_cast<int64_t>(standinHistoryCount(backend, *call.userId, profileId));
                   return Reply::json({{"synced", history}, {"pulled", 0}});
                 }));
-  backend.route("POST", base + "sync-watchlist", Auth::required,
-                guarded([](Call& call, Database& db, const std::string& profileId) {
-                  if (!linked(db, "trakt", *call.userId, profileId)) {
-                    return Reply::error(409, "not connected");
-                  }
-                  return Reply::json(
-                      {{"pushed", favoriteCount(db, *call.userId, profileId)}, {"pulled", 0}});
-                }));
-  backend.route("POST", base + "sync-lists", Auth::required,
-                guarded([](Call& call, Database& db, const std::string& profileId) {
-                  if (!linked(db, "trakt", *call.userId, profileId)) {
-                    return Reply::error(409, "not connected");
-                  }
-                  return Reply::json({{"owned", json::object()},
-                                      {"liked", json::object()},
-                                      {"smart", json::object()}});
-                }));
+  backend.route(
+      "POST", base + "sync-watchlist", Auth::required,
+      guarded([](Call& call, Database& db, const std::string& profileId) {
+        if (!linked(db, "trakt", *call.userId, profileId)) {
+          return Reply::error(409, "not connected");
+        }
+        return Reply::json({{"pushed", favoriteCount(db, *call.userId, profileId)}, {"pulled", 0}});
+      }));
+  backend.route(
+      "POST", base + "sync-lists", Auth::required,
+      guarded([](Call& call, Database& db, const std::string& profileId) {
+        if (!linked(db, "trakt", *call.userId, profileId)) {
+          return Reply::error(409, "not connected");
+        }
+        return Reply::json(
+            {{"owned", json::object()}, {"liked", json::object()}, {"smart", json::object()}});
+      }));
 }
 
 void registerJobServiceRoutes(StandinBackend& backend) {
@@ -314,9 +323,10 @@ void registerJobServiceRoutes(StandinBackend& backend) {
           return Reply::error(400, "auto_sync is required");
         }
         if (!linked(db, service, *call.userId, id)) return Reply::error(409, "not connected");
-        db.run("UPDATE tracking_links SET auto_sync = ? WHERE service = ? AND user_id = ? AND"
-               " profile_id = ?",
-               {call.body["auto_sync"].get<bool>() ? 1 : 0, service, *call.userId, id});
+        db.run(
+            "UPDATE tracking_links SET auto_sync = ? WHERE service = ? AND user_id = ? AND"
+            " profile_id = ?",
+            {call.body["auto_sync"].get<bool>() ? 1 : 0, service, *call.userId, id});
         return Reply::empty();
       }));
   backend.route(
@@ -328,30 +338,32 @@ void registerJobServiceRoutes(StandinBackend& backend) {
       }));
   // A job counts the profile's history and favourites when it starts and
   // completes after the set number of result reads.
-  backend.route("POST", base + "sync", Auth::required,
-                guarded([&backend](Call& call, Database& db, const std::string& service,
-                                   const std::string& id) {
-                  if (!linked(db, service, *call.userId, id)) {
-                    return Reply::error(409, "not connected");
-                  }
-                  const json result = {
-                      {"status", "completed"},
-                      {"pushed", static_cast<int64_t>(standinHistoryCount(backend, *call.userId, id))},
-                      {"pulled", favoriteCount(db, *call.userId, id)},
-                      {"history", {{"skipped", 0}}},
-                      {"favorites", {{"skipped", 0}, {"blocked_removals", 0}}}};
-                  const std::string jobId = freshToken(db, 8);
-                  std::string trigger = "manual";
-                  if (call.body.is_object() && call.body.contains("trigger") &&
-                      call.body["trigger"].is_string()) {
-                    trigger = call.body["trigger"].get<std::string>();
-                  }
-                  db.run("INSERT INTO tracking_jobs (id, service, user_id, profile_id, reads_left,"
-                         " result, trigger) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                         {jobId, service, *call.userId, id,
-                          switchValue(db, "job_reads", kDefaultJobReads), result.dump(), trigger});
-                  return Reply::json({{"job_id", jobId}});
-                }));
+  backend.route(
+      "POST", base + "sync", Auth::required,
+      guarded(
+          [&backend](Call& call, Database& db, const std::string& service, const std::string& id) {
+            if (!linked(db, service, *call.userId, id)) {
+              return Reply::error(409, "not connected");
+            }
+            const json result = {
+                {"status", "completed"},
+                {"pushed", static_cast<int64_t>(standinHistoryCount(backend, *call.userId, id))},
+                {"pulled", favoriteCount(db, *call.userId, id)},
+                {"history", {{"skipped", 0}}},
+                {"favorites", {{"skipped", 0}, {"blocked_removals", 0}}}};
+            const std::string jobId = freshToken(db, 8);
+            std::string trigger = "manual";
+            if (call.body.is_object() && call.body.contains("trigger") &&
+                call.body["trigger"].is_string()) {
+              trigger = call.body["trigger"].get<std::string>();
+            }
+            db.run(
+                "INSERT INTO tracking_jobs (id, service, user_id, profile_id, reads_left,"
+                " result, trigger) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {jobId, service, *call.userId, id, switchValue(db, "job_reads", kDefaultJobReads),
+                 result.dump(), trigger});
+            return Reply::json({{"job_id", jobId}});
+          }));
   backend.route(
       "GET", base + "sync/([^/]+)", Auth::required,
       guarded([](Call& call, Database& db, const std::string& service, const std::string& id) {
@@ -380,13 +392,12 @@ void registerActivationPages(StandinBackend& backend) {
     std::string page = activationPage(code, code.empty() ? "" : deviceState(backend.db(), code));
     return Reply::raw(std::move(page), "text/html; charset=utf-8");
   });
-  backend.routeOutsideApi("GET", "/activate/([A-Za-z0-9-]{1,32})", Auth::none,
-                          [&backend](Call& call) {
-                            const std::string code = typedCode(call.param(1));
-                            std::string page =
-                                activationPage(code, deviceState(backend.db(), code));
-                            return Reply::raw(std::move(page), "text/html; charset=utf-8");
-                          });
+  backend.routeOutsideApi(
+      "GET", "/activate/([A-Za-z0-9-]{1,32})", Auth::none, [&backend](Call& call) {
+        const std::string code = typedCode(call.param(1));
+        std::string page = activationPage(code, deviceState(backend.db(), code));
+        return Reply::raw(std::move(page), "text/html; charset=utf-8");
+      });
   backend.routeOutsideApi(
       "POST", "/activate/([A-Za-z0-9-]{1,32})/(approve|deny)", Auth::none, [&backend](Call& call) {
         const std::string code = typedCode(call.param(1));
@@ -427,20 +438,23 @@ void registerTrackingServiceRoutes(StandinBackend& backend) {
 bool settleTrackingDevice(Database& db, const std::string& userCode, TrackingDeviceOutcome outcome,
                           const std::string& username) {
   createTrackingServiceSchema(db);
-  const char* state = outcome == TrackingDeviceOutcome::approved  ? "approved"
+  const char* state = outcome == TrackingDeviceOutcome::approved ? "approved"
                       : outcome == TrackingDeviceOutcome::denied ? "denied"
                                                                  : "expired";
-  return db.run("UPDATE tracking_devices SET state = ?, username = ? WHERE user_code = ? AND"
-                " state = 'pending'",
-                {state, username.empty() ? std::string(kDefaultUsername) : username,
-                 typedCode(userCode)}) > 0;
+  return db.run(
+             "UPDATE tracking_devices SET state = ?, username = ? WHERE user_code = ? AND"
+             " state = 'pending'",
+             {state, username.empty() ? std::string(kDefaultUsername) : username,
+              typedCode(userCode)}) > 0;
 }
 
 void setTrackingServiceConfigured(Database& db, const std::string& service, bool configured) {
   setSwitch(db, service + ".configured", configured ? 1 : 0);
 }
 
-void setSeenrMissing(Database& db, bool missing) { setSwitch(db, "seenr.missing", missing ? 1 : 0); }
+void setSeenrMissing(Database& db, bool missing) {
+  setSwitch(db, "seenr.missing", missing ? 1 : 0);
+}
 
 void setTrackingJobReads(Database& db, int reads) { setSwitch(db, "job_reads", reads); }
 
@@ -454,10 +468,11 @@ void setTrackingLink(Database& db, const std::string& service, const std::string
   const auto flag = [&link](const char* key) {
     return link.contains(key) && link[key].is_boolean() && link[key].get<bool>() ? 1 : 0;
   };
-  db.run("INSERT OR REPLACE INTO tracking_links (service, user_id, profile_id, username,"
-         " auto_sync, auth_invalid, last_synced_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-         {service, userId, profileId, text("username"), flag("auto_sync"), flag("auth_invalid"),
-          text("last_synced_at")});
+  db.run(
+      "INSERT OR REPLACE INTO tracking_links (service, user_id, profile_id, username,"
+      " auto_sync, auth_invalid, last_synced_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {service, userId, profileId, text("username"), flag("auto_sync"), flag("auth_invalid"),
+       text("last_synced_at")});
 }
 
 std::vector<std::string> trackingJobTriggers(Database& db, const std::string& service) {

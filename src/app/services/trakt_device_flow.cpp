@@ -33,7 +33,6 @@ bool isTransientPollFailure(const std::exception_ptr& error) {
   }
 }
 
-
 }  // namespace
 
 TraktDeviceFlow::TraktDeviceFlow(ServiceSectionServices services, std::string profileId,

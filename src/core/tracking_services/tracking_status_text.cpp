@@ -18,15 +18,15 @@ QString accountStatus(const AppLocalizations& l10n, bool configured, bool connec
 }
 
 ServiceStatusLine serviceStatusLine(const AppLocalizations& l10n, const TraktStatus& status) {
-  return {accountStatus(l10n, status.configured, status.connected, status.authInvalid,
-                        status.username),
-          status.authInvalid};
+  return {
+      accountStatus(l10n, status.configured, status.connected, status.authInvalid, status.username),
+      status.authInvalid};
 }
 
 ServiceStatusLine serviceStatusLine(const AppLocalizations& l10n, const DeviceSyncStatus& status) {
-  return {accountStatus(l10n, status.configured, status.connected, status.authInvalid,
-                        status.username),
-          status.authInvalid};
+  return {
+      accountStatus(l10n, status.configured, status.connected, status.authInvalid, status.username),
+      status.authInvalid};
 }
 
 ServiceStatusLine serviceStatusFailedLine(const AppLocalizations& l10n) {
@@ -40,15 +40,15 @@ ServiceStatusLine serviceStatusLoadingLine(const AppLocalizations& l10n) {
 QString traktFullSyncSummary(const AppLocalizations& l10n, const TraktFullSyncOutcome& outcome) {
   const TraktSyncCounts history = outcome.history.value_or(TraktSyncCounts{});
   const TraktSyncCounts watchlist = outcome.watchlist.value_or(TraktSyncCounts{});
-  QString text = l10n.serviceSyncSummary(history.pushed + watchlist.pushed,
-                                         history.pulled + watchlist.pulled);
+  QString text =
+      l10n.serviceSyncSummary(history.pushed + watchlist.pushed, history.pulled + watchlist.pulled);
   if (outcome.lists) {
     text += QStringLiteral("\n") + l10n.customLists() + QStringLiteral(": ") +
             QString::number(outcome.lists->listCount()) + QStringLiteral("/") +
             QString::number(outcome.lists->itemCount());
   }
-  const bool partial = !outcome.history || !outcome.watchlist || !outcome.lists ||
-                       outcome.lists->anyError();
+  const bool partial =
+      !outcome.history || !outcome.watchlist || !outcome.lists || outcome.lists->anyError();
   if (partial) text += QStringLiteral("\n") + l10n.serviceSyncPartial();
   return text;
 }

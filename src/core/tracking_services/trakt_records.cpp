@@ -31,9 +31,8 @@ TraktDeviceCode TraktDeviceCode::fromJson(const nlohmann::json& json) {
   code.userCode = tj::requiredString(o, "user_code", what);
   tj::requiredString(o, "verification_url", what);  // required, not kept
   tj::number(o, "expires_in", what);                // checked, not kept
-  code.interval =
-      std::clamp(tj::number(o, "interval", what).value_or(kDefaultInterval), kMinInterval,
-                 kMaxInterval);
+  code.interval = std::clamp(tj::number(o, "interval", what).value_or(kDefaultInterval),
+                             kMinInterval, kMaxInterval);
   return code;
 }
 

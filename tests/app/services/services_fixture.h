@@ -43,7 +43,8 @@ class ServicesViewTest : public BackendTest {
   void TearDown() override {
     // Every request of the container's client answered (the sign-up is the
     // one made without it) before the client goes.
-    EXPECT_TRUE(processEventsUntil([&] { return answers->count("/") + 1 == backend->calls().size(); }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return answers->count("/") + 1 == backend->calls().size(); }));
     await(container->dispose());
     container.reset();
     BackendTest::TearDown();

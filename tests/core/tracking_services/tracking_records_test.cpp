@@ -11,7 +11,8 @@ namespace {
 
 using nlohmann::json;
 
-const json kTraktCode = {{"device_code", "dev-1"}, {"user_code", "ABCD1234"},
+const json kTraktCode = {{"device_code", "dev-1"},
+                         {"user_code", "ABCD1234"},
                          {"verification_url", "https://trakt.tv/activate"}};
 
 json with(json base, const json& patch) {
@@ -25,9 +26,9 @@ TEST(TraktRecords, DeviceCodeIntervalDefaultsTruncatesAndClamps) {
     int interval;
   };
   const std::vector<Case> cases = {
-      {json::object(), 5},          {{{"interval", nullptr}}, 5}, {{{"interval", 7.9}}, 7},
-      {{{"interval", 0}}, 1},       {{{"interval", -3}}, 1},      {{{"interval", 900}}, 300},
-      {{{"interval", 12}}, 12},     {{{"expires_in", 600}}, 5},
+      {json::object(), 5},      {{{"interval", nullptr}}, 5}, {{{"interval", 7.9}}, 7},
+      {{{"interval", 0}}, 1},   {{{"interval", -3}}, 1},      {{{"interval", 900}}, 300},
+      {{{"interval", 12}}, 12}, {{{"expires_in", 600}}, 5},
   };
   for (const Case& c : cases) {
     const TraktDeviceCode code = TraktDeviceCode::fromJson(with(kTraktCode, c.patch));
@@ -77,7 +78,9 @@ TEST(TraktRecords, PollOutcomeFollowsTheStatus) {
       {200, R"({"username":"ada"})", {TraktPollKind::success, "ada", std::nullopt}},
       {200, "{}", {TraktPollKind::success, std::nullopt, std::nullopt}},
       {202, "", {TraktPollKind::pending, std::nullopt, std::nullopt}},
-      {403, R"({"error":"denied by user"})", {TraktPollKind::denied, std::nullopt, "denied by user"}},
+      {403,
+       R"({"error":"denied by user"})",
+       {TraktPollKind::denied, std::nullopt, "denied by user"}},
       {410, "", {TraktPollKind::expired, std::nullopt, "poll failed"}},
       {429, R"({"error":"slow down"})", {TraktPollKind::slowDown, std::nullopt, "slow down"}},
       {418, "I'm a teapot", {TraktPollKind::error, std::nullopt, "poll failed"}},
@@ -107,7 +110,8 @@ TEST(TraktRecords, SyncCountsAndListParts) {
 }
 
 TEST(TraktRecords, ActivationAddressCarriesTheCode) {
-  EXPECT_EQ(traktActivationUrl("https://trakt.tv", "AB12CD34"), "https://trakt.tv/activate/AB12CD34");
+  EXPECT_EQ(traktActivationUrl("https://trakt.tv", "AB12CD34"),
+            "https://trakt.tv/activate/AB12CD34");
   EXPECT_EQ(traktActivationUrl("http://127.0.0.1:8080/", "A B"),
             "http://127.0.0.1:8080/activate/A%20B");
 }
@@ -160,8 +164,8 @@ TEST(DeviceSyncRecords, StatusAndPollKinds) {
   EXPECT_THROW(DeviceSyncStatus::fromJson({{"auth_invalid", 1}}), FormatException);
 
   const std::vector<std::pair<int, DeviceSyncPollKind>> kinds = {
-      {200, DeviceSyncPollKind::success}, {202, DeviceSyncPollKind::pending},
-      {403, DeviceSyncPollKind::denied},  {410, DeviceSyncPollKind::expired},
+      {200, DeviceSyncPollKind::success},  {202, DeviceSyncPollKind::pending},
+      {403, DeviceSyncPollKind::denied},   {410, DeviceSyncPollKind::expired},
       {429, DeviceSyncPollKind::slowDown}, {404, DeviceSyncPollKind::error},
       {201, DeviceSyncPollKind::error},
   };
@@ -184,7 +188,9 @@ TEST(DeviceSyncRecords, JobResults) {
         {"error", ""}},
        {"completed", 0, 4, 5, 1, false},
        true},
-      {{{"status", "failed"}, {"history", {{"error", "boom"}}}}, {"failed", 0, 0, 0, 0, true}, true},
+      {{{"status", "failed"}, {"history", {{"error", "boom"}}}},
+       {"failed", 0, 0, 0, 0, true},
+       true},
       {{{"status", "cancelled"}, {"favorites", {{"error", "x"}}}},
        {"cancelled", 0, 0, 0, 0, true},
        true},

@@ -46,8 +46,7 @@ class TrackingServices : public test::BackendTest {
     const std::string root = backend->baseUrl().substr(0, backend->baseUrl().size() - 4);
     container = std::make_unique<state::ProviderContainer>(
         std::vector<state::ProviderOverride>{
-            standinClientOverride(&clock, moments),
-            traktWebHostProvider.overrideWithValue(root),
+            standinClientOverride(&clock, moments), traktWebHostProvider.overrideWithValue(root),
             currentProfileProvider.overrideWith([this](state::Ref&) -> QCoro::Task<Profile> {
               Profile profile;
               profile.id = currentId;
@@ -144,10 +143,12 @@ TEST_F(TrackingServices, TraktPollAnswersBelowFiveHundredAreResults) {
     TraktPollResult result;
   };
   const std::vector<Case> cases = {
-      {{.status = 418, .rawBody = "I'm a teapot"}, {TraktPollKind::error, std::nullopt, "poll failed"}},
+      {{.status = 418, .rawBody = "I'm a teapot"},
+       {TraktPollKind::error, std::nullopt, "poll failed"}},
       {{.status = 429, .body = {{"error", "slow down"}}},
        {TraktPollKind::slowDown, std::nullopt, "slow down"}},
-      {{.status = 410, .body = {{"error", "expired"}}}, {TraktPollKind::expired, std::nullopt, "expired"}},
+      {{.status = 410, .body = {{"error", "expired"}}},
+       {TraktPollKind::expired, std::nullopt, "expired"}},
   };
   for (const Case& c : cases) {
     backend->clearScripts();
@@ -187,7 +188,8 @@ TEST_F(TrackingServices, TraktFullSyncCountsEveryPartAndDropsAStaleProfile) {
   backend->script("POST", path(profileA, "/trakt/sync-lists"),
                   {.delay = std::chrono::milliseconds(300)});
   auto syncing = traktFullSync(*container, profileA);
-  ASSERT_TRUE(processEventsUntil([&] { return calls("POST", path(profileA, "/trakt/sync-lists")) == 3; }));
+  ASSERT_TRUE(
+      processEventsUntil([&] { return calls("POST", path(profileA, "/trakt/sync-lists")) == 3; }));
   switchProfile(profileB);
   settled(currentProfileProvider);
   EXPECT_FALSE(await(std::move(syncing)));
@@ -195,7 +197,8 @@ TEST_F(TrackingServices, TraktFullSyncCountsEveryPartAndDropsAStaleProfile) {
 
 TEST_F(TrackingServices, StatusLinesOfTheThreeServices) {
   standin::setSeenrMissing(backend->db(), true);
-  backend->script("GET", path(profileA, "/simkl/status"), {.status = 404, .body = {{"error", "no"}}});
+  backend->script("GET", path(profileA, "/simkl/status"),
+                  {.status = 404, .body = {{"error", "no"}}});
   link("trakt", {{"username", "ada"}, {"auth_invalid", true}});
   keep(traktStatusProvider);
   keep(simklStatusProvider);
@@ -235,13 +238,13 @@ TEST_F(TrackingServices, SimklDeviceCodeLinksTheProfile) {
   EXPECT_EQ(container->read(simklStatusProvider).valueOrNull()->username, "ada");
 
   // Denied and expired codes answer 403 and 410.
-  for (const auto outcome : {standin::TrackingDeviceOutcome::denied,
-                             standin::TrackingDeviceOutcome::expired}) {
+  for (const auto outcome :
+       {standin::TrackingDeviceOutcome::denied, standin::TrackingDeviceOutcome::expired}) {
     const DeviceSyncDeviceCode next = await(simkl().requestDeviceCode(profileA));
     standin::settleTrackingDevice(backend->db(), next.userCode, outcome);
     EXPECT_EQ(await(simkl().pollDevice(profileA, next.authSessionId)),
               outcome == standin::TrackingDeviceOutcome::denied ? DeviceSyncPollKind::denied
-                                                                 : DeviceSyncPollKind::expired);
+                                                                : DeviceSyncPollKind::expired);
   }
 }
 

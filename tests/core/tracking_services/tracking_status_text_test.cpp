@@ -70,7 +70,8 @@ TEST_F(TrackingStatusText, TraktFullSyncSummary) {
     QString text;
   };
   const std::vector<Case> cases = {
-      {{TraktSyncCounts{3, 5}, TraktSyncCounts{1, 2}, lists}, "Sent: 4. Imported: 7.\nMy Lists: 1/4"},
+      {{TraktSyncCounts{3, 5}, TraktSyncCounts{1, 2}, lists},
+       "Sent: 4. Imported: 7.\nMy Lists: 1/4"},
       {{std::nullopt, TraktSyncCounts{1, 2}, lists},
        "Sent: 1. Imported: 2.\nMy Lists: 1/4\nSome items couldn’t be synced. Try again."},
       {{TraktSyncCounts{3, 5}, TraktSyncCounts{1, 2}, std::nullopt},
@@ -90,7 +91,8 @@ TEST_F(TrackingStatusText, JobSummary) {
   };
   const std::vector<Case> cases = {
       {{"completed", 2, 3, 0, 0, false}, "Sent: 2. Imported: 3."},
-      {{"completed", 2, 3, 0, 2, false}, "Sent: 2. Imported: 3.\nSkipped history: 0. Favorites kept: 2."},
+      {{"completed", 2, 3, 0, 2, false},
+       "Sent: 2. Imported: 3.\nSkipped history: 0. Favorites kept: 2."},
       {{"completed", 0, 1, 4, 0, true},
        "Sent: 0. Imported: 1.\nSome items couldn’t be synced. Try again.\nSkipped history: 4. "
        "Favorites kept: 0."},
