@@ -81,7 +81,8 @@ SyncedSimkl syncedSimkl() {
   detach(
       [](http::HttpClient& client, nlohmann::json body, std::string* id,
          bool* done) -> QCoro::Task<void> {
-        auto reply = co_await client.post("/auth/register", std::move(body));
+        auto posting = client.post("/auth/register", std::move(body));
+        auto reply = co_await std::move(posting);
         const nlohmann::json json = reply.json();
         *id = json["user"]["id"].get<std::string>();
         co_await TokenStorage::saveTokens(json["tokens"]["access_token"].get<std::string>(),

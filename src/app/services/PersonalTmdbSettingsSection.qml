@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Ombrix.Runtime
 import Ombrix.Kit
 import Ombrix.App
 import Ombrix.Services
