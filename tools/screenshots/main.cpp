@@ -85,6 +85,7 @@
 #include "source_setup_shots.h"
 #include "source_sharing_shots.h"
 #include "sources_page_shots.h"
+#include "category_picker_shots.h"
 #include "stats_shots.h"
 #include "stremio_shots.h"
 #include "support/fake_unified_player.h"
@@ -435,6 +436,7 @@ int main(int argc, char** argv) {
   ok &= shootListScreens(shootAt);
   ok &= shootCollectionViews(shootAt);
   ok &= shootSourcesPage(shootAt);
+  ok &= shootCategoryPicker(shootAt);
   ok &= shootSettingsScreens(shootAt);
   ok &= shootLiveSettingsScreens(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
