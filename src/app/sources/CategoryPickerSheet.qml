@@ -37,8 +37,12 @@ OmbrixBottomSheet {
         if (!sheet.given && !sheet.made)
             sheet.made = madeModel.createObject(sheet, { content: sheet.appContent, page: sheet.page }) as CategoryPickerModel
     }
-    onOpened: Qt.callLater(sheet.focusFirst)
+    onOpened: {
+        sheet.wantsFirstFocus = true
+        Qt.callLater(sheet.focusFirst)
+    }
     onClosed: {
+        sheet.wantsFirstFocus = false
         if (sheet.model) sheet.model.closed()
         if (sheet.made) {
             sheet.made.destroy()
@@ -47,16 +51,25 @@ OmbrixBottomSheet {
     }
 
     // The choice, tabs and header: above the list, or its header in TV mode.
-    readonly property PickerControls controls: sheet.tv ? list.headerItem as PickerControls : fixedControls
-    // The first focus: the source choice when shown, else the current tab.
+    readonly property PickerControls controls: fixedControls
+    // The first focus, once the controls exist: the source choice when
+    // shown, else the current tab.
+    property bool wantsFirstFocus: false
+    onControlsChanged: if (sheet.wantsFirstFocus) Qt.callLater(sheet.focusFirst)
+    onHasContentChanged: if (sheet.wantsFirstFocus) Qt.callLater(sheet.focusFirst)
     function focusFirst() {
-        if (sheet.controls) sheet.controls.focusFirst()
-        else sheet.focusList()
+        if (!sheet.wantsFirstFocus || !sheet.hasContent || !sheet.controls) return
+        sheet.wantsFirstFocus = false
+        sheet.controls.focusFirst()
     }
     function focusList() {
-        if (list.count === 0) return
-        if (list.currentIndex < 0) list.currentIndex = 0
-        list.forceActiveFocus(Qt.TabFocusReason)
+        sheet.focusRow(Math.max(0, list.currentIndex))
+    }
+    function focusRow(index: int) {
+        if (index < 0 || index >= list.count) return
+        list.currentIndex = index
+        list.positionViewAtIndex(index, ListView.Contain)
+        if (list.currentItem) list.currentItem.forceActiveFocus(Qt.TabFocusReason)
     }
 
     Component {
@@ -85,12 +98,21 @@ OmbrixBottomSheet {
             if (sheet.tv) header.forceActiveFocus(Qt.TabFocusReason)
             else bulkButton.forceActiveFocus(Qt.TabFocusReason)
         }
+        function focusTab() {
+            const tab = tabRepeater.itemAt(sheet.model.tabIndex) as Item
+            if (tab) tab.forceActiveFocus(Qt.TabFocusReason)
+        }
+        // The tabs are made anew with every choice: the chosen one keeps
+        // the focus.
+        function chooseTab(index: int) {
+            const focused = tabRepeater.itemAt(index) as Item
+            const hadFocus = focused !== null && focused.activeFocus
+            sheet.model.selectType(index)
+            if (hadFocus) Qt.callLater(controls.focusTab)
+        }
         function focusFirst() {
             if (sourceRow.visible) sourceBox.forceActiveFocus(Qt.TabFocusReason)
-            else if (tabRepeater.count > 0) {
-                const tab = tabRepeater.itemAt(sheet.model.tabIndex) as Item
-                if (tab) tab.forceActiveFocus(Qt.TabFocusReason)
-            }
+            else controls.focusTab()
         }
 
         SettingsDropdownRow {
@@ -110,7 +132,12 @@ OmbrixBottomSheet {
                 currentIndex: sheet.model ? sheet.model.sourceIndex : -1
                 font.pixelSize: 13
                 onActivated: (index) => sheet.model.selectSource(index)
-                KeyNavigation.down: tabRepeater.count > 0 ? tabRepeater.itemAt(sheet.model.tabIndex) as Item : null
+                // Down leaves the closed choice for the current tab (Space or
+                // Enter opens the list, where Down moves in it).
+                Keys.onDownPressed: (event) => {
+                    if (sourceBox.popup.visible) event.accepted = false
+                    else controls.focusTab()
+                }
             }
         }
 
@@ -143,9 +170,9 @@ OmbrixBottomSheet {
                         enabled: !KitStyle.reducedMotion
                         ColorAnimation { duration: 160; easing.type: Easing.OutCubic }
                     }
-                    Keys.onReturnPressed: sheet.model.selectType(tab.index)
-                    Keys.onEnterPressed: sheet.model.selectType(tab.index)
-                    Keys.onSpacePressed: sheet.model.selectType(tab.index)
+                    Keys.onReturnPressed: controls.chooseTab(tab.index)
+                    Keys.onEnterPressed: controls.chooseTab(tab.index)
+                    Keys.onSpacePressed: controls.chooseTab(tab.index)
                     Keys.onLeftPressed: (event) => {
                         const prev = tabRepeater.itemAt(tab.index - 1) as Item
                         if (prev) prev.forceActiveFocus(Qt.TabFocusReason); else event.accepted = false
@@ -159,7 +186,7 @@ OmbrixBottomSheet {
                     }
                     Keys.onDownPressed: sheet.tv ? header.forceActiveFocus(Qt.TabFocusReason) : sheet.focusList()
                     onActiveFocusChanged: if (tab.activeFocus) FocusToolkit.ensureVerticalFocusVisible(tab, 0.15)
-                    TapHandler { onTapped: sheet.model.selectType(tab.index) }
+                    TapHandler { onTapped: controls.chooseTab(tab.index) }
                     FocusRing {
                         visible: tab.activeFocus
                         anchors.fill: parent
@@ -209,10 +236,7 @@ OmbrixBottomSheet {
             Keys.onReturnPressed: sheet.model.toggleAll()
             Keys.onEnterPressed: sheet.model.toggleAll()
             Keys.onSpacePressed: sheet.model.toggleAll()
-            Keys.onUpPressed: (event) => {
-                const tab = tabRepeater.itemAt(sheet.model.tabIndex) as Item
-                if (tab) tab.forceActiveFocus(Qt.TabFocusReason); else event.accepted = false
-            }
+            Keys.onUpPressed: controls.focusTab()
             Keys.onDownPressed: sheet.focusList()
             onActiveFocusChanged: if (header.activeFocus) FocusToolkit.ensureVerticalFocusVisible(header, 0.15)
             FocusRing {
@@ -290,10 +314,11 @@ OmbrixBottomSheet {
         Accessible.name: row.name
         Accessible.checkable: true
         Accessible.checked: row.hidden
-        Keys.onUpPressed: (event) => {
-            if (row.index > 0 || !sheet.controls) event.accepted = false
-            else sheet.controls.focusHeader()
+        Keys.onUpPressed: {
+            if (row.index > 0) sheet.focusRow(row.index - 1)
+            else if (sheet.controls) sheet.controls.focusHeader()
         }
+        Keys.onDownPressed: sheet.focusRow(row.index + 1)
         Keys.onPressed: (event) => {
             const select = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
                          || event.key === Qt.Key_Space || event.key === Qt.Key_Select
@@ -424,44 +449,37 @@ OmbrixBottomSheet {
                     color: Theme.mutedText
                 }
 
-                // The body never takes the focus itself.
+                // The body never takes the focus itself. On the desktop the
+                // controls stay above the rows; in TV mode they sit in the
+                // list's top margin and scroll away with it.
                 FocusScope {
                     anchors.fill: parent
                     visible: sheet.hasContent
-                    ColumnLayout {
+                    clip: true
+                    PickerControls {
+                        id: fixedControls
+                        z: 1
+                        width: parent.width
+                        y: sheet.tv ? -(list.contentY + list.topMargin) : 0
+                        onActiveFocusChanged: if (fixedControls.activeFocus && sheet.tv) list.contentY = -list.topMargin
+                    }
+                    ListView {
+                        id: list
+                        objectName: "categoryPickerList"
                         anchors.fill: parent
-                        spacing: 0
-                        PickerControls {
-                            id: fixedControls
-                            Layout.fillWidth: true
-                            visible: !sheet.tv
-                        }
-                        ListView {
-                            id: list
-                            objectName: "categoryPickerList"
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
-                            clip: true
-                            focus: true
-                            keyNavigationEnabled: true
-                            boundsBehavior: Flickable.StopAtBounds
-                            reuseItems: true
-                            cacheBuffer: 240
-                            model: sheet.hasContent ? sheet.model.rows : null
-                            header: sheet.tv ? tvControls : null
-                            delegate: CategoryRow {}
-                            ScrollIndicator.vertical: ScrollIndicator {}
-                        }
+                        anchors.topMargin: sheet.tv ? 0 : fixedControls.height
+                        topMargin: sheet.tv ? fixedControls.height : 0
+                        clip: true
+                        focus: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        reuseItems: true
+                        cacheBuffer: 240
+                        model: sheet.hasContent ? sheet.model.rows : null
+                        delegate: CategoryRow {}
+                        ScrollIndicator.vertical: ScrollIndicator {}
                     }
                 }
             }
-        }
-    }
-
-    Component {
-        id: tvControls
-        PickerControls {
-            width: list.width
         }
     }
 }

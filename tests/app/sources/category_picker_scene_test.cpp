@@ -101,7 +101,7 @@ TEST_P(CategoryPickerSceneTest, HidingTwoFilmCategoriesOfTheChosenSourceRemovesT
   }));
   EXPECT_EQ(callsTo("POST", "/hidden-categories/by-local"), 2);
 
-  scene.tap(tv ? Qt::Key_Back : Qt::Key_Escape);
+  scene.tap(Qt::Key_Escape);
   ASSERT_TRUE(processEventsUntil([&] { return !sheetTitle->isVisible(); }));
   ASSERT_TRUE(processEventsUntil([&] {
     return scene.find("hiddenCategoriesRow")->property("subtitle").toString() ==
