@@ -51,9 +51,9 @@ QCoro::Task<void> restoreShownAgain(state::ContainerHandle handle, std::string s
     failure = std::current_exception();
   }
   if (!failure || isSyncCancellation(failure)) co_return;
-  AppLogger::instance().error("hidden-categories", "Category sync of " + sourceId + " failed: " +
-                                                       restoreFailureText(failure) + " (" +
-                                                       kRestoringUnhiddenContext + ")");
+  AppLogger::instance().error("hidden-categories", "Category sync of " + sourceId +
+                                                       " failed: " + restoreFailureText(failure) +
+                                                       " (" + kRestoringUnhiddenContext + ")");
 }
 
 }  // namespace
@@ -67,7 +67,8 @@ std::set<std::string> hiddenLocalIdsOfAnswer(const nlohmann::json& body) {
   std::set<std::string> out;
   for (const auto& entry : *list) {
     if (!entry.is_object()) continue;
-    if (!pickerNonEmptyText(entry, "local_category_id") || !pickerNonEmptyText(entry, "source_id")) continue;
+    if (!pickerNonEmptyText(entry, "local_category_id") || !pickerNonEmptyText(entry, "source_id"))
+      continue;
     out.insert(entry["local_category_id"].get<std::string>());
   }
   return out;
@@ -121,8 +122,8 @@ QCoro::Task<void> CategoryPickerClosing::afterClosing(
 
   // The owners of the categories shown again, read before the rebuild.
   std::vector<CategorySummary> categories;
-  const bool anyShownAgain = std::any_of(before.begin(), before.end(),
-                                         [&](const std::string& id) { return !after.contains(id); });
+  const bool anyShownAgain = std::any_of(
+      before.begin(), before.end(), [&](const std::string& id) { return !after.contains(id); });
   if (anyShownAgain && profileId) {
     try {
       auto listing = handle.get().read(allCategoriesProvider.future());

@@ -31,8 +31,8 @@ TEST(CategoryPickerClosing, TheAnswerHidesOnlyEntriesWithALocalIdAndASource) {
 
 TEST(CategoryPickerClosing, CategoriesShownAgainAreGroupedByTheirSource) {
   const std::vector<CategorySummary> categories = {
-      {"a", "s1", "Action", "movie"}, {"b", "s1", "Drama", "movie"},
-      {"c", "s2", "News", "live"},    {"d", "s2", "Sport", "live"},
+      {"a", "s1", "Action", "movie"},    {"b", "s1", "Drama", "movie"},
+      {"c", "s2", "News", "live"},       {"d", "s2", "Sport", "live"},
       {"g", "s3", "Group", "m3u_group"},
   };
   using BySource = std::map<std::string, std::set<std::string>>;
@@ -42,12 +42,16 @@ TEST(CategoryPickerClosing, CategoriesShownAgainAreGroupedByTheirSource) {
     BySource expected;
   };
   const std::vector<Case> cases = {
-      {"three shown again over two sources", {"a", "b", "c", "d"}, {"d"},
+      {"three shown again over two sources",
+       {"a", "b", "c", "d"},
+       {"d"},
        BySource{{"s1", {"a", "b"}}, {"s2", {"c"}}}},
       {"hidden and shown again while open: no change", {"a"}, {"a"}, {}},
       {"only newly hidden", {}, {"a", "c"}, {}},
       {"an id no category has", {"gone", "g"}, {}, BySource{{"s3", {"g"}}}},
-      {"everything shown again", {"a", "c", "g"}, {},
+      {"everything shown again",
+       {"a", "c", "g"},
+       {},
        BySource{{"s1", {"a"}}, {"s2", {"c"}}, {"s3", {"g"}}}},
   };
   for (const Case& c : cases) {

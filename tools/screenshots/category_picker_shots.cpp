@@ -24,8 +24,8 @@ Source pickerShotSource(const char* id, const char* name) {
 
 std::vector<CategorySummary> pickerShotCategories(bool twoSources) {
   std::vector<CategorySummary> out;
-  const char* live[] = {"News", "Sport", "Kids", "Documentaries", "Music", "Regional",
-                        "Movies 24/7", "Cooking", "Travel", "Science"};
+  const char* live[] = {"News",     "Sport",       "Kids",    "Documentaries", "Music",
+                        "Regional", "Movies 24/7", "Cooking", "Travel",        "Science"};
   for (int i = 0; i < 10; ++i) out.push_back({"l" + std::to_string(i), "living", live[i], "live"});
   const char* films[] = {"Action", "Comedy", "Drama", "Thriller", "Family"};
   for (int i = 0; i < 5; ++i)
@@ -46,7 +46,8 @@ void settlePicker(const std::function<bool()>& done) {
 }  // namespace
 
 bool shootCategoryPicker(const ShootFile& shoot) {
-  const QString page = QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/CategoryPickerShot.qml");
+  const QString page =
+      QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/CategoryPickerShot.qml");
   bool ok = true;
   for (const bool twoSources : {false, true}) {
     std::vector<Source> sources{pickerShotSource("living", "Living room")};

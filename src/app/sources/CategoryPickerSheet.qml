@@ -62,6 +62,11 @@ OmbrixBottomSheet {
         sheet.wantsFirstFocus = false
         sheet.controls.focusFirst()
     }
+    // The first row (in TV mode with the controls above it) at the top.
+    function toListStart() {
+        list.positionViewAtBeginning()
+        list.contentY = -list.topMargin
+    }
     function focusList() {
         sheet.focusRow(Math.max(0, list.currentIndex))
     }
@@ -85,7 +90,7 @@ OmbrixBottomSheet {
     }
     Connections {
         target: sheet.model
-        function onListRestarted() { list.positionViewAtBeginning() }
+        function onListRestarted() { sheet.toListStart() }
     }
 
     // The source choice, the type tabs and the section header.
@@ -461,7 +466,7 @@ OmbrixBottomSheet {
                         z: 1
                         width: parent.width
                         y: sheet.tv ? -(list.contentY + list.topMargin) : 0
-                        onActiveFocusChanged: if (fixedControls.activeFocus && sheet.tv) list.contentY = -list.topMargin
+                        onActiveFocusChanged: if (fixedControls.activeFocus && sheet.tv) sheet.toListStart()
                     }
                     ListView {
                         id: list
@@ -469,6 +474,8 @@ OmbrixBottomSheet {
                         anchors.fill: parent
                         anchors.topMargin: sheet.tv ? 0 : fixedControls.height
                         topMargin: sheet.tv ? fixedControls.height : 0
+                        onTopMarginChanged: Qt.callLater(sheet.toListStart)
+                        onModelChanged: Qt.callLater(sheet.toListStart)
                         clip: true
                         focus: true
                         boundsBehavior: Flickable.StopAtBounds

@@ -314,8 +314,8 @@ QCoro::Task<void> CategoryPickerModel::applyVisibility(CategorySummary category,
     std::shared_ptr<HiddenCategoryActions> actions =
         handle.get().read(hiddenCategoryActionsProvider);
     if (hide) {
-      auto hiding = actions->hideByLocal(category.id, category.name, category.sourceId,
-                                         category.type);
+      auto hiding =
+          actions->hideByLocal(category.id, category.name, category.sourceId, category.type);
       co_await std::move(hiding);
     } else {
       auto showing = actions->unhideByLocal(category.id, category.sourceId);
@@ -346,10 +346,10 @@ QCoro::Task<void> CategoryPickerModel::applyBulkChange(std::string type,
   try {
     std::shared_ptr<HiddenCategoryActions> actions =
         handle.get().read(hiddenCategoryActionsProvider);
-    QCoro::Task<void> writing = !sourceId ? (show ? actions->unhideAllByType(type)
-                                                  : actions->hideAllByType(type))
-                                : show    ? actions->unhideAllByTypeAndSource(type, *sourceId)
-                                          : actions->hideAllByTypeAndSource(type, *sourceId);
+    QCoro::Task<void> writing =
+        !sourceId ? (show ? actions->unhideAllByType(type) : actions->hideAllByType(type))
+        : show    ? actions->unhideAllByTypeAndSource(type, *sourceId)
+                  : actions->hideAllByTypeAndSource(type, *sourceId);
     co_await std::move(writing);
     if (alive.lock() && handle.isAlive()) {
       auto reading = handle.get().read(hiddenCategoryLocalIdsProvider.future());

@@ -19,13 +19,12 @@
 
 #include "app/kit/content_model.h"
 #include "app/sources/category_picker_rules.h"
+#include "app/sources/sources_page_model.h"
 #include "core/live/category_picker_changes.h"
 #include "runtime/state/container.h"
 #include "runtime/state/container_handle.h"
 
 namespace ombrix {
-
-class SourcesPageModel;
 
 // The rows of the picker's current section, one per category, with the
 // roles "categoryId", "name", "hidden" (what the row shows: the pending
@@ -80,7 +79,6 @@ class CategoryPickerRows : public QAbstractListModel {
 class CategoryPickerModel : public ContentModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_MOC_INCLUDE("app/sources/sources_page_model.h")
   // A page made by a test or a screenshot: its container is used in place
   // of the content's. Set before the model starts.
   Q_PROPERTY(ombrix::SourcesPageModel* page READ page WRITE setPage NOTIFY pageChanged)

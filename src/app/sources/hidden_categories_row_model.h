@@ -8,11 +8,10 @@
 #include <QString>
 
 #include "app/kit/content_model.h"
+#include "app/sources/sources_page_model.h"
 #include "runtime/state/container.h"
 
 namespace ombrix {
-
-class SourcesPageModel;
 
 // The hidden-categories row of the sources page: its subtitle is "Loading..."
 // while the hidden ids or the categories load, "Failed to load categories"
@@ -24,7 +23,6 @@ class SourcesPageModel;
 class HiddenCategoriesRowModel : public ContentModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_MOC_INCLUDE("app/sources/sources_page_model.h")
   // A page made by a test or a screenshot: its container is used in place
   // of the content's. Set before the model starts.
   Q_PROPERTY(ombrix::SourcesPageModel* page READ page WRITE setPage NOTIFY pageChanged)

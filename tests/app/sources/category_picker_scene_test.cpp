@@ -37,7 +37,8 @@ class CategoryPickerSceneTest : public CategoryPickerWorld,
   QmlEngine engine;
 };
 
-TEST_P(CategoryPickerSceneTest, HidingTwoFilmCategoriesOfTheChosenSourceRemovesThemFromTheFilmsTab) {
+TEST_P(CategoryPickerSceneTest,
+       HidingTwoFilmCategoriesOfTheChosenSourceRemovesThemFromTheFilmsTab) {
   const bool tv = GetParam();
   TvModeOverride flag(tv);
   addPlaylist("m1", "Living room", "http://m.example/list.m3u");

@@ -185,10 +185,11 @@ TEST_F(CategoryPickerWorld, TheRowCountsHiddenCategoriesThatStillExist) {
 // in the local catalogue.
 class CategoryPickerClosingTest : public CategoryPickerWorld {
  protected:
-  std::vector<CategorySummary> panelCategories(const XtreamPanel& panel, const std::string& source) {
+  std::vector<CategorySummary> panelCategories(const XtreamPanel& panel,
+                                               const std::string& source) {
     std::vector<CategorySummary> out;
-    const std::pair<tools::PanelKind, const char*> kinds[] = {
-        {tools::PanelKind::live, "live"}, {tools::PanelKind::movie, "movie"}};
+    const std::pair<tools::PanelKind, const char*> kinds[] = {{tools::PanelKind::live, "live"},
+                                                              {tools::PanelKind::movie, "movie"}};
     for (const auto& [kind, type] : kinds) {
       for (const auto& c : panel.catalogue().categories(kind)) {
         out.push_back({canonicalCategoryId(c.name, source, type), source, c.name, type});
@@ -264,9 +265,8 @@ TEST_F(CategoryPickerClosingTest, ClosingRestoresEachSourcesCategoriesShownAgain
     if (call.path.ends_with("/credentials")) credentialReads.push_back(call.path);
   }
   std::sort(credentialReads.begin(), credentialReads.end());
-  EXPECT_EQ(credentialReads,
-            (std::vector<std::string>{profilePath("/sources/x1/credentials"),
-                                      profilePath("/sources/x2/credentials")}));
+  EXPECT_EQ(credentialReads, (std::vector<std::string>{profilePath("/sources/x1/credentials"),
+                                                       profilePath("/sources/x2/credentials")}));
 }
 
 TEST_F(CategoryPickerClosingTest, AFailedRestoreIsLoggedAndAFailedReadRestoresNothing) {

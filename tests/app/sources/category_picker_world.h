@@ -77,7 +77,8 @@ class CategoryPickerWorld : public SourcesPageFixture {
   }
   int callsTo(const std::string& method, const std::string& suffix) {
     int n = 0;
-    for (const auto& call : server->calls()) n += call.method == method && call.path.ends_with(suffix);
+    for (const auto& call : server->calls())
+      n += call.method == method && call.path.ends_with(suffix);
     return n;
   }
 
@@ -88,8 +89,8 @@ class CategoryPickerWorld : public SourcesPageFixture {
     await(container->read(hiddenCategoryLocalIdsProvider.future()));
     picker = std::make_unique<CategoryPickerModel>(CategoryPickerModel::Services{
         container.get(), [this](const QString& text) { snacks.push_back(text); }});
-    EXPECT_TRUE(processEventsUntil(
-        [&] { return picker->view() != CategoryPickerModel::View::Loading; }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return picker->view() != CategoryPickerModel::View::Loading; }));
     return *picker;
   }
   // The rows of the section shown: name and shown state.
