@@ -31,6 +31,7 @@
 #include "catalogue_shots.h"
 #include "catchup_shots.h"
 #include "category_list_shots.h"
+#include "category_picker_shots.h"
 #include "channel_card_shots.h"
 #include "collection_shots.h"
 #include "content_actions_shots.h"
@@ -443,6 +444,7 @@ int main(int argc, char** argv) {
   ok &= shootListScreens(shootAt);
   ok &= shootCollectionViews(shootAt);
   ok &= shootSourcesPage(shootAt);
+  ok &= shootCategoryPicker(shootAt);
   ok &= shootSettingsScreens(shootAt);
   ok &= shootLiveSettingsScreens(shootAt);
   ok &= shootServiceViews(shootAt);

@@ -24,6 +24,8 @@ Column {
     readonly property SourcesPageModel model: root.injected !== null ? root.injected : own
     // The edit sheet (screenshots open it).
     readonly property alias editSheet: editSheet
+    // The category picker (screenshots open it).
+    readonly property alias categoryPicker: categoryPicker
     focus: true
 
     SourcesPageModel {
@@ -132,11 +134,22 @@ Column {
         width: parent.width
         title: AppLocalizations.contentFilters
         grouped: true
-        // The hidden-categories row ("hidden-categories").
+        // The hidden-categories row ("hidden-categories"): opens the picker.
         SettingsTarget {
             objectName: "hiddenCategoriesTarget"
             targetId: "hidden-categories"
-            Column {}
+            SettingsNavRow {
+                objectName: "hiddenCategoriesRow"
+                title: AppLocalizations.hiddenCategories
+                subtitle: hiddenCategoriesRow.subtitle
+                trailing: SettingsChevron {}
+                onTapped: categoryPicker.open()
+                HiddenCategoriesRowModel {
+                    id: hiddenCategoriesRow
+                    content: root.injected === null ? root.app : null
+                    page: root.injected
+                }
+            }
         }
     }
 
@@ -251,6 +264,12 @@ Column {
     EditSourceSheet {
         id: editSheet
         model: root.model.editor
+    }
+
+    CategoryPickerSheet {
+        id: categoryPicker
+        appContent: root.injected === null ? root.app : null
+        page: root.injected
     }
 
     // The model asks; the popups follow.

@@ -175,6 +175,8 @@ class SourcesPageModel : public ContentModel {
   // serverTotal, errorBanner, errorTitle, errorHint.
   QVariantMap cardOf(const Source& source) const;
   const std::vector<Source>& sources() const { return sources_; }
+  // The container the page runs on (the page's rows read it too).
+  state::ProviderContainer* container() const { return services_.container; }
 
   // Starts the page without a scene (tests).
   void start();
