@@ -106,7 +106,7 @@ bool shootSourcesPage(const ShootFile& shoot) {
 
     // The living room's information sheet (its account as the panel said).
     model.openInfoSheet("living");
-    ok &= shoot(page, properties, width, height, "sources-info-sheet-" + size, nullptr);
+    ok &= shoot(page, properties, width, height, "sources-info-sheet-" + size, "infoSheet");
     model.closeInfoSheet();
 
     model.runCardAction("family", "edit");
@@ -143,7 +143,7 @@ bool shootSourcesPage(const ShootFile& shoot) {
     if (tv) {
       model.openInfoSheet("living");
       ok &= shoot(page, {{"entry", target}, {"sourcesModel", QVariant::fromValue(&model)}}, 1280,
-                  800, QStringLiteral("settings-tv-sources-info-sheet-1280x800"), nullptr);
+                  800, QStringLiteral("settings-tv-sources-info-sheet-1280x800"), "infoSheet");
       model.closeInfoSheet();
     }
   }

@@ -38,9 +38,11 @@ SettingsTargetPage {
     property ProfileDataSection backupModel: null
     readonly property alias frame: screenModel
     readonly property alias scroller: scroller
-    // The sources page's edit sheet (screenshots open it).
+    // The sources page's edit and information sheets (screenshots open them).
     readonly property QtObject editSheet: body.item !== null && screenModel.page === SettingsScreenModel.Sources
                                           ? (body.item as SettingsSourcesPage).editSheet : null
+    readonly property QtObject infoSheet: body.item !== null && screenModel.page === SettingsScreenModel.Sources
+                                          ? (body.item as SettingsSourcesPage).infoSheet : null
 
     targetId: page.args.setting !== undefined && page.args.setting !== null ? page.args.setting : ""
     reducedMotion: KitStyle.reducedMotion

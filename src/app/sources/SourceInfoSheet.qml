@@ -15,6 +15,8 @@ OmbrixBottomSheet {
     objectName: "sourceInfoSheet"
     // A map of SourcesPageModel.cardOf, so a var.
     property var card: ({})
+    // Placed on the window's overlay: the page's column moves under it.
+    parent: Overlay.overlay
     readonly property DraggableSheetExtent sheetExtent: extent
     useKit: true
     scrollControlled: true

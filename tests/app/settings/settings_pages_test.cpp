@@ -91,6 +91,7 @@ class SettingsPagesScene : public BackendTest {
     TokenStorage::selectPreferenceProfile(kPagesProfile);
   }
   void TearDown() override {
+    KitStyle::instance().setReducedMotion(false);
     downloads.reset();
     if (container) await(container->dispose());
     container.reset();
