@@ -33,6 +33,7 @@ Column {
             SeriesEpisodeChecksToggle {
                 objectName: "episodeChecksRow"
                 focus: true
+                autofocus: true
                 model: root.model.episodeChecks
             }
         }
