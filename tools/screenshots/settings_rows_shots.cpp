@@ -1,11 +1,18 @@
 #include "settings_rows_shots.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include "app/kit/episode_spoiler_protection_toggle_model.h"
 #include "app/qml_modules.h"
 #include "app/settings/account_actions_model.h"
+#include "app/settings/downloads_list_tile.h"
+#include "app/settings/notification_settings_model.h"
 #include "app/settings/playback_preference_rows.h"
 #include "app/settings/profile_data_section.h"
 #include "app/settings/server_setting_toggles.h"
@@ -13,8 +20,10 @@
 #include "base/async/async.h"
 #include "base/async/shared_completion.h"
 #include "core/api/backend_client.h"
+#include "core/downloads/download_item.h"
 #include "core/preferences/token_storage.h"
 #include "providers/api_cells.h"
+#include "providers/download_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/update_cells.h"
 #include "runtime/platform/in_memory_key_value_store.h"
@@ -70,29 +79,90 @@ bool shootSettingsRows(const ShootFile& shoot) {
   Profile kid{.id = "p1", .name = "Lou"};
   kid.isKids = true;
   kid.kidsAge = 10;
+  // Two films downloaded earlier, their files on the disk.
+  QTemporaryDir documents;
+  const std::filesystem::path folder = std::filesystem::path(documents.path().toStdString());
+  std::filesystem::create_directories(folder / "downloads");
+  std::vector<DownloadItem> downloaded;
+  for (const char* id : {"film-a", "film-b"}) {
+    const std::filesystem::path file = folder / "downloads" / (std::string(id) + ".mkv");
+    std::ofstream(file) << "0123456789";
+    downloaded.push_back(DownloadItem{.channelId = id,
+                                      .title = id,
+                                      .streamUrl = "http://127.0.0.1:9/film.mkv",
+                                      .type = "movie",
+                                      .localPath = file.string(),
+                                      .totalBytes = 10,
+                                      .downloadedBytes = 10,
+                                      .status = DownloadStatus::completed});
+  }
+  bool manifest = false;
+  detach(
+      [](bool* done, std::string text) -> QCoro::Task<void> {
+        co_await TokenStorage::setPref(DownloadNotifier::kManifestKey, text);
+        *done = true;
+      }(&manifest, DownloadManifest::encode(downloaded)),
+      "settings rows shots");
+  rowsShotSettle([&] { return manifest; });
   state::ProviderContainer container(
-      {unreachableBackend(), currentProfileProvider.overrideWithData(kid)});
+      {unreachableBackend(), currentProfileProvider.overrideWithData(kid),
+       downloadDocumentsDirectoryProvider.overrideWithValue(folder)});
   const QString screen =
       moduleQmlUrl(QStringLiteral("Ombrix.Settings"), QStringLiteral("SettingsScreen.qml"))
           .toString();
   bool ok = true;
-  PlaybackChoiceRow::setBuiltInEnginesAvailable(true);
+  // The category pages over the same models, in both modes; the advanced
+  // page once more with the built-in engines of platforms that have them.
+  for (const bool tv : {false, true}) {
+    PlatformUtils::setTVOverride(tv);
+    const QString mode = tv ? QStringLiteral("tv-") : QString();
+    for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
+      const QString size = QString("%1x%2").arg(width).arg(height);
+      MultiScreenToggle multi(container);
+      AutoSourceSwitchToggle autoSwitch(container, false);
+      ProfileDataSection data(container, nullptr);
+      EpisodeSpoilerProtectionToggleModel spoilers(&container);
+      NotificationSettingsServices notificationServices;
+      notificationServices.container = &container;
+      NotificationSettingsModel notifications(notificationServices);
+      notifications.start();
+      DownloadsListTileServices downloadServices;
+      downloadServices.container = &container;
+      DownloadsListTileModel downloads(downloadServices);
+      downloads.start();
+      rowsShotSettle([&] {
+        return multi.loaded() && autoSwitch.loaded() && downloads.shown() &&
+               !notifications.episodeChecks()->busy();
+      });
+      const auto pageOf = [&](const char* category) {
+        const QVariantMap entry{{"args", QVariantMap{{"category", QString::fromLatin1(category)}}}};
+        return QVariantMap{{"entry", entry},
+                           {"multiScreenModel", QVariant::fromValue(&multi)},
+                           {"autoSwitchModel", QVariant::fromValue(&autoSwitch)},
+                           {"spoilerModel", QVariant::fromValue(&spoilers)},
+                           {"notificationsModel", QVariant::fromValue(&notifications)},
+                           {"downloadsModel", QVariant::fromValue(&downloads)},
+                           {"backupModel", QVariant::fromValue(&data)}};
+      };
+      for (const char* category :
+           {"playback", "advancedPlayback", "appearance", "notifications", "data"}) {
+        ok &= shoot(screen, pageOf(category), width, height,
+                    "settings-" + mode + category + "-" + size, nullptr);
+      }
+      if (tv) continue;
+      PlaybackChoiceRow::setBuiltInEnginesAvailable(true);
+      ok &= shoot(screen, pageOf("advancedPlayback"), width, height,
+                  "settings-advancedPlayback-engines-" + size, nullptr);
+      PlaybackChoiceRow::setBuiltInEnginesAvailable(false);
+      data.askReset();
+      ok &= shoot(screen, pageOf("data"), width, height, "settings-reset-local-dialog-" + size,
+                  nullptr);
+      data.answerReset(false);
+    }
+  }
+  PlatformUtils::setTVOverride(std::nullopt);
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
     const QString size = QString("%1x%2").arg(width).arg(height);
-    MultiScreenToggle multi(container);
-    AutoSourceSwitchToggle autoSwitch(container, false);
-    ProfileDataSection data(container, nullptr);
-    rowsShotSettle([&] { return multi.loaded() && autoSwitch.loaded(); });
-    const QVariantMap rows{{"multiScreen", QVariant::fromValue(&multi)},
-                           {"autoSwitch", QVariant::fromValue(&autoSwitch)},
-                           {"dataSection", QVariant::fromValue(&data)}};
-    ok &= shoot(kRowsTools + "SettingsRowsShot.qml", rows, width, height,
-                "settings-playback-rows-" + size, nullptr);
-    data.askReset();
-    ok &= shoot(kRowsTools + "SettingsRowsShot.qml", rows, width, height,
-                "settings-reset-local-dialog-" + size, nullptr);
-    data.answerReset(false);
-
     AccountActionsServices services;
     services.container = &container;
     AccountActionsModel account(services);
@@ -111,7 +181,6 @@ bool shootSettingsRows(const ShootFile& shoot) {
     ok &= shoot(screen, page, width, height, "settings-sync-confirm-dialog-" + size, nullptr);
     account.answerSyncConfirm(false);
   }
-  PlaybackChoiceRow::setBuiltInEnginesAvailable(false);
 
   // The update cards on the about page.
   auto gate = std::make_shared<SharedCompletion>();

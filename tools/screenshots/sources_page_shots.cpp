@@ -10,6 +10,7 @@
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
+#include "providers/source_status_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
 #include "runtime/state/container.h"
@@ -62,6 +63,17 @@ bool shootSourcesPage(const ShootFile& shoot) {
       [sources](state::Ref&) -> QCoro::Task<ProfileScopedList<Source>> {
         co_return ProfileScopedList<Source>(std::nullopt, sources);
       }));
+  // The panels answer their account at once: an active one until March.
+  overrides.push_back(xtreamAccountInfoProvider.overrideWith(
+      state::FutureProvider<XtreamAccountInfo>::family<std::string>(
+          [](state::Ref&, std::string) -> QCoro::Task<XtreamAccountInfo> {
+            XtreamAccountInfo account;
+            account.status = "Active";
+            account.expiry = DateTime::utc(2027, 3, 5, 12, 0);
+            account.maxConnections = 2;
+            account.createdAt = DateTime::utc(2024, 9, 14, 12, 0);
+            co_return account;
+          })));
   state::ProviderContainer container(std::move(overrides));
   // The kitchen panel is half-way through storing its catalogue.
   SyncProgress storing;
@@ -91,6 +103,11 @@ bool shootSourcesPage(const ShootFile& shoot) {
     const QVariantMap properties{{"entry", sourcesEntry},
                                  {"sourcesModel", QVariant::fromValue(&model)}};
     ok &= shoot(page, properties, width, height, "sources-page-" + size, nullptr);
+
+    // The living room's information sheet (its account as the panel said).
+    model.openInfoSheet("living");
+    ok &= shoot(page, properties, width, height, "sources-info-sheet-" + size, "infoSheet");
+    model.closeInfoSheet();
 
     model.runCardAction("family", "edit");
     settle([&] { return model.editor() != nullptr; });
@@ -123,6 +140,12 @@ bool shootSourcesPage(const ShootFile& shoot) {
                 tv ? QStringLiteral("settings-tv-sources-1280x800")
                    : QStringLiteral("settings-sources-target-1280x500"),
                 nullptr);
+    if (tv) {
+      model.openInfoSheet("living");
+      ok &= shoot(page, {{"entry", target}, {"sourcesModel", QVariant::fromValue(&model)}}, 1280,
+                  800, QStringLiteral("settings-tv-sources-info-sheet-1280x800"), "infoSheet");
+      model.closeInfoSheet();
+    }
   }
   PlatformUtils::setTVOverride(std::nullopt);
   // In Arabic the cards mirror as a whole (the Latin source names too).

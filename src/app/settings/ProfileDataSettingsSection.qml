@@ -8,13 +8,16 @@ import Ombrix.Settings
 
 // The data page's backup rows (export and import of the preferences, each
 // with a spinner while it runs) and the reset of the local catalogue with
-// its confirmation. The desktop file dialogs answer the section's picker.
+// its confirmation (the row only with `resetShown`: a page may place its own
+// row that asks `model.askReset()`). The desktop file dialogs answer the
+// section's picker.
 Column {
     id: root
     property AppContent app
     // A section made by a test or a screenshot, else the page's own.
     property ProfileDataSection injected: null
     readonly property ProfileDataSection model: root.injected !== null ? root.injected : own
+    property bool resetShown: true
 
     // The settings chevron, or a 20 px spinner while the row's work runs.
     component BusyChevron: Item {
@@ -85,7 +88,8 @@ Column {
         }
     }
     SettingsTarget {
-        targetId: "reset-local"
+        visible: root.resetShown
+        targetId: root.resetShown ? "reset-local" : ""
         width: root.width
         SettingsNavRow {
             objectName: "resetLocalRow"

@@ -30,11 +30,19 @@ SettingsTargetPage {
     property VersionEasterEgg versionModel: null
     property AppearanceSettingsModel appearanceModel: null
     property AppLanguageSettingModel languageModel: null
+    property NotificationSettingsModel notificationsModel: null
+    property MultiScreenToggle multiScreenModel: null
+    property AutoSourceSwitchToggle autoSwitchModel: null
+    property EpisodeSpoilerProtectionToggleModel spoilerModel: null
+    property DownloadsListTileModel downloadsModel: null
+    property ProfileDataSection backupModel: null
     readonly property alias frame: screenModel
     readonly property alias scroller: scroller
-    // The sources page's edit sheet (screenshots open it).
+    // The sources page's edit and information sheets (screenshots open them).
     readonly property QtObject editSheet: body.item !== null && screenModel.page === SettingsScreenModel.Sources
                                           ? (body.item as SettingsSourcesPage).editSheet : null
+    readonly property QtObject infoSheet: body.item !== null && screenModel.page === SettingsScreenModel.Sources
+                                          ? (body.item as SettingsSourcesPage).infoSheet : null
 
     targetId: page.args.setting !== undefined && page.args.setting !== null ? page.args.setting : ""
     reducedMotion: KitStyle.reducedMotion
@@ -126,6 +134,10 @@ SettingsTargetPage {
                         case SettingsScreenModel.About: return aboutPage
                         case SettingsScreenModel.Live: return livePage
                         case SettingsScreenModel.Appearance: return appearancePage
+                        case SettingsScreenModel.Playback: return playbackPage
+                        case SettingsScreenModel.AdvancedPlayback: return advancedPlaybackPage
+                        case SettingsScreenModel.Notifications: return notificationsPage
+                        case SettingsScreenModel.Data: return dataPage
                         default: return null
                         }
                     }
@@ -209,6 +221,36 @@ SettingsTargetPage {
             app: page.app
             injected: page.appearanceModel
             injectedLanguage: page.languageModel
+        }
+    }
+    Component {
+        id: playbackPage
+        SettingsPlaybackPage {
+            frame: screenModel
+            app: page.app
+            targetId: page.targetId
+            injectedMultiScreen: page.multiScreenModel
+            injectedAutoSwitch: page.autoSwitchModel
+            injectedSpoilers: page.spoilerModel
+        }
+    }
+    Component {
+        id: advancedPlaybackPage
+        SettingsAdvancedPlaybackPage {}
+    }
+    Component {
+        id: notificationsPage
+        SettingsNotificationsPage {
+            app: page.app
+            injected: page.notificationsModel
+        }
+    }
+    Component {
+        id: dataPage
+        SettingsDataPage {
+            app: page.app
+            injectedDownloads: page.downloadsModel
+            injectedBackup: page.backupModel
         }
     }
     Component {

@@ -22,8 +22,9 @@ Column {
     property string sourceAction
     property string targetId
     readonly property SourcesPageModel model: root.injected !== null ? root.injected : own
-    // The edit sheet (screenshots open it).
+    // The edit and information sheets (screenshots open them).
     readonly property alias editSheet: editSheet
+    readonly property alias infoSheet: infoSheet
     // The category picker (screenshots open it).
     readonly property alias categoryPicker: categoryPicker
     focus: true
@@ -120,6 +121,7 @@ Column {
                             focus: index === 0 && !FocusToolkit.tv
                             onActionChosen: (action) => root.model.runCardAction(sourceId, action)
                             onInfoToggled: root.model.toggleInfo(sourceId)
+                            onInfoRequested: root.model.openInfoSheet(sourceId)
                             onSwipeRemoved: root.model.swipeRemove(sourceId)
                             onRetryRequested: root.model.retryServerSync(sourceId)
                         }
@@ -272,9 +274,16 @@ Column {
         page: root.injected
     }
 
+    SourceInfoSheet {
+        id: infoSheet
+        card: root.model.infoSheet
+        onClosed: root.model.closeInfoSheet()
+    }
+
     // The model asks; the popups follow.
     Component.onCompleted: {
         if (root.model.editor !== null) editSheet.open()
+        if (root.model.infoSheet.id !== undefined) infoSheet.open()
         if (root.model.dialogOpen) dialog.open()
     }
     Connections {
@@ -282,5 +291,6 @@ Column {
         function onDialogChanged() { if (root.model.dialogOpen) dialog.open(); else dialog.close() }
         function onChoiceChanged() { if (root.model.choiceRows.length > 0) choiceSheet.open(); else choiceSheet.close() }
         function onEditorChanged() { if (root.model.editor !== null) editSheet.open() }
+        function onInfoSheetChanged() { if (root.model.infoSheet.id !== undefined) infoSheet.open(); else infoSheet.close() }
     }
 }

@@ -8,7 +8,8 @@ import Ombrix.Sync
 
 // One source on the sources page: its status dot, name, badges and type
 // line, the sync progress or the last sync and the expandable source info,
-// the menu of its actions (the button, or Enter on the card), and the
+// the information button (the source's information sheet), the menu of its
+// actions (the button, or Enter on the card), and the
 // server-side progress or sync error under it. A source that may be removed
 // can be dragged towards the start; past a third of its width it asks
 // `swipeRemoved` (the card springs back until the page drops it).
@@ -21,6 +22,8 @@ FocusScope {
     required property var actions
     signal actionChosen(string action)
     signal infoToggled()
+    // The information button: the source's information sheet.
+    signal infoRequested()
     signal swipeRemoved()
     signal retryRequested()
     readonly property bool menuOpen: menu.visible
@@ -164,6 +167,12 @@ FocusScope {
                             strokeWidth: 2
                         }
                         OmbrixIconButton {
+                            objectName: "sourceInfoButton"
+                            glyph: Glyphs.info
+                            label: AppLocalizations.sourceInfo
+                            onClicked: root.infoRequested()
+                        }
+                        OmbrixIconButton {
                             objectName: "sourceMenuButton"
                             visible: !root.card.syncing
                             focus: true
@@ -230,68 +239,11 @@ FocusScope {
                             trailing: OmbrixExpansionChevron { expanded: root.card.expanded }
                             onTapped: root.infoToggled()
                         }
-                        ColumnLayout {
+                        SourceInfoPanel {
                             objectName: "sourceInfoPanel"
                             Layout.fillWidth: true
                             visible: root.card.expanded
-                            spacing: 0
-                            SourceDetailRow {
-                                Layout.fillWidth: true
-                                label: AppLocalizations.autoSyncToggleTitle
-                                value: root.card.scheduleSummary
-                            }
-                            SourceContentCountLegend {
-                                visible: root.card.showLegend
-                                Layout.fillWidth: true
-                                topSpacing: 6
-                            }
-                            Repeater {
-                                model: root.card.countRows
-                                delegate: SourceDetailRow {
-                                    // A {label, value} map of the card, so a var.
-                                    required property var modelData
-                                    Layout.fillWidth: true
-                                    label: modelData.label
-                                    value: modelData.value
-                                }
-                            }
-                            OmbrixCircularProgress {
-                                visible: root.card.accountState === SourceCardList.Loading
-                                Layout.alignment: Qt.AlignHCenter
-                                Layout.topMargin: 24
-                                implicitWidth: 20
-                                implicitHeight: 20
-                            }
-                            Rectangle {
-                                visible: root.card.accountState === SourceCardList.Loaded
-                                Layout.fillWidth: true
-                                Layout.topMargin: 12
-                                Layout.bottomMargin: 11
-                                height: 1
-                                color: Theme.hairline
-                            }
-                            Repeater {
-                                model: root.card.accountRows
-                                delegate: SourceDetailRow {
-                                    // A {label, value, tone} map of the card, so a var.
-                                    required property var modelData
-                                    Layout.fillWidth: true
-                                    label: modelData.label
-                                    value: modelData.value
-                                    tone: modelData.tone
-                                }
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                Layout.topMargin: 12
-                                horizontalAlignment: Text.AlignLeft
-                                visible: root.card.accountState === SourceCardList.Failed || (root.card.m3uNote || "").length > 0
-                                text: root.card.accountState === SourceCardList.Failed ? root.card.accountError : (root.card.m3uNote || "")
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                font.pixelSize: 13 * Theme.textScale
-                                color: Theme.faintText
-                            }
+                            card: root.card
                         }
                     }
                 }

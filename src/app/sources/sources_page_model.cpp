@@ -279,6 +279,7 @@ void SourcesPageModel::onSources() {
   for (auto it = cardSubscriptions_.begin(); it != cardSubscriptions_.end();) {
     it = shows(it->first) ? std::next(it) : cardSubscriptions_.erase(it);
   }
+  if (loaded_ && !infoSheetId_.empty() && !shows(infoSheetId_)) closeInfoSheet();
   emit changed();
   maybeRunSourceAction();
 }
@@ -411,7 +412,7 @@ QVariantMap SourcesPageModel::cardOf(const Source& s) const {
   using AccountState = SourceCardList::AccountState;
   AccountState accountState = AccountState::Hidden;
   QVariantList account;
-  if (expanded && xtream && container) {
+  if ((expanded || infoSheetId_ == s.id) && xtream && container) {
     const auto info = container->read(xtreamAccountInfoProvider(s.id));
     if (const auto& value = info.valueOrNull()) {
       accountState = AccountState::Loaded;
@@ -459,6 +460,34 @@ void SourcesPageModel::toggleInfo(const QString& sourceId) {
                                                  [this](const auto&...) { emit changed(); }));
     }
   }
+  emit changed();
+}
+
+QVariantMap SourcesPageModel::infoSheet() const {
+  if (infoSheetId_.empty()) return {};
+  const std::optional<Source> source = sourceById(infoSheetId_);
+  return source ? cardOf(*source) : QVariantMap();
+}
+
+void SourcesPageModel::openInfoSheet(const QString& sourceId) {
+  const std::string id = sourceId.toStdString();
+  const std::optional<Source> source = sourceById(id);
+  if (!source || infoSheetId_ == id) return;
+  infoSheetId_ = id;
+  infoSheetAccount_ = {};
+  if (sourceShowsXtreamAccount(*source)) {
+    infoSheetAccount_ = services_.container->listen(xtreamAccountInfoProvider(id),
+                                                    [this](const auto&...) { emit changed(); });
+  }
+  emit infoSheetChanged();
+  emit changed();
+}
+
+void SourcesPageModel::closeInfoSheet() {
+  if (infoSheetId_.empty()) return;
+  infoSheetId_.clear();
+  infoSheetAccount_ = {};
+  emit infoSheetChanged();
   emit changed();
 }
 
@@ -645,7 +674,8 @@ QCoro::Task<void> SourcesPageModel::removeShare(Source source) {
     container->invalidate(sourcesProvider);
     container->invalidate(userSourcesProvider);
   } catch (...) {
-    if (toast) toast(AppLocalizations::instance().sourceShareError());
+    const AppLocalizations& l10n = AppLocalizations::instance();
+    if (toast) toast(l10n.failedGenericWithError(humanizeError(std::current_exception(), l10n)));
   }
 }
 

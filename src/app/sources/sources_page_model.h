@@ -111,6 +111,9 @@ class SourcesPageModel : public ContentModel {
   Q_PROPERTY(QVariantList choiceRows READ choiceRows NOTIFY choiceChanged)
   // The edit sheet open now, or null.
   Q_PROPERTY(ombrix::EditSourceSheetModel* editor READ editor NOTIFY editorChanged)
+  // The information sheet open now: the card map of its source (the account
+  // section read as on an expanded card), empty when closed.
+  Q_PROPERTY(QVariantMap infoSheet READ infoSheet NOTIFY changed)
 
  public:
   enum class View { Loading, Error, Empty, List };
@@ -138,12 +141,17 @@ class SourcesPageModel : public ContentModel {
   bool dialogDestructive() const { return dialog_ && dialog_->destructive; }
   QVariantList choiceRows() const;
   EditSourceSheetModel* editor() const { return editor_; }
+  QVariantMap infoSheet() const;
 
   // A card's menu item (the values of `sourceCardActions`).
   Q_INVOKABLE void runCardAction(const QString& sourceId, const QString& action);
   QCoro::Task<void> handleAction(std::string sourceId, std::string action);
   // The card's "Source info" row.
   Q_INVOKABLE void toggleInfo(const QString& sourceId);
+  // The card's information button: the information sheet of the source;
+  // closed again by the sheet (or when the source leaves the page).
+  Q_INVOKABLE void openInfoSheet(const QString& sourceId);
+  Q_INVOKABLE void closeInfoSheet();
   // A card swiped away: asks, then removes it; false while it springs back.
   Q_INVOKABLE void swipeRemove(const QString& sourceId);
   QCoro::Task<bool> removeBySwipe(std::string sourceId);
@@ -188,6 +196,8 @@ class SourcesPageModel : public ContentModel {
   void dialogChanged();
   void choiceChanged();
   void editorChanged();
+  // The information sheet opened or closed.
+  void infoSheetChanged();
 
  private:
   struct Dialog {
@@ -220,6 +230,8 @@ class SourcesPageModel : public ContentModel {
   bool loaded_ = false;
   QString errorText_;
   std::set<std::string> expanded_;
+  std::string infoSheetId_;
+  state::ProviderSubscription infoSheetAccount_;
   std::map<std::string, SyncProgress> progress_;
   std::map<std::string, std::vector<state::ProviderSubscription>> cardSubscriptions_;
   bool syncAllRunning_ = false;

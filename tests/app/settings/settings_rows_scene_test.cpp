@@ -62,24 +62,21 @@ class SettingsRowsScene : public BackendTest {
 TEST_F(SettingsRowsScene, KeysToggleTheSwitchAndChooseFromADropdown) {
   MultiScreenToggle multi(*container);
   AutoSourceSwitchToggle autoSwitch(*container, false);
-  ProfileDataSection data(*container, nullptr);
   QSignalSpy settled(&multi, &MultiScreenToggle::settled);
   int settledSeen = 0;
   ASSERT_TRUE(waitForCount(settled, ++settledSeen));
-  QuickScene scene(engine,
-                   QUrl::fromLocalFile(
-                       QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/SettingsRowsShot.qml")),
-                   1280, 800,
-                   {{"multiScreen", QVariant::fromValue(&multi)},
-                    {"autoSwitch", QVariant::fromValue(&autoSwitch)},
-                    {"dataSection", QVariant::fromValue(&data)}});
+  const QVariantMap entry{{"args", QVariantMap{{"category", "playback"}}}};
+  QuickScene scene(
+      engine, moduleQmlUrl(QStringLiteral("Ombrix.Settings"), QStringLiteral("SettingsScreen.qml")),
+      1280, 800,
+      {{"entry", entry},
+       {"multiScreenModel", QVariant::fromValue(&multi)},
+       {"autoSwitchModel", QVariant::fromValue(&autoSwitch)}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   ASSERT_TRUE(processEventsUntil([&] { return scene.find("playbackChoiceDropdown-1"); }));
   scene.settle();
   // Simultaneous playback is allowed: the automatic switch is absent.
-  EXPECT_FALSE(scene.find("autoSwitchSettingsRow")->isVisible());
-  // No built-in engines on this platform.
-  EXPECT_FALSE(scene.find("builtInPlayerSection")->isVisible());
+  EXPECT_FALSE(scene.find("autoSourceSwitchRow")->isVisible());
 
   ASSERT_TRUE(tabTo(scene, "multiScreenRow-switch")) << scene.focusedName().toStdString();
   scene.tap(Qt::Key_Space);

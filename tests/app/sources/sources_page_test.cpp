@@ -324,5 +324,29 @@ TEST_F(SourcesPageModelTest, APanelAndItsPlainPlaylistCountTheSameSeries) {
             series);
 }
 
+// A received share whose removal the service refuses stays, and the toast
+// says what failed (not the share screen's own message).
+TEST_F(SourcesPageModelTest, AFailedShareRemovalSaysWhatFailed) {
+  const RegisteredAccount lender = registerAccount(server->baseUrl(), "bea@example.com");
+  standin::insertSource(server->db(), lender.userId,
+                        {{"id", "lent"},
+                         {"name", "Lent playlist"},
+                         {"source_type", "m3u"},
+                         {"url", "http://127.0.0.1:9/lent.m3u"}});
+  standin::shareSource(server->db(), "lent", userId, "2099-01-01T00:00:00.000Z");
+  server->script("DELETE", "/users/me/source-shares/*",
+                 standin::Fault{.status = 500, .body = {{"error", "internal"}}});
+  SourcesPageModel& model = openPage();
+  ASSERT_TRUE(card("lent").value("shared").toBool());
+  auto removal = model.handleAction("lent", "remove_share");
+  ASSERT_TRUE(model.dialogOpen());
+  model.answerDialog(true);
+  await(std::move(removal));
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_TRUE(toasts[0].startsWith("Failed: ")) << toasts[0].toStdString();
+  EXPECT_NE(toasts[0], "Could not share the source. Try again.");
+  EXPECT_TRUE(card("lent").value("shared").toBool());
+}
+
 }  // namespace
 }  // namespace ombrix::test

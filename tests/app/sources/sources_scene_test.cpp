@@ -165,5 +165,71 @@ TEST_F(SourcesSceneTest, ArabicMirrorsTheCardAsOnePiece) {
   EXPECT_TRUE(processEventsUntil([&] { return model.dialogOpen(); }));
 }
 
+// The card's information button opens the source's sheet at half the
+// window's height, showing what the expanded card shows (the account's
+// dates in the language's short form); Escape closes it.
+TEST_F(SourcesSceneTest, TheInformationSheetShowsTheCardsPanel) {
+  tools::XtreamPanelOptions options = tinyPanel();
+  options.expiresAt = 1772712000;  // 2026-03-05 12:00 UTC: 5 March from UTC-11 to UTC+11
+  XtreamPanel panel(options);
+  addXtream("a1", "Living room", panel.baseUrl());
+  SourcesPageModel& model = openPage();
+  QuickScene scene(engine, kSourcesScreen, 1280, 800, sourcesPage(model));
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  scene.click(QuickScene::findUnder(scene.find("sourceCardItem-a1"), "sourceInfoButton"));
+  const bool shown = processEventsUntil([&] {
+    scene.frame();
+    return cardTextsUnder(scene.find("sourceInfoContent")).contains("Mar 5, 2026");
+  });
+  QQuickItem* sheet = scene.find("sourceInfoContent");
+  ASSERT_TRUE(sheet);
+  const QStringList texts = cardTextsUnder(sheet);
+  EXPECT_TRUE(shown) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains("Living room"));
+  EXPECT_TRUE(texts.contains("Status"));
+  // The card itself stays collapsed.
+  EXPECT_FALSE(model.cardOf(model.sources()[0]).value("expanded").toBool());
+  EXPECT_NEAR(sheet->height(), 400, 2);
+
+  scene.tap(Qt::Key_Escape);
+  EXPECT_TRUE(processEventsUntil([&] { return model.infoSheet().isEmpty(); }));
+}
+
+// A playlist whose address is a panel's "get.php" export has the account
+// section; any other playlist says that only Xtream sources have one.
+TEST_F(SourcesSceneTest, OnlyAPanelPlaylistHasTheAccountSectionInTheSheet) {
+  addPlaylist("m1", "Panel export", "http://h/get.php?username=u&password=p");
+  addPlaylist("m2", "Family playlist", "http://127.0.0.1:9/family.m3u");
+  SourcesPageModel& model = openPage();
+  QuickScene scene(engine, kSourcesScreen, 1280, 800, sourcesPage(model));
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  const QString note = "Account info is only available for Xtream sources";
+  for (const auto& [id, account] : {std::pair{"m1", true}, std::pair{"m2", false}}) {
+    scene.frame();
+    scene.click(
+        QuickScene::findUnder(scene.find(QString("sourceCardItem-") + id), "sourceInfoButton"));
+    ASSERT_TRUE(processEventsUntil([&] {
+      scene.frame();
+      return model.infoSheet().value("id").toString() == id;
+    }));
+    const QVariantMap sheet = model.infoSheet();
+    EXPECT_EQ(sheet.value("xtreamAccount").toBool(), account) << id;
+    if (account) {
+      // The unreachable panel: the section says its account is unavailable.
+      EXPECT_TRUE(processEventsUntil([&] {
+        return model.infoSheet().value("accountState").toInt() ==
+               int(SourceCardList::AccountState::Failed);
+      }));
+    }
+    scene.frame();
+    const QStringList texts = cardTextsUnder(scene.find("sourceInfoContent"));
+    EXPECT_EQ(texts.contains(note), !account) << id << texts.join(" | ").toStdString();
+    for (const QString& text : texts) EXPECT_FALSE(text.contains("password=p")) << id;
+    scene.tap(Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return model.infoSheet().isEmpty(); }));
+  }
+}
+
 }  // namespace
 }  // namespace ombrix::test
