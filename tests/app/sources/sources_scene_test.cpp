@@ -1,7 +1,10 @@
 // The sources page's real QML scene on the stand-in backend and panel,
 // driven with keys and the mouse.
+#include "app/kit/settings_target.h"
 #include "app/qml_modules.h"
 #include "sources_page_fixture.h"
+
+#include <functional>
 
 #include <QQmlEngine>
 
@@ -31,6 +34,41 @@ class SourcesSceneTest : public SourcesPageFixture {
   }
   QmlEngine engine;
 };
+
+// "/settings/display?setting=hidden-categories" moves to the sources page
+// with this setting: the page scrolls to the hidden-categories row and
+// flashes it.
+TEST_F(SourcesSceneTest, TheHiddenCategoriesLinkHighlightsItsRow) {
+  XtreamPanel panel(smallPanel());
+  addXtream("a1", "Living room", panel.baseUrl());
+  addXtream("a2", "Kitchen", panel.baseUrl());
+  SourcesPageModel& model = openPage();
+  QVariantMap properties = sourcesPage(model);
+  properties["entry"] =
+      QVariantMap{{"args", QVariantMap{{"category", "sources"}, {"setting", "hidden-categories"}}}};
+  QuickScene scene(engine, kSourcesScreen, 500, 400, properties);
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  std::function<SettingsTarget*(QQuickItem*)> find = [&](QQuickItem* item) -> SettingsTarget* {
+    if (auto* t = qobject_cast<SettingsTarget*>(item); t && t->targetId() == "hidden-categories")
+      return t;
+    for (QQuickItem* child : item->childItems()) {
+      if (SettingsTarget* found = find(child)) return found;
+    }
+    return nullptr;
+  };
+  SettingsTarget* target = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    scene.frame();
+    target = find(scene.root());
+    return target && target->highlighted();
+  }));
+  QQuickItem* row = QuickScene::findUnder(target, "hiddenCategoriesRow");
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->isVisible());
+  const double top = row->mapToScene({0, 0}).y();
+  EXPECT_GE(top, 0);
+  EXPECT_LE(top + row->height(), 400);
+}
 
 TEST_F(SourcesSceneTest, TheCardMenuSyncsWithLiveProgressFromTheKeyboard) {
   XtreamPanel panel(smallPanel());
