@@ -417,5 +417,25 @@ TEST_F(BrowseTest, IptvCollectionAlternatesFilmsAndSeriesAndClampsItsLimit) {
   EXPECT_TRUE(one.channels.empty());  // unrated, no kids genre: nothing for a five-year-old
 }
 
+// Titles alike in popularity and rating go by name without letter case,
+// then by id; a title's copies of one quality go by the source's order.
+TEST_F(BrowseTest, IptvCollectionTiesGoByNameWithoutCaseThenId) {
+  auto bravo = film("x1", "s1", "B1", 0, 1, "HD");
+  auto alpha = film("x2", "s1", "a2", 1, 2, "HD");
+  auto alphaLater = film("x3", "s2", "a2", 5, 3, "HD");
+  auto alphaFirst = film("x0", "s2", "a2", 2, 3, "HD");
+  for (auto* row : {&bravo, &alpha, &alphaLater, &alphaFirst}) {
+    row->tmdbPopularity = 10.0;
+    row->tmdbRating = 7.0;
+  }
+  f.insert({bravo, alpha, alphaLater, alphaFirst});
+  const auto page = await(
+      repo.browseIptvCollection({}, std::nullopt, 10, {1, 2, 3}, 0, {}, sources, std::nullopt));
+  std::vector<std::string> ids;
+  for (const LocalChannel& c : page.channels) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"x0", "x2", "x1"}));
+  EXPECT_EQ(page.total, 3);
+}
+
 }  // namespace
 }  // namespace ombrix
