@@ -136,7 +136,18 @@ OmbrixBottomSheet {
                 model: sheet.model ? sheet.model.sourceNames : []
                 currentIndex: sheet.model ? sheet.model.sourceIndex : -1
                 font.pixelSize: 13
+                implicitWidth: 160
                 onActivated: (index) => sheet.model.selectSource(index)
+                contentItem: Text {
+                    verticalAlignment: Text.AlignVCenter
+                    leftPadding: 12
+                    rightPadding: sourceBox.indicator ? sourceBox.indicator.width : 0
+                    text: sourceBox.displayText
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: 13
+                    elide: Text.ElideRight
+                }
                 // Down leaves the closed choice for the current tab (Space or
                 // Enter opens the list, where Down moves in it).
                 Keys.onDownPressed: (event) => {
