@@ -27,6 +27,7 @@ Column {
     readonly property alias infoSheet: infoSheet
     // The category picker (screenshots open it).
     readonly property alias categoryPicker: categoryPicker
+    readonly property Item kitScope: ComponentKitScope.scope
     focus: true
 
     SourcesPageModel {
@@ -276,6 +277,9 @@ Column {
 
     SourceInfoSheet {
         id: infoSheet
+        // Placed on the kit's scope (the shell), which never moves, so the
+        // sheet is drawn as the kit's; outside one, on the window's overlay.
+        parent: root.kitScope !== null ? root.kitScope : Overlay.overlay
         card: root.model.infoSheet
         onClosed: root.model.closeInfoSheet()
     }

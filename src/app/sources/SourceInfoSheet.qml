@@ -15,7 +15,8 @@ OmbrixBottomSheet {
     objectName: "sourceInfoSheet"
     // A map of SourcesPageModel.cardOf, so a var.
     property var card: ({})
-    // Placed on the window's overlay: the page's column moves under it.
+    // Placed on an item that stays where it is (the page's column moves
+    // under it): the window's overlay unless its host says otherwise.
     parent: Overlay.overlay
     readonly property DraggableSheetExtent sheetExtent: extent
     useKit: true
