@@ -94,7 +94,8 @@ QCoro::Task<void> TrackerDeviceFlow::requestCode(uint64_t generation) {
   std::optional<DeviceSyncDeviceCode> code;
   bool failed = false;
   try {
-    code = co_await service->requestDeviceCode(profileId_);
+    auto requesting = service->requestDeviceCode(profileId_);
+    code = co_await std::move(requesting);
   } catch (...) {
     failed = true;
   }
@@ -133,7 +134,8 @@ QCoro::Task<void> TrackerDeviceFlow::poll() {
   std::optional<DeviceSyncPollKind> kind;
   std::exception_ptr error;
   try {
-    kind = co_await service->pollDevice(profileId_, code_->authSessionId);
+    auto polling = service->pollDevice(profileId_, code_->authSessionId);
+    kind = co_await std::move(polling);
   } catch (...) {
     error = std::current_exception();
   }

@@ -189,9 +189,11 @@ QCoro::Task<void> TrackerSettingsModel::mutate(std::string profileId, bool disco
   bool failed = false;
   try {
     if (disconnecting) {
-      co_await tracker->disconnect(profileId);
+      auto unlinking = tracker->disconnect(profileId);
+      co_await std::move(unlinking);
     } else {
-      co_await tracker->toggleAutoSync(profileId, enabled);
+      auto toggling = tracker->toggleAutoSync(profileId, enabled);
+      co_await std::move(toggling);
     }
   } catch (...) {
     failed = true;
@@ -215,7 +217,8 @@ QCoro::Task<void> TrackerSettingsModel::runSyncAndWait() {
   std::optional<std::string> jobId;
   bool failed = false;
   try {
-    jobId = co_await tracker->startSync(profileId, false);
+    auto starting = tracker->startSync(profileId, false);
+    jobId = co_await std::move(starting);
   } catch (...) {
     failed = true;
   }
@@ -226,7 +229,8 @@ QCoro::Task<void> TrackerSettingsModel::runSyncAndWait() {
     co_return;
   }
   job_ = std::make_shared<SyncJob>(SyncJob{profileId, *jobId});
-  co_await pollResult(job_);
+  auto polling = pollResult(job_);
+  co_await std::move(polling);
 }
 
 QCoro::Task<void> TrackerSettingsModel::pollResult(std::shared_ptr<SyncJob> job) {
@@ -238,7 +242,8 @@ QCoro::Task<void> TrackerSettingsModel::pollResult(std::shared_ptr<SyncJob> job)
   std::optional<DeviceSyncResult> result;
   bool failed = false;
   try {
-    result = co_await tracker->syncResult(job->profileId, job->jobId);
+    auto reading = tracker->syncResult(job->profileId, job->jobId);
+    result = co_await std::move(reading);
   } catch (...) {
     failed = true;
   }

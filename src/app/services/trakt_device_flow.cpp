@@ -98,7 +98,8 @@ QCoro::Task<void> TraktDeviceFlow::requestCode(uint64_t generation) {
   std::optional<TraktDeviceCode> code;
   bool failed = false;
   try {
-    code = co_await service->requestDeviceCode(profileId_);
+    auto requesting = service->requestDeviceCode(profileId_);
+    code = co_await std::move(requesting);
   } catch (...) {
     failed = true;
   }
@@ -137,7 +138,8 @@ QCoro::Task<void> TraktDeviceFlow::poll() {
   std::optional<TraktPollResult> result;
   std::exception_ptr error;
   try {
-    result = co_await service->pollDevice(code_->deviceCode, profileId_);
+    auto polling = service->pollDevice(code_->deviceCode, profileId_);
+    result = co_await std::move(polling);
   } catch (...) {
     error = std::current_exception();
   }

@@ -118,7 +118,8 @@ QCoro::Task<void> TraktSettingsModel::runFullSyncAndWait() {
     co_return;
   }
   std::shared_ptr<bool> alive = alive_;
-  std::optional<TraktFullSyncOutcome> outcome = co_await traktFullSync(*services_.container, *id);
+  auto syncing = traktFullSync(*services_.container, *id);
+  std::optional<TraktFullSyncOutcome> outcome = co_await std::move(syncing);
   // Another profile, or the section went: nothing is shown.
   if (!*alive || !outcome || !isCurrent(*id)) co_return;
   syncing_ = false;
@@ -152,9 +153,11 @@ QCoro::Task<void> TraktSettingsModel::mutate(std::string profileId, bool disconn
   bool failed = false;
   try {
     if (disconnecting) {
-      co_await service->disconnect(profileId);
+      auto unlinking = service->disconnect(profileId);
+      co_await std::move(unlinking);
     } else {
-      co_await service->toggleAutoSync(enabled, profileId);
+      auto toggling = service->toggleAutoSync(enabled, profileId);
+      co_await std::move(toggling);
     }
   } catch (...) {
     failed = true;
