@@ -85,8 +85,9 @@ SyncedSimkl syncedSimkl() {
         auto reply = co_await std::move(posting);
         const nlohmann::json json = reply.json();
         *id = json["user"]["id"].get<std::string>();
-        co_await TokenStorage::saveTokens(json["tokens"]["access_token"].get<std::string>(),
-                                          json["tokens"]["refresh_token"].get<std::string>());
+        auto saving = TokenStorage::saveTokens(json["tokens"]["access_token"].get<std::string>(),
+                                               json["tokens"]["refresh_token"].get<std::string>());
+        co_await std::move(saving);
         *done = true;
       }(anonymous, account, &userId, &registered),
       "services shots");

@@ -38,7 +38,8 @@ struct HeldWrites {
     auto running = [](std::shared_ptr<CategoryPickerChanges> c, CategoryPickerChanges::Change f,
                       WriteKey k, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<void> {
       try {
-        *out = co_await c->run(std::move(k), std::move(f));
+        auto writing = c->run(std::move(k), std::move(f));
+        *out = co_await std::move(writing);
       } catch (...) {
         *out = true;
       }
@@ -98,7 +99,8 @@ TEST(CategoryPickerChanges, AFailedWriteReleasesItsKeyBeforeTheFailureReachesThe
   auto asking = [](std::shared_ptr<CategoryPickerChanges> c, CategoryPickerChanges::Change f,
                    bool& running) -> QCoro::Task<void> {
     try {
-      co_await c->run("a", std::move(f));
+      auto writing = c->run("a", std::move(f));
+      co_await std::move(writing);
     } catch (const std::runtime_error&) {
       running = c->isRunning("a");
       throw;
@@ -115,7 +117,8 @@ TEST(CategoryPickerChanges, SettledWaitsForTheWritesRunningWhenAsked) {
   writes.start("b");
   bool settled = false;
   auto waiting = [](std::shared_ptr<CategoryPickerChanges> c, bool& done) -> QCoro::Task<void> {
-    co_await c->settled();
+    auto settling = c->settled();
+    co_await std::move(settling);
     done = true;
   };
   detach(waiting(writes.changes, settled), "test");
