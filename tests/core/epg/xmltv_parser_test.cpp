@@ -242,8 +242,12 @@ TEST(XmltvParser, ReadsPackedGuides) {
     EXPECT_EQ(p.error, "");
     EXPECT_EQ(p.rows.size(), 1u);
   }
+  // A member still packed inside the archive is not unpacked again: it reads
+  // as malformed. (Which fault the parser meets first depends on the packed
+  // bytes, which hold the packing time.)
   const Parsed stillPacked = parse(EpgArchive::zip({{"guide.xml.gz", EpgArchive::gzip(xml)}}));
-  EXPECT_EQ(stillPacked.error, "malformed XMLTV: expected root element <tv>");
+  EXPECT_EQ(stillPacked.error.rfind("malformed XMLTV: ", 0), 0u) << stillPacked.error;
+  EXPECT_TRUE(stillPacked.rows.empty());
 }
 
 std::string programmes(int count) {
