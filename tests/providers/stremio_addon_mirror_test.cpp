@@ -96,6 +96,8 @@ TEST_F(StremioAddonMirror, MirrorsTheProfilesAddonsWithTheirSwitchesAndOrder) {
   ASSERT_EQ(rows().size(), 3u);
   EXPECT_TRUE(rows()[0].isEnabled);
   EXPECT_EQ(rows()[0].priorityOrder, 0);
+  // The flag reads the add-on list, which settles once its read is answered.
+  await(container->read(stremioAddonsProvider.future()));
   EXPECT_TRUE(container->read(hasStreamProvidingAddonProvider));
 
   // Switched off and reordered through the actions.
