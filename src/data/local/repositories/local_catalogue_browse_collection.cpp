@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -133,16 +134,20 @@ std::vector<std::string> collectionOrder(const db::ResultSet& rs) {
   std::sort(rows.begin(), rows.end(), [](const CollectionRow& a, const CollectionRow& b) {
     if (a.series != b.series) return !a.series;
     if (a.tmdbId != b.tmdbId) return compareAscending(a.tmdbId, b.tmdbId) < 0;
-    if (!a.tmdbId && a.id != b.id) return a.id < b.id;  // a title without an id is its own
+    if (!a.tmdbId) return a.id < b.id;  // a title of its own
     return representsBetter(a, b);
   });
+  // Only each title's first copy is kept; a row without a TMDB id is a title
+  // of its own (row ids are unique).
   std::vector<CollectionRow> films, series;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const bool sameTitle = i > 0 && rows[i].series == rows[i - 1].series &&
-                           rows[i].tmdbId == rows[i - 1].tmdbId &&
-                           (rows[i].tmdbId || rows[i].id == rows[i - 1].id);
-    if (sameTitle) continue;
-    (rows[i].series ? series : films).push_back(std::move(rows[i]));
+  std::optional<std::pair<bool, int64_t>> keptTitle;  // type and TMDB id
+  for (CollectionRow& row : rows) {
+    if (row.tmdbId) {
+      const std::pair<bool, int64_t> title{row.series, *row.tmdbId};
+      if (keptTitle == title) continue;
+      keptTitle = title;
+    }
+    (row.series ? series : films).push_back(std::move(row));
   }
   std::sort(films.begin(), films.end(), ranksBefore);
   std::sort(series.begin(), series.end(), ranksBefore);
