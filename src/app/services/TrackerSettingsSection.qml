@@ -25,19 +25,19 @@ ColumnLayout {
     }
     readonly property bool icons: ServiceLayout.showsIconsAt(Theme.textScale)
     readonly property int view: root.model.view
-    readonly property bool connected: root.view === TrackerSettingsModel.View.connected
+    readonly property bool connected: root.view === ServiceSectionModel.View.connected
     spacing: 0
 
     SettingsNavRow {
         objectName: "trackerStatusRow"
         Layout.fillWidth: true
-        visible: root.view === TrackerSettingsModel.View.loading || root.view === TrackerSettingsModel.View.failed
-                 || root.view === TrackerSettingsModel.View.unavailable
+        visible: root.view === ServiceSectionModel.View.loading || root.view === ServiceSectionModel.View.failed
+                 || root.view === ServiceSectionModel.View.unavailable
         title: root.model.statusRowText
-        tappable: root.view === TrackerSettingsModel.View.failed
+        tappable: root.view === ServiceSectionModel.View.failed
         trailing: ServiceRowIcon {
             glyph: Glyphs.refreshCw
-            shown: root.icons && root.view === TrackerSettingsModel.View.failed
+            shown: root.icons && root.view === ServiceSectionModel.View.failed
         }
         onTapped: root.model.retryStatus()
     }
@@ -45,7 +45,7 @@ ColumnLayout {
     SettingsNavRow {
         objectName: "trackerConnectRow"
         Layout.fillWidth: true
-        visible: root.view === TrackerSettingsModel.View.notConnected
+        visible: root.view === ServiceSectionModel.View.notConnected
         title: root.model.connectTitle
         subtitle: root.model.connectSubtitle
         trailing: SettingsChevron {}
@@ -110,7 +110,7 @@ ColumnLayout {
         Layout.rightMargin: 16
         Layout.topMargin: 4
         Layout.bottomMargin: 12
-        visible: (root.connected || root.view === TrackerSettingsModel.View.notConnected)
+        visible: (root.connected || root.view === ServiceSectionModel.View.notConnected)
                  && root.model.message.length > 0
         text: root.model.message
         textFormat: Text.PlainText

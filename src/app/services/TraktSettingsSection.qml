@@ -27,13 +27,13 @@ ColumnLayout {
     SettingsNavRow {
         objectName: "traktStatusRow"
         Layout.fillWidth: true
-        visible: root.view === TraktSettingsModel.View.loading || root.view === TraktSettingsModel.View.failed
-                 || root.view === TraktSettingsModel.View.unavailable
+        visible: root.view === ServiceSectionModel.View.loading || root.view === ServiceSectionModel.View.failed
+                 || root.view === ServiceSectionModel.View.unavailable
         title: root.model.statusRowText
-        tappable: root.view === TraktSettingsModel.View.failed
+        tappable: root.view === ServiceSectionModel.View.failed
         trailing: ServiceRowIcon {
             glyph: Glyphs.refreshCw
-            shown: root.icons && root.view === TraktSettingsModel.View.failed
+            shown: root.icons && root.view === ServiceSectionModel.View.failed
         }
         onTapped: root.model.retryStatus()
     }
@@ -41,7 +41,7 @@ ColumnLayout {
     SettingsNavRow {
         objectName: "traktConnectRow"
         Layout.fillWidth: true
-        visible: root.view === TraktSettingsModel.View.notConnected
+        visible: root.view === ServiceSectionModel.View.notConnected
         title: root.model.connectTitle
         subtitle: AppLocalizations.traktConnectSubtitle
         trailing: SettingsChevron {}
@@ -51,13 +51,13 @@ ColumnLayout {
     TraktAuthInvalidBanner {
         Layout.fillWidth: true
         Layout.margins: 12
-        visible: root.view === TraktSettingsModel.View.connected && root.model.authInvalid
+        visible: root.view === ServiceSectionModel.View.connected && root.model.authInvalid
         onReconnect: root.model.connectAccount()
     }
     SettingsNavRow {
         objectName: "traktSyncRow"
         Layout.fillWidth: true
-        visible: root.view === TraktSettingsModel.View.connected
+        visible: root.view === ServiceSectionModel.View.connected
         title: root.model.syncTitle
         enabled: root.model.syncEnabled
         trailing: ServiceRowIcon { glyph: Glyphs.refreshCw; shown: root.icons }
@@ -66,7 +66,7 @@ ColumnLayout {
     SettingsNavRow {
         objectName: "traktDisconnectRow"
         Layout.fillWidth: true
-        visible: root.view === TraktSettingsModel.View.connected
+        visible: root.view === ServiceSectionModel.View.connected
         title: AppLocalizations.disconnectTrakt
         enabled: root.model.disconnectEnabled
         trailing: ServiceRowIcon { glyph: Glyphs.logOut; shown: root.icons }
@@ -75,7 +75,7 @@ ColumnLayout {
     SettingsToggleRow {
         objectName: "traktAutoSyncRow"
         Layout.fillWidth: true
-        visible: root.view === TraktSettingsModel.View.connected
+        visible: root.view === ServiceSectionModel.View.connected
         title: AppLocalizations.traktAutoSync
         subtitle: AppLocalizations.traktAutoSyncSubtitle
         value: root.model.autoSync

@@ -1,7 +1,6 @@
 #include "app/services/tracker_device_flow.h"
 
 #include "base/async/async.h"
-#include "providers/profile_cells.h"
 #include "runtime/http/http_exception.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
@@ -36,56 +35,36 @@ std::shared_ptr<DeviceSyncService> deviceSyncService(state::ProviderContainer& c
 
 TrackerDeviceFlow::TrackerDeviceFlow(ServiceSectionServices services, DeviceSyncServiceKind kind,
                                      std::string profileId, QObject* parent)
-    : QObject(parent),
-      services_(std::move(services)),
-      kind_(kind),
-      profileId_(std::move(profileId)),
-      service_(deviceSyncService(*services_.container, kind)),
-      dialog_(new ServiceConnectionDialogModel(
-          deviceSyncServiceName(kind),
-          AppLocalizations::instance().connectService(deviceSyncServiceName(kind)),
-          services_.dialog, this)) {
-  dialog_->setRetryAction([this] { start(); });
-  connect(dialog_, &ServiceConnectionDialogModel::closeRequested, this, &TrackerDeviceFlow::close);
-  if (!services_.lifecycle) services_.lifecycle = &AppLifecycleTracker::instance();
-  connect(services_.lifecycle, &AppLifecycleTracker::lifecycleChanged, this,
-          &TrackerDeviceFlow::onLifecycle);
-  subscriptions_.push_back(services_.container->listen(
-      currentProfileProvider, [this](const auto&...) { onProfileChanged(); }));
+    : ServiceDeviceFlow(std::move(services), std::move(profileId), deviceSyncServiceName(kind),
+                        AppLocalizations::instance().connectService(deviceSyncServiceName(kind)),
+                        "services", parent),
+      service_(deviceSyncService(*services_.container, kind)) {
+  interval_ = DeviceSyncDeviceCode::kDefaultInterval;
   start();
 }
 
-TrackerDeviceFlow::~TrackerDeviceFlow() {
-  *alive_ = false;
-  disposed_ = true;
-}
-
-bool TrackerDeviceFlow::current() const {
+bool TrackerDeviceFlow::profileStillCurrent() const {
   return !disposed_ && service_->isCurrentProfile(profileId_);
 }
 
-void TrackerDeviceFlow::show() {
-  const AppLocalizations& l = AppLocalizations::instance();
-  ServiceDialogContent content;
-  content.loading = state_ == State::requesting;
-  if (state_ == State::denied) content.errorText = l.serviceDeviceDenied();
-  if (state_ == State::expired) content.errorText = l.serviceDeviceExpired();
-  if (state_ == State::failed) content.errorText = l.servicesLoadError();
-  if (code_) {
-    content.userCode = QString::fromStdString(code_->userCode);
-    content.verificationUrl = QString::fromStdString(code_->verificationUrl());
-  }
-  dialog_->present(content);
-  emit stateChanged();
+QString TrackerDeviceFlow::userCode() const {
+  return code_ ? QString::fromStdString(code_->userCode) : QString();
 }
 
-void TrackerDeviceFlow::start() {
-  if (disposed_) return;
-  timer_.reset();
-  code_.reset();
-  state_ = State::requesting;
-  show();
-  detach(requestCode(++generation_), "services");
+QString TrackerDeviceFlow::verificationUrl() const {
+  return code_ ? QString::fromStdString(code_->verificationUrl()) : QString();
+}
+
+QString TrackerDeviceFlow::errorText(State outcome) const {
+  const AppLocalizations& l = AppLocalizations::instance();
+  switch (outcome) {
+    case State::denied:
+      return l.serviceDeviceDenied();
+    case State::expired:
+      return l.serviceDeviceExpired();
+    default:
+      return l.servicesLoadError();
+  }
 }
 
 QCoro::Task<void> TrackerDeviceFlow::requestCode(uint64_t generation) {
@@ -99,29 +78,27 @@ QCoro::Task<void> TrackerDeviceFlow::requestCode(uint64_t generation) {
   } catch (...) {
     failed = true;
   }
-  if (!*alive || !current() || generation != generation_) co_return;
+  if (!*alive || !profileStillCurrent() || !isCurrentRequest(generation)) co_return;
   if (failed) {
     conclude(State::failed);
     co_return;
   }
   code_ = std::move(code);
-  interval_ = code_->interval;
   expiry_ = services_.container->clock().monotonic() + std::chrono::seconds(code_->expiresIn);
-  state_ = State::waiting;
-  show();
+  showCode(code_->interval);
   schedule();
 }
 
 void TrackerDeviceFlow::schedule() {
   timer_.reset();
   // Away from the foreground nothing waits: the return polls at once.
-  if (services_.lifecycle && services_.lifecycle->state() != AppLifecycleState::resumed) return;
+  if (services_.lifecycle->state() != AppLifecycleState::resumed) return;
   timer_ = services_.container->clock().schedule(std::chrono::seconds(interval_),
-                                                 [this] { detach(poll(), "services"); });
+                                                 [this] { pollDetached(); });
 }
 
 QCoro::Task<void> TrackerDeviceFlow::poll() {
-  if (!current() || inFlight_ || !code_ || state_ != State::waiting) co_return;
+  if (!profileStillCurrent() || inFlight_ || !code_ || state_ != State::waiting) co_return;
   timer_.reset();
   if (services_.container->clock().monotonic() > expiry_) {
     conclude(State::expired);
@@ -141,7 +118,7 @@ QCoro::Task<void> TrackerDeviceFlow::poll() {
   }
   if (!*alive) co_return;
   inFlight_ = false;
-  if (!current() || generation != generation_) co_return;
+  if (!profileStillCurrent() || !isCurrentRequest(generation)) co_return;
   if (error) {
     if (isRepeatablePollFailure(error)) {
       schedule();
@@ -152,7 +129,6 @@ QCoro::Task<void> TrackerDeviceFlow::poll() {
   }
   switch (*kind) {
     case DeviceSyncPollKind::success:
-      detach(service->syncForeground(profileId_), "services");
       finish(true);
       break;
     case DeviceSyncPollKind::pending:
@@ -174,37 +150,14 @@ QCoro::Task<void> TrackerDeviceFlow::poll() {
   }
 }
 
-void TrackerDeviceFlow::conclude(State outcome) {
-  timer_.reset();
-  state_ = outcome;
-  show();
-}
+void TrackerDeviceFlow::onConnected() { detach(service_->syncForeground(profileId_), "services"); }
 
 void TrackerDeviceFlow::onLifecycle(AppLifecycleState state) {
-  if (disposed_) return;
   if (state != AppLifecycleState::resumed) {
     timer_.reset();
     return;
   }
-  if (code_ && state_ == State::waiting) detach(poll(), "services");
-}
-
-void TrackerDeviceFlow::onProfileChanged() {
-  if (disposed_) return;
-  const std::optional<std::string> id = knownProfileId(*services_.container);
-  if (id && *id != profileId_) finish(false);
-}
-
-void TrackerDeviceFlow::close() { finish(false); }
-
-void TrackerDeviceFlow::finish(bool connected) {
-  if (disposed_) return;
-  disposed_ = true;
-  ++generation_;
-  timer_.reset();
-  state_ = State::closed;
-  emit stateChanged();
-  emit finished(connected);
+  if (code_ && state_ == State::waiting) pollDetached();
 }
 
 }  // namespace ombrix

@@ -13,10 +13,7 @@
 
 namespace ombrix {
 
-TrackerSettingsModel::TrackerSettingsModel(QObject* parent) : ContentModel(parent) {
-  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
-          &TrackerSettingsModel::changed);
-}
+TrackerSettingsModel::TrackerSettingsModel(QObject* parent) : ServiceSectionModel(parent) {}
 
 TrackerSettingsModel::TrackerSettingsModel(Service service, ServiceSectionServices services,
                                            QObject* parent)
@@ -24,8 +21,6 @@ TrackerSettingsModel::TrackerSettingsModel(Service service, ServiceSectionServic
   service_ = service;
   services_ = std::move(services);
 }
-
-TrackerSettingsModel::~TrackerSettingsModel() { *alive_ = false; }
 
 void TrackerSettingsModel::setService(Service service) {
   // Chosen once, before the section starts.
@@ -36,11 +31,6 @@ void TrackerSettingsModel::setService(Service service) {
 
 DeviceSyncServiceKind TrackerSettingsModel::kind() const {
   return service_ == Service::simkl ? DeviceSyncServiceKind::simkl : DeviceSyncServiceKind::seenr;
-}
-
-void TrackerSettingsModel::componentComplete() {
-  if (!content() || services_.container) return;
-  start();
 }
 
 void TrackerSettingsModel::start() {
@@ -74,12 +64,9 @@ void TrackerSettingsModel::refresh() {
   emit changed();
 }
 
-TrackerSettingsModel::View TrackerSettingsModel::view() const {
-  if (statusFailed_) return View::failed;
-  if (!status_) return View::loading;
-  if (!status_->configured) return View::unavailable;
-  if (!profileId_ || profileId_->empty()) return View::hidden;
-  return status_->connected ? View::connected : View::notConnected;
+std::optional<ServiceSectionModel::StatusFacts> TrackerSettingsModel::statusFacts() const {
+  if (!status_) return std::nullopt;
+  return StatusFacts{status_->configured, status_->connected};
 }
 
 QString TrackerSettingsModel::lastSyncedText() const {
@@ -88,20 +75,6 @@ QString TrackerSettingsModel::lastSyncedText() const {
   const DateTime local = status_->lastSyncedAt->toLocal();
   return l.lastSynced(formatDateSkeleton(l.catalogue(), local, "yMd") + u' ' +
                       formatDateSkeleton(l.catalogue(), local, "jm"));
-}
-
-QString TrackerSettingsModel::statusRowText() const {
-  const AppLocalizations& l = AppLocalizations::instance();
-  switch (view()) {
-    case View::loading:
-      return l.loading();
-    case View::failed:
-      return l.servicesLoadError();
-    case View::unavailable:
-      return l.serviceUnavailable();
-    default:
-      return QString();
-  }
 }
 
 QString TrackerSettingsModel::connectTitle() const {
@@ -144,19 +117,10 @@ void TrackerSettingsModel::retryStatus() {
                                                                          : seenrStatusProvider);
 }
 
-void TrackerSettingsModel::connectAccount() {
-  if (!tracker_ || flow_ || !profileId_ || busy_) return;
-  flow_ = std::make_unique<TrackerDeviceFlow>(services_, kind(), *profileId_);
-  connect(flow_.get(), &TrackerDeviceFlow::finished, this, &TrackerSettingsModel::closeDeviceFlow,
-          Qt::QueuedConnection);
-  emit dialogChanged();
-}
-
-void TrackerSettingsModel::closeDeviceFlow() {
-  if (!flow_) return;
-  std::unique_ptr<TrackerDeviceFlow> closing = std::move(flow_);
-  emit dialogChanged();
-  closing.release()->deleteLater();
+std::unique_ptr<ServiceDeviceFlow> TrackerSettingsModel::makeDeviceFlow(
+    const std::string& profileId) {
+  if (!tracker_) return nullptr;
+  return std::make_unique<TrackerDeviceFlow>(services_, kind(), profileId);
 }
 
 void TrackerSettingsModel::setAutoSync(bool enabled) {
@@ -164,18 +128,8 @@ void TrackerSettingsModel::setAutoSync(bool enabled) {
   detach(mutate(*profileId_, false, enabled), "services");
 }
 
-void TrackerSettingsModel::requestDisconnect() {
-  if (!profileId_ || busy_ || confirming_) return;
-  confirming_ = true;
-  emit dialogChanged();
-}
-
-void TrackerSettingsModel::answerDisconnect(bool confirmed) {
-  if (!confirming_) return;
-  confirming_ = false;
-  emit dialogChanged();
-  if (!confirmed || !profileId_ || !isCurrent(*profileId_)) return;
-  detach(mutate(*profileId_, true, false), "services");
+void TrackerSettingsModel::disconnectConfirmed(const std::string& profileId) {
+  detach(mutate(profileId, true, false), "services");
 }
 
 QCoro::Task<void> TrackerSettingsModel::mutate(std::string profileId, bool disconnecting,

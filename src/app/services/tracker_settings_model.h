@@ -10,8 +10,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/kit/content_model.h"
-#include "app/services/service_section_services.h"
+#include "app/services/service_section_model.h"
 #include "app/services/tracker_device_flow.h"
 #include "base/async/clock.h"
 #include "core/tracking_services/device_sync_records.h"
@@ -31,11 +30,10 @@ enum class AppLifecycleState;
 // of profile ends it and empties the message.
 //
 // Thread affinity: the UI thread. Must not outlive its container.
-class TrackerSettingsModel : public ContentModel {
+class TrackerSettingsModel : public ServiceSectionModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(Service service READ service WRITE setService NOTIFY changed)
-  Q_PROPERTY(View view READ view NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(bool authInvalid READ authInvalid NOTIFY changed)
   Q_PROPERTY(bool autoSync READ autoSync NOTIFY changed)
@@ -43,34 +41,25 @@ class TrackerSettingsModel : public ContentModel {
   Q_PROPERTY(bool autoSyncEnabled READ autoSyncEnabled NOTIFY changed)
   Q_PROPERTY(QString message READ message NOTIFY changed)
   Q_PROPERTY(QString lastSyncedText READ lastSyncedText NOTIFY changed)
-  Q_PROPERTY(QString statusRowText READ statusRowText NOTIFY changed)
   Q_PROPERTY(QString connectTitle READ connectTitle NOTIFY changed)
   Q_PROPERTY(QString connectSubtitle READ connectSubtitle NOTIFY changed)
   Q_PROPERTY(QString reconnectTitle READ reconnectTitle NOTIFY changed)
   Q_PROPERTY(QString syncTitle READ syncTitle NOTIFY changed)
   Q_PROPERTY(QString disconnectTitle READ disconnectTitle NOTIFY changed)
   Q_PROPERTY(QString disconnectQuestion READ disconnectQuestion NOTIFY changed)
-  Q_PROPERTY(ombrix::TrackerDeviceFlow* deviceFlow READ deviceFlow NOTIFY dialogChanged)
-  Q_PROPERTY(bool confirmingDisconnect READ confirmingDisconnect NOTIFY dialogChanged)
 
  public:
   enum class Service { simkl, seenr };
   Q_ENUM(Service)
-  // One status row (loading, failed, unavailable), nothing (no current
-  // profile), the connect row, or the connected rows.
-  enum class View { loading, failed, unavailable, hidden, notConnected, connected };
-  Q_ENUM(View)
 
   static constexpr int kMaxResults = 150;
   static constexpr std::chrono::seconds kResultPause{2};
 
   explicit TrackerSettingsModel(QObject* parent = nullptr);
   TrackerSettingsModel(Service service, ServiceSectionServices services, QObject* parent = nullptr);
-  ~TrackerSettingsModel() override;
 
   Service service() const { return service_; }
   void setService(Service service);
-  View view() const;
   bool busy() const { return busy_; }
   bool authInvalid() const { return status_ && status_->authInvalid; }
   bool autoSync() const { return status_ && status_->autoSync; }
@@ -79,31 +68,26 @@ class TrackerSettingsModel : public ContentModel {
   bool autoSyncEnabled() const { return !busy_ && !(authInvalid() && !autoSync()); }
   QString message() const { return message_; }
   QString lastSyncedText() const;
-  QString statusRowText() const;
   QString connectTitle() const;
   QString connectSubtitle() const;
   QString reconnectTitle() const;
   QString syncTitle() const;
   QString disconnectTitle() const;
   QString disconnectQuestion() const;
-  TrackerDeviceFlow* deviceFlow() const { return flow_.get(); }
-  bool confirmingDisconnect() const { return confirming_; }
 
-  Q_INVOKABLE void retryStatus();
-  // Opens the device dialog (connect, reconnect).
-  Q_INVOKABLE void connectAccount();
+  void retryStatus() override;
   Q_INVOKABLE void runSync();
   QCoro::Task<void> runSyncAndWait();
   Q_INVOKABLE void setAutoSync(bool enabled);
-  Q_INVOKABLE void requestDisconnect();
-  Q_INVOKABLE void answerDisconnect(bool confirmed);
 
-  void start();
-  void componentComplete() override;
+  void start() override;
 
- signals:
-  void changed();
-  void dialogChanged();
+ protected:
+  std::optional<StatusFacts> statusFacts() const override;
+  std::unique_ptr<ServiceDeviceFlow> makeDeviceFlow(const std::string& profileId) override;
+  bool actionRunning() const override { return busy_; }
+  void disconnectConfirmed(const std::string& profileId) override;
+  bool isCurrent(const std::string& profileId) const override;
 
  private:
   struct SyncJob {
@@ -115,30 +99,21 @@ class TrackerSettingsModel : public ContentModel {
 
   DeviceSyncServiceKind kind() const;
   void refresh();
-  bool isCurrent(const std::string& profileId) const;
   bool inForeground() const;
   QCoro::Task<void> mutate(std::string profileId, bool disconnecting, bool enabled);
   QCoro::Task<void> pollResult(std::shared_ptr<SyncJob> job);
   void onLifecycle(AppLifecycleState state);
   void failSync(const std::string& profileId);
-  void closeDeviceFlow();
 
   Service service_ = Service::simkl;
-  ServiceSectionServices services_;
   std::shared_ptr<DeviceSyncService> tracker_;
   std::optional<DeviceSyncStatus> status_;  // none while loading or failed
-  bool statusFailed_ = false;
-  std::optional<std::string> profileId_;
   bool busy_ = false;
   QString message_;
   std::unique_ptr<ClockTimer> syncTimer_;
   // The manual synchronisation being followed, resumed on the return to
   // the foreground.
   std::shared_ptr<SyncJob> job_;
-  bool confirming_ = false;
-  std::unique_ptr<TrackerDeviceFlow> flow_;
-  std::vector<state::ProviderSubscription> subscriptions_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ombrix

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "base/async/async.h"
-#include "providers/profile_cells.h"
 #include "providers/trakt_cells.h"
 #include "runtime/http/http_exception.h"
 #include "runtime/l10n/app_localizations.h"
@@ -37,59 +35,32 @@ bool isTransientPollFailure(const std::exception_ptr& error) {
 
 TraktDeviceFlow::TraktDeviceFlow(ServiceSectionServices services, std::string profileId,
                                  QObject* parent)
-    : QObject(parent),
-      services_(std::move(services)),
-      profileId_(std::move(profileId)),
-      dialog_(new ServiceConnectionDialogModel(QStringLiteral("Trakt.tv"),
-                                               AppLocalizations::instance().connectTrakt(),
-                                               services_.dialog, this)) {
-  dialog_->setRetryAction([this] { startFlow(); });
-  connect(dialog_, &ServiceConnectionDialogModel::closeRequested, this, &TraktDeviceFlow::close);
-  AppLifecycleTracker* lifecycle =
-      services_.lifecycle ? services_.lifecycle : &AppLifecycleTracker::instance();
-  connect(lifecycle, &AppLifecycleTracker::lifecycleChanged, this, &TraktDeviceFlow::onLifecycle);
-  subscriptions_.push_back(services_.container->listen(
-      currentProfileProvider, [this](const auto&...) { onProfileChanged(); }));
-  startFlow();
+    : ServiceDeviceFlow(std::move(services), std::move(profileId), QStringLiteral("Trakt.tv"),
+                        AppLocalizations::instance().connectTrakt(), "trakt", parent) {
+  interval_ = TraktDeviceCode::kDefaultInterval;
+  start();
 }
 
-TraktDeviceFlow::~TraktDeviceFlow() {
-  *alive_ = false;
-  disposed_ = true;
+QString TraktDeviceFlow::userCode() const {
+  return code_ ? QString::fromStdString(code_->userCode) : QString();
 }
 
-void TraktDeviceFlow::show() {
-  ServiceDialogContent content;
-  content.loading = state_ == State::requesting;
-  switch (state_) {
+QString TraktDeviceFlow::verificationUrl() const {
+  if (!code_) return QString();
+  const auto service = services_.container->read(traktServiceProvider);
+  return QString::fromStdString(service->activationUrl(code_->userCode));
+}
+
+QString TraktDeviceFlow::errorText(State outcome) const {
+  const AppLocalizations& l = AppLocalizations::instance();
+  switch (outcome) {
     case State::expired:
-      content.errorText = AppLocalizations::instance().traktDeviceExpired();
-      break;
+      return l.traktDeviceExpired();
     case State::denied:
-      content.errorText = AppLocalizations::instance().traktDeviceDenied();
-      break;
-    case State::failed:
-      content.errorText = AppLocalizations::instance().traktConnectFailed();
-      break;
+      return l.traktDeviceDenied();
     default:
-      break;
+      return l.traktConnectFailed();
   }
-  if (code_) {
-    content.userCode = QString::fromStdString(code_->userCode);
-    const auto service = services_.container->read(traktServiceProvider);
-    content.verificationUrl = QString::fromStdString(service->activationUrl(code_->userCode));
-  }
-  dialog_->present(content);
-  emit stateChanged();
-}
-
-void TraktDeviceFlow::startFlow() {
-  if (disposed_) return;
-  timer_.reset();
-  code_.reset();
-  state_ = State::requesting;
-  show();
-  detach(requestCode(++generation_), "trakt");
 }
 
 QCoro::Task<void> TraktDeviceFlow::requestCode(uint64_t generation) {
@@ -103,26 +74,23 @@ QCoro::Task<void> TraktDeviceFlow::requestCode(uint64_t generation) {
   } catch (...) {
     failed = true;
   }
-  if (!*alive || disposed_ || generation != generation_) co_return;
+  if (!*alive || !isCurrentRequest(generation)) co_return;
   if (!profileStillCurrent()) {
     finish(false);
     co_return;
   }
   if (failed) {
-    state_ = State::failed;
-    show();
+    conclude(State::failed);
     co_return;
   }
   code_ = std::move(code);
-  interval_ = code_->interval;
-  state_ = State::waiting;
-  show();
+  showCode(code_->interval);
   startPolling();
 }
 
 void TraktDeviceFlow::startPolling() {
   timer_ = services_.container->clock().schedule(
-      std::chrono::seconds(interval_), [this] { detach(poll(), "trakt"); }, true);
+      std::chrono::seconds(interval_), [this] { pollDetached(); }, true);
 }
 
 QCoro::Task<void> TraktDeviceFlow::poll() {
@@ -145,9 +113,9 @@ QCoro::Task<void> TraktDeviceFlow::poll() {
   }
   if (!*alive) co_return;
   polling_ = false;
-  if (disposed_ || generation != generation_ || !profileStillCurrent()) co_return;
+  if (!isCurrentRequest(generation) || !profileStillCurrent()) co_return;
   if (error) {
-    if (!isTransientPollFailure(error)) fail(State::failed);
+    if (!isTransientPollFailure(error)) conclude(State::failed);
     co_return;
   }
   switch (result->kind) {
@@ -157,57 +125,29 @@ QCoro::Task<void> TraktDeviceFlow::poll() {
     case TraktPollKind::pending:
       break;
     case TraktPollKind::denied:
-      fail(State::denied);
+      conclude(State::denied);
       break;
     case TraktPollKind::expired:
-      fail(State::expired);
+      conclude(State::expired);
       break;
     case TraktPollKind::slowDown:
       interval_ += 5;
       startPolling();
       break;
     case TraktPollKind::error:
-      fail(State::failed);
+      conclude(State::failed);
       break;
   }
 }
 
-void TraktDeviceFlow::fail(State outcome) {
-  timer_.reset();
-  state_ = outcome;
-  show();
-}
-
 void TraktDeviceFlow::onLifecycle(AppLifecycleState state) {
   if (state != AppLifecycleState::resumed) return;
-  if (code_ && !polling_ && state_ == State::waiting) detach(poll(), "trakt");
+  if (code_ && !polling_ && state_ == State::waiting) pollDetached();
 }
 
-void TraktDeviceFlow::onProfileChanged() {
-  if (disposed_) return;
-  const std::optional<std::string> id = knownProfileId(*services_.container);
-  if (id && *id != profileId_) finish(false);
-}
-
-bool TraktDeviceFlow::profileStillCurrent() const {
-  const std::optional<std::string> id = knownProfileId(*services_.container);
-  return !id || *id == profileId_;
-}
-
-void TraktDeviceFlow::close() { finish(false); }
-
-void TraktDeviceFlow::finish(bool connected) {
-  if (disposed_) return;
-  disposed_ = true;
-  ++generation_;
-  timer_.reset();
-  state_ = State::closed;
-  emit stateChanged();
-  if (connected) {
-    const QString message = AppLocalizations::instance().traktConnected();
-    if (services_.notify) services_.notify(message);
-  }
-  emit finished(connected);
+void TraktDeviceFlow::onConnected() {
+  const QString message = AppLocalizations::instance().traktConnected();
+  if (services_.notify) services_.notify(message);
 }
 
 }  // namespace ombrix

@@ -8,21 +8,11 @@
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
-TraktSettingsModel::TraktSettingsModel(QObject* parent) : ContentModel(parent) {
-  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
-          &TraktSettingsModel::changed);
-}
+TraktSettingsModel::TraktSettingsModel(QObject* parent) : ServiceSectionModel(parent) {}
 
 TraktSettingsModel::TraktSettingsModel(ServiceSectionServices services, QObject* parent)
     : TraktSettingsModel(parent) {
   services_ = std::move(services);
-}
-
-TraktSettingsModel::~TraktSettingsModel() { *alive_ = false; }
-
-void TraktSettingsModel::componentComplete() {
-  if (!content() || services_.container) return;
-  start();
 }
 
 void TraktSettingsModel::start() {
@@ -48,26 +38,9 @@ void TraktSettingsModel::refresh() {
   emit changed();
 }
 
-TraktSettingsModel::View TraktSettingsModel::view() const {
-  if (statusFailed_) return View::failed;
-  if (!status_) return View::loading;
-  if (!status_->configured) return View::unavailable;
-  if (!profileId_) return View::hidden;
-  return status_->connected ? View::connected : View::notConnected;
-}
-
-QString TraktSettingsModel::statusRowText() const {
-  const AppLocalizations& l = AppLocalizations::instance();
-  switch (view()) {
-    case View::loading:
-      return l.loading();
-    case View::failed:
-      return l.servicesLoadError();
-    case View::unavailable:
-      return l.serviceUnavailable();
-    default:
-      return QString();
-  }
+std::optional<ServiceSectionModel::StatusFacts> TraktSettingsModel::statusFacts() const {
+  if (!status_) return std::nullopt;
+  return StatusFacts{status_->configured, status_->connected};
 }
 
 QString TraktSettingsModel::connectTitle() const {
@@ -79,30 +52,13 @@ QString TraktSettingsModel::syncTitle() const {
   return syncing_ ? l.syncing() : l.sync();
 }
 
-bool TraktSettingsModel::isCurrent(const std::string& profileId) const {
-  if (!services_.container) return false;
-  return knownProfileId(*services_.container) == profileId;
-}
-
 void TraktSettingsModel::retryStatus() {
   if (services_.container) services_.container->invalidate(traktStatusProvider);
 }
 
-void TraktSettingsModel::connectAccount() {
-  if (!services_.container || flow_) return;
-  const std::optional<std::string> id = knownProfileId(*services_.container);
-  if (!id) return;
-  flow_ = std::make_unique<TraktDeviceFlow>(services_, *id);
-  connect(flow_.get(), &TraktDeviceFlow::finished, this, &TraktSettingsModel::closeDeviceFlow,
-          Qt::QueuedConnection);
-  emit dialogChanged();
-}
-
-void TraktSettingsModel::closeDeviceFlow() {
-  if (!flow_) return;
-  std::unique_ptr<TraktDeviceFlow> closing = std::move(flow_);
-  emit dialogChanged();
-  closing.release()->deleteLater();
+std::unique_ptr<ServiceDeviceFlow> TraktSettingsModel::makeDeviceFlow(
+    const std::string& profileId) {
+  return std::make_unique<TraktDeviceFlow>(services_, profileId);
 }
 
 void TraktSettingsModel::runFullSync() { detach(runFullSyncAndWait(), "trakt"); }
@@ -132,18 +88,8 @@ void TraktSettingsModel::setAutoSync(bool enabled) {
   detach(mutate(*profileId_, false, enabled), "trakt");
 }
 
-void TraktSettingsModel::requestDisconnect() {
-  if (!profileId_ || !disconnectEnabled() || confirming_) return;
-  confirming_ = true;
-  emit dialogChanged();
-}
-
-void TraktSettingsModel::answerDisconnect(bool confirmed) {
-  if (!confirming_) return;
-  confirming_ = false;
-  emit dialogChanged();
-  if (!confirmed || !profileId_ || !isCurrent(*profileId_)) return;
-  detach(mutate(*profileId_, true, false), "trakt");
+void TraktSettingsModel::disconnectConfirmed(const std::string& profileId) {
+  detach(mutate(profileId, true, false), "trakt");
 }
 
 QCoro::Task<void> TraktSettingsModel::mutate(std::string profileId, bool disconnecting,
