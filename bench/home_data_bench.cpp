@@ -184,9 +184,10 @@ constexpr int kPhaseSeries = 150;
 constexpr int kInProgress = 12;
 constexpr int kFinished = 6;
 
-// The n-th film row of source "s1" with a TMDB id of its own ("m<2 + 10 k>":
-// never a repeated title, never one without an id).
-int ownFilmRow(int k) { return 2 + 10 * k; }
+// The k-th row of a type in source "s1" with a TMDB id of its own (films
+// "m<2 + 10 k>" with 100,000 + that number, series "s<…>" with 5,000,000 +
+// it): never a repeated title, never one without an id.
+int ownTitleRow(int k) { return 2 + 10 * k; }
 
 // The backend with the profile the catalogue's cells see, its TMDB title
 // table holding catalogue titles (owned by the profile, by popularity and
@@ -215,15 +216,14 @@ struct HomePhaseBackend {
           "?, ?, 0)",
           {std::string(kPhaseProfile), type, id});
     };
-    for (int k = 0; k < kPhaseFilms; ++k) title("movie", filmTmdbId(ownFilmRow(k)), k);
-    // Series rows "s<n>" with n even and not a repeat carry 5,000,000 + n.
-    for (int k = 0; k < kPhaseSeries; ++k) title("series", 5'000'000 + ownFilmRow(k), k);
+    for (int k = 0; k < kPhaseFilms; ++k) title("movie", filmTmdbId(ownTitleRow(k)), k);
+    for (int k = 0; k < kPhaseSeries; ++k) title("series", 5'000'000 + ownTitleRow(k), k);
     db.exec("COMMIT");
 
     http::HttpClient client(http::HttpClientOptions{backend->baseUrl()});
     for (int k = 0; k < kInProgress + kFinished; ++k) {
       const bool finished = k >= kInProgress;
-      const int row = ownFilmRow(1000 + k);
+      const int row = ownTitleRow(1000 + k);
       nlohmann::json body{{"progress_seconds", finished ? 5900 : 1200},
                           {"duration_seconds", 6000},
                           {"tmdb_id", filmTmdbId(row)},
@@ -272,15 +272,17 @@ bool settled(const state::AsyncValue<T>& v) {
   return v.hasValue() && !v.isLoading();
 }
 
-// One home visit on new cells: the time to the primary phase settled, and
-// from there to the secondary phase settled; then every request the visit
-// started (the kept copies' refreshes among them) answered before the
-// cells go. Without `keptCopies` the device holds no copy of the lists.
+// Seconds to each phase settled, or what went wrong.
 struct PhaseTimes {
   double primary = -1;
   double secondary = -1;
   const char* wrong = nullptr;
 };
+
+// One home visit on new cells: the time to the primary phase settled, and
+// from there to the secondary phase settled; then every request the visit
+// started (the kept copies' refreshes among them) answered before the
+// cells go. Without `keptCopies` the device holds no copy of the lists.
 PhaseTimes homeVisit(bool keptCopies) {
   using Clock = std::chrono::steady_clock;
   auto& cat = homeCatalogue();
