@@ -280,6 +280,8 @@ TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
   // Home, once the first import has ended: the hero holds the focus; Down reaches the first row,
   // Right its second card, Select opens that title's page, and Back returns to the card.
   ASSERT_TRUE(processEventsUntil([&] { return focusedName() == "heroFocus"; }, 30s)) << focusPath();
+  // (Once the row below shows its cards.)
+  ASSERT_TRUE(processEventsUntil([&] { return visible("contentCard-1") != nullptr; }, 20s));
   tap(Qt::Key_Down);
   ASSERT_TRUE(processEventsUntil([&] { return focusedName() == "contentCard-0"; })) << focusPath();
   const QString firstRow = focusedHomeSection();
