@@ -22,12 +22,15 @@
 
 namespace ombrix::bench {
 
+// The profile the cells see.
+inline constexpr const char* kCatalogueBenchProfileId = "3a4b5c6d-7e8f-4091-a2b3-c4d5e6f7a8b9";
+
 inline std::vector<state::ProviderOverride> catalogueCellOverrides(CatalogueBenchFixture& cat,
                                                                    bool merge) {
   std::vector<state::ProviderOverride> overrides;
   overrides.push_back(appDatabaseProvider.overrideWithValue(cat.db));
   overrides.push_back(currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
-    co_return Profile{"3a4b5c6d-7e8f-4091-a2b3-c4d5e6f7a8b9", "Bench"};
+    co_return Profile{kCatalogueBenchProfileId, "Bench"};
   }));
   std::vector<Source> sources;
   for (const std::string& id : cat.liveSourceIds()) sources.push_back({.id = id, .isActive = true});

@@ -25,6 +25,7 @@
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
 #include "app/sync/boot_sync_gate_model.h"
+#include "backend/standin_titles.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
@@ -226,6 +227,17 @@ class AppWalk : public BackendTest {
     ASSERT_TRUE(at("/home", 30s));
     ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s))
         << homeShown();
+  }
+
+  // The backend's title table knows the panel's films and series, as the
+  // demo backend's does: the sync resolves their TMDB ids, and the
+  // backend's title answers (popular, recommendations, a title's page) name
+  // the profile's own.
+  void knowThePanelsTitles() {
+    const tools::XtreamPanelOptions& o = panel.options();
+    standin::fillTitleTable(
+        backend->db(),
+        {.panels = {{o.seed, o.liveCount, o.movieCount, o.seriesCount, o.categoryCount}}});
   }
 
   // Waits until the start-up sync no longer covers the shell: until then the

@@ -532,6 +532,8 @@ FocusScope {
         readonly property var current: hero.model.count > 0 ? slides.itemAt(hero.slider.currentIndex) : null
         x: hero.mirrored ? hero.sizes.padding : hero.sizes.gutter
         width: Math.max(0, hero.width - hero.sizes.gutter - hero.sizes.padding)
+        // Its focus node may take the focus again once it shows again.
+        onVisibleChanged: if (actions.visible) hero.registerWithTracker()
         height: hero.sizes.actionHeight
         anchors.bottom: parent.bottom
         anchors.bottomMargin: hero.sizes.actionBottom

@@ -45,6 +45,14 @@ Page {
         }
     }
 
+    // TV: once the shell shows after the page's loading (a first import
+    // ends, say), the hero slider takes the focus as it does when the
+    // start-up sync's cover goes.
+    TvSliderFocusHandBack {
+        covered: page.kind !== HomeView.Kind.shell
+        scope: shell
+    }
+
     // The Home tab of the shell.
     Component {
         id: homeTab

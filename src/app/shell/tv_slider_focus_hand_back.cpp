@@ -25,6 +25,7 @@ void TvSliderFocusHandBack::setCovered(bool covered) {
   const bool uncovered = covered_ && !covered;
   covered_ = covered;
   emit coveredChanged();
+  if (covered_) holding_ = false;
   if (uncovered && tv_) {
     setPending(true);
     scheduleAttempt();
@@ -44,10 +45,19 @@ void TvSliderFocusHandBack::setPending(bool pending) {
 }
 
 void TvSliderFocusHandBack::scheduleAttempt() {
-  if (!pending_) return;
+  if (!pending_ && !holding_) return;
   afterNextFrame(this, this, [this] {
-    if (!pending_ || covered_) return;
-    if (TvHomeFocusTracker::focusSlider(scope_)) setPending(false);
+    if ((!pending_ && !holding_) || covered_) return;
+    if (holding_) {
+      // Held: only a focus that fell back inside the shell is taken back
+      // (a dialog's stays where it is).
+      QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
+      if (!scope_ || (focused && focused != scope_ && !scope_->isAncestorOf(focused))) return;
+    }
+    if (TvHomeFocusTracker::focusSlider(scope_)) {
+      setPending(false);
+      holding_ = true;
+    }
   });
 }
 
@@ -61,7 +71,11 @@ void TvSliderFocusHandBack::itemChange(ItemChange change, const ItemChangeData& 
 
 bool TvSliderFocusHandBack::eventFilter(QObject* watched, QEvent* event) {
   // The user's own navigation wins; the event goes on as it came.
-  if (event->type() == QEvent::KeyPress && !covered_) setPending(false);
+  const bool moved = event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress;
+  if (moved && !covered_) {
+    setPending(false);
+    holding_ = false;
+  }
   return QQuickItem::eventFilter(watched, event);
 }
 

@@ -9,8 +9,11 @@ namespace ombrix {
 // TV mode: when the start-up sync's cover goes away, the home screen's hero
 // slider takes the focus once it can (at once when it is there, or when it
 // registers later), unless the user moves the focus first (any key press or
-// repeat while uncovered). Only a slider inside `scope` (the shell) counts.
-// Outside TV mode it does nothing.
+// repeat, or a click, while uncovered). Until then the slider holds it: a
+// slider that registers again (made anew, or its focus node shown again
+// after its titles reloaded) takes the focus back while the focus is still
+// inside `scope`. Only a slider inside `scope` (the shell) counts. Outside
+// TV mode it does nothing.
 //
 //   TvSliderFocusHandBack { covered: gate.covered; scope: stack }
 //
@@ -50,6 +53,8 @@ class TvSliderFocusHandBack : public QQuickItem {
   bool tv_;
   bool covered_ = false;
   bool pending_ = false;
+  // The slider took the focus and no key has been pressed since.
+  bool holding_ = false;
   QPointer<QQuickItem> scope_;
   QPointer<QQuickWindow> window_;
   int sliderListener_ = 0;

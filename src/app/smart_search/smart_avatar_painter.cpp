@@ -219,6 +219,8 @@ SmartAvatarPainter::SmartAvatarPainter(const SmartPalette& palette) : palette_(p
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
   };
+  // Each pooled brush has data of its own, so it can be recoloured alone.
+  for (QBrush& b : solids_) b = QBrush(QColor(0, 0, 0, 0));
   rimPen_ = roundPen(1.6);
   crossPen_ = roundPen(2.6);
   laughPen_ = roundPen(2.2);
@@ -234,9 +236,32 @@ QLinearGradient SmartAvatarPainter::bodyShader(const std::array<QColor, 3>& colo
   return g;
 }
 
+const QBrush& SmartAvatarPainter::solid(const QColor& colour) {
+  for (QBrush& b : solids_) {
+    if (b.color() == colour) return b;
+  }
+  for (QBrush& b : solids_) {
+    if (b.isDetached()) {
+      b.setColor(colour);
+      return b;
+    }
+  }
+  spare_ = QBrush(colour);
+  return spare_;
+}
+
+void SmartAvatarPainter::recolour(QPen& pen, const QColor& colour) {
+  if (pen.color() != colour) pen.setBrush(solid(colour));
+}
+
 void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame& frame) {
   if (size.width() <= 0 || size.height() <= 0) return;
-  p.save();
+  // What this paint changes, put back at its end.
+  const QTransform callerTransform = p.transform();
+  const bool callerAntialiasing = p.testRenderHint(QPainter::Antialiasing);
+  const double callerOpacity = p.opacity();
+  const QPen callerPen = p.pen();
+  const QBrush callerBrush = p.brush();
   p.setRenderHint(QPainter::Antialiasing);
   const double scale = std::min(size.width(), size.height()) / kDesign;
   p.translate((size.width() - kDesign * scale) / 2, (size.height() - kDesign * scale) / 2);
@@ -269,7 +294,7 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
     p.setOpacity(1);
   }
 
-  p.save();
+  const QTransform box = p.transform();
   p.translate(
       (1.65 * lookX + sway + 2 * shake) * bodyIn + 60,
       (2 * bob + 2.7 * e.thinking - 2.7 * e.smile - 2.5 * e.greeting - 2.5 * shake) * bodyIn + 70);
@@ -280,7 +305,7 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
   p.translate(-60, -70);
   paintBody(p, r, bodyIn);
   if (bodyIn > 0) paintFace(p, e, lookX, blinkAmount(life), sparkle, bodyIn);
-  p.restore();
+  p.setTransform(box);
 
   if (e.thinking > 0 && bodyIn > 0) paintThought(p, e.thinking * bodyIn, c, bob);
   if (e.success > 0 && bodyIn > 0) {
@@ -292,18 +317,22 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
              op(palette_.accent, bodyIn * e.success * (0.85 - 0.15 * sparkle)),
              3.3 - 0.5 * sparkle);
   }
-  p.restore();
+  p.setTransform(callerTransform);
+  p.setRenderHint(QPainter::Antialiasing, callerAntialiasing);
+  p.setOpacity(callerOpacity);
+  p.setPen(callerPen);
+  p.setBrush(callerBrush);
 }
 
 void SmartAvatarPainter::paintOutline(QPainter& p, double fade) {
   if (fade >= 1) return;
-  p.save();
+  const QTransform box = p.transform();
   p.translate(63, 63);
   p.scale(1 - 0.24 * fade, 1 - 0.24 * fade);
   p.translate(-38.28, -40.47);
   p.scale(0.37, 0.37);
-  p.fillPath(markOutline(), op(logoBlue_, 1 - fade));
-  p.restore();
+  p.fillPath(markOutline(), solid(op(logoBlue_, 1 - fade)));
+  p.setTransform(box);
 }
 
 void SmartAvatarPainter::paintBody(QPainter& p, double r, double bodyIn) {
@@ -311,20 +340,21 @@ void SmartAvatarPainter::paintBody(QPainter& p, double r, double bodyIn) {
   const double tint = intervalOf(r, 0.22, 0.90, easeInOut);
   const QPainterPath* path = &bodyPath();
   if (morph < 1) {
-    traceContour(revealBody_, morph);
+    if (morph != revealMorph_) traceContour(revealBody_, morph);
+    revealMorph_ = morph;
     path = &revealBody_;
   }
   if (tint >= 1) {
     p.fillPath(*path, bodyBrush_);
   } else if (tint <= 0) {
-    p.fillPath(*path, logoBlue_);
+    p.fillPath(*path, solid(logoBlue_));
   } else {
     std::array<QColor, 3> mixed;
     for (size_t i = 0; i < 3; ++i) mixed[i] = SmartPalette::mix(logoBlue_, bodyColors_[i], tint);
     p.fillPath(*path, QBrush(bodyShader(mixed)));
   }
   if (bodyIn > 0) {
-    rimPen_.setColor(op(rimColor_, bodyIn));
+    recolour(rimPen_, op(rimColor_, bodyIn));
     p.strokePath(rimPath(), rimPen_);
   }
 }
@@ -337,25 +367,33 @@ void SmartAvatarPainter::paintFace(QPainter& p, const SmartExpression& e, double
   const double h =
       (1 - b * (1 - e.success)) * 12 * (1 - 0.27 * e.success) * (1 - 0.55 * e.laughing) / 2;
   const double w = (7.5 + b * (1 - e.success)) / 2;
-  for (const QPointF base : {QPointF(54, 64), QPointF(76, 63)}) {
-    const QPointF eye = base + o;
+  const std::array<QPointF, 2> bases{QPointF(54, 64), QPointF(76, 63)};
+  for (size_t i = 0; i < bases.size(); ++i) {
+    const QPointF eye = bases[i] + o;
     if (n > 0) {
       p.setPen(Qt::NoPen);
-      p.setBrush(op(ink_, n));
+      p.setBrush(solid(op(ink_, n)));
       const double radius = std::min({4.0, w, h});
       p.drawRoundedRect(QRectF(eye.x() - w, eye.y() - h, 2 * w, 2 * h), radius, radius);
     }
     if (e.laughing > 0) {
-      laughArc_.clear();
-      laughArc_.moveTo(eye.x() - 4.5, eye.y() + 1.5);
-      laughArc_.quadTo(eye.x(), eye.y() - 4.5, eye.x() + 4.5, eye.y() + 1.5);
-      laughPen_.setColor(op(ink_, e.laughing * d));
-      p.strokePath(laughArc_, laughPen_);
+      QPainterPath& arc = laughArcs_[i];
+      const std::array<double, 2> key{eye.x(), eye.y()};
+      if (key != laughEyes_[i] || arc.isEmpty()) {
+        arc.clear();
+        arc.moveTo(eye.x() - 4.5, eye.y() + 1.5);
+        arc.quadTo(eye.x(), eye.y() - 4.5, eye.x() + 4.5, eye.y() + 1.5);
+        laughEyes_[i] = key;
+      }
+      recolour(laughPen_, op(ink_, e.laughing * d));
+      p.strokePath(arc, laughPen_);
     }
     if (e.success > 0)
       drawStar(p, eye, op(starEye_, e.success * d), 5.4 + (1.7 + 0.5 * sparkle) * e.success);
     if (e.error > 0) {
-      crossPen_.setColor(op(ink_, e.error * d));
+      // The painter lets go of the pen before it is recoloured.
+      p.setPen(Qt::NoPen);
+      recolour(crossPen_, op(ink_, e.error * d));
       p.setPen(crossPen_);
       p.drawLine(eye - QPointF(4.2, 4.2), eye + QPointF(4.2, 4.2));
       p.drawLine(eye - QPointF(4.2, -4.2), eye + QPointF(4.2, -4.2));
@@ -368,48 +406,56 @@ void SmartAvatarPainter::paintFace(QPainter& p, const SmartExpression& e, double
   const double u = 2.3 * e.smile + 3.1 - e.thinking + 2 * e.laughing + e.error;
   const double right = m.y() - 0.4 * (1 - e.error);
   if (open > 0) {
-    mouth_.clear();
-    mouth_.moveTo(m.x() - u, m.y());
-    mouth_.quadTo(m.x(), m.y() + 2, m.x() + u, right);
-    mouth_.quadTo(m.x(), m.y() + 4 + 13 * open, m.x() - u, m.y());
-    mouth_.closeSubpath();
-    p.fillPath(mouth_, op(ink_, open * d));
+    const std::array<double, 5> key{m.x(), m.y(), u, right, open};
+    if (key != mouthKey_ || mouth_.isEmpty()) {
+      mouth_.clear();
+      mouth_.moveTo(m.x() - u, m.y());
+      mouth_.quadTo(m.x(), m.y() + 2, m.x() + u, right);
+      mouth_.quadTo(m.x(), m.y() + 4 + 13 * open, m.x() - u, m.y());
+      mouth_.closeSubpath();
+      mouthKey_ = key;
+    }
+    p.fillPath(mouth_, solid(op(ink_, open * d)));
   }
-  mouthLine_.clear();
-  mouthLine_.moveTo(m.x() - u, m.y());
-  mouthLine_.quadTo(m.x(), m.y() + depth, m.x() + u, right);
-  mouthPen_.setColor(op(ink_, d));
+  const std::array<double, 5> lineKey{m.x(), m.y(), u, right, depth};
+  if (lineKey != mouthLineKey_ || mouthLine_.isEmpty()) {
+    mouthLine_.clear();
+    mouthLine_.moveTo(m.x() - u, m.y());
+    mouthLine_.quadTo(m.x(), m.y() + depth, m.x() + u, right);
+    mouthLineKey_ = lineKey;
+  }
+  recolour(mouthPen_, op(ink_, d));
   p.strokePath(mouthLine_, mouthPen_);
 }
 
 void SmartAvatarPainter::paintThought(QPainter& p, double a, double c, double bob) {
-  p.save();
+  const QTransform box = p.transform();
   p.translate(93, 20 + 5 * (1 - a) + 1.5 * bob);
   p.scale(0.88 + 0.12 * a, 0.88 + 0.12 * a);
   p.translate(-93, -20);
-  p.fillPath(cloudPath(), op(cloudFill_, a));
-  cloudPen_.setColor(op(palette_.accent, 0.82 * a));
+  p.fillPath(cloudPath(), solid(op(cloudFill_, a)));
+  recolour(cloudPen_, op(palette_.accent, 0.82 * a));
   p.strokePath(cloudPath(), cloudPen_);
   p.setPen(Qt::NoPen);
-  p.setBrush(op(palette_.accent, 0.65 * a));
+  p.setBrush(solid(op(palette_.accent, 0.65 * a)));
   p.drawEllipse(QPointF(80, 36), 2.0, 2.0);
   p.drawEllipse(QPointF(75, 41), 1.15, 1.15);
   for (int i = 0; i < 3; ++i) {
     const double s = 0.5 + 0.5 * std::sin(7 * c - 1.3 * i);
     const double radius = 1.35 + 0.45 * s;
-    p.setBrush(op(palette_.highlight, (0.6 + 0.4 * s) * a));
+    p.setBrush(solid(op(palette_.highlight, (0.6 + 0.4 * s) * a)));
     p.drawEllipse(QPointF(84 + 8 * i, 21 - s), radius, radius);
   }
-  p.restore();
+  p.setTransform(box);
 }
 
 void SmartAvatarPainter::drawStar(QPainter& p, QPointF centre, const QColor& colour,
                                   double radius) {
-  p.save();
+  const QTransform box = p.transform();
   p.translate(centre);
   p.scale(radius, radius);
-  p.fillPath(starPath(), colour);
-  p.restore();
+  p.fillPath(starPath(), solid(colour));
+  p.setTransform(box);
 }
 
 }  // namespace ombrix

@@ -59,8 +59,10 @@ struct SmartAvatarFrame {
 
 // Paints the assistant in a 120 × 120 design box scaled uniformly to the
 // shortest side and centred. Paints and paths are made once (or on first
-// use) and reused; only the mouth, the laugh arcs and, while revealing, the
-// body contour are rebuilt per frame, in place.
+// use) and reused: the mouth, the laugh arcs and, while revealing, the body
+// contour are rebuilt in place only when their points move; solid colours
+// come from a pool of brushes recoloured in place; the painter's state is
+// put back by hand rather than through save and restore, which allocate.
 //
 // Thread affinity: the thread that paints.
 class SmartAvatarPainter {
@@ -87,6 +89,12 @@ class SmartAvatarPainter {
   void paintThought(QPainter& p, double a, double c, double bob);
   void drawStar(QPainter& p, QPointF centre, const QColor& colour, double radius);
   QLinearGradient bodyShader(const std::array<QColor, 3>& colours) const;
+  // A solid brush of `colour`: a pooled one of that colour, else a pooled
+  // one nothing else holds, recoloured; the spare (made anew) when every
+  // pooled brush is held.
+  const QBrush& solid(const QColor& colour);
+  // `pen` drawing in `colour`, recoloured without a new brush.
+  void recolour(QPen& pen, const QColor& colour);
 
   SmartPalette palette_;
   QColor ink_;
@@ -102,10 +110,18 @@ class SmartAvatarPainter {
   QPen laughPen_;
   QPen mouthPen_;
   QPen cloudPen_;
+  std::array<QBrush, 12> solids_;
+  QBrush spare_;
   QPainterPath revealBody_;
-  QPainterPath laughArc_;
+  double revealMorph_ = -1;
+  // Per eye: the arc and the eye centre it was built for (compared
+  // exactly: QPointF's own comparison is fuzzy).
+  std::array<QPainterPath, 2> laughArcs_;
+  std::array<std::array<double, 2>, 2> laughEyes_{};
   QPainterPath mouth_;
+  std::array<double, 5> mouthKey_{};
   QPainterPath mouthLine_;
+  std::array<double, 5> mouthLineKey_{};
 };
 
 }  // namespace ombrix

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "app/details/detail_actions_model.h"
-#include "backend/standin_titles.h"
 #include "providers/local_database_cells.h"
 #include "support/app_walk.h"
 #include "support/tv_mode_override.h"
@@ -23,11 +22,7 @@ class TitleActionsWalk : public test::AppWalk {
  protected:
   void SetUp() override {
     AppWalk::SetUp();
-    // The panel's titles are known to the title table, so films match.
-    const tools::XtreamPanelOptions& o = panel.options();
-    standin::fillTitleTable(
-        backend->db(),
-        {.panels = {{o.seed, o.liveCount, o.movieCount, o.seriesCount, o.categoryCount}}});
+    knowThePanelsTitles();
   }
   // A film whose TMDB id the sync resolved and pushed, so the backend
   // serves its page (with its similar titles) as one the profile owns.

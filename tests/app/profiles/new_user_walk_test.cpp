@@ -1,12 +1,14 @@
 // The application as a new user meets it, in its real window against the
 // stand-in backend and the stand-in Xtream panel: the disclaimer, sign-up,
 // onboarding with the panel as a new Xtream source, the first profile and
-// home (the recently added rows, a card that opens its title, a section
-// hidden); then a restart (the same preference file
+// home (the hero, the popular and recently added rows, a card that opens
+// its title, a section hidden); then a restart (the same preference file
 // and database) enters the default profile and opens home again, the
 // hidden section still hidden. Driven with keys, and the mouse
 // where a person would reach for it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "app/home/home_tab_model.h"
 #include "app/live/live_tab_model.h"
@@ -69,6 +71,8 @@ class NewUserWalk : public test::AppWalk {
 };
 
 TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
+  // The backend knows the panel's titles: its popular answer names them.
+  knowThePanelsTitles();
   launch();
   signUpAndOnboard("new.viewer@example.com", panel);
   if (HasFatalFailure()) return;
@@ -94,25 +98,47 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
 
-  // Home: the recently added rows; a card opens its title, and back
-  // returns home. (The stand-in's popular answer holds only titles it
-  // knows of the profile, which this panel's import gives none of: no
-  // popular rows and no hero here.)
+  // Home: the hero, the popular and the recently added rows; a card opens
+  // its title, and back returns home.
   ASSERT_TRUE(processEventsUntil(
-      [&] { return homeRowShows("recentMovies") && homeRowShows("recentSeries"); }, 30s))
+      [&] {
+        return homeRowShows("recentMovies") && homeRowShows("recentSeries") &&
+               homeRowShows("popularMovies") && homeRowShows("popularSeries") &&
+               homeTab()->hero()->view() == HomeHeroModel::View::slider;
+      },
+      30s))
       << homeState();
-  // (The row's view comes a frame or two after its model.)
-  QQuickItem* card = nullptr;
-  ASSERT_TRUE(processEventsUntil([&] {
+  // (The row's view comes a frame or two after its model.) It lies below
+  // the hero and the popular rows: the feed is scrolled to its first card,
+  // found again before each click (the feed makes and places its rows as
+  // it scrolls).
+  const auto recentCardInView = [&]() -> QQuickItem* {
+    QQuickItem* feed = visible("homeFeed");
+    if (!feed) return nullptr;
     QQuickItem* recent = visible("homeSection-recentMovies");
-    card = recent ? visibleUnder(recent, "contentCard-0") : nullptr;
-    return card != nullptr;
-  }));
+    QQuickItem* card = recent ? visibleUnder(recent, "contentCard-0") : nullptr;
+    // Without the row (not made yet, beyond the feed's cache), half a page
+    // down; else the card's middle to the window's.
+    qreal by = feed->height() / 2;
+    if (card) {
+      const qreal top = card->mapToScene(QPointF(0, 0)).y();
+      if (top >= 0 && top + card->height() <= window->height()) return card;
+      by = top + card->height() / 2 - window->height() / 2.0;
+    }
+    const qreal origin = feed->property("originY").toReal();
+    const qreal end = origin + feed->property("contentHeight").toReal() - feed->height();
+    const qreal y = feed->property("contentY").toReal() + by;
+    feed->setProperty("contentY", std::clamp(y, origin, std::max(origin, end)));
+    frame();
+    return nullptr;
+  };
+  ASSERT_TRUE(processEventsUntil([&] { return recentCardInView() != nullptr; }, 20s));
   // (Clicked again while the first import's cover still takes the click.)
   const QString home = location();
   ASSERT_TRUE(processEventsUntil(
       [&] {
-        if (location() == home) click(card);
+        if (location() != home) return true;
+        if (QQuickItem* card = recentCardInView()) click(card);
         return location() != home;
       },
       20s));

@@ -8,7 +8,9 @@
 //     form and waits for its first import.
 //   - A new account (signed up on the TV) adds the panel in the onboarding
 //     form, names its first profile and picks its avatar, waits for the
-//     first import on home and moves from the rail into Live, whose tab
+//     first import on home, where the hero holds the focus and a card of
+//     the first row opens its title and takes the focus back after it, and
+//     moves from the rail into Live, whose tab
 //     is the TV guide: from the sidebar into a category's programme grid
 //     and back, out to the rail and in again, the display mode cycled to
 //     grid, a tile played (decoded frames) and the player closed onto the
@@ -154,6 +156,14 @@ class TvWalk : public test::AppWalk {
     return false;
   }
 
+  // The name of the home section holding the focused item (empty outside
+  // one).
+  QString focusedHomeSection() const {
+    for (QQuickItem* at = window->activeFocusItem(); at; at = at->parentItem())
+      if (at->objectName().startsWith("homeSection-")) return at->objectName();
+    return {};
+  }
+
   // The one source on the backend is the panel; its first import ends and
   // is recorded on the device.
   void awaitThePanelsFirstImport(std::string& sourceId) {
@@ -224,6 +234,9 @@ TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
   if (test::handOverToXvfb("TvWalk.SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone",
                            "1920x1080x24"))
     return;
+  // The backend knows the panel's titles, so its popular answer names them
+  // and home shows them in its hero.
+  knowThePanelsTitles();
   launchTv();
   ASSERT_TRUE(focusOn("disclaimerAccept"));
   tap(Qt::Key_Return);
@@ -264,10 +277,31 @@ TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
   std::string sourceId;
   ASSERT_NO_FATAL_FAILURE(awaitThePanelsFirstImport(sourceId));
 
+  // Home, once the first import has ended: the hero holds the focus; Down reaches the first row,
+  // Right its second card, Select opens that title's page, and Back returns to the card.
+  ASSERT_TRUE(processEventsUntil([&] { return focusedName() == "heroFocus"; }, 30s)) << focusPath();
+  // (Once the row below shows its cards.)
+  ASSERT_TRUE(processEventsUntil([&] { return visible("contentCard-1") != nullptr; }, 20s));
+  tap(Qt::Key_Down);
+  ASSERT_TRUE(processEventsUntil([&] { return focusedName() == "contentCard-0"; })) << focusPath();
+  const QString firstRow = focusedHomeSection();
+  ASSERT_FALSE(firstRow.isEmpty()) << focusPath();
+  tap(Qt::Key_Right);
+  ASSERT_TRUE(focusOn("contentCard-1")) << focusPath();
+  EXPECT_EQ(focusedHomeSection(), firstRow);
+  tap(Qt::Key_Return);
+  // (A title the backend knows opens its TMDB page, a local one its own.)
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return location().startsWith("/detail/") || location().startsWith("/channel/"); }, 10s))
+      << road();
+  tap(Qt::Key_Escape);
+  ASSERT_TRUE(at("/home", 10s)) << road();
+  ASSERT_TRUE(processEventsUntil([&] {
+    return focusedName() == "contentCard-1" && focusedHomeSection() == firstRow;
+  })) << focusPath();
+
   // From the content Left reaches the rail; Down walks it to Live, and
   // Enter opens the Live tab.
-  // Once the first import's cover has gone, the shell has the focus back.
-  ASSERT_TRUE(processEventsUntil([&] { return focusWithin("homeShell"); }, 20s)) << focusPath();
   for (int i = 0; i < 8 && !focusedName().startsWith("side-navigation-"); ++i) tap(Qt::Key_Left);
   ASSERT_TRUE(focusedName().startsWith("side-navigation-")) << focusPath();
   ASSERT_TRUE(arrowTo("side-navigation-live"));

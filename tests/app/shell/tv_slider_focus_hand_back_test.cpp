@@ -81,5 +81,37 @@ TEST(TvSliderFocusHandBack, TheSliderTakesTheFocusWhenTheCoverGoes) {
   TvHomeFocusTracker::reset();
 }
 
+// A slider made anew (its titles reloaded) takes the focus back until the
+// user's first key; after it, it no longer does.
+TEST(TvSliderFocusHandBack, TheSliderHoldsTheFocusUntilTheFirstKey) {
+  TvHomeFocusTracker::reset();
+  test::TvModeOverride tv(true);
+  test::QmlEngine engine;
+  test::QuickScene scene(
+      engine, QByteArray(kHandBackScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/shell/HandBackScene.qml")),
+      400, 300);
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.root()->setProperty("sliderShown", true);
+  scene.frame();
+  scene.root()->setProperty("covered", false);
+  scene.frame();
+  scene.settle();
+  ASSERT_EQ(scene.focusedName(), "slider");
+  const auto remake = [&] {
+    scene.root()->setProperty("sliderShown", false);
+    scene.frame();
+    scene.root()->setProperty("sliderShown", true);
+    scene.frame();
+    scene.settle();
+  };
+  remake();
+  EXPECT_EQ(scene.focusedName(), "slider");
+  scene.tap(Qt::Key_Up);
+  remake();
+  EXPECT_NE(scene.focusedName(), "slider");
+  TvHomeFocusTracker::reset();
+}
+
 }  // namespace
 }  // namespace ombrix
