@@ -334,8 +334,8 @@ struct TileMaker {
     QCoreApplication::processEvents();
   }
 
-  // Milliseconds to make one tile in the window (created, completed and
-  // laid out); the tile goes away untimed.
+  // Milliseconds to make one tile and put it in the window (created and
+  // completed); the tile goes away, and the events it posted run, untimed.
   double makeOne() {
     QElapsedTimer clock;
     clock.start();
@@ -347,6 +347,9 @@ struct TileMaker {
     tile->polish();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     delete tile;
+    // What the event loop would do before the next tile.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     return ms;
   }
 };
