@@ -7,8 +7,14 @@
 // channels: its first frame (model, view and the visible tiles only; target
 // under 100 ms) beside the same panel over the 24 channels one screen
 // shows, and a remote's move between two tiles (target under 2 ms).
+//
+// The cost of making one live channel tile in each of its layouts (rows,
+// grid cards, the guide panel's programme layout), on a channel with a
+// programme on air, a logo and a quality pill.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <QElapsedTimer>
@@ -23,8 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/live_channel_tiles_model.h"
 #include "app/live/tv_live_channels_panel_model.h"
 #include "app/qml_modules.h"
+#include "base/async/clock.h"
 #include "runtime/platform/platform_utils.h"
 #include "support/qml_engine.h"
 
@@ -142,8 +150,11 @@ struct Panel {
   int tiles = 0;
 
   // Milliseconds from handing the channels to the panel to its first drawn
-  // frame; the engine and the window exist before.
+  // frame (the window's first swap that holds it); the engine and the
+  // window exist before. `tiles` are the tiles made by then, `inSight`
+  // the tiles the view's height shows at least in part.
   double firstFrameMs = 0;
+  int inSight = 0;
 
   explicit Panel(int channels) {
     ombrix::PlatformUtils::setTVOverride(true);
@@ -175,6 +186,17 @@ struct Panel {
         })"),
                       QUrl());
     QElapsedTimer clock;
+    bool drawn = false;
+    // Direct: the swap is on this thread under the software renderer.
+    const auto swapped = QObject::connect(
+        window.get(), &QQuickWindow::frameSwapped, window.get(),
+        [&] {
+          if (drawn || !root) return;
+          firstFrameMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+          drawn = true;
+          tiles = countTiles(channels);
+        },
+        Qt::DirectConnection);
     clock.start();
     model->setChannels(std::make_shared<const std::vector<ombrix::ChannelRef>>(std::move(list)),
                        false);
@@ -183,12 +205,22 @@ struct Panel {
     if (!root) qFatal("%s", qPrintable(component.errorString()));
     root->setParent(window.get());
     root->setParentItem(window->contentItem());
+    window->update();
+    QElapsedTimer limit;
+    limit.start();
+    while (!drawn && limit.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(swapped);
+    if (!drawn) qFatal("the panel was never drawn");
+    const QQuickItem* view = Grid::find(root, QStringLiteral("tvLiveChannelsView"));
+    const int rows = static_cast<int>(std::ceil(view->height() / model->cellHeight()));
+    inSight = std::min(channels, rows * model->columns());
     frame();
-    firstFrameMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    for (int i = 0; i < channels; ++i) {
-      if (!Grid::find(root, QStringLiteral("tvPanelTile-%1").arg(i))) break;
-      ++tiles;
-    }
+  }
+  int countTiles(int channels) const {
+    int n = 0;
+    while (n < channels && Grid::find(root, QStringLiteral("tvPanelTile-%1").arg(n))) ++n;
+    return n;
   }
   ~Panel() { ombrix::PlatformUtils::setTVOverride(std::nullopt); }
   void frame() {
@@ -200,14 +232,23 @@ struct Panel {
 // Timed from the channels handed over to the first frame (manual time).
 void panelFirstFrame(benchmark::State& state, int channels) {
   int tiles = 0;
+  int inSight = 0;
+  int columns = 1;
   for (auto _ : state) {
     Panel panel(channels);
     tiles = panel.tiles;
+    inSight = panel.inSight;
+    columns = panel.model->columns();
     state.SetIterationTime(panel.firstFrameMs / 1000.0);
     panel.window.reset();
   }
   state.counters["channels"] = channels;
   state.counters["tiles built"] = tiles;
+  state.counters["tiles in sight"] = inSight;
+  // GridView may start the row after its end (it fills up to part of a
+  // row past it); a whole row more is a cache buffer or a second pass.
+  if (tiles >= inSight + columns)
+    state.SkipWithError("tiles out of sight made for the first frame");
 }
 
 void BM_TvGuidePanelFirstFrame2000(benchmark::State& state) { panelFirstFrame(state, 2000); }
@@ -248,6 +289,84 @@ void BM_TvGuideTileMove(benchmark::State& state) {
 BENCHMARK(BM_TvGuideTileMove)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// ---- One live channel tile ----
+
+struct TileMaker {
+  ombrix::test::QmlEngine engine;
+  ombrix::FakeClock clock{ombrix::DateTime::local(2026, 3, 2, 20, 30)};
+  std::unique_ptr<ombrix::LiveChannelTilesModel> tiles;
+  std::unique_ptr<QQuickWindow> window;
+  std::unique_ptr<QQmlComponent> component;
+  QVariantMap properties;
+
+  explicit TileMaker(ombrix::LiveChannelTilesModel::Layout layout) {
+    ombrix::LiveChannelTilesModel::Services s;
+    s.clock = &clock;
+    tiles = std::make_unique<ombrix::LiveChannelTilesModel>(layout, s);
+    ombrix::EpgProgram p;
+    p.id = "p1";
+    p.title = "Evening news";
+    p.startTime = ombrix::DateTime::local(2026, 3, 2, 20, 0);
+    p.endTime = ombrix::DateTime::local(2026, 3, 2, 21, 0);
+    ombrix::ChannelEpg epg;
+    epg.currentProgram = p;
+    tiles->setChannels({ombrix::Channel{.id = "c1",
+                                        .sourceId = "s",
+                                        .name = "Channel one",
+                                        .logoUrl = "http://127.0.0.1:9/logo.png",
+                                        .type = "live",
+                                        .quality = "FHD",
+                                        .epg = epg}});
+    // The delegate's inputs, as a view hands them over.
+    const QModelIndex row = tiles->index(0);
+    const QHash<int, QByteArray> roles = tiles->roleNames();
+    for (auto it = roles.begin(); it != roles.end(); ++it)
+      properties.insert(QString::fromLatin1(it.value()), tiles->data(row, it.key()));
+    properties.insert(QStringLiteral("index"), 0);
+    properties.insert(QStringLiteral("tiles"), QVariant::fromValue(tiles.get()));
+    window = std::make_unique<QQuickWindow>();
+    window->resize(800, 400);
+    window->show();
+    component = std::make_unique<QQmlComponent>(&engine);
+    component->setData(QByteArrayLiteral("import Ombrix.Kit\nLiveChannelTile {}\n"), QUrl());
+    QCoreApplication::processEvents();
+  }
+
+  // Milliseconds to make one tile and put it in the window (created and
+  // completed); the tile goes away, and the events it posted run, untimed.
+  double makeOne() {
+    QElapsedTimer clock;
+    clock.start();
+    auto* tile = qobject_cast<QQuickItem*>(component->createWithInitialProperties(properties));
+    if (!tile) qFatal("%s", qPrintable(component->errorString()));
+    tile->setParentItem(window->contentItem());
+    tile->setWidth(400);
+    tile->setHeight(92);
+    tile->polish();
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    delete tile;
+    // What the event loop would do before the next tile.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return ms;
+  }
+};
+
+void BM_LiveChannelTileCreate(benchmark::State& state) {
+  TileMaker maker(static_cast<ombrix::LiveChannelTilesModel::Layout>(state.range(0)));
+  maker.makeOne();  // the component's first instance compiles its bindings
+  for (auto _ : state) state.SetIterationTime(maker.makeOne() / 1000.0);
+}
+BENCHMARK(BM_LiveChannelTileCreate)
+    ->ArgName("layout")
+    ->Arg(static_cast<int>(ombrix::LiveChannelTilesModel::Layout::Row))
+    ->Arg(static_cast<int>(ombrix::LiveChannelTilesModel::Layout::Compact))
+    ->Arg(static_cast<int>(ombrix::LiveChannelTilesModel::Layout::Programme))
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -6,6 +6,10 @@ import Ombrix.Kit
 // (the logo as a badge), title, programme line (a placeholder bar while the
 // source's guide refreshes), quality pill and progress. `tiles` decides what
 // a key, a tap or a secondary click does; the layout is the list's.
+//
+// Lists make many of these at once, so a tile stays lean: its pictures and
+// the parts only some layouts or channels show are made when needed, and it
+// runs no animation of its own.
 FocusScope {
     id: tile
     required property LiveChannelTilesModel tiles
@@ -57,7 +61,6 @@ FocusScope {
         color: Theme.card
         border.width: tile.activeFocus ? 2 : 1
         border.color: tile.activeFocus ? Theme.primary : Theme.fieldBorderColor
-        Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutCubic } }
     }
 
     // The artwork: the programme's picture over the logo, or the logo alone.
@@ -70,25 +73,29 @@ FocusScope {
         radius: tile.compact ? surface.radius : 12
         color: Theme.card
         clip: true
-        // Made only for a programme that has a picture.
+        // The pictures are made only for a URL.
+        readonly property bool logoShown: logo.item !== null && (logo.item as Image).status === Image.Ready
         readonly property bool programmeShown: programmeArt.item !== null
                                                && (programmeArt.item as Image).status === Image.Ready
         OmbrixIcon {
             anchors.centerIn: parent
-            visible: logo.status !== Image.Ready && !art.programmeShown
+            visible: !art.logoShown && !art.programmeShown
             glyph: Glyphs.tv
             size: 28
             opacity: 0.24
         }
-        Image {
+        Loader {
             id: logo
             anchors.fill: parent
             anchors.margins: 6
+            active: tile.logoUrl.length > 0
             visible: !art.programmeShown
-            source: NetworkImages.source(tile.logoUrl)
-            sourceSize.width: tile.compact ? 240 : 116
-            fillMode: Image.PreserveAspectFit
-            asynchronous: true
+            sourceComponent: Image {
+                source: NetworkImages.source(tile.logoUrl)
+                sourceSize.width: tile.compact ? 240 : 116
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+            }
         }
         Loader {
             id: programmeArt
@@ -116,9 +123,13 @@ FocusScope {
         Row {
             width: parent.width
             spacing: 8
+            // As wide as the row where no badge follows it (one text layout
+            // less); leading-aligned either way.
             Text {
                 objectName: "liveTileTitle"
-                width: Math.min(implicitWidth, parent.width - (liveBadge.visible ? liveBadge.width + 8 : 0))
+                width: liveBadge.active ? Math.min(implicitWidth, parent.width - liveBadge.width - 8)
+                                        : parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: tile.title
                 textFormat: Text.PlainText
                 color: Theme.onSurface
@@ -149,20 +160,17 @@ FocusScope {
                 }
             }
         }
-        Item {
+        // Empty while the guide refreshes, where it keeps its line's height
+        // for the placeholder bar.
+        Text {
+            id: programme
+            objectName: "liveTileProgramme"
             width: parent.width
-            height: programme.implicitHeight
-            Text {
-                id: programme
-                objectName: "liveTileProgramme"
-                width: parent.width
-                visible: !tile.guideLoading
-                text: tile.programmeLine
-                textFormat: Text.PlainText
-                color: Theme.onSurfaceVariant
-                font.pixelSize: 13
-                elide: Text.ElideRight
-            }
+            text: tile.guideLoading ? "" : tile.programmeLine
+            textFormat: Text.PlainText
+            color: Theme.onSurfaceVariant
+            font.pixelSize: 13
+            elide: Text.ElideRight
             Rectangle {
                 objectName: "liveTilePlaceholder"
                 visible: tile.guideLoading
@@ -224,18 +232,16 @@ FocusScope {
         }
     }
 
-    Loader {
+    OmbrixIcon {
         id: play
-        active: !tile.compact
+        visible: !tile.compact
         anchors.right: surface.right
         anchors.rightMargin: 12
         anchors.verticalCenter: surface.verticalCenter
-        width: active ? 20 : 0
-        sourceComponent: OmbrixIcon {
-            glyph: Glyphs.play
-            size: 20
-            color: tile.activeFocus ? Theme.primary : Theme.onSurfaceVariant
-        }
+        width: 20
+        glyph: Glyphs.play
+        size: 20
+        color: tile.activeFocus ? Theme.primary : Theme.onSurfaceVariant
     }
 
     MouseArea {

@@ -29,9 +29,15 @@ Item {
             origin.x: root.width / 2
             xScale: root.mirrored && Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1
         }
-        ShadowCopies {
-            source: glyphText
-            shadows: root.shadows
+        // Made only for a glyph that casts shadows.
+        Loader {
+            anchors.fill: parent
+            z: -1
+            active: root.shadows.copyCount > 0
+            sourceComponent: ShadowCopies {
+                source: glyphText
+                shadows: root.shadows
+            }
         }
     }
 }

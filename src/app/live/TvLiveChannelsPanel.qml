@@ -12,11 +12,15 @@ FocusScope {
     id: root
     objectName: "tvLiveChannelsPanel"
     required property TvLiveChannelsPanelModel model
+    // Set once the first frame is out; the cache buffer then fills in a
+    // pass of its own, never inside that frame's swap (where a software
+    // renderer calls its handlers before the frame has been shown).
     property bool drawn: false
+    function markDrawn() { root.drawn = true }
     Connections {
         target: root.Window.window
         enabled: !root.drawn
-        function onFrameSwapped() { root.drawn = true }
+        function onFrameSwapped() { Qt.callLater(root.markDrawn) }
     }
     Binding { target: root.model; property: "width"; value: root.width }
 
