@@ -8,8 +8,8 @@ import Ombrix.Kit
 // a key, a tap or a secondary click does; the layout is the list's.
 //
 // Lists make many of these at once, so a tile stays lean: its pictures and
-// the parts only some layouts or channels show are made when needed, and it
-// runs no animation of its own.
+// the parts only some layouts or channels show are made when needed; its
+// one animation is the focus ring's colour.
 FocusScope {
     id: tile
     required property LiveChannelTilesModel tiles
@@ -61,6 +61,11 @@ FocusScope {
         color: Theme.card
         border.width: tile.activeFocus ? 2 : 1
         border.color: tile.activeFocus ? Theme.primary : Theme.fieldBorderColor
+        // The focus ring's colour eases in, at once under reduced motion.
+        Behavior on border.color {
+            enabled: !KitStyle.reducedMotion
+            ColorAnimation { duration: 120; easing.type: Easing.OutCubic }
+        }
     }
 
     // The artwork: the programme's picture over the logo, or the logo alone.
