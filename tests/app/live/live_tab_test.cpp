@@ -533,6 +533,48 @@ LiveTabView {
   }
 }
 
+// A drag past the top of the tiles, and F5 on a tile, read the feed's page
+// again; a drag inside the list does not.
+TEST_F(LiveTabViews, SceneRefreshesTheFeedByAPullOrF5) {
+  pages.channels["c7"] = {tabChannel("s1"), tabChannel("s2")};
+  LiveTabModel& model = openTab(1280);
+  QQmlEngine engine;
+  test::QuickScene scene(engine, QByteArray(R"(
+import QtQuick
+import Ombrix.Live
+LiveTabView {
+    id: view
+    required property LiveTabModel tab
+    model: view.tab
+    reducedMotion: true
+}
+)"),
+                         QUrl("qrc:/live_tab_pull_scene.qml"), 1280, 800,
+                         {{"tab", QVariant::fromValue(&model)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  model.selectId("c7");
+  QQuickItem* list = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    list = scene.find("liveTabList");
+    return list && list->isVisible() && list->property("count").toInt() == 2;
+  }));
+  scene.frame();
+  const size_t reads = pages.single.size();
+  const QPointF top = list->mapToScene(QPointF(list->width() / 2, 20));
+  scene.drag(top, top + QPointF(0, 40), 10);
+  EXPECT_EQ(pages.single.size(), reads) << "a short drag refreshed";
+  scene.drag(top, top + QPointF(0, 300), 30);
+  ASSERT_TRUE(processEventsUntil([&] { return pages.single.size() == reads + 1; }))
+      << pages.single.size() - reads;
+  ASSERT_TRUE(processEventsUntil([&] { return list->property("count").toInt() == 2; }));
+  QQuickItem* tile = nullptr;
+  QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0));
+  ASSERT_NE(tile, nullptr);
+  tile->forceActiveFocus();
+  scene.tap(Qt::Key_F5);
+  EXPECT_TRUE(processEventsUntil([&] { return pages.single.size() == reads + 2; }));
+}
+
 // ---- The favourites reorder against the stand-in ----
 
 class LiveFavoritesReorder : public test::BackendTest {
