@@ -50,46 +50,56 @@ FocusScope {
         }
     }
 
-    SkeletonCatalogueList {
+    // The states other than the tiles are made only while they show: a
+    // chip click then builds the skeleton and the tiles, nothing else.
+    Loader {
         anchors.fill: parent
-        visible: root.feed.status === LiveTabFeedModel.Status.loading
+        active: root.feed.status === LiveTabFeedModel.Status.loading
+        sourceComponent: SkeletonCatalogueList {}
     }
-    ErrorState {
-        objectName: "liveTabFeedError"
+    Loader {
         anchors.fill: parent
-        visible: root.feed.status === LiveTabFeedModel.Status.failed
-        message: root.feed.kind === LiveTabFeedModel.Kind.favorites ? AppLocalizations.failedToLoadContent
-                                                                    : AppLocalizations.failedToLoadCategory
-        hasRetry: true
-        onRetry: root.feed.retry()
+        active: root.feed.status === LiveTabFeedModel.Status.failed
+        sourceComponent: ErrorState {
+            objectName: "liveTabFeedError"
+            message: root.feed.kind === LiveTabFeedModel.Kind.favorites ? AppLocalizations.failedToLoadContent
+                                                                        : AppLocalizations.failedToLoadCategory
+            hasRetry: true
+            onRetry: root.feed.retry()
+        }
     }
-    EmptyState {
-        objectName: "liveTabFeedEmpty"
+    Loader {
         anchors.fill: parent
-        visible: root.feed.status === LiveTabFeedModel.Status.empty
-        glyph: root.feed.kind === LiveTabFeedModel.Kind.favorites ? Glyphs.star : Glyphs.tv
-        title: root.feed.kind === LiveTabFeedModel.Kind.favorites ? AppLocalizations.noFavorites
-                                                                  : AppLocalizations.noLiveChannels
-        message: root.feed.kind === LiveTabFeedModel.Kind.favorites ? AppLocalizations.noLiveFavoritesHint
-                                                                    : AppLocalizations.addSourceWithLive
+        active: root.feed.status === LiveTabFeedModel.Status.empty
+        sourceComponent: EmptyState {
+            objectName: "liveTabFeedEmpty"
+            glyph: root.feed.kind === LiveTabFeedModel.Kind.favorites ? Glyphs.star : Glyphs.tv
+            title: root.feed.kind === LiveTabFeedModel.Kind.favorites ? AppLocalizations.noFavorites
+                                                                      : AppLocalizations.noLiveChannels
+            message: root.feed.kind === LiveTabFeedModel.Kind.favorites ? AppLocalizations.noLiveFavoritesHint
+                                                                        : AppLocalizations.addSourceWithLive
+        }
     }
-    LiveTabWaitingCard {
-        id: waitingCard
+    Loader {
         anchors.fill: parent
-        visible: root.feed.status === LiveTabFeedModel.Status.waiting
-        title: root.feed.waitingTitle
-        body: root.feed.waitingBody
-        pills: root.feed.waitingPills
-        contentSyncing: root.feed.waitingContent
-        reducedMotion: root.reducedMotion
-    }
-
-    PullToRefresh {
-        objectName: "liveTabWaitingPull"
-        view: waitingCard
-        visible: waitingCard.visible
-        displacement: 40
-        onTriggered: root.feed.refresh()
+        active: root.feed.status === LiveTabFeedModel.Status.waiting
+        sourceComponent: Item {
+            LiveTabWaitingCard {
+                id: waitingCard
+                anchors.fill: parent
+                title: root.feed.waitingTitle
+                body: root.feed.waitingBody
+                pills: root.feed.waitingPills
+                contentSyncing: root.feed.waitingContent
+                reducedMotion: root.reducedMotion
+            }
+            PullToRefresh {
+                objectName: "liveTabWaitingPull"
+                view: waitingCard
+                displacement: 40
+                onTriggered: root.feed.refresh()
+            }
+        }
     }
 
     readonly property bool showsTiles: root.feed.status === LiveTabFeedModel.Status.ready && !root.feed.reordering
@@ -105,7 +115,10 @@ FocusScope {
             height: root.feed.hasMore ? 72 + root.bottomInset + 86 : root.bottomInset + 86
             OmbrixCircularProgress {
                 objectName: "liveTabFeedMore"
-                visible: root.feed.hasMore
+                // Shown (and spinning) only once scrolled into view: a
+                // spinner off screen would redraw the window every frame.
+                visible: root.feed.hasMore && root.view !== null
+                         && parent.y < root.view.contentY + root.view.height
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 24
             }
@@ -120,7 +133,8 @@ FocusScope {
         visible: root.listShown
         focus: visible
         clip: true
-        cacheBuffer: 1200
+        // Only the tiles on screen are built.
+        cacheBuffer: 0
         reuseItems: true
         keyNavigationEnabled: true
         highlightMoveDuration: root.reducedMotion ? 0 : 150
@@ -190,7 +204,7 @@ FocusScope {
         visible: root.gridShown
         focus: visible
         clip: true
-        cacheBuffer: 1200
+        cacheBuffer: 0
         reuseItems: true
         keyNavigationEnabled: true
         boundsBehavior: Flickable.DragOverBounds
@@ -236,53 +250,60 @@ FocusScope {
     }
 
     // The favourites in reorder mode: logo, title and a grip per row.
-    OmbrixReorderableListView {
-        id: reorderList
-        objectName: "liveTabReorderList"
+    Loader {
         anchors.fill: parent
         anchors.topMargin: 6
-        visible: root.feed.reordering
-        focus: visible
-        model: root.feed.reorderRows
-        onReordered: (from, to) => root.feed.moveReorderRow(from, to)
-        delegate: OmbrixReorderableItem {
-            id: row
-            required property var modelData  // a reorder row map of the feed model
-            width: ListView.view.width
-            height: 56
-            Row {
-                anchors.verticalCenter: parent.verticalCenter
-                x: root.inset
-                spacing: 12
-                Rectangle {
-                    width: 40
-                    height: 40
-                    radius: 4
-                    color: Theme.surfaceContainer
-                    clip: true
-                    Image {
-                        id: logo
-                        anchors.fill: parent
-                        source: NetworkImages.source(row.modelData.logoUrl)
-                        sourceSize: Qt.size(80, 80)
-                        fillMode: Image.PreserveAspectFit
-                        asynchronous: true
-                    }
-                    OmbrixIcon {
-                        anchors.centerIn: parent
-                        visible: logo.status !== Image.Ready
-                        glyph: Glyphs.tv
-                        size: 24
-                        color: Theme.mutedText
-                    }
-                }
-                Text {
+        active: root.feed.reordering
+        focus: active
+        sourceComponent: reorderComponent
+    }
+    Component {
+        id: reorderComponent
+        OmbrixReorderableListView {
+            id: reorderList
+            objectName: "liveTabReorderList"
+            focus: true
+            model: root.feed.reorderRows
+            onReordered: (from, to) => root.feed.moveReorderRow(from, to)
+            delegate: OmbrixReorderableItem {
+                id: row
+                required property var modelData  // a reorder row map of the feed model
+                width: ListView.view.width
+                height: 56
+                Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: reorderList.width - 2 * root.inset - 40 - 12 - 48
-                    text: row.modelData.title
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: Theme.onSurface
+                    x: root.inset
+                    spacing: 12
+                    Rectangle {
+                        width: 40
+                        height: 40
+                        radius: 4
+                        color: Theme.surfaceContainer
+                        clip: true
+                        Image {
+                            id: logo
+                            anchors.fill: parent
+                            source: NetworkImages.source(row.modelData.logoUrl)
+                            sourceSize: Qt.size(80, 80)
+                            fillMode: Image.PreserveAspectFit
+                            asynchronous: true
+                        }
+                        OmbrixIcon {
+                            anchors.centerIn: parent
+                            visible: logo.status !== Image.Ready
+                            glyph: Glyphs.tv
+                            size: 24
+                            color: Theme.mutedText
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: reorderList.width - 2 * root.inset - 40 - 12 - 48
+                        text: row.modelData.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Theme.onSurface
+                    }
                 }
             }
         }
