@@ -16,6 +16,7 @@
 #include "app/kit/live_channel_tiles_model.h"
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/live_tab_model.h"
+#include "core/player/mpv_video_item.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/unified_player.h"
@@ -130,25 +131,34 @@ class NewUserWalk : public test::AppWalk {
         10s))
         << "close sent " << closeSent << ", focus " << focusedName().toStdString();
   }
-  // Waits for the player to show a decoded frame of `channelId`: the engine
-  // reports no video once the previous stream is gone, then the new
-  // stream's size.
-  void expectFrameOf(PlayerScreenState& screen, const std::string& channelId,
-                     bool afterAnother) {
-    bool cleared = !afterAnother;
-    bool shown = false;
-    QObject guard;
-    QObject::connect(screen.player().get(), &UnifiedPlayer::widthChanged, &guard,
-                     [&](std::optional<int> width) {
-                       if (playing(screen) != channelId) return;
-                       if (!width) cleared = true;
-                       if (width && *width > 0 && cleared) shown = true;
-                     });
+  // Waits for the player to draw a decoded frame of `channelId`: once the
+  // player holding the keys plays that channel's address, its video view
+  // draws a frame more.
+  void expectFrameOf(const std::string& channelId) {
+    std::optional<int> framesBefore;
+    std::string path;
+    PlayerScreenState* screen = nullptr;
+    MpvVideoItem* video = nullptr;
     EXPECT_TRUE(processEventsUntil(
-        [&] { return shown || (!afterAnother && playing(screen) == channelId &&
-                               screen.videoWidth() > 0); },
+        [&] {
+          if (!framesBefore) {
+            screen = playerScreen();
+            if (!screen || playing(*screen) != channelId || !screen->resolvedLiveUrl())
+              return false;
+            path = test::await(screen->player()->getProperty("path")).value_or("");
+            if (path != *screen->resolvedLiveUrl()) return false;
+            QQuickItem* root = visible("playerRootFocus");
+            video = root ? qobject_cast<MpvVideoItem*>(visibleUnder(root->parentItem(), "playerVideo"))
+                         : nullptr;
+            if (!video) return false;
+            framesBefore = video->framesRendered();
+          }
+          return video->framesRendered() > *framesBefore;
+        },
         15s))
-        << "playing " << playing(screen) << ", video width " << screen.videoWidth();
+        << "playing " << (screen ? playing(*screen) : "nothing") << " at " << path << " ("
+        << (screen && screen->resolvedLiveUrl() ? *screen->resolvedLiveUrl() : "") << "), frames "
+        << (video ? video->framesRendered() : -1) << ", focus " << focusedName().toStdString();
   }
 };
 
@@ -269,12 +279,14 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   ASSERT_TRUE(at("/player", 2s));
   ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }, 10s))
       << focusedName().toStdString();
-  PlayerScreenState* screen = playerScreen();
   const std::vector<Channel>& shown = feed->tiles()->channels();
-  expectFrameOf(*screen, shown[12].id, false);
+  expectFrameOf(shown[12].id);
+  ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }, 10s))
+      << focusedName().toStdString();
   tap(Qt::Key_ChannelDown);
-  expectFrameOf(*screen, shown[13].id, true);
-  EXPECT_EQ(screen->liveChannels().size(), shown.size()) << "zapping outside the category";
+  expectFrameOf(shown[13].id);
+  ASSERT_TRUE(playerScreen());
+  EXPECT_EQ(playerScreen()->liveChannels().size(), shown.size()) << "zapping outside the category";
   closePlayer();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(processEventsUntil([&] { return feedList(category) != nullptr; }, 10s));
@@ -306,7 +318,7 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   EXPECT_EQ(list->property("currentIndex").toInt(), clicked);
   const qreal left = list->property("contentY").toReal();
   ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }, 10s));
-  expectFrameOf(*playerScreen(), shown[static_cast<size_t>(clicked)].id, false);
+  expectFrameOf(shown[static_cast<size_t>(clicked)].id);
   closePlayer();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(processEventsUntil([&] { return feedList(category) != nullptr; }, 10s));
