@@ -129,8 +129,8 @@ class CatalogueBenchFixture {
   }
 
   static constexpr const char* kTopicNames[] = {"Sports",  "News",   "Kids",      "Music",
-                                                 "Cinema",  "Series", "Docs",      "Religion",
-                                                 "Regions", "Radio",  "Lifestyle", "Animation"};
+                                                "Cinema",  "Series", "Docs",      "Religion",
+                                                "Regions", "Radio",  "Lifestyle", "Animation"};
 
   std::string liveCategoryName(int n) const {
     if (options_.topicLiveNames && n >= options_.liveSources) {

@@ -14,8 +14,8 @@
 // motion (`reduced_motion:1`: the loading spinners and shimmers stand still,
 // which matters when one core both draws and reads);
 // - a list holding 2,000 loaded tiles: the tiles it builds
-//   (`built_tiles`: those on screen alone), and scrolling it at 120 px a frame from top to bottom, the
-//   frame's median (the time) under 17 ms, its 95th percentile beside it
+//   (`built_tiles`: those on screen alone), and scrolling it at 120 px a frame from top to bottom,
+//   the frame's median (the time) under 17 ms, its 95th percentile beside it
 //   (`p95_ms`).
 
 #include <QElapsedTimer>
@@ -206,9 +206,7 @@ void openUntil(benchmark::State& state, bool (LiveTabStage::*shown)() const) {
   }
 }
 
-void BM_LiveTabOpenToChips(benchmark::State& state) {
-  openUntil(state, &LiveTabStage::chipsShown);
-}
+void BM_LiveTabOpenToChips(benchmark::State& state) { openUntil(state, &LiveTabStage::chipsShown); }
 BENCHMARK(BM_LiveTabOpenToChips)
     ->ArgName("reduced_motion")
     ->Arg(0)

@@ -148,8 +148,9 @@ class NewUserWalk : public test::AppWalk {
             path = test::await(screen->player()->getProperty("path")).value_or("");
             if (path != *screen->resolvedLiveUrl()) return false;
             QQuickItem* root = visible("playerRootFocus");
-            video = root ? qobject_cast<MpvVideoItem*>(visibleUnder(root->parentItem(), "playerVideo"))
-                         : nullptr;
+            video =
+                root ? qobject_cast<MpvVideoItem*>(visibleUnder(root->parentItem(), "playerVideo"))
+                     : nullptr;
             if (!video) return false;
             framesBefore = video->framesRendered();
           }
