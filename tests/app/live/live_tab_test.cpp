@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 
+#include "app/kit/live_channel_quick_actions.h"
+#include "app/live/live_epg_grid_model.h"
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/live_tab_model.h"
 #include "backend/routes.h"
@@ -282,6 +284,8 @@ class LiveTabViews : public ::testing::Test {
               std::move(id), state::autoDispose(),
               [this, key] { return std::make_shared<TabSinglePages>(key, &pages); });
         })));
+    // The guide mode's grid reads its programmes from an empty database.
+    overrides.push_back(test::appDatabaseIn(dir.path()));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void TearDown() override {
@@ -321,6 +325,7 @@ class LiveTabViews : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
+  test::TempDir dir;
   std::vector<CategoryWithChannels> categories;
   std::vector<Source> sources;
   TabPages pages;
@@ -531,6 +536,33 @@ LiveTabView {
                 line.contains("StartupGate"))
         << line.toStdString();
   }
+}
+
+// A long press on a channel of the guide mode opens the channel's quick
+// actions; their "Replay" opens the catch-up programmes of that channel.
+TEST_F(LiveTabViews, GuideLongPressOpensQuickActionsAndReplayTheCatchUp) {
+  pages.channels["c7"] = {tabChannel("s1"), tabChannel("s2")};
+  storedMode(LiveDisplayMode::epg);
+  openTab(1280);
+  LiveTabFeedModel& sport = feed("c7");
+  ASSERT_NE(sport.guide(), nullptr);
+  std::vector<std::string> sheets;
+  std::vector<std::string> catchups;
+  LiveChannelQuickActionsServices actions;
+  actions.showSheet = [&](Channel channel,
+                          std::function<void()>) -> QCoro::Task<std::optional<Channel>> {
+    sheets.push_back(channel.id);
+    co_return channel;  // "Replay"
+  };
+  actions.showCatchupPrograms = [&](Channel channel) -> QCoro::Task<void> {
+    catchups.push_back(channel.id);
+    co_return;
+  };
+  const LiveChannelQuickActionsHost host(actions);
+  sport.guide()->longPressChannel(1);
+  ASSERT_TRUE(processEventsUntil([&] { return !catchups.empty(); }));
+  EXPECT_EQ(sheets, std::vector<std::string>{"s2"});
+  EXPECT_EQ(catchups, std::vector<std::string>{"s2"});
 }
 
 // A drag past the top of the tiles, and F5 on a tile, read the feed's page
