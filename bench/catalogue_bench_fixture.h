@@ -22,7 +22,10 @@
 //   and is named "Live <n / liveSources>", so that every live name occurs
 //   once per source; with `largeLiveCategory` > 0, the categories 0 …
 //   liveSources - 1 (one name across the sources) carry that many channels
-//   each and the other live channels spread over the rest.
+//   each and the other live channels spread over the rest;
+// - with `topicLiveNames`, every live category from `liveSources` on is named
+//   after a topic of the live home ("Sports <n / 36>", "News …", …, taken
+//   in turn), so that the live home finds its topic rails.
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +54,7 @@ struct CatalogueBenchOptions {
   int hiddenCategories = 20;
   int liveSources = 2;
   int largeLiveCategory = 0;
+  bool topicLiveNames = false;
   // A folder under the temporary folder, emptied first.
   std::string folder = "ombrix-bench-catalogue";
 };
@@ -124,6 +128,17 @@ class CatalogueBenchFixture {
     return out;
   }
 
+  static constexpr const char* kTopicNames[] = {"Sports",  "News",   "Kids",      "Music",
+                                                "Cinema",  "Series", "Docs",      "Religion",
+                                                "Regions", "Radio",  "Lifestyle", "Animation"};
+
+  std::string liveCategoryName(int n) const {
+    if (options_.topicLiveNames && n >= options_.liveSources) {
+      return std::string(kTopicNames[n % 12]) + " " + std::to_string(n / 36);
+    }
+    return "Live " + std::to_string(options_.liveSources > 2 ? n / options_.liveSources : n);
+  }
+
   static std::string capitalised(const std::string& type) {
     std::string out = type;
     out[0] = static_cast<char>(out[0] - 'a' + 'A');
@@ -139,10 +154,10 @@ class CatalogueBenchFixture {
     for (const char* type : {"live", "movie", "series"}) {
       const bool sharedNames = std::string(type) == "live" && options_.liveSources > 2;
       for (int n = 0; n < cats; ++n) {
+        const bool live = std::string(type) == "live";
         cat.bindText(1, categoryId(type, n))
             .bindText(2, sharedNames ? sourceOfLiveCategory(n) : sourceOfCategory(n))
-            .bindText(3, capitalised(type) + " " +
-                             std::to_string(sharedNames ? n / options_.liveSources : n))
+            .bindText(3, live ? liveCategoryName(n) : capitalised(type) + " " + std::to_string(n))
             .bindText(4, type)
             .bindInt(5, n);
         cat.run();

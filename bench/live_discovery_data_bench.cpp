@@ -37,37 +37,18 @@ namespace {
 using namespace ombrix;
 using ombrix::bench::runToEnd;
 
-constexpr const char* kTopicNames[] = {"Sports",  "News",   "Kids",      "Music",
-                                       "Cinema",  "Series", "Docs",      "Religion",
-                                       "Regions", "Radio",  "Lifestyle", "Animation"};
-
 bench::CatalogueBenchFixture& homeCatalogue() {
+  // Every live category but the three generic bouquets takes a topic name.
   static bench::CatalogueBenchFixture fixture = [] {
     bench::CatalogueBenchOptions o;
     o.films = 0;
     o.series = 0;
     o.liveSources = 3;
     o.largeLiveCategory = 6667;
+    o.topicLiveNames = true;
     o.folder = "ombrix-bench-live-discovery";
     return bench::CatalogueBenchFixture(o);
   }();
-  static const bool named = [] {
-    bench::CatalogueBenchFixture& cat = fixture;
-    // Every live category but the three generic bouquets takes a topic name.
-    runToEnd(cat.db->batch(
-        [cats = cat.options().categoriesPerType](db::Connection& c) {
-          db::Statement s = c.prepare("UPDATE local_categories SET name = ? WHERE id = ?");
-          for (int n = 3; n < cats; ++n) {
-            s.bindText(1, std::string(kTopicNames[n % 12]) + " " + std::to_string(n / 36))
-                .bindText(2, bench::CatalogueBenchFixture::categoryId("live", n));
-            s.run();
-          }
-          return 0;
-        },
-        {"local_categories"}));
-    return true;
-  }();
-  (void)named;
   return fixture;
 }
 

@@ -10,7 +10,17 @@ FocusScope {
     required property LiveTabModel tab
     property bool pageActive: true
     property LiveHomeModel home: null
-    Component.onCompleted: entry.home = entry.tab.createHome(entry)
+    // Made once the tab has its categories (the home's groups): the chips'
+    // read runs first, the home's snapshot after it.
+    function make() {
+        if (entry.home === null && entry.tab.status !== LiveTabModel.Status.loading)
+            entry.home = entry.tab.createHome(entry)
+    }
+    Component.onCompleted: entry.make()
+    Connections {
+        target: entry.tab
+        function onStatusChanged() { entry.make() }
+    }
 
     Binding {
         target: entry.home
@@ -18,9 +28,12 @@ FocusScope {
         value: entry.tab.active && entry.pageActive
         when: entry.home !== null
     }
+    // Made over the frames after the tab's first one: the chips show at
+    // once, the home's sections as they are ready.
     Loader {
         anchors.fill: parent
         active: entry.home !== null
+        asynchronous: true
         focus: true
         sourceComponent: LiveHomeView {
             model: entry.home

@@ -47,10 +47,13 @@ Flickable {
                 radius: 46
                 color: Theme.primary
                 OmbrixIcon {
+                    objectName: "liveTabWaitingIcon"
                     anchors.centerIn: parent
                     glyph: Glyphs.tv
                     size: 40
-                    color: "white"
+                    // The content colour of the primary bubble: the themes
+                    // whose primary is light draw it dark.
+                    color: Theme.onPrimary
                 }
             }
             Text {

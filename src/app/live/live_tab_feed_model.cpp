@@ -303,6 +303,7 @@ void LiveTabFeedModel::retry() {
 
 void LiveTabFeedModel::open(int row) {
   if (row < 0 || row >= static_cast<int>(channels_.size()) || !services_.openChannel) return;
+  emit opening(row);
   const Channel& channel = channels_[static_cast<size_t>(row)];
   services_.openChannel(parent(), channel, channels_,
                         channel.localizedTitle(AppLocalizations::instance().languageCode()),

@@ -122,6 +122,10 @@ class LiveTabFeedModel : public QObject {
   void guideChanged();
   void columnsChanged();
   void reorderChanged();
+  // The tile of `row` opens (a click or a key): the view makes it its
+  // current tile, which keeps the focus and the place when the page shows
+  // again.
+  void opening(int row);
 
  private:
   void followCategory();

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 
+#include "app/kit/live_channel_quick_actions.h"
+#include "app/live/live_epg_grid_model.h"
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/live_tab_model.h"
 #include "backend/routes.h"
@@ -282,6 +284,8 @@ class LiveTabViews : public ::testing::Test {
               std::move(id), state::autoDispose(),
               [this, key] { return std::make_shared<TabSinglePages>(key, &pages); });
         })));
+    // The guide mode's grid reads its programmes from an empty database.
+    overrides.push_back(test::appDatabaseIn(dir.path()));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void TearDown() override {
@@ -321,6 +325,7 @@ class LiveTabViews : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
+  test::TempDir dir;
   std::vector<CategoryWithChannels> categories;
   std::vector<Source> sources;
   TabPages pages;
@@ -531,6 +536,75 @@ LiveTabView {
                 line.contains("StartupGate"))
         << line.toStdString();
   }
+}
+
+// A long press on a channel of the guide mode opens the channel's quick
+// actions; their "Replay" opens the catch-up programmes of that channel.
+TEST_F(LiveTabViews, GuideLongPressOpensQuickActionsAndReplayTheCatchUp) {
+  pages.channels["c7"] = {tabChannel("s1"), tabChannel("s2")};
+  storedMode(LiveDisplayMode::epg);
+  openTab(1280);
+  LiveTabFeedModel& sport = feed("c7");
+  ASSERT_NE(sport.guide(), nullptr);
+  std::vector<std::string> sheets;
+  std::vector<std::string> catchups;
+  LiveChannelQuickActionsServices actions;
+  actions.showSheet = [&](Channel channel,
+                          std::function<void()>) -> QCoro::Task<std::optional<Channel>> {
+    sheets.push_back(channel.id);
+    co_return channel;  // "Replay"
+  };
+  actions.showCatchupPrograms = [&](Channel channel) -> QCoro::Task<void> {
+    catchups.push_back(channel.id);
+    co_return;
+  };
+  const LiveChannelQuickActionsHost host(actions);
+  sport.guide()->longPressChannel(1);
+  ASSERT_TRUE(processEventsUntil([&] { return !catchups.empty(); }));
+  EXPECT_EQ(sheets, std::vector<std::string>{"s2"});
+  EXPECT_EQ(catchups, std::vector<std::string>{"s2"});
+}
+
+// A drag past the top of the tiles, and F5 on a tile, read the feed's page
+// again; a drag inside the list does not.
+TEST_F(LiveTabViews, SceneRefreshesTheFeedByAPullOrF5) {
+  pages.channels["c7"] = {tabChannel("s1"), tabChannel("s2")};
+  LiveTabModel& model = openTab(1280);
+  QQmlEngine engine;
+  test::QuickScene scene(engine, QByteArray(R"(
+import QtQuick
+import Ombrix.Live
+LiveTabView {
+    id: view
+    required property LiveTabModel tab
+    model: view.tab
+    reducedMotion: true
+}
+)"),
+                         QUrl("qrc:/live_tab_pull_scene.qml"), 1280, 800,
+                         {{"tab", QVariant::fromValue(&model)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  model.selectId("c7");
+  QQuickItem* list = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    list = scene.find("liveTabList");
+    return list && list->isVisible() && list->property("count").toInt() == 2;
+  }));
+  scene.frame();
+  const size_t reads = pages.single.size();
+  const QPointF top = list->mapToScene(QPointF(list->width() / 2, 20));
+  scene.drag(top, top + QPointF(0, 40), 10);
+  EXPECT_EQ(pages.single.size(), reads) << "a short drag refreshed";
+  scene.drag(top, top + QPointF(0, 300), 30);
+  ASSERT_TRUE(processEventsUntil([&] { return pages.single.size() == reads + 1; }))
+      << pages.single.size() - reads;
+  ASSERT_TRUE(processEventsUntil([&] { return list->property("count").toInt() == 2; }));
+  QQuickItem* tile = nullptr;
+  QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0));
+  ASSERT_NE(tile, nullptr);
+  tile->forceActiveFocus();
+  scene.tap(Qt::Key_F5);
+  EXPECT_TRUE(processEventsUntil([&] { return pages.single.size() == reads + 2; }));
 }
 
 // ---- The favourites reorder against the stand-in ----

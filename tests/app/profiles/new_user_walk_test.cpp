@@ -5,19 +5,30 @@
 // its title, a section hidden); then a restart (the same preference file
 // and database) enters the default profile and opens home again, the
 // hidden section still hidden. Driven with keys, and the mouse
-// where a person would reach for it.
+// where a person would reach for it. The panel serves the quick demo media,
+// so that live channels play in libmpv: a channel opened from a chip of the
+// Live tab shows a decoded frame, channel-down zaps to the next channel of
+// the category (a frame of its own), and Back returns to the same chip at
+// the same scroll place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "app/home/home_tab_model.h"
+#include "app/kit/live_channel_tiles_model.h"
+#include "app/live/live_tab_feed_model.h"
 #include "app/live/live_tab_model.h"
+#include "core/player/mpv_video_item.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/unified_player.h"
 #include "providers/home_layout_cells.h"
 #include "providers/live_browse_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "support/app_walk.h"
+#include "support/xtream_panels.h"
+#include "support/xvfb_handover.h"
 
 namespace ombrix {
 namespace {
@@ -26,8 +37,19 @@ using namespace std::chrono_literals;
 using test::await;
 using test::processEventsUntil;
 
+// The tiny panel with twenty live channels in each of its two categories
+// (enough for a list that scrolls) and media that decode.
+tools::XtreamPanelOptions walkPanel() {
+  tools::XtreamPanelOptions o = test::tinyPanel();
+  o.liveCount = 40;
+  o.mediaDir = test::quickDemoMedia();
+  return o;
+}
+
 class NewUserWalk : public test::AppWalk {
  protected:
+  NewUserWalk() : AppWalk(walkPanel()) {}
+
   LiveTabModel* liveTab() {
     QQuickItem* view = visible("liveTabView");
     return view ? view->property("model").value<LiveTabModel*>() : nullptr;
@@ -68,9 +90,86 @@ class NewUserWalk : public test::AppWalk {
   std::optional<std::string> liveSelection() {
     return content()->container().read(liveBrowseProvider).selectedCategoryId;
   }
+  // The list of the feed of `entryId`.
+  QQuickItem* feedList(const QString& entryId) {
+    QQuickItem* feed = visible("liveTabFeed-" + entryId);
+    return feed ? visibleUnder(feed, "liveTabList") : nullptr;
+  }
+  LiveTabFeedModel* feedModel(const QString& entryId) {
+    QQuickItem* feed = visible("liveTabFeed-" + entryId);
+    return feed ? feed->property("feed").value<LiveTabFeedModel*>() : nullptr;
+  }
+  // The player on screen, once it holds the keys.
+  PlayerScreenState* playerScreen() {
+    QQuickItem* root = visible("playerRootFocus");
+    if (!root || !root->hasActiveFocus() || !root->parentItem()) return nullptr;
+    return root->parentItem()->property("screen").value<PlayerScreenState*>();
+  }
+  // The id of the live channel the player plays now.
+  static std::string playing(const PlayerScreenState& screen) {
+    const auto& channels = screen.liveChannels();
+    return screen.liveChannelIndex() < channels.size() ? channels[screen.liveChannelIndex()].id
+                                                       : std::string();
+  }
+  // Back until the player is gone: the controls (which a live start or a zap
+  // may bring up) go first, then the player.
+  void closePlayer() {
+    bool closeSent = false;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+          if (location() != "/player") return true;
+          QQuickItem* root = visible("playerRootFocus");
+          auto* controls = root && root->parentItem()
+                               ? root->parentItem()->property("controls").value<PlayerControls*>()
+                               : nullptr;
+          if (controls && controls->visible()) {
+            tap(Qt::Key_Escape);
+          } else if (!closeSent && root && root->hasActiveFocus()) {
+            tap(Qt::Key_Escape);
+            closeSent = true;
+          }
+          return location() != "/player";
+        },
+        10s))
+        << "close sent " << closeSent << ", focus " << focusedName().toStdString();
+  }
+  // Waits for the player to draw a decoded frame of `channelId`: once the
+  // player holding the keys plays that channel's address, its video view
+  // draws a frame more.
+  void expectFrameOf(const std::string& channelId) {
+    std::optional<int> framesBefore;
+    std::string path;
+    PlayerScreenState* screen = nullptr;
+    MpvVideoItem* video = nullptr;
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+          if (!framesBefore) {
+            screen = playerScreen();
+            if (!screen || playing(*screen) != channelId || !screen->resolvedLiveUrl())
+              return false;
+            path = test::await(screen->player()->getProperty("path")).value_or("");
+            if (path != *screen->resolvedLiveUrl()) return false;
+            QQuickItem* root = visible("playerRootFocus");
+            video =
+                root ? qobject_cast<MpvVideoItem*>(visibleUnder(root->parentItem(), "playerVideo"))
+                     : nullptr;
+            if (!video) return false;
+            framesBefore = video->framesRendered();
+          }
+          return video->framesRendered() > *framesBefore;
+        },
+        15s))
+        << "playing " << (screen ? playing(*screen) : "nothing") << " at " << path << " ("
+        << (screen && screen->resolvedLiveUrl() ? *screen->resolvedLiveUrl() : "") << "), frames "
+        << (video ? video->framesRendered() : -1) << ", focus " << focusedName().toStdString();
+  }
 };
 
 TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
+  // The player draws (and so decodes) only with a display that has OpenGL.
+  if (test::handOverToXvfb("NewUserWalk.SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart",
+                           "1280x800x24"))
+    return;
   // The backend knows the panel's titles: its popular answer names them.
   knowThePanelsTitles();
   launch();
@@ -185,28 +284,75 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
       },
       10s))
       << focusedName().toStdString();
-  // Back hides the controls first when they show (the start of a live
-  // channel may bring them up), and closes the player once they are gone.
-  bool closeSent = false;
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        if (location() != "/player") return true;
-        QQuickItem* root = visible("playerRootFocus");
-        auto* controls = root && root->parentItem()
-                             ? root->parentItem()->property("controls").value<PlayerControls*>()
-                             : nullptr;
-        if (controls && controls->visible()) {
-          tap(Qt::Key_Escape);
-        } else if (!closeSent && root && root->hasActiveFocus()) {
-          tap(Qt::Key_Escape);
-          closeSent = true;
-        }
-        return location() != "/player";
-      },
-      10s))
-      << "close sent " << closeSent << ", focus " << focusedName().toStdString();
+  closePlayer();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }, 10s));
   EXPECT_EQ(liveSelection(), category.toStdString());
+
+  // By keys: down the list (which scrolls to keep the focused tile shown),
+  // Enter plays the tile's channel, channel-down zaps to the next channel
+  // of the category, Back returns to the chip at the same scroll place.
+  LiveTabFeedModel* feed = feedModel(category);
+  ASSERT_TRUE(feed);
+  ASSERT_GE(feed->tiles()->channels().size(), 14u);
+  QQuickItem* list = feedList(category);
+  firstTile(category)->forceActiveFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 12; ++i) tap(Qt::Key_Down);
+  ASSERT_EQ(list->property("currentIndex").toInt(), 12);
+  frame();
+  const qreal place = list->property("contentY").toReal();
+  ASSERT_GT(place, 0) << "the list did not scroll";
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/player", 2s));
+  ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }, 10s))
+      << focusedName().toStdString();
+  const std::vector<Channel>& shown = feed->tiles()->channels();
+  expectFrameOf(shown[12].id);
+  ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }, 10s))
+      << focusedName().toStdString();
+  tap(Qt::Key_ChannelDown);
+  expectFrameOf(shown[13].id);
+  ASSERT_TRUE(playerScreen());
+  EXPECT_EQ(playerScreen()->liveChannels().size(), shown.size()) << "zapping outside the category";
+  closePlayer();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(processEventsUntil([&] { return feedList(category) != nullptr; }, 10s));
+  EXPECT_EQ(liveSelection(), category.toStdString());
+  EXPECT_EQ(liveTab()->selectedEntry(), category.toStdString());
+  list = feedList(category);
+  frame();
+  EXPECT_EQ(list->property("contentY").toReal(), place);
+
+  // By the mouse: the wheel scrolls the list back up a little, a click on a
+  // tile plays it (the tile becomes the list's current one), and Back
+  // returns to the place the list had then.
+  const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+  QWheelEvent wheel(middle, window->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window, &wheel);
+  ASSERT_TRUE(processEventsUntil([&] {
+    return !list->property("moving").toBool() && list->property("contentY").toReal() < place;
+  }));
+  const qreal wheeled = list->property("contentY").toReal();
+  QQuickItem* tile = nullptr;
+  QMetaObject::invokeMethod(list, "itemAt", Q_RETURN_ARG(QQuickItem*, tile),
+                            Q_ARG(qreal, list->width() / 2),
+                            Q_ARG(qreal, wheeled + list->height() / 2));
+  ASSERT_TRUE(tile);
+  const int clicked = tile->property("index").toInt();
+  click(tile);
+  ASSERT_TRUE(at("/player", 2s));
+  EXPECT_EQ(list->property("currentIndex").toInt(), clicked);
+  const qreal left = list->property("contentY").toReal();
+  ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }, 10s));
+  expectFrameOf(shown[static_cast<size_t>(clicked)].id);
+  closePlayer();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(processEventsUntil([&] { return feedList(category) != nullptr; }, 10s));
+  EXPECT_EQ(liveSelection(), category.toStdString());
+  list = feedList(category);
+  frame();
+  EXPECT_EQ(list->property("contentY").toReal(), left);
 
   // A restart: the same preference file and database, nothing else kept.
   quit();
