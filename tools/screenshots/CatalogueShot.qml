@@ -31,10 +31,17 @@ Rectangle {
                     id: genres
                     width: grid.width - 2 * grid.sidePadding
                     chips: root.chips
-                    Component.onCompleted: if (root.focusedChip >= 0) Qt.callLater(() => {
-                        const chip = genres.itemAtIndex(root.focusedChip)
-                        if (chip) chip.forceActiveFocus(Qt.TabFocusReason)
-                    })
+                    // Until the chip is laid out in the window and takes the focus.
+                    Timer {
+                        interval: 20
+                        repeat: true
+                        running: root.focusedChip >= 0
+                        onTriggered: {
+                            const chip = genres.itemAtIndex(root.focusedChip)
+                            if (chip) chip.forceActiveFocus(Qt.TabFocusReason)
+                            if (chip && chip.activeFocus) stop()
+                        }
+                    }
                 }
             }
         }

@@ -242,6 +242,9 @@ bool shootCatalogueViews(const ShootFile& shoot) {
     }
   }
   PlatformUtils::setTVOverride(std::nullopt);
+  // Page reads still on their way end before the container does (they
+  // read it when they resume).
+  catalogueShotSettle();
   test::await(container.dispose());
   return ok;
 }

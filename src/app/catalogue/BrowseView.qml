@@ -32,9 +32,19 @@ PosterGrid {
     onFocusControllerChanged: root.registerNodes()
     Component.onCompleted: root.registerNodes()
 
+    // The header grows after the first layout (the rail arrives with the
+    // cards): a view at its top stays at its top.
+    property real shownOriginY: 0
+    onOriginYChanged: {
+        if (!root.moving && root.contentY <= root.shownOriginY + 1) root.contentY = root.originY
+        root.shownOriginY = root.originY
+    }
+
     cards: root.model.cards
     spacing: root.tv ? 16 : 12
     sidePadding: Responsive.horizontalPadding(root.width)
+    // A wider window widens the inset: the cards start at the new one.
+    onLeftMarginChanged: root.contentX = -root.leftMargin
     onNearEnd: if (root.model.hasMore) root.model.loadMore()
 
     function focusHeader() {
