@@ -24,6 +24,8 @@
 #include "providers/source_cells.h"
 #include "providers/source_status_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "providers/stremio_catalog_cells.h"
+#include "providers/watch_history_cells.h"
 #include "runtime/platform/platform_utils.h"
 #include "support/app_database_override.h"
 #include "support/test_support.h"
@@ -69,6 +71,28 @@ bool shootCatalogueViews(const ShootFile& shoot) {
   overrides.push_back(
       sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
   overrides.push_back(favoritesListOverride(FavoritesList{}));
+  overrides.push_back(stremioGenresProvider.overrideWith(
+      state::FutureProvider<std::vector<std::string>>::family<std::string>(
+          [](state::Ref&, std::string) -> QCoro::Task<std::vector<std::string>> {
+            co_return std::vector<std::string>{"Animation"};
+          })));
+  // Three films started: the browse grid's resume rail.
+  std::vector<WatchHistoryItem> watching;
+  for (int i = 0; i < 3; ++i) {
+    const std::string id = "m" + std::to_string(i * 4 + 1);
+    Channel c{.id = id,
+              .sourceId = "s1",
+              .name = names[(i * 4 + 1) % 12],
+              .streamUrl = "",
+              .type = "movie",
+              .createdAt = DateTime::local(2025, 1, 1)};
+    c.tmdbPosterUrl.base = catalogueShotPoster(dir, i * 4 + 1);
+    WatchHistoryItem h{.channelId = id, .progressSeconds = 900 + i * 1500, .durationSeconds = 6000};
+    h.channel = std::make_shared<const Channel>(std::move(c));
+    watching.push_back(std::move(h));
+  }
+  overrides.push_back(continueWatchingStateProvider.overrideWithValue(
+      state::AsyncValue<WatchHistoryList>::data(WatchHistoryList(std::nullopt, watching))));
   overrides.push_back(genresProvider.overrideWith(
       state::FutureProvider<std::vector<std::string>>::family<GenreListKey>(
           [](state::Ref&, GenreListKey) -> QCoro::Task<std::vector<std::string>> {
@@ -130,9 +154,7 @@ bool shootCatalogueViews(const ShootFile& shoot) {
     const QString shot = QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/CatalogueShot.qml");
 
     BrowseViewModel browse(s, "movie");
-    GenreChipsModel::Inputs inputs;
-    inputs.addonGenres = [](const std::string&) { return std::vector<std::string>{"Animation"}; };
-    GenreChipsModel chips(s, "movie", inputs);
+    GenreChipsModel chips(s, "movie");
     chips.setSelectedGenre("Comedy");
     browse.start();
     chips.start();
@@ -165,7 +187,8 @@ bool shootCatalogueViews(const ShootFile& shoot) {
       ok &= shoot(shot,
                   {{"view", "browse"},
                    {"browse", QVariant::fromValue(&browse)},
-                   {"chips", QVariant::fromValue(&chips)}},
+                   {"chips", QVariant::fromValue(&chips)},
+                   {"focusedChip", tv ? 2 : -1}},
                   width, height, prefix + "catalogue-browse-" + size, nullptr);
       ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/catalogue/RecentlyAddedPage.qml"),
                   {{"model", QVariant::fromValue(&recent)}}, width, height,
@@ -219,6 +242,9 @@ bool shootCatalogueViews(const ShootFile& shoot) {
     }
   }
   PlatformUtils::setTVOverride(std::nullopt);
+  // Page reads still on their way end before the container does (they
+  // read it when they resume).
+  catalogueShotSettle();
   test::await(container.dispose());
   return ok;
 }

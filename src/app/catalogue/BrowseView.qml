@@ -5,22 +5,46 @@ import Ombrix.Catalogue
 
 // The filtered grid of a films or series tab: the host's filter header
 // (`leading`), the way back to the categories, the title, the count and the
-// sort selector, then the poster grid growing page by page while scrolled.
-// Arrow up from a first-row card goes to the sort selector (the back button
-// without one); when a new list drops the focused card, focus goes to the
-// card now at its index, or to the header when none is left.
+// sort selector, the resume rail while it shows, then the poster grid
+// growing page by page while scrolled. Arrow up from a first-row card goes
+// to the sort selector (the back button without one), on TV to the rail
+// when it shows; up from the back button to the host's filter header. The
+// focus targets are the host's `focusController` (the view's own without
+// one). When a new list drops the focused card, focus goes to the card now
+// at its index, or to the header when none is left.
 PosterGrid {
     id: root
     required property BrowseViewModel model
     property Component leading: null
+    property TvCatalogueFocusController focusController: ownFocus
     readonly property bool tv: FocusToolkit.tv
     readonly property bool wide: root.width >= 640 && root.model.hasSort
     readonly property Item headerFocus: root.headerItem ? (root.model.hasSort ? root.headerItem.sortItem : root.headerItem.backItem) : null
     signal leaveRequested()
 
+    TvCatalogueFocusController { id: ownFocus }
+    // The header's back button and rail are the controller's targets.
+    function registerNodes() {
+        root.focusController.clearFilterNode = root.headerItem ? root.headerItem.backItem : null
+        root.focusController.resumeRailNode = root.headerItem ? root.headerItem.resumeItem : null
+    }
+    onHeaderItemChanged: root.registerNodes()
+    onFocusControllerChanged: root.registerNodes()
+    Component.onCompleted: root.registerNodes()
+
+    // The header grows after the first layout (the rail arrives with the
+    // cards): a view at its top stays at its top.
+    property real shownOriginY: 0
+    onOriginYChanged: {
+        if (!root.moving && root.contentY <= root.shownOriginY + 1) root.contentY = root.originY
+        root.shownOriginY = root.originY
+    }
+
     cards: root.model.cards
     spacing: root.tv ? 16 : 12
     sidePadding: Responsive.horizontalPadding(root.width)
+    // A wider window widens the inset: the cards start at the new one.
+    onLeftMarginChanged: root.contentX = -root.leftMargin
     onNearEnd: if (root.model.hasMore) root.model.loadMore()
 
     function focusHeader() {
@@ -29,20 +53,35 @@ PosterGrid {
             root.positionViewAtBeginning()
         }
     }
+    // The rail's last focused card, else its first; else the header.
+    function focusResume(): bool {
+        if (root.focusController.focusResumeRail()) return true
+        root.focusHeader()
+        return root.headerFocus !== null
+    }
+    // The card's own view when it had focus and is still shown, else the
+    // grid's card at that index.
+    function refocusCard(index: int) {
+        const node = root.model.cardNode(index)
+        if (node) node.forceActiveFocus(Qt.OtherFocusReason)
+        else root.focusCard(index)
+    }
     Connections {
         target: root.model
         function onHeaderUp() { root.focusHeader() }
         function onFocusHeader() { root.focusHeader() }
-        function onFocusCard(index: int) { Qt.callLater(() => root.focusCard(index)) }
+        function onFocusResume() { root.focusResume() }
+        function onFocusCard(index: int) { Qt.callLater(() => root.refocusCard(index)) }
         function onBackRequested() { root.positionViewAtBeginning(); root.leaveRequested() }
     }
-    onCardFocused: (index) => root.model.cardFocused(index)
+    onCardFocused: (index, card) => root.model.cardFocused(index, card)
     onCardFocusLost: (index) => { if (root.model.focusedCard() === index) root.model.cardFocused(-1) }
 
     header: FocusScope {
         id: head
         property alias sortItem: sort
         property alias backItem: back
+        property alias resumeItem: resume
         width: root.width - 2 * root.sidePadding
         height: column.implicitHeight + 12
         Column {
@@ -59,6 +98,10 @@ PosterGrid {
                 objectName: "browseBack"
                 label: AppLocalizations.allCategories
                 onPressed: root.model.back()
+                onUp: {
+                    root.positionViewAtBeginning()
+                    root.focusController.focusAboveClearFilter()
+                }
                 KeyNavigation.down: sort.visible ? sort : null
             }
             Item {
@@ -108,7 +151,40 @@ PosterGrid {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     KeyNavigation.up: back
-                    Keys.onDownPressed: (event) => { event.accepted = root.focusCard(0) }
+                    Keys.onDownPressed: (event) => {
+                        event.accepted = root.model.hasResume ? root.focusResume() : root.focusCard(0)
+                    }
+                }
+            }
+            // The resume rail, edge to edge: down goes to the grid, up to
+            // the header.
+            FocusScope {
+                id: resume
+                objectName: "browseResume"
+                x: -root.sidePadding
+                width: root.width
+                height: resumeRow.item ? resumeRow.item.implicitHeight : 0
+                visible: root.model.hasResume
+                Keys.onDownPressed: (event) => { event.accepted = root.focusCard(0) }
+                Keys.onUpPressed: (event) => {
+                    root.focusHeader()
+                    event.accepted = true
+                }
+                Loader {
+                    id: resumeRow
+                    width: parent.width
+                    active: root.model.hasResume && root.model.resume !== null
+                    focus: true
+                    sourceComponent: ContinueWatchingRow {
+                        width: resume.width
+                        row: root.model.resume as ContinueWatchingRowModel
+                    }
+                }
+                Connections {
+                    target: resume.Window.window
+                    function onActiveFocusItemChanged() {
+                        if (resume.activeFocus) root.focusController.rememberResume(resume.Window.activeFocusItem)
+                    }
                 }
             }
             Item {

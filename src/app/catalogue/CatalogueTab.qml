@@ -188,11 +188,10 @@ FocusScope {
             objectName: "catalogueBrowse"
             model: tab.model.browse
             leading: filterHeader
+            focusController: focusCtl
             focus: true
             boundsBehavior: Flickable.DragOverBounds
             onContentYChanged: if (tab.shell) tab.shell.feedScrolled(tab.tabIndex, grid.contentY - grid.originY, grid.moving)
-            onHeaderItemChanged: focusCtl.clearFilterNode = grid.headerItem ? grid.headerItem.backItem : null
-            Component.onCompleted: focusCtl.clearFilterNode = grid.headerItem ? grid.headerItem.backItem : null
         }
     }
     PullToRefresh {

@@ -6,8 +6,8 @@ import Ombrix.Catalogue
 // The genre chips of a films or series tab: "All" and the genres, the
 // selected one filled, in one sideways-scrolling row (nothing at all when
 // there is no genre). Activating a chip reports it to the model; on TV the
-// focused chip shows a pill ring and Down runs `focusPlatforms` (taken when
-// it answers true).
+// focused chip shows a pill ring with a glow and Down runs `focusPlatforms`
+// (taken when it answers true).
 HorizontalScrollView {
     id: root
     required property GenreChipsModel chips
@@ -44,6 +44,27 @@ HorizontalScrollView {
                 event.accepted = root.focusPlatforms() === true
             }
         }
+        // The TV ring's glow: soft rings fading out over 10 px round the pill.
+        Item {
+            objectName: "genreChipGlow"
+            anchors.fill: pill
+            visible: opacity > 0
+            opacity: root.tv && chip.activeFocus ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 120 } }
+            Repeater {
+                model: 4
+                Rectangle {
+                    required property int index
+                    anchors.fill: parent
+                    anchors.margins: -(1 + index * 2.5)
+                    radius: height / 2
+                    color: "transparent"
+                    border.width: 2.5
+                    border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b,
+                                          0.4 * (1 - index / 4))
+                }
+            }
+        }
         Rectangle {
             id: pill
             anchors.verticalCenter: parent.verticalCenter
@@ -55,6 +76,7 @@ HorizontalScrollView {
             border.width: chip.activeFocus ? 2.5 : (chip.selected ? 1 : 0)
             border.color: chip.activeFocus ? (root.tv ? Theme.primary : KitStyle.focusRing) : Theme.outline
             Behavior on border.width { NumberAnimation { duration: 120 } }
+            Behavior on border.color { ColorAnimation { duration: 120 } }
             Text {
                 id: label
                 anchors.centerIn: parent

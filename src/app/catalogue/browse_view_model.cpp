@@ -6,6 +6,8 @@
 #include "providers/browse_cells.h"
 #include "providers/platform_cells.h"
 #include "providers/source_cells.h"
+#include "providers/stremio_catalog_cells.h"
+#include "providers/watch_history_cells.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
@@ -28,6 +30,10 @@ BrowseViewModel::~BrowseViewModel() {
   subscriptions_.clear();
 }
 
+bool BrowseViewModel::hasResume() const {
+  return resumeRail() && kind_ == Kind::grid && resume_ && resume_->count() > 0;
+}
+
 void BrowseViewModel::setContentType(const QString& type) {
   if (type.toStdString() == type_) return;
   type_ = type.toStdString();
@@ -43,9 +49,43 @@ void BrowseViewModel::makeCards() {
   ChannelCardsModel::Services s;
   s.container = services_.container;
   s.activate = [this](int, const Channel& channel) { services_.open(channel, cards_->channels()); };
-  s.navigateUp = [this] { emit headerUp(); };
+  s.navigateUp = [this] {
+    if (services_.tv && hasResume()) {
+      emit focusResume();
+    } else {
+      emit headerUp();
+    }
+  };
+  if (services_.tv) s.navigatePrevious = [this] { emit leftEdge(); };
   cards_ = std::make_unique<ChannelCardsModel>(ChannelCardsModel::Style::Plain, std::move(s));
+  nodes_.clear();
   emit cardsChanged();
+}
+
+void BrowseViewModel::showResume(const state::AsyncValue<WatchHistoryList>& history) {
+  std::vector<WatchHistoryItem> items;
+  if (const auto& list = history.valueOrNull()) {
+    for (const WatchHistoryItem& item : *list) {
+      if (item.channel && item.channel->type == type_) items.push_back(item);
+    }
+  }
+  if (resume_) {
+    resume_->setItems(std::move(items));
+  } else if (!items.empty()) {
+    ContinueWatchingRowModel::Services s;
+    s.container = services_.container;
+    s.push = [push = services_.push](const std::string& route) {
+      if (push) push(route, {});
+    };
+    s.openLive = [open = services_.openLive](const Channel& channel, std::string title) {
+      if (open) open(channel, {channel}, std::move(title), std::nullopt);
+    };
+    s.moveLeftToMenu = [this] { emit leftEdge(); };
+    resume_ = std::make_unique<ContinueWatchingRowModel>(
+        std::move(s), "browse:continueWatching:" + type_, false, std::move(items));
+    emit resumeChanged();
+  }
+  emit changed();
 }
 
 void BrowseViewModel::start() {
@@ -85,6 +125,22 @@ void BrowseViewModel::start() {
   subscriptions_.push_back(c.listen(
       browseProvider(type_), [this](const state::AsyncValue<BrowseResult>&) { showResult(); },
       true));
+  if (type_ != "live") {
+    subscriptions_.push_back(c.listen(
+        continueWatchingStateProvider,
+        [this](const state::AsyncValue<WatchHistoryList>& history) { showResume(history); }, true));
+  }
+}
+
+void BrowseViewModel::cardFocused(int index, QQuickItem* card) {
+  focused_ = index;
+  if (!services_.tv || !card || !cards_ || index < 0 || index >= cards_->count()) return;
+  nodes_.remember(cards_->channels()[static_cast<size_t>(index)].id, card);
+}
+
+QQuickItem* BrowseViewModel::cardNode(int index) {
+  if (!services_.tv || !cards_ || index < 0 || index >= cards_->count()) return nullptr;
+  return nodes_.node(cards_->channels()[static_cast<size_t>(index)].id);
 }
 
 void BrowseViewModel::showHeader() {
@@ -172,12 +228,9 @@ void BrowseViewModel::chooseSort(const QString& key) {
 
 GenreChipsModel::GenreChipsModel(QObject* parent) : ContentModel(parent) {}
 
-GenreChipsModel::GenreChipsModel(CatalogueServices services, std::string contentType, Inputs inputs,
+GenreChipsModel::GenreChipsModel(CatalogueServices services, std::string contentType,
                                  QObject* parent)
-    : ContentModel(parent),
-      services_(std::move(services)),
-      inputs_(std::move(inputs)),
-      type_(std::move(contentType)) {}
+    : ContentModel(parent), services_(std::move(services)), type_(std::move(contentType)) {}
 
 GenreChipsModel::~GenreChipsModel() = default;
 
@@ -221,14 +274,19 @@ void GenreChipsModel::start() {
           recompute();
         },
         true));
+    subscriptions_.push_back(c.listen(
+        stremioGenresProvider(type_),
+        [this](const state::AsyncValue<std::vector<std::string>>& genres) {
+          addons_ = genres.valueOrNull().value_or(std::vector<std::string>{});
+          recompute();
+        },
+        true));
   }
 }
 
 void GenreChipsModel::recompute() {
-  std::vector<std::string> addons;
-  if (inputs_.addonGenres) addons = inputs_.addonGenres(type_);
   static const std::vector<std::string> kNone;
-  names_ = sourcesKnown_ ? genreChipNames(hasSources_ ? catalogue_ : kNone, addons, type_)
+  names_ = sourcesKnown_ ? genreChipNames(hasSources_ ? catalogue_ : kNone, addons_, type_)
                          : std::vector<std::string>{};
   emit changed();
 }

@@ -10,10 +10,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/catalogue/card_focus_nodes.h"
 #include "app/catalogue/catalogue_services.h"
 #include "app/kit/channel_cards_model.h"
 #include "app/kit/content_model.h"
 #include "app/kit/content_sort_selector_model.h"
+#include "app/kit/continue_watching_row_model.h"
 #include "core/browse/browse_filter.h"
 #include "core/browse/platform_provider.h"
 
@@ -29,11 +31,16 @@ Q_ENUM_NS(Kind)
 
 // The filtered grid of a films or series tab (BrowseView.qml): the header
 // (title, count, sort selector when the profile has sources), the state of
-// the grid's pages and the cards, appended page by page without a reset.
-// A sort choice is remembered in the tab's filter, which reads page 1 again;
-// the way back clears that filter. When a new list drops the focused card,
-// `focusCard` names the card at its index (or `focusHeader` when none is
-// left).
+// the grid's pages and the cards, appended page by page without a reset,
+// and above the cards the resume rail (`resume`): the profile's
+// continue-watching titles of the type, while no genre or platform narrows
+// the grid. A sort choice is remembered in the tab's filter, which reads
+// page 1 again; the way back clears that filter. When a new list drops the
+// focused card, `focusCard` names the card at its index (or `focusHeader`
+// when none is left). On TV arrow up from a first-row card goes to the rail
+// when it shows (`focusResume`), else to the header (`headerUp`); the
+// previous arrow on a first-column card and on the rail's first card runs
+// `leftEdge`.
 //
 // Thread affinity: the UI thread.
 class BrowseViewModel : public ContentModel {
@@ -46,6 +53,8 @@ class BrowseViewModel : public ContentModel {
   Q_PROPERTY(bool hasSort READ hasSort NOTIFY changed)
   Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
   Q_PROPERTY(bool resumeRail READ resumeRail NOTIFY changed)
+  Q_PROPERTY(bool hasResume READ hasResume NOTIFY changed)
+  Q_PROPERTY(ombrix::ContinueWatchingRowModel* resume READ resume NOTIFY resumeChanged)
   Q_PROPERTY(bool sortEnsuresVisible READ sortEnsuresVisible NOTIFY changed)
   Q_PROPERTY(ombrix::ContentSortSelectorModel* sort READ sort CONSTANT)
   Q_PROPERTY(ombrix::ChannelCardsModel* cards READ cards NOTIFY cardsChanged)
@@ -68,6 +77,9 @@ class BrowseViewModel : public ContentModel {
   bool hasMore() const { return hasMore_; }
   // The resume rail may show: not for live, not under a genre or platform.
   bool resumeRail() const { return type_ != "live" && !filter_.isNarrowing(); }
+  // The rail shows: it may, the grid has cards and the rail has titles.
+  bool hasResume() const;
+  ContinueWatchingRowModel* resume() const { return resume_.get(); }
   bool sortEnsuresVisible() const { return !filter_.isNarrowing(); }
   ContentSortSelectorModel* sort() const { return sort_.get(); }
   ChannelCardsModel* cards() const { return cards_.get(); }
@@ -79,9 +91,13 @@ class BrowseViewModel : public ContentModel {
   // Leaves browsing: the tab's filter is cleared.
   Q_INVOKABLE void back();
   Q_INVOKABLE void chooseSort(const QString& key);
-  // The card of `index` has focus (-1: none of them).
-  Q_INVOKABLE void cardFocused(int index) { focused_ = index; }
+  // The card of `index` (its view `card`) has focus; -1: none of them.
+  Q_INVOKABLE void cardFocused(int index, QQuickItem* card = nullptr);
   Q_INVOKABLE int focusedCard() const { return focused_; }
+  // On TV, the view of the card of `index` that had focus, while it is in
+  // a window; null otherwise.
+  Q_INVOKABLE QQuickItem* cardNode(int index);
+  size_t cardNodeCount() const { return nodes_.size(); }
 
  signals:
   void changed();
@@ -91,11 +107,15 @@ class BrowseViewModel : public ContentModel {
   void focusHeader();
   // Arrow up on a first-row card.
   void headerUp();
+  void focusResume();
+  void leftEdge();
+  void resumeChanged();
 
  private:
   void makeCards();
   void showResult();
   void showHeader();
+  void showResume(const state::AsyncValue<WatchHistoryList>& history);
   QCoro::Task<void> refreshing();
   QCoro::Task<void> loadingMore();
 
@@ -111,15 +131,18 @@ class BrowseViewModel : public ContentModel {
   std::optional<std::vector<PlatformProvider>> platforms_;
   std::unique_ptr<ContentSortSelectorModel> sort_;
   std::unique_ptr<ChannelCardsModel> cards_;
+  std::unique_ptr<ContinueWatchingRowModel> resume_;
+  CardFocusNodes nodes_;
   std::vector<state::ProviderSubscription> subscriptions_;
   state::ProviderSubscription platformSubscription_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The genre chips of a films or series tab (GenreFilterChips.qml): "All"
-// and the genres of the profile's catalogue and add-ons that are TMDB
-// genres of the type. Shows nothing while the sources load, or when no
-// genre is left. Activating a chip reports `genreSelected` (an empty text:
+// and the genres of the profile's catalogue and of its add-ons' catalogues
+// (`stremioGenresProvider`) that are TMDB genres of the type. Shows nothing
+// while the sources load, or when no genre is left; a list that is loading
+// or failed counts as empty. Activating a chip reports `genreSelected` (an empty text:
 // no genre).
 //
 // Thread affinity: the UI thread.
@@ -132,14 +155,8 @@ class GenreChipsModel : public ContentModel {
   Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
 
  public:
-  struct Inputs {
-    // The add-ons' genres of the type; empty: none.
-    std::function<std::vector<std::string>(const std::string& type)> addonGenres;
-  };
-
   explicit GenreChipsModel(QObject* parent = nullptr);
-  GenreChipsModel(CatalogueServices services, std::string contentType, Inputs inputs = {},
-                  QObject* parent = nullptr);
+  GenreChipsModel(CatalogueServices services, std::string contentType, QObject* parent = nullptr);
   ~GenreChipsModel() override;
   void componentComplete() override;
   void start();
@@ -163,12 +180,12 @@ class GenreChipsModel : public ContentModel {
   void recompute();
 
   CatalogueServices services_;
-  Inputs inputs_;
   std::string type_ = "movie";
   std::optional<std::string> selected_;
   bool sourcesKnown_ = false;
   bool hasSources_ = false;
   std::vector<std::string> catalogue_;
+  std::vector<std::string> addons_;
   std::vector<std::string> names_;
   std::vector<state::ProviderSubscription> subscriptions_;
 };

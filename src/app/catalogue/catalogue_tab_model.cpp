@@ -47,6 +47,7 @@ void CatalogueTabModel::followFilter() {
     browse_ = std::make_unique<BrowseViewModel>(services_, type_);
     connect(browse_.get(), &BrowseViewModel::focusHeader, this,
             &CatalogueTabModel::focusFilterHeader);
+    connect(browse_.get(), &BrowseViewModel::leftEdge, this, &CatalogueTabModel::moveToMenu);
     browse_->start();
   }
   if (changedFilter || wasBrowsing != browseMode()) emit filterChanged();

@@ -86,7 +86,12 @@ FocusScope {
     OmbrixActionMenu {
         id: menu
         objectName: "sortMenu"
-        onClosed: root.forceActiveFocus(Qt.OtherFocusReason)
+        // Back to the selector unless the focus moved on while the menu
+        // faded out (its exit ends well after the choice under load).
+        onClosed: {
+            const now = root.Window.activeFocusItem
+            if (now === null || now === root.Window.contentItem) root.forceActiveFocus(Qt.OtherFocusReason)
+        }
         Flickable {
             id: entries
             width: parent ? parent.width : 360

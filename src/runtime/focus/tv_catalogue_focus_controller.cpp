@@ -35,6 +35,17 @@ bool TvCatalogueFocusController::focusClearFilter() { return requestFirst({clear
 
 bool TvCatalogueFocusController::focusAboveClearFilter() { return focusPlatform() || focusGenre(); }
 
+bool TvCatalogueFocusController::focusResumeRail() {
+  QQuickItem* rail = resumeRailNode_;
+  if (!focusNodeReady(rail)) return false;
+  QQuickItem* last = rememberedResume_;
+  if (last && last != rail && rail->isAncestorOf(last) && focusNodeReady(last)) {
+    focus::focusItem(last);
+    return true;
+  }
+  return focus::focusFirstIn(rail);
+}
+
 bool TvCatalogueFocusController::restoreAfterFilterRemoval() {
   return focusGenre() || focusPlatform();
 }

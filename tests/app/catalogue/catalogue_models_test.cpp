@@ -3,9 +3,11 @@
 // real database (and the stand-in backend for the browse grid).
 #include <gtest/gtest.h>
 
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 #include "app/catalogue/browse_view_model.h"
+#include "app/catalogue/card_focus_nodes.h"
 #include "app/catalogue/catalogue_rules.h"
 #include "app/catalogue/category_row_model.h"
 #include "app/catalogue/live_category_list_model.h"
@@ -16,15 +18,18 @@
 #include "providers/favorites_cells.h"
 #include "providers/hidden_category_cells.h"
 #include "providers/live_catalogue_fixture.h"
+#include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_status_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "providers/stremio_catalog_cells.h"
 #include "providers/stremio_genre_filter_cells.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/card_cell_overrides.h"
 #include "support/test_support.h"
+#include "support/tv_mode_override.h"
 
 namespace ombrix::test {
 namespace {
@@ -142,6 +147,32 @@ TEST(CatalogueRules, FocusAfterAListChangeAndPrunedFocusNodes) {
 
   EXPECT_TRUE(pagedListWantsMore(2500, 1000, 600));   // 900 left below the view
   EXPECT_FALSE(pagedListWantsMore(4000, 1000, 600));  // 2400 left
+}
+
+// The grid's map of card views keeps every entry up to the limit; past it a
+// lookup keeps the one asked for and the views still in a window.
+TEST(CatalogueCards, TheFocusNodeMapIsPrunedAboveItsLimit) {
+  QQuickWindow window;
+  QQuickItem shown(window.contentItem());
+  std::vector<std::unique_ptr<QQuickItem>> loose;
+  CardFocusNodes nodes;
+  nodes.remember("shown", &shown);
+  for (size_t i = 0; i < kCardFocusNodeLimit; ++i) {
+    loose.push_back(std::make_unique<QQuickItem>());
+    nodes.remember("n" + std::to_string(i), loose.back().get());
+  }
+  EXPECT_EQ(nodes.size(), kCardFocusNodeLimit + 1);  // pruned only before the next lookup
+  loose[3].reset();                                  // a view gone
+  EXPECT_EQ(nodes.node("shown"), &shown);
+  EXPECT_EQ(nodes.size(), 1u);
+
+  loose[3] = std::make_unique<QQuickItem>();
+  for (size_t i = 0; i < kCardFocusNodeLimit; ++i) {
+    nodes.remember("n" + std::to_string(i), loose[i].get());
+  }
+  EXPECT_EQ(nodes.node("n7"), nullptr);  // kept, but out of a window
+  EXPECT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(nodes.node("shown"), &shown);
 }
 
 // The cell overrides a card list needs without sources of its own.
@@ -343,7 +374,8 @@ class CatalogueBrowse : public BackendTest {
     container.reset();
     BackendTest::TearDown();
   }
-  void open(const std::vector<std::string>& sources, std::optional<BrowseFilter> filter) {
+  void open(const std::vector<std::string>& sources, std::optional<BrowseFilter> filter,
+            bool tv = false) {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(appDatabaseIn(dir.path()));
     overrides.push_back(standinClientOverride());
@@ -366,13 +398,37 @@ class CatalogueBrowse : public BackendTest {
           none.channels = request.channels;
           co_return none;
         }));
+    overrides.push_back(stremioGenresProvider.overrideWith(
+        state::FutureProvider<std::vector<std::string>>::family<std::string>(
+            [](state::Ref&, std::string type) -> QCoro::Task<std::vector<std::string>> {
+              if (type != "movie") throw std::runtime_error("no add-on answered");
+              co_return std::vector<std::string>{"Drama", "Cooking", "Action"};
+            })));
+    overrides.push_back(continueWatchingStateProvider.overrideWithValue(
+        state::AsyncValue<WatchHistoryList>::data(WatchHistoryList(std::nullopt, history))));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     if (filter) container->read(browseFilterCacheProvider("movie").notifier()).set(*filter);
+    std::vector<LocalChannelsRowPatch> rows;
+    for (int i = 0; i < films; ++i) {
+      const std::string id = "f" + std::to_string(i);
+      rows.push_back(LocalChannelsRowPatch::insert(id, "s1", id, "movie", id, "Film " + id, i));
+      rows.back().tmdbId = 500 + i;
+    }
+    await(container->read(appDatabaseProvider)->localChannels().insertAll(std::move(rows)));
+    browse = std::make_unique<BrowseViewModel>(services(tv), "movie");
+    browse->start();
+  }
+  CatalogueServices services(bool tv = false) {
     CatalogueServices s;
     s.container = container.get();
     s.languageCode = "en";
-    browse = std::make_unique<BrowseViewModel>(s, "movie");
-    browse->start();
+    s.tv = tv;
+    return s;
+  }
+  static WatchHistoryItem started(const std::string& id, const std::string& type) {
+    WatchHistoryItem h{.channelId = id, .progressSeconds = 600, .durationSeconds = 6000};
+    h.channel = std::make_shared<const Channel>(catalogueItem(id, type));
+    return h;
   }
   template <typename F>
   void waitFor(F done) {
@@ -384,9 +440,12 @@ class CatalogueBrowse : public BackendTest {
   std::unique_ptr<state::ProviderContainer> container;
   std::unique_ptr<BrowseViewModel> browse;
   std::unique_ptr<GenreChipsModel> chips;
+  std::vector<WatchHistoryItem> history;
+  int films = 0;  // local films of source "s1"
 };
 
 TEST_F(CatalogueBrowse, AGenreMatchingNothingShowsItsTitleNoResultsAndNoRail) {
+  history = {started("h1", "movie")};
   open({"s1"}, BrowseFilter{.genre = "Western", .sort = "year"});
   waitFor([&] { return browse->kind() != BrowseViewModel::Kind::loading; });
   EXPECT_EQ(browse->kind(), BrowseViewModel::Kind::empty);
@@ -394,6 +453,7 @@ TEST_F(CatalogueBrowse, AGenreMatchingNothingShowsItsTitleNoResultsAndNoRail) {
   EXPECT_EQ(browse->countText(), "0 results");
   EXPECT_FALSE(browse->hasMore());
   EXPECT_FALSE(browse->resumeRail());
+  EXPECT_FALSE(browse->hasResume());
   EXPECT_TRUE(browse->hasSort());
   EXPECT_EQ(browse->sort()->label(), "Newest");  // the stored "year"
 
@@ -409,22 +469,62 @@ TEST_F(CatalogueBrowse, AGenreMatchingNothingShowsItsTitleNoResultsAndNoRail) {
   EXPECT_EQ(browse->title(), "Movies");
 }
 
-TEST_F(CatalogueBrowse, WithoutSourcesThereIsNoSortSelector) {
+TEST_F(CatalogueBrowse, WithoutSourcesThereIsNoSortSelectorAndTheChipsAreTheAddons) {
   open({}, std::nullopt);
   waitFor([&] { return browse->kind() != BrowseViewModel::Kind::loading; });
   EXPECT_FALSE(browse->hasSort());
+  chips = std::make_unique<GenreChipsModel>(services(), "movie");
+  chips->start();
+  waitFor([&] { return !chips->labels().isEmpty(); });
+  EXPECT_EQ(chips->labels(), (QStringList{"All", "Action", "Drama"}));
+
+  // The add-ons' genres of series fail: with no catalogue genres either,
+  // there is no row.
+  GenreChipsModel series(services(), "series");
+  series.start();
+  waitFor([&] { return container->read(stremioGenresProvider("series")).hasError(); });
+  EXPECT_TRUE(series.labels().isEmpty());
+}
+
+// The rail holds the continue-watching titles of the grid's type; on TV
+// arrow up from a first-row card goes to it, the previous arrow on a
+// first-column card or on the rail's first card to the side menu.
+TEST_F(CatalogueBrowse, TheResumeRailHoldsTheTitlesOfTheTypeAndTakesTheWayUpOnTv) {
+  TvModeOverride tvMode;
+  history = {started("h1", "movie"), started("h2", "series"), started("h3", "movie")};
+  films = 12;
+  open({"s1"}, BrowseFilter{.sort = "title_asc"}, true);
+  waitFor([&] { return browse->kind() == BrowseViewModel::Kind::grid; });
+  ASSERT_TRUE(browse->hasResume());
+  ASSERT_TRUE(browse->resume());
+  EXPECT_EQ(browse->resume()->rowId(), "browse:continueWatching:movie");
+  EXPECT_EQ(browse->resume()->count(), 2);
+
+  QSignalSpy toRail(browse.get(), &BrowseViewModel::focusResume);
+  QSignalSpy toHeader(browse.get(), &BrowseViewModel::headerUp);
+  QSignalSpy toMenu(browse.get(), &BrowseViewModel::leftEdge);
+  ChannelCardsModel* cards = browse->cards();
+  cards->setColumns(5);
+  EXPECT_TRUE(cards->keyPressed(2, Qt::Key_Up, 0, false));
+  EXPECT_FALSE(cards->keyPressed(7, Qt::Key_Up, 0, false));  // not the first row
+  EXPECT_TRUE(cards->keyPressed(5, Qt::Key_Left, 0, false));
+  EXPECT_TRUE(browse->resume()->keyPressed(0, Qt::Key_Left, false, false));
+  EXPECT_EQ(toRail.count(), 1);
+  EXPECT_EQ(toHeader.count(), 0);
+  EXPECT_EQ(toMenu.count(), 2);
+
+  // A genre narrows the grid: no rail, arrow up goes to the header.
+  container->read(browseFilterCacheProvider("movie").notifier())
+      .set(BrowseFilter{.genre = "Drama", .sort = "title_asc"});
+  waitFor([&] { return !browse->resumeRail(); });
+  EXPECT_FALSE(browse->hasResume());
+  EXPECT_TRUE(browse->cards()->keyPressed(0, Qt::Key_Up, 0, false));
+  EXPECT_EQ(toHeader.count(), 1);
 }
 
 TEST_F(CatalogueBrowse, GenreChipsJoinCatalogueAndAddonGenresOfTheType) {
   open({"s1"}, std::nullopt);
-  CatalogueServices s;
-  s.container = container.get();
-  s.languageCode = "en";
-  GenreChipsModel::Inputs inputs;
-  inputs.addonGenres = [](const std::string&) {
-    return std::vector<std::string>{"Drama", "Cooking", "Action"};
-  };
-  chips = std::make_unique<GenreChipsModel>(s, "movie", inputs);
+  chips = std::make_unique<GenreChipsModel>(services(), "movie");
   chips->start();
   waitFor([&] { return chips->labels().size() > 3; });
   ASSERT_GT(chips->labels().size(), 3) << chips->labels().join(",").toStdString();
@@ -449,7 +549,7 @@ TEST_F(CatalogueBrowse, GenreChipsJoinCatalogueAndAddonGenresOfTheType) {
   EXPECT_EQ(selected.at(0).at(0).toString(), "Drama");
   EXPECT_EQ(selected.at(1).at(0).toString(), "");
 
-  GenreChipsModel live(s, "live", inputs);
+  GenreChipsModel live(services(), "live");
   live.start();
   EXPECT_TRUE(live.labels().isEmpty());
 }

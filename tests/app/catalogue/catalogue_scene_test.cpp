@@ -1,8 +1,8 @@
 // The browse view, its genre chips and a category row in a real scene: the
 // mouse and the keyboard pick a chip, open the sort menu and choose an
-// order, walk the grid down until its next page arrives and open "See All";
-// under the TV flag the remote's keys walk the chips, the grid and the row
-// to its see-all card.
+// order, walk through the resume rail and down the grid until its next page
+// arrives and open "See All"; under the TV flag the remote's keys walk the
+// chips, the rail, the grid and the row to its see-all card.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,7 +19,9 @@
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "providers/stremio_catalog_cells.h"
 #include "providers/stremio_genre_filter_cells.h"
+#include "providers/watch_history_cells.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/qml_engine.h"
@@ -50,7 +52,8 @@ class CatalogueScene : public BackendTest {
     BackendTest::TearDown();
   }
 
-  void open(bool tv) {
+  // Without sources the grid shows a genre of a stream add-on.
+  void open(bool tv, bool withSources = true) {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(appDatabaseIn(dir.path()));
     overrides.push_back(standinClientOverride());
@@ -58,19 +61,56 @@ class CatalogueScene : public BackendTest {
         currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
           co_return Profile{kSceneProfile, "S"};
         }));
-    overrides.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(
-        std::nullopt, std::vector<Source>{Source{.id = "s1", .isActive = true}})));
+    std::vector<Source> sources;
+    if (withSources) sources.push_back(Source{.id = "s1", .isActive = true});
+    overrides.push_back(
+        sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, sources)));
     overrides.push_back(
         hiddenChannelIdsProvider.overrideWithData(std::make_shared<const std::set<std::string>>()));
-    overrides.push_back(stremioAddonsProvider.overrideWithData(std::vector<StremioAddonEntry>{}));
+    std::vector<StremioAddonEntry> addons;
+    if (!withSources) {
+      addons.push_back(StremioAddonEntry{
+          .id = "a1",
+          .addonId = "streams",
+          .manifest =
+              StremioManifest{.id = "streams", .types = {"movie"}, .resources = {"stream"}}});
+    }
+    overrides.push_back(stremioAddonsProvider.overrideWithData(addons));
+    overrides.push_back(stremioGenresProvider.overrideWith(
+        state::FutureProvider<std::vector<std::string>>::family<std::string>(
+            [](state::Ref&, std::string) -> QCoro::Task<std::vector<std::string>> {
+              co_return std::vector<std::string>{"Drama", "Comedy"};
+            })));
+    WatchHistoryItem started{.channelId = "m3", .progressSeconds = 600, .durationSeconds = 6000};
+    started.channel =
+        std::make_shared<const Channel>(Channel{.id = "m3",
+                                                .sourceId = "s1",
+                                                .name = "Film m3",
+                                                .streamUrl = "",
+                                                .type = "movie",
+                                                .createdAt = DateTime::local(2025, 1, 1)});
+    overrides.push_back(continueWatchingStateProvider.overrideWithValue(
+        state::AsyncValue<WatchHistoryList>::data(WatchHistoryList(std::nullopt, {started}))));
     overrides.push_back(stremioGenreFilterProvider.overrideWithValue(
         [](state::Ref&,
            StremioGenreFilterRequest request) -> QCoro::Task<StremioGenreFilterResult> {
-          StremioGenreFilterResult none;
-          none.channels = request.channels;
-          co_return none;
+          // The first page: five titles of the genre.
+          StremioGenreFilterResult found;
+          found.channels = request.channels;
+          for (int i = 0; request.channels.empty() && i < 5; ++i) {
+            found.channels.push_back(Channel{.id = "g" + std::to_string(i),
+                                             .name = "Genre film " + std::to_string(i),
+                                             .streamUrl = "",
+                                             .type = "movie",
+                                             .createdAt = DateTime::local(2025, 1, 1)});
+          }
+          co_return found;
         }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    if (!withSources) {
+      container->read(browseFilterCacheProvider("movie").notifier())
+          .set(BrowseFilter{.genre = "Drama", .sort = "rating"});
+    }
     std::vector<LocalChannelsRowPatch> rows;
     for (int i = 0; i < 130; ++i) {
       const std::string id = "m" + std::to_string(i);
@@ -86,11 +126,8 @@ class CatalogueScene : public BackendTest {
     s.tv = tv;
     s.push = [this](const std::string& r, const RouteExtraMap&) { pushed.push_back(r); };
     browse = std::make_unique<BrowseViewModel>(s, "movie");
-    GenreChipsModel::Inputs inputs;
-    inputs.addonGenres = [](const std::string&) {
-      return std::vector<std::string>{"Drama", "Comedy"};
-    };
-    chips = std::make_unique<GenreChipsModel>(s, "movie", inputs);
+    QObject::connect(browse.get(), &BrowseViewModel::leftEdge, [this] { ++leftEdges; });
+    chips = std::make_unique<GenreChipsModel>(s, "movie");
     QObject::connect(chips.get(), &GenreChipsModel::genreSelected,
                      [this](const QString& g) { genresChosen.push_back(g.toStdString()); });
     CategoryWithChannels category{.id = "c1", .name = "Picks", .type = "movie"};
@@ -107,6 +144,7 @@ class CatalogueScene : public BackendTest {
     browse->start();
     chips->start();
     ASSERT_TRUE(processEventsUntil([&] { return browse->kind() == BrowseViewModel::Kind::grid; }));
+    ASSERT_EQ(browse->hasResume(), withSources);
     ASSERT_TRUE(processEventsUntil([&] { return chips->labels().size() >= 3; }));
     QmlWarnings warnings(qml);
     scene = std::make_unique<QuickScene>(
@@ -158,6 +196,7 @@ class CatalogueScene : public BackendTest {
   std::unique_ptr<QuickScene> scene;
   std::vector<std::string> pushed;
   std::vector<std::string> genresChosen;
+  int leftEdges = 0;
 };
 
 TEST_F(CatalogueScene, MouseAndKeysPickAChipSortPageTheGridAndSeeAll) {
@@ -188,13 +227,18 @@ TEST_F(CatalogueScene, MouseAndKeysPickAChipSortPageTheGridAndSeeAll) {
   ASSERT_TRUE(processEventsUntil([&] { return browse->kind() == BrowseViewModel::Kind::grid; }));
   scene->settle();
 
-  // Down from the selector into the grid, up from a first-row card back.
-  ASSERT_TRUE(item("browseSort"));
-  item("browseSort")->forceActiveFocus();
+  // Down from the selector (the focus came back to it) through the resume
+  // rail into the grid; up from a first-row card goes back to the selector.
+  // The menu's fading out, however late it ends, leaves the walk's focus be.
+  ASSERT_TRUE(processEventsUntil([&] { return scene->focusedName() == "browseSort"; }))
+      << scene->focusedName().toStdString();
+  scene->tap(Qt::Key_Down);
+  ASSERT_EQ(scene->focusedName(), "continueWatchingCard-0");
   scene->tap(Qt::Key_Down);
   ASSERT_EQ(scene->focusedName(), "gridCard-0");
   scene->tap(Qt::Key_Up);
   EXPECT_EQ(scene->focusedName(), "browseSort");
+  scene->tap(Qt::Key_Down);
   scene->tap(Qt::Key_Down);
   walkDownToTheNextPage();
 
@@ -215,8 +259,20 @@ TEST_F(CatalogueScene, TheRemoteWalksTheChipsTheGridAndTheRowToItsSeeAllCard) {
   scene->tap(Qt::Key_Select);
   ASSERT_EQ(genresChosen.size(), 1u);
 
+  // Down through the rail into the grid; up goes back to the rail's card,
+  // and the previous arrow there, as on a first-column card, to the menu.
   ASSERT_TRUE(item("browseSort"));
   item("browseSort")->forceActiveFocus();
+  scene->tap(Qt::Key_Down);
+  ASSERT_EQ(scene->focusedName(), "continueWatchingCard-0");
+  scene->tap(Qt::Key_Down);
+  ASSERT_EQ(scene->focusedName(), "gridCard-0");
+  scene->tap(Qt::Key_Left);
+  EXPECT_EQ(leftEdges, 1);
+  scene->tap(Qt::Key_Up);
+  EXPECT_EQ(scene->focusedName(), "continueWatchingCard-0");
+  scene->tap(Qt::Key_Left);
+  EXPECT_EQ(leftEdges, 2);
   scene->tap(Qt::Key_Down);
   ASSERT_EQ(scene->focusedName(), "gridCard-0");
   walkDownToTheNextPage();
@@ -235,6 +291,17 @@ TEST_F(CatalogueScene, TheRemoteWalksTheChipsTheGridAndTheRowToItsSeeAllCard) {
   EXPECT_EQ(scene->focusedName(), "categorySeeAllCard");
   scene->tap(Qt::Key_Select);
   EXPECT_EQ(pushed, (std::vector<std::string>{"/category/c1"}));
+}
+
+// Without sources there is no sort selector: up from a first-row card goes
+// to "All Categories".
+TEST_F(CatalogueScene, WithoutSourcesUpFromTheFirstRowGoesToAllCategories) {
+  open(false, false);
+  ASSERT_FALSE(browse->hasSort());
+  ASSERT_TRUE(item("gridCard-0"));
+  item("gridCard-0")->forceActiveFocus();
+  scene->tap(Qt::Key_Up);
+  EXPECT_EQ(scene->focusedName(), "browseBack");
 }
 
 }  // namespace

@@ -192,6 +192,21 @@ TEST_F(FocusRegistries, CatalogueFilterTargetsInOrder) {
   EXPECT_EQ(scene->focusedName(), "genreChip");
 }
 
+TEST_F(FocusRegistries, ResumeRailTakesItsLastFocusedItemElseItsFirst) {
+  TvCatalogueFocusController controller;
+  EXPECT_FALSE(controller.focusResumeRail());  // no rail
+  controller.setResumeRailNode(item("rowB"));
+  controller.rememberResume(item("b2"));
+  EXPECT_TRUE(controller.focusResumeRail());
+  EXPECT_EQ(scene->focusedName(), "b2");
+  controller.rememberResume(item("a1"));  // outside the rail: its first item
+  EXPECT_TRUE(controller.focusResumeRail());
+  EXPECT_EQ(scene->focusedName(), "b0");
+  item("rowB")->setVisible(false);
+  EXPECT_FALSE(controller.focusResumeRail());
+  item("rowB")->setVisible(true);
+}
+
 TEST_F(FocusRegistries, CenterFocusedRowAlignsBelowTheTopOrAtTheTopWhenTaller) {
   QQuickItem* page = item("page");
   struct Case {
