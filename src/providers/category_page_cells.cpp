@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,12 @@ QCoro::Task<void> CategoryPageNotifier::setSort(std::string sortId) {
 }
 
 QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
+  // The container is read again after each wait: a page whose cell went
+  // meanwhile stops there (its callers drop the answer of a gone cell).
+  const std::weak_ptr<int> alive = lifetime();
+  auto stillHere = [&alive] {
+    if (alive.expired()) throw std::runtime_error("the category page is gone");
+  };
   state::Ref& reference = ref();
   state::ProviderContainer& container = reference.container();
   const std::optional<int64_t> kidsAge = currentKidsAge(reference);
@@ -148,6 +155,7 @@ QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
   auto hidingCategories = container.read(hiddenCategoryLocalIdsProvider.future());
   const std::optional<LocalCategory> category = co_await std::move(readingCategory);
   const std::set<std::string> hiddenCategories = co_await std::move(hidingCategories);
+  stillHere();
 
   CategoryPage out;
   out.categoryName = category ? category->name : std::string();
@@ -157,18 +165,22 @@ QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
 
   auto hidingChannels = readHiddenChannelIdsOrEmpty(container);
   const IdSetRef hidden = co_await std::move(hidingChannels);
+  stillHere();
   const int64_t offset = (page - 1) * kPageSize;
   if (key.channelType == "live") {
     auto separating = container.read(separateLiveChannelsProvider.future());
     const bool separate = co_await std::move(separating);
+    stillHere();
     auto prioritising = sourcePriorityOrNone(container);
     std::optional<SourcePriority> priority = co_await std::move(prioritising);
+    stillHere();
     LocalLiveChannelRepository live(*db);
     auto reading = readLiveCategoryChannels(live, {key.categoryId}, *hidden, kPageSize, separate,
                                             std::move(priority), offset);
     auto counting = live.countLiveCategoryGroups(key.categoryId, !separate);
     LiveCategoryChannels rows = co_await std::move(reading);
     out.totalCount = co_await std::move(counting);
+    stillHere();
     std::vector<ChannelRef> channels;
     channels.reserve(rows.channels.size());
     for (Channel& channel : rows.channels) {
@@ -177,6 +189,7 @@ QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
     auto epg = container.read(localEpgRepositoryProvider);
     auto hydrating = hydrateLiveEpg(std::move(channels), *epg, container.clock());
     out.channels = co_await std::move(hydrating);
+    stillHere();
     out.hasMore = offset + rows.groupsRead < out.totalCount;
     co_return out;
   }
@@ -186,6 +199,7 @@ QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
   auto counting = browse->countByCategory(key.categoryId, kidsAge, key.channelType);
   const std::vector<LocalChannel> rows = co_await std::move(finding);
   out.totalCount = co_await std::move(counting);
+  stillHere();
   out.hasMore = offset + static_cast<int64_t>(rows.size()) < out.totalCount;
   for (const LocalChannel& row : rows) {
     if (!hidden->empty() && hidden->contains(row.id)) continue;
