@@ -245,27 +245,33 @@ FocusScope {
                         }
                     }
 
+                    // Cells keep their items while the window pans and are
+                    // refilled when the row item shows another channel.
+                    LiveEpgGridRowCells {
+                        id: rowCells
+                        cells: row.cells
+                    }
                     Repeater {
-                        model: row.cells
+                        model: rowCells
                         delegate: Rectangle {
                             id: cell
-                            required property var modelData  // a cell map of the model
-                            readonly property bool artwork: modelData.artworkUrl.length > 0
-                            objectName: "liveEpgGridCell_" + row.index + "_" + modelData.slot
-                            x: modelData.x
+                            required property var programme  // a cell map of the model
+                            readonly property bool artwork: programme.artworkUrl.length > 0
+                            objectName: "liveEpgGridCell_" + row.index + "_" + programme.slot
+                            x: programme.x
                             y: 5
-                            width: modelData.width
+                            width: programme.width
                             height: row.height - 10
                             radius: 7
                             clip: true
                             antialiasing: true
-                            color: modelData.onAir ? Theme.surfaceContainerHigh : Theme.card
-                            border.width: modelData.selected ? 2 : 1
-                            border.color: modelData.selected ? Theme.primary
-                                          : modelData.onAir ? Theme.primary : Theme.hairline
+                            color: programme.onAir ? Theme.surfaceContainerHigh : Theme.card
+                            border.width: programme.selected ? 2 : 1
+                            border.color: programme.selected ? Theme.primary
+                                          : programme.onAir ? Theme.primary : Theme.hairline
                             Accessible.role: Accessible.Button
-                            Accessible.name: modelData.accessibleLabel
-                            Accessible.selected: modelData.selected
+                            Accessible.name: programme.accessibleLabel
+                            Accessible.selected: programme.selected
 
                             Loader {
                                 active: cell.artwork
@@ -273,7 +279,7 @@ FocusScope {
                                 sourceComponent: Item {
                                     Image {
                                         anchors.fill: parent
-                                        source: NetworkImages.source(cell.modelData.artworkUrl)
+                                        source: NetworkImages.source(cell.programme.artworkUrl)
                                         sourceSize.width: 480
                                         fillMode: Image.PreserveAspectCrop
                                         asynchronous: true
@@ -290,14 +296,14 @@ FocusScope {
                                 }
                             }
                             Column {
-                                visible: cell.modelData.showTitle
-                                x: cell.modelData.padding
-                                width: cell.width - 2 * cell.modelData.padding
+                                visible: cell.programme.showTitle
+                                x: cell.programme.padding
+                                width: cell.width - 2 * cell.programme.padding
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 5
                                 Text {
                                     width: parent.width
-                                    text: cell.modelData.title
+                                    text: cell.programme.title
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: 13
@@ -306,8 +312,8 @@ FocusScope {
                                 }
                                 Text {
                                     width: parent.width
-                                    visible: cell.modelData.showTime
-                                    text: cell.modelData.timeText
+                                    visible: cell.programme.showTime
+                                    text: cell.programme.timeText
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: 11
@@ -323,7 +329,7 @@ FocusScope {
                                     if (mouse.button === Qt.RightButton)
                                         root.model.longPressCell(row.index)
                                     else
-                                        root.model.tapCell(row.index, cell.modelData.slot)
+                                        root.model.tapCell(row.index, cell.programme.slot)
                                 }
                                 onPressAndHold: root.model.longPressCell(row.index)
                             }
@@ -331,7 +337,7 @@ FocusScope {
                                 active: cellPointer.containsMouse
                                 sourceComponent: OmbrixToolTip {
                                     shown: cellPointer.containsMouse && !cellPointer.pressed
-                                    text: cell.modelData.tooltip
+                                    text: cell.programme.tooltip
                                 }
                             }
                         }
