@@ -15,12 +15,28 @@ FocusScope {
     objectName: "liveEpgGrid"
     required property LiveEpgGridModel model
     property bool active: true
+    // The host's inner spacing of the scrolling rows; the ruler has none,
+    // but its times stay over the rows' times.
+    property real padding: 0
+    property real topPadding: root.padding
+    property real bottomPadding: root.padding
+    property real leftPadding: root.padding
+    property real rightPadding: root.padding
+    // The host's scroll position of the rows, kept under this key of the
+    // live scroll offsets so that a grid built again starts where the
+    // host's last one was; empty: the grid's own, from the top.
+    property string scrollKey: ""
     readonly property bool rightToLeft: Qt.application.layoutDirection === Qt.RightToLeft
 
     function layoutModel() {
-        if (root.width > 0 && root.height > 0)
-            root.model.layout(root.width, root.height, Theme.textScale)
+        const width = root.width - root.leftPadding - root.rightPadding
+        if (width > 0 && root.height > 0)
+            root.model.layout(width, root.height, Theme.textScale)
+        root.model.setTopPadding(root.topPadding)
     }
+    onLeftPaddingChanged: root.layoutModel()
+    onRightPaddingChanged: root.layoutModel()
+    onTopPaddingChanged: root.layoutModel()
     onWidthChanged: root.layoutModel()
     onHeightChanged: root.layoutModel()
     onActiveChanged: root.model.active = root.active
@@ -37,7 +53,9 @@ FocusScope {
     }
     Connections {
         target: root.model
-        function onRevealRequested() { list.contentY = root.model.scrollTarget + list.originY }
+        function onRevealRequested() {
+            list.contentY = root.model.scrollTarget + list.originY - list.topMargin
+        }
         function onFocusRequested() { Qt.callLater(() => root.forceActiveFocus()) }
     }
 
@@ -59,7 +77,7 @@ FocusScope {
         width: parent.width
         height: 38
         Item {
-            x: root.rightToLeft ? 0 : root.model.channelColumnWidth
+            x: root.leftPadding + (root.rightToLeft ? 0 : root.model.channelColumnWidth)
             width: root.model.timeWidth
             height: parent.height
             clip: true
@@ -111,6 +129,10 @@ FocusScope {
             id: list
             objectName: "liveEpgGridRows"
             anchors.fill: parent
+            anchors.leftMargin: root.leftPadding
+            anchors.rightMargin: root.rightPadding
+            topMargin: root.topPadding
+            bottomMargin: root.bottomPadding
             model: root.model
             clip: true
             interactive: !root.model.pinching
@@ -118,9 +140,25 @@ FocusScope {
             flickableDirection: Flickable.VerticalFlick
             cacheBuffer: 0
             reuseItems: true
+            // Offsets count the top padding, as the model's do.
             function report() {
-                root.model.scrolled(list.contentY - list.originY,
-                                    Math.max(0, list.contentHeight - list.height), list.height)
+                const offset = list.contentY - list.originY + list.topMargin
+                root.model.scrolled(offset, Math.max(0, list.contentHeight + list.topMargin
+                                                     + list.bottomMargin - list.height), list.height)
+                if (list.restored && root.scrollKey.length > 0)
+                    LiveScrollOffsets.record(root.scrollKey, offset)
+            }
+            // The host's position is taken back before any is recorded.
+            property bool restored: false
+            Component.onCompleted: {
+                const saved = root.scrollKey.length > 0 && LiveScrollOffsets.contains(root.scrollKey)
+                const offset = saved ? LiveScrollOffsets.offset(root.scrollKey) : 0
+                Qt.callLater(() => {
+                    if (saved)
+                        list.contentY = offset + list.originY - list.topMargin
+                    list.restored = true
+                    list.report()
+                })
             }
             onContentYChanged: list.report()
             onHeightChanged: list.report()

@@ -486,7 +486,7 @@ void LiveEpgGridModel::setSelection(Selection selection) {
 
 void LiveEpgGridModel::revealRow() {
   if (!scrollKnown_) return;
-  const double top = selection_.row * rowHeight_;
+  const double top = selection_.row * rowHeight_ + topPadding_;
   if (top >= scrollOffset_ && top + rowHeight_ <= scrollOffset_ + viewportHeight_) return;
   scrollTarget_ = std::clamp(top - viewportHeight_ / 2 + rowHeight_ / 2, 0.0, maxExtent_);
   emit revealRequested();
