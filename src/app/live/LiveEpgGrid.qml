@@ -295,7 +295,8 @@ FocusScope {
                             id: cell
                             required property var programme  // a cell map of the model
                             readonly property bool artwork: programme.artworkUrl.length > 0
-                            objectName: "liveEpgGridCell_" + row.index + "_" + programme.slot
+                            objectName: programme.spare ? "" : "liveEpgGridCell_" + row.index + "_" + programme.slot
+                            visible: !programme.spare
                             x: programme.x
                             y: 5
                             width: programme.width

@@ -12,7 +12,9 @@ namespace ombrix {
 // channel keeps every cell whose key (source, channel, programme, start) it
 // still holds, so panning moves the cells without making them again; a list
 // for another channel (a row item reused for another row) refills the cells
-// it has in place and makes only the ones it lacks.
+// it has in place and makes only the ones it lacks. Cells a row does not
+// need stay as spares (their map's "spare" set) for the next row, so rows
+// scrolled in before their programmes arrive make no cells twice.
 //
 // Thread affinity: the UI thread.
 class LiveEpgGridRowCells : public QAbstractListModel {
@@ -41,7 +43,9 @@ class LiveEpgGridRowCells : public QAbstractListModel {
 
   // The channel of the cells shown (their "channel").
   QString shownChannel_;
+  // The cells shown, then the spares.
   QVariantList cells_;
+  int shown_ = 0;
 };
 
 }  // namespace ombrix

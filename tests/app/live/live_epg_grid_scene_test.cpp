@@ -3,7 +3,10 @@
 // programmes, the mouse opens channels, drags and wheels pan the window.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQmlEngine>
+#include <functional>
+#include <set>
 #include "app/live/live_epg_grid_fixture.h"
 #include "app/live/live_scroll_offsets.h"
 
@@ -155,6 +158,43 @@ TEST_F(LiveEpgGridScene, TheMouseOpensPansAndZooms) {
   scene->wheel(scene->find("liveEpgGridRows"), {0, 120}, Qt::ControlModifier);
   EXPECT_LT(grid->spanMinutes(), span);
   EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(LiveEpgGridScene, CellsKeepTheirItemsWhileTheWindowPansAndRowsScroll) {
+  load();
+  QPointer<QQuickItem> onAir = scene->find("liveEpgGridCell_1_1");
+  ASSERT_TRUE(onAir);
+  const double width = onAir->width();
+  scene->wheel(scene->find("liveEpgGridRows"), {0, -120}, Qt::ShiftModifier);
+  scene->settle();
+  ASSERT_TRUE(onAir) << "the pan made the cell again";
+  EXPECT_NE(onAir->width(), width);
+  EXPECT_EQ(scene->find("liveEpgGridCell_1_1"), onAir.data());
+
+  // Far down and back: the row items reused on the way show the first
+  // rows' cells again, and no cell left over from another row.
+  auto firstRowsCells = [&] {
+    std::set<QString> names;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      const QStringList parts = item->objectName().split('_');
+      if (parts.size() == 3 && parts[0] == "liveEpgGridCell" && parts[1].toInt() < 5 &&
+          item->isVisible()) {
+        names.insert(item->objectName());
+      }
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(scene->root());
+    return names;
+  };
+  const std::set<QString> before = firstRowsCells();
+  ASSERT_FALSE(before.empty());
+  QQuickItem* rows = scene->find("liveEpgGridRows");
+  for (int y = 0; y <= 120 * 84; y += 10 * 84) {
+    rows->setProperty("contentY", y);
+    scene->settle();
+  }
+  rows->setProperty("contentY", 0);
+  EXPECT_TRUE(test::processEventsUntil([&] { return firstRowsCells() == before; }));
 }
 
 TEST_F(LiveEpgGridScene, TheHostsPaddingAndScrollPositionHoldAcrossRebuilds) {
