@@ -13,6 +13,8 @@ import Ombrix.Live
 FocusScope {
     id: root
     objectName: "liveEpgGrid"
+    // The grid is the focus of the scope its host puts it in (a Loader).
+    focus: true
     required property LiveEpgGridModel model
     property bool active: true
     // The host's inner spacing of the scrolling rows; the ruler has none,
