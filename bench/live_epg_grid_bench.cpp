@@ -28,10 +28,10 @@
 
 #include "app/live/live_epg_grid_model.h"
 #include "bench_timing.h"
-#include "core/epg/epg_container.h"
-#include "core/epg/xmltv_reader.h"
 #include "catalogue_bench_fixture.h"
 #include "catalogue_cell_overrides.h"
+#include "core/epg/epg_container.h"
+#include "core/epg/xmltv_reader.h"
 #include "providers/epg_guide_cells.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
@@ -79,8 +79,7 @@ std::vector<Channel> guideGridChannels(const bench::CatalogueBenchFixture& cat, 
 
 // The generated guide, 3 days back and 4 ahead of the fixture's clock, read
 // as the guide import reads it and stored under each channel's source.
-void storeGeneratedGuide(bench::CatalogueBenchFixture& cat, const std::string& folder,
-                         bool large) {
+void storeGeneratedGuide(bench::CatalogueBenchFixture& cat, const std::string& folder, bool large) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / folder / "guide.xml";
   const int64_t now = cat.nowSeconds();
   const int64_t start = now - now % 3600 - int64_t{3} * 86400;
@@ -131,7 +130,8 @@ GuideGridWorld& guideWorld(GuideKind kind, int guideRows) {
   const bool large = guideRows > 200000;
   static std::map<std::pair<int, bool>, GuideGridWorld> worlds;
   auto found = worlds.find({kind, large});
-  if (found == worlds.end()) found = worlds.emplace(std::pair{kind, large}, make(kind, large)).first;
+  if (found == worlds.end())
+    found = worlds.emplace(std::pair{kind, large}, make(kind, large)).first;
   return found->second;
 }
 

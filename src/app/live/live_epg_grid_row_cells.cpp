@@ -13,8 +13,9 @@ QString keyOf(const QVariant& cell) { return cell.toMap().value(QStringLiteral("
 }  // namespace
 
 void LiveEpgGridRowCells::setCells(const QVariantList& cells) {
-  const QString channel =
-      cells.isEmpty() ? QString() : cells.first().toMap().value(QStringLiteral("channel")).toString();
+  const QString channel = cells.isEmpty()
+                              ? QString()
+                              : cells.first().toMap().value(QStringLiteral("channel")).toString();
   if (!channel.isEmpty() && channel == shownChannel_) {
     follow(cells);
   } else {

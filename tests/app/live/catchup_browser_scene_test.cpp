@@ -11,13 +11,13 @@
 #include "app/live/live_epg_grid_model.h"
 #include "app/live/live_tab_model.h"
 #include "app/live/programme_details_model.h"
-#include "providers/catchup_cells.h"
-#include "providers/epg_refresh_cells.h"
-#include "providers/live_tv_navigation_cells.h"
 #include "core/player/catchup_launch.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
+#include "providers/catchup_cells.h"
+#include "providers/epg_refresh_cells.h"
+#include "providers/live_tv_navigation_cells.h"
 #include "providers/player_screen_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/qml_engine.h"
@@ -378,10 +378,10 @@ TEST_P(CatchupBrowserScene, AProgrammeOfTheGuideReplaysFromItsDetails) {
   test::QmlEngine qml;
   test::QuickScene scene(
       qml, QByteArray(kLiveGuideScene),
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/LiveGuideUnderTest.qml")),
+      QUrl::fromLocalFile(
+          QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/LiveGuideUnderTest.qml")),
       1280, 800,
-      QVariantMap{{"tab", QVariant::fromValue(&tab)},
-                  {"details", QVariant::fromValue(&details)}});
+      QVariantMap{{"tab", QVariant::fromValue(&tab)}, {"details", QVariant::fromValue(&details)}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
 
   // A category chip, then the mode button twice: list, grid, guide.
@@ -413,13 +413,13 @@ TEST_P(CatchupBrowserScene, AProgrammeOfTheGuideReplaysFromItsDetails) {
   // air shows from the guide.
   ASSERT_TRUE(tabTo(scene, category)) << scene.focusedName().toStdString();
   scene.tap(Qt::Key_Down);
-  ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName() == "liveEpgGrid"; }, 5s))
-      << [&] {
-           std::string path;
-           for (QQuickItem* i = scene.focused(); i; i = i->parentItem())
-             path += std::string(i->metaObject()->className()) + ":" + i->objectName().toStdString() + " < ";
-           return path;
-         }();
+  ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName() == "liveEpgGrid"; }, 5s)) << [&] {
+    std::string path;
+    for (QQuickItem* i = scene.focused(); i; i = i->parentItem())
+      path +=
+          std::string(i->metaObject()->className()) + ":" + i->objectName().toStdString() + " < ";
+    return path;
+  }();
   ASSERT_TRUE(processEventsUntil([&] { return !model->slotsOf(0).empty(); }, 30s));
   const DateTime now = DateTime::systemNow();
   const std::vector<LiveEpgGridSlot> rowSlots = model->slotsOf(0);
