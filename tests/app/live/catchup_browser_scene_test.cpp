@@ -387,9 +387,14 @@ TEST_P(CatchupBrowserScene, AProgrammeOfTheGuideReplaysFromItsDetails) {
   // A category chip, then the mode button twice: list, grid, guide.
   ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName().startsWith("liveChip-"); }, 20s))
       << scene.focusedName().toStdString();
-  scene.settle();
-  scene.tap(Qt::Key_Right);
-  scene.tap(Qt::Key_Right);
+  // (Past the live home and the favourites: ids of their own kind.)
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        if (scene.focusedName().contains("__")) scene.tap(Qt::Key_Right);
+        return !scene.focusedName().contains("__");
+      },
+      10s))
+      << scene.focusedName().toStdString();
   const QString category = scene.focusedName();
   scene.tap(Qt::Key_Return);
   ASSERT_TRUE(processEventsUntil([&] { return tab.headerShown(); }, 10s))
@@ -456,6 +461,24 @@ TEST_P(CatchupBrowserScene, AProgrammeOfTheGuideReplaysFromItsDetails) {
   EXPECT_TRUE(processEventsUntil([&] { return scene.find("programmeDetailsFrame") == nullptr; }));
   EXPECT_EQ(model->selection(), selected);
   EXPECT_TRUE(scene.find("liveEpgGrid")->isVisible());
+  ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName() == "liveEpgGrid"; }, 5s))
+      << scene.focusedName().toStdString();
+
+  // Enter opens the same programme again; Escape closes its details back
+  // to the grid, the selection still on it.
+  scene.tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        QQuickItem* replay = scene.find("programmeDetailsReplay");
+        return replay && replay->isVisible();
+      },
+      20s));
+  scene.settle();
+  scene.tap(Qt::Key_Escape);
+  EXPECT_TRUE(processEventsUntil([&] { return scene.find("programmeDetailsFrame") == nullptr; }));
+  EXPECT_TRUE(processEventsUntil([&] { return scene.focusedName() == "liveEpgGrid"; }, 5s))
+      << scene.focusedName().toStdString();
+  EXPECT_EQ(model->selection(), selected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CatchupBrowserScene,
