@@ -1,6 +1,8 @@
-// The guide grid over 2,000 live channels and a stored guide of 200,000
-// (and 1,000,000) half-hour programmes, in a 1280×800 window (run under
-// Xvfb):
+// The guide grid over 2,000 live channels in a 1280×800 window (run under
+// Xvfb), on two stored guides: the generated XMLTV guide of
+// xmltv_guide_gen.h read into the database (7 days; ≈ 200,000 programmes of
+// 45 to 155 minutes, or ≈ 1,000,000 of 10 to 32 minutes), and, for the
+// earlier figures, the catalogue fixture's half-hour rows:
 // - one data-window read (the rows near the viewport over whole hours):
 //   target under 3 ms median;
 // - opening the grid to the first frame with programmes in every visible
@@ -11,21 +13,29 @@
 //   never over 50 ms (`max_ms`), the visible rows showing their programmes
 //   within 100 ms after the scroll stops (`settle_ms`), and the pass growing
 //   the resident memory by under 20 MB (`rss_growth_MB`).
+// A frame is what the event loop does for one: the scroll, the deletion of
+// the items it let go, and drawing.
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "app/live/live_epg_grid_model.h"
 #include "bench_timing.h"
 #include "catalogue_bench_fixture.h"
 #include "catalogue_cell_overrides.h"
+#include "core/epg/epg_container.h"
+#include "core/epg/xmltv_reader.h"
 #include "providers/epg_guide_cells.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
+#include "xmltv_guide_gen.h"
 
 namespace {
 
@@ -44,26 +54,16 @@ Item {
 }
 )";
 
-bench::CatalogueBenchFixture& guideCatalogue(int guideRows) {
-  auto make = [](int rows, const char* folder) {
-    bench::CatalogueBenchOptions o;
-    o.live = kGuideGridChannels;
-    o.films = 0;
-    o.series = 0;
-    o.categoriesPerType = 20;
-    o.guideRows = rows;
-    o.folder = folder;
-    return std::make_unique<bench::CatalogueBenchFixture>(o);
-  };
-  if (guideRows > 200000) {
-    static auto large = make(1000000, "ombrix-bench-guide-grid-1m");
-    return *large;
-  }
-  static auto small = make(200000, "ombrix-bench-guide-grid");
-  return *small;
-}
+// Which stored guide a benchmark reads.
+enum GuideKind { catalogueRows = 0, xmltvGuide = 1 };
 
-std::vector<Channel> guideGridChannels(bench::CatalogueBenchFixture& cat) {
+// 2,000 live channels and a stored guide of `guideRows` programmes.
+struct GuideGridWorld {
+  std::unique_ptr<bench::CatalogueBenchFixture> cat;
+  std::vector<Channel> channels;
+};
+
+std::vector<Channel> guideGridChannels(const bench::CatalogueBenchFixture& cat, GuideKind kind) {
   std::vector<Channel> out;
   out.reserve(kGuideGridChannels);
   for (int n = 0; n < kGuideGridChannels; ++n) {
@@ -71,10 +71,68 @@ std::vector<Channel> guideGridChannels(bench::CatalogueBenchFixture& cat) {
               .sourceId = cat.sourceOfLiveCategory(cat.liveCategoryOf(n)),
               .name = "Channel " + std::to_string(n)};
     c.type = "live";
-    c.tvgId = "tvg" + std::to_string(n);
+    c.tvgId = kind == xmltvGuide ? "ch" + std::to_string(n) + ".bench" : "tvg" + std::to_string(n);
     out.push_back(std::move(c));
   }
   return out;
+}
+
+// The generated guide, 3 days back and 4 ahead of the fixture's clock, read
+// as the guide import reads it and stored under each channel's source.
+void storeGeneratedGuide(bench::CatalogueBenchFixture& cat, const std::string& folder, bool large) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / folder / "guide.xml";
+  const int64_t now = cat.nowSeconds();
+  const int64_t start = now - now % 3600 - int64_t{3} * 86400;
+  bench::writeGuide(path.string(), kGuideGridChannels, 7, start, large ? 10 : 45, large ? 1 : 5);
+  auto input = EpgByteStream::fromFile(path);
+  XmltvReadOptions options;
+  options.sourceId = "bench";
+  options.windowStart = DateTime::utc(1900, 1, 1);
+  options.windowEnd = DateTime::utc(2200, 1, 1);
+  XmltvReader reader(*input, options);
+  LocalEpgRepository repository(*cat.db);
+  std::vector<LocalEpgProgramsRowPatch> batch;
+  LocalEpgProgramsRowPatch row;
+  for (;;) {
+    const XmltvReader::Item item = reader.next(row);
+    if (item == XmltvReader::Item::end) break;
+    if (item != XmltvReader::Item::row) continue;
+    const int n = std::stoi(row.tvgId.value().substr(2));
+    row.sourceId = cat.sourceOfLiveCategory(cat.liveCategoryOf(n));
+    batch.push_back(row);
+    if (batch.size() == 20000) runToEnd(repository.bulkUpsert(std::exchange(batch, {})));
+  }
+  if (!batch.empty()) runToEnd(repository.bulkUpsert(std::move(batch)));
+  std::filesystem::remove(path);
+  runToEnd(cat.db->batch([](db::Connection& c) {
+    c.execute("ANALYZE");
+    return 0;
+  }));
+}
+
+GuideGridWorld& guideWorld(GuideKind kind, int guideRows) {
+  auto make = [](GuideKind kind, bool large) {
+    const std::string folder = std::string("ombrix-bench-guide-grid") +
+                               (kind == xmltvGuide ? "-xmltv" : "") + (large ? "-1m" : "");
+    bench::CatalogueBenchOptions o;
+    o.live = kGuideGridChannels;
+    o.films = 0;
+    o.series = 0;
+    o.categoriesPerType = 20;
+    o.guideRows = kind == xmltvGuide ? 0 : large ? 1000000 : 200000;
+    o.folder = folder;
+    GuideGridWorld world;
+    world.cat = std::make_unique<bench::CatalogueBenchFixture>(o);
+    if (kind == xmltvGuide) storeGeneratedGuide(*world.cat, folder, large);
+    world.channels = guideGridChannels(*world.cat, kind);
+    return world;
+  };
+  const bool large = guideRows > 200000;
+  static std::map<std::pair<int, bool>, GuideGridWorld> worlds;
+  auto found = worlds.find({kind, large});
+  if (found == worlds.end())
+    found = worlds.emplace(std::pair{kind, large}, make(kind, large)).first;
+  return found->second;
 }
 
 double residentMegabytes() {
@@ -97,10 +155,10 @@ bool visibleRowsShowProgrammes(const LiveEpgGridModel& grid, int height) {
 }
 
 struct GuideGridStage {
-  explicit GuideGridStage(bench::CatalogueBenchFixture& cat)
-      : container(
-            std::make_unique<state::ProviderContainer>(bench::catalogueCellOverrides(cat, true))),
-        channels(guideGridChannels(cat)) {}
+  explicit GuideGridStage(GuideGridWorld& world)
+      : container(std::make_unique<state::ProviderContainer>(
+            bench::catalogueCellOverrides(*world.cat, true))),
+        channels(world.channels) {}
   ~GuideGridStage() {
     scene.reset();
     grid.reset();
@@ -124,6 +182,11 @@ struct GuideGridStage {
                                    std::chrono::seconds(10));
     scene->frame();
   }
+  // One frame of the event loop: what was let go is deleted, then drawn.
+  void frame() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scene->frame();
+  }
   std::unique_ptr<state::ProviderContainer> container;
   std::vector<Channel> channels;
   test::QmlEngine engine;
@@ -131,18 +194,20 @@ struct GuideGridStage {
   std::unique_ptr<test::QuickScene> scene;
 };
 
+// Arguments: the guide's size, its kind.
 void BM_GuideGridWindowRead(benchmark::State& state) {
-  bench::CatalogueBenchFixture& cat = guideCatalogue(static_cast<int>(state.range(0)));
-  const std::vector<Channel> all = guideGridChannels(cat);
-  LocalEpgRepository repository(*cat.db);
+  GuideGridWorld& world =
+      guideWorld(static_cast<GuideKind>(state.range(1)), static_cast<int>(state.range(0)));
+  LocalEpgRepository repository(*world.cat->db);
   int offset = 0;
   bench::timeEachRun(
       state,
       [&]() -> QCoro::Task<size_t> {
         // 16 rows near the viewport over 5 whole hours, somewhere else each time.
         offset = (offset + 97) % (kGuideGridChannels - 16);
-        const std::vector<Channel> near(all.begin() + offset, all.begin() + offset + 16);
-        const int64_t hour = (cat.nowSeconds() / 3600) * 3600;
+        const std::vector<Channel> near(world.channels.begin() + offset,
+                                        world.channels.begin() + offset + 16);
+        const int64_t hour = (world.cat->nowSeconds() / 3600) * 3600;
         EpgGuideWindow window{EpgGuideChannels::fromChannels(near),
                               DateTime::fromSecondsSinceEpoch(hour - 3600, true),
                               DateTime::fromSecondsSinceEpoch(hour + int64_t{4} * 3600, true)};
@@ -154,15 +219,22 @@ void BM_GuideGridWindowRead(benchmark::State& state) {
       },
       [](size_t n) { return n == 0 ? "no programmes" : nullptr; });
 }
-BENCHMARK(BM_GuideGridWindowRead)->Arg(200000)->Arg(1000000)->Apply(bench::fiveRunsInMilliseconds);
+BENCHMARK(BM_GuideGridWindowRead)
+    ->ArgNames({"rows", "xmltv"})
+    ->Args({200000, xmltvGuide})
+    ->Args({1000000, xmltvGuide})
+    ->Args({200000, catalogueRows})
+    ->Args({1000000, catalogueRows})
+    ->Apply(bench::fiveRunsInMilliseconds);
 
+// Argument: the guide's kind.
 void BM_GuideGridOpen(benchmark::State& state) {
-  bench::CatalogueBenchFixture& cat = guideCatalogue(200000);
+  GuideGridWorld& world = guideWorld(static_cast<GuideKind>(state.range(0)), 200000);
   double reads = 0;
   int runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto stage = std::make_unique<GuideGridStage>(cat);
+    auto stage = std::make_unique<GuideGridStage>(world);
     state.ResumeTiming();
     QElapsedTimer timer;
     timer.start();
@@ -171,40 +243,39 @@ void BM_GuideGridOpen(benchmark::State& state) {
     state.SetIterationTime(opened / 1000);
     if (!visibleRowsShowProgrammes(*stage->grid, 800)) state.SkipWithError("rows without data");
     state.PauseTiming();
-    // The model's reads alone, from a cold container.
-    GuideGridStage cold(cat);
+    // The model's reads alone, from a cold container: the coverage of every
+    // channel and the first data window, as the model asks for them.
+    const EpgGuideWindow first = *stage->grid->dataWindow();
+    stage.reset();
+    GuideGridStage cold(world);
     QElapsedTimer read;
     read.start();
-    const EpgGuideChannels keys = EpgGuideChannels::fromChannels(cold.channels);
-    runToEnd(cold.container->read(epgGuideCoverageProvider(keys).future()));
-    const std::vector<Channel> near(cold.channels.begin(), cold.channels.begin() + 13);
-    const double start = std::floor((static_cast<double>(cat.nowSeconds()) - 1200) / 3600) * 3600;
-    runToEnd(cold.container->read(
-        epgGuideProgramsProvider(
-            EpgGuideWindow{
-                EpgGuideChannels::fromChannels(near),
-                DateTime::fromSecondsSinceEpoch(static_cast<int64_t>(start) - 3600, true),
-                DateTime::fromSecondsSinceEpoch(static_cast<int64_t>(start) + int64_t{5} * 3600,
-                                                true)})
-            .future()));
+    auto coverage = cold.container->read(
+        epgGuideCoverageProvider(EpgGuideChannels::fromChannels(cold.channels)).future());
+    auto window = cold.container->read(epgGuideProgramsProvider(first).future());
+    runToEnd(std::move(coverage));
+    runToEnd(std::move(window));
     reads += static_cast<double>(read.nsecsElapsed()) / 1e6;
     ++runs;
-    stage.reset();
     state.ResumeTiming();
   }
   state.counters["reads_ms"] = reads / std::max(1, runs);
 }
 BENCHMARK(BM_GuideGridOpen)
+    ->ArgName("xmltv")
+    ->Arg(xmltvGuide)
+    ->Arg(catalogueRows)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Iterations(1);
 
+// Arguments: rows per frame, the guide's kind.
 void BM_GuideGridScroll(benchmark::State& state) {
   const int rowsPerFrame = static_cast<int>(state.range(0));
-  bench::CatalogueBenchFixture& cat = guideCatalogue(200000);
-  GuideGridStage stage(cat);
+  GuideGridWorld& world = guideWorld(static_cast<GuideKind>(state.range(1)), 200000);
+  GuideGridStage stage(world);
   stage.open();
   QQuickItem* rows = stage.scene->find("liveEpgGridRows");
   if (!rows) {
@@ -222,20 +293,22 @@ void BM_GuideGridScroll(benchmark::State& state) {
       QElapsedTimer frame;
       frame.start();
       rows->setProperty("contentY", y);
-      stage.scene->frame();
+      stage.frame();
       frames.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
     };
+    auto settled = [&] {
+      QElapsedTimer stop;
+      stop.start();
+      (void)test::processEventsUntil([&] { return visibleRowsShowProgrammes(*stage.grid, 800); },
+                                     std::chrono::seconds(5));
+      stage.frame();
+      settle = std::max(settle, static_cast<double>(stop.nsecsElapsed()) / 1e6);
+    };
     for (double y = 0; y < end; y += step) scrollTo(y);
-    QElapsedTimer stop;
-    stop.start();
-    (void)test::processEventsUntil([&] { return visibleRowsShowProgrammes(*stage.grid, 800); },
-                                   std::chrono::seconds(5));
-    stage.scene->frame();
-    settle = std::max(settle, static_cast<double>(stop.nsecsElapsed()) / 1e6);
+    settled();
     for (double y = end; y > 0; y -= step) scrollTo(y);
     scrollTo(0);
-    (void)test::processEventsUntil([&] { return visibleRowsShowProgrammes(*stage.grid, 800); },
-                                   std::chrono::seconds(5));
+    settled();
     growth = std::max(growth, residentMegabytes() - rssBefore);
   }
   std::sort(frames.begin(), frames.end());
@@ -244,7 +317,14 @@ void BM_GuideGridScroll(benchmark::State& state) {
   state.counters["settle_ms"] = settle;
   state.counters["rss_growth_MB"] = growth;
 }
-BENCHMARK(BM_GuideGridScroll)->Arg(2)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuideGridScroll)
+    ->ArgNames({"rows_per_frame", "xmltv"})
+    ->Args({2, xmltvGuide})
+    ->Args({20, xmltvGuide})
+    ->Args({2, catalogueRows})
+    ->Args({20, catalogueRows})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

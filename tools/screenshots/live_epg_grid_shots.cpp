@@ -68,7 +68,7 @@ bool shootGuideGrid(const ShootFile& shoot) {
   for (int i = 0; i < 12; ++i) {
     Channel c{.id = "c" + std::to_string(i),
               .sourceId = "src",
-              .name = std::string(kGuideShotTitles[i]).substr(0, 6) + " " + std::to_string(i + 1)};
+              .name = std::string(kGuideShotTitles[i]) + " " + std::to_string(i + 1)};
     c.tvgId = "g" + std::to_string(i);
     channels.push_back(std::move(c));
   }

@@ -13,14 +13,32 @@ import Ombrix.Live
 FocusScope {
     id: root
     objectName: "liveEpgGrid"
+    // The grid is the focus of the scope its host puts it in (a Loader).
+    focus: true
     required property LiveEpgGridModel model
     property bool active: true
+    // The host's inner spacing of the scrolling rows; the ruler has none,
+    // but its times stay over the rows' times.
+    property real padding: 0
+    property real topPadding: root.padding
+    property real bottomPadding: root.padding
+    property real leftPadding: root.padding
+    property real rightPadding: root.padding
+    // The host's scroll position of the rows, kept under this key of the
+    // live scroll offsets so that a grid built again starts where the
+    // host's last one was; empty: the grid's own, from the top.
+    property string scrollKey: ""
     readonly property bool rightToLeft: Qt.application.layoutDirection === Qt.RightToLeft
 
     function layoutModel() {
-        if (root.width > 0 && root.height > 0)
-            root.model.layout(root.width, root.height, Theme.textScale)
+        const width = root.width - root.leftPadding - root.rightPadding
+        if (width > 0 && root.height > 0)
+            root.model.layout(width, root.height, Theme.textScale)
+        root.model.setTopPadding(root.topPadding)
     }
+    onLeftPaddingChanged: root.layoutModel()
+    onRightPaddingChanged: root.layoutModel()
+    onTopPaddingChanged: root.layoutModel()
     onWidthChanged: root.layoutModel()
     onHeightChanged: root.layoutModel()
     onActiveChanged: root.model.active = root.active
@@ -37,7 +55,9 @@ FocusScope {
     }
     Connections {
         target: root.model
-        function onRevealRequested() { list.contentY = root.model.scrollTarget + list.originY }
+        function onRevealRequested() {
+            list.contentY = root.model.scrollTarget + list.originY - list.topMargin
+        }
         function onFocusRequested() { Qt.callLater(() => root.forceActiveFocus()) }
     }
 
@@ -59,7 +79,7 @@ FocusScope {
         width: parent.width
         height: 38
         Item {
-            x: root.rightToLeft ? 0 : root.model.channelColumnWidth
+            x: root.leftPadding + (root.rightToLeft ? 0 : root.model.channelColumnWidth)
             width: root.model.timeWidth
             height: parent.height
             clip: true
@@ -111,6 +131,10 @@ FocusScope {
             id: list
             objectName: "liveEpgGridRows"
             anchors.fill: parent
+            anchors.leftMargin: root.leftPadding
+            anchors.rightMargin: root.rightPadding
+            topMargin: root.topPadding
+            bottomMargin: root.bottomPadding
             model: root.model
             clip: true
             interactive: !root.model.pinching
@@ -118,9 +142,25 @@ FocusScope {
             flickableDirection: Flickable.VerticalFlick
             cacheBuffer: 0
             reuseItems: true
+            // Offsets count the top padding, as the model's do.
             function report() {
-                root.model.scrolled(list.contentY - list.originY,
-                                    Math.max(0, list.contentHeight - list.height), list.height)
+                const offset = list.contentY - list.originY + list.topMargin
+                root.model.scrolled(offset, Math.max(0, list.contentHeight + list.topMargin
+                                                     + list.bottomMargin - list.height), list.height)
+                if (list.restored && root.scrollKey.length > 0)
+                    LiveScrollOffsets.record(root.scrollKey, offset)
+            }
+            // The host's position is taken back before any is recorded.
+            property bool restored: false
+            Component.onCompleted: {
+                const saved = root.scrollKey.length > 0 && LiveScrollOffsets.contains(root.scrollKey)
+                const offset = saved ? LiveScrollOffsets.offset(root.scrollKey) : 0
+                Qt.callLater(() => {
+                    if (saved)
+                        list.contentY = offset + list.originY - list.topMargin
+                    list.restored = true
+                    list.report()
+                })
             }
             onContentYChanged: list.report()
             onHeightChanged: list.report()
@@ -245,27 +285,34 @@ FocusScope {
                         }
                     }
 
+                    // Cells keep their items while the window pans and are
+                    // refilled when the row item shows another channel.
+                    LiveEpgGridRowCells {
+                        id: rowCells
+                        cells: row.cells
+                    }
                     Repeater {
-                        model: row.cells
+                        model: rowCells
                         delegate: Rectangle {
                             id: cell
-                            required property var modelData  // a cell map of the model
-                            readonly property bool artwork: modelData.artworkUrl.length > 0
-                            objectName: "liveEpgGridCell_" + row.index + "_" + modelData.slot
-                            x: modelData.x
+                            required property var programme  // a cell map of the model
+                            readonly property bool artwork: programme.artworkUrl.length > 0
+                            objectName: programme.spare ? "" : "liveEpgGridCell_" + row.index + "_" + programme.slot
+                            visible: !programme.spare
+                            x: programme.x
                             y: 5
-                            width: modelData.width
+                            width: programme.width
                             height: row.height - 10
                             radius: 7
                             clip: true
                             antialiasing: true
-                            color: modelData.onAir ? Theme.surfaceContainerHigh : Theme.card
-                            border.width: modelData.selected ? 2 : 1
-                            border.color: modelData.selected ? Theme.primary
-                                          : modelData.onAir ? Theme.primary : Theme.hairline
+                            color: programme.onAir ? Theme.surfaceContainerHigh : Theme.card
+                            border.width: programme.selected ? 2 : 1
+                            border.color: programme.selected ? Theme.primary
+                                          : programme.onAir ? Theme.primary : Theme.hairline
                             Accessible.role: Accessible.Button
-                            Accessible.name: modelData.accessibleLabel
-                            Accessible.selected: modelData.selected
+                            Accessible.name: programme.accessibleLabel
+                            Accessible.selected: programme.selected
 
                             Loader {
                                 active: cell.artwork
@@ -273,7 +320,7 @@ FocusScope {
                                 sourceComponent: Item {
                                     Image {
                                         anchors.fill: parent
-                                        source: NetworkImages.source(cell.modelData.artworkUrl)
+                                        source: NetworkImages.source(cell.programme.artworkUrl)
                                         sourceSize.width: 480
                                         fillMode: Image.PreserveAspectCrop
                                         asynchronous: true
@@ -290,14 +337,14 @@ FocusScope {
                                 }
                             }
                             Column {
-                                visible: cell.modelData.showTitle
-                                x: cell.modelData.padding
-                                width: cell.width - 2 * cell.modelData.padding
+                                visible: cell.programme.showTitle
+                                x: cell.programme.padding
+                                width: cell.width - 2 * cell.programme.padding
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 5
                                 Text {
                                     width: parent.width
-                                    text: cell.modelData.title
+                                    text: cell.programme.title
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: 13
@@ -306,8 +353,8 @@ FocusScope {
                                 }
                                 Text {
                                     width: parent.width
-                                    visible: cell.modelData.showTime
-                                    text: cell.modelData.timeText
+                                    visible: cell.programme.showTime
+                                    text: cell.programme.timeText
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: 11
@@ -323,7 +370,7 @@ FocusScope {
                                     if (mouse.button === Qt.RightButton)
                                         root.model.longPressCell(row.index)
                                     else
-                                        root.model.tapCell(row.index, cell.modelData.slot)
+                                        root.model.tapCell(row.index, cell.programme.slot)
                                 }
                                 onPressAndHold: root.model.longPressCell(row.index)
                             }
@@ -331,7 +378,7 @@ FocusScope {
                                 active: cellPointer.containsMouse
                                 sourceComponent: OmbrixToolTip {
                                     shown: cellPointer.containsMouse && !cellPointer.pressed
-                                    text: cell.modelData.tooltip
+                                    text: cell.programme.tooltip
                                 }
                             }
                         }

@@ -26,6 +26,8 @@ FocusScope {
         focus: true
         active: root.feed !== null
         sourceComponent: LiveTabFeedBody {
+            // The body takes the focus the loader is given.
+            focus: true
             feed: root.feed
             reducedMotion: root.reducedMotion
             bottomInset: root.bottomInset

@@ -63,11 +63,14 @@ std::optional<EpgCoverage> coverageOfFallbacks(const std::vector<Channel>& chann
   return out;
 }
 
-QString guideTimeText(const EpgProgram& p) {
-  const QLocale locale(AppLocalizations::instance().localeName());
-  const bool h24 = PlatformSettings::instance().use24HourFormat();
+QString guideTimeText(const QLocale& locale, bool h24, const EpgProgram& p) {
   return programmeTimeOfDay(locale, p.startTime, h24) + QStringLiteral(" – ") +
          programmeTimeOfDay(locale, p.endTime, h24);
+}
+
+QString guideTimeText(const EpgProgram& p) {
+  return guideTimeText(QLocale(AppLocalizations::instance().localeName()),
+                       PlatformSettings::instance().use24HourFormat(), p);
 }
 
 // Whether two stored lists hold the same programmes (by id, times, title).
@@ -483,7 +486,7 @@ void LiveEpgGridModel::setSelection(Selection selection) {
 
 void LiveEpgGridModel::revealRow() {
   if (!scrollKnown_) return;
-  const double top = selection_.row * rowHeight_;
+  const double top = selection_.row * rowHeight_ + topPadding_;
   if (top >= scrollOffset_ && top + rowHeight_ <= scrollOffset_ + viewportHeight_) return;
   scrollTarget_ = std::clamp(top - viewportHeight_ / 2 + rowHeight_ / 2, 0.0, maxExtent_);
   emit revealRequested();
@@ -946,6 +949,10 @@ QVariantList LiveEpgGridModel::cellsOf(int row) const {
   const double nowMs = msOf(now_);
   const bool focused = rowFocused(row);
   const std::vector<LiveEpgGridSlot> rowSlots = slotsFor(channel);
+  const QLocale locale(AppLocalizations::instance().localeName());
+  const bool h24 = PlatformSettings::instance().use24HourFormat();
+  const QString channelKey =
+      QString::fromStdString(channel.sourceId) + QChar(0x1f) + QString::fromStdString(channel.id);
   for (size_t i = 0; i < rowSlots.size(); ++i) {
     const LiveEpgGridSlot& slot = rowSlots[i];
     if (!(slot.program.startTime < end && start < slot.end)) continue;
@@ -957,9 +964,10 @@ QVariantList LiveEpgGridModel::cellsOf(int row) const {
         (msOf(slot.end) - msOf(p.startTime)) / kGuideMinuteMs * pixelsPerMinute_ >= 160 &&
         p.iconUrl && !p.iconUrl->empty();
     const QString title = QString::fromStdString(p.title);
-    const QString time = guideTimeText(p);
+    const QString time = guideTimeText(locale, h24, p);
     out.push_back(QVariantMap{
         {"slot", static_cast<int>(i)},
+        {"channel", channelKey},
         {"key", QString::fromStdString(channel.sourceId + "|" + channel.id + "|" + p.id + "|" +
                                        std::to_string(p.startTime.millisecondsSinceEpoch()))},
         {"x", rtl_ ? timeWidth_ - left - 1 - width : left + 1},

@@ -180,8 +180,10 @@ class LiveEpgGridModel : public QAbstractListModel {
   // the text scale (1 normal).
   Q_INVOKABLE void layout(double width, double height, double textScale = 1);
   // The rows list scrolled: the row at the top of the viewport and what is
-  // left to scroll (load more).
+  // left to scroll (load more). The offset counts the list's top padding.
   Q_INVOKABLE void scrolled(double offset, double maxExtent, double viewportHeight);
+  // The host's inner spacing above the rows (revealing a row counts it).
+  Q_INVOKABLE void setTopPadding(double padding) { topPadding_ = padding; }
   Q_INVOKABLE void setFocused(bool focused);
   Q_INVOKABLE void setRightToLeft(bool rtl);
   // A key event reaching the grid; true when it is handled.
@@ -285,6 +287,7 @@ class LiveEpgGridModel : public QAbstractListModel {
   double viewportHeight_ = 0;
   bool scrollKnown_ = false;
   double scrollTarget_ = 0;
+  double topPadding_ = 0;
   bool userMoved_ = false;
   Selection selection_;
 

@@ -8,11 +8,16 @@
 
 #include "app/live/catchup_channels_model.h"
 #include "app/live/catchup_programs_sheet_model.h"
+#include "app/live/live_epg_grid_model.h"
 #include "app/live/live_tab_model.h"
+#include "app/live/programme_details_model.h"
 #include "core/player/catchup_launch.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
+#include "providers/catchup_cells.h"
+#include "providers/epg_refresh_cells.h"
+#include "providers/live_tv_navigation_cells.h"
 #include "providers/player_screen_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/qml_engine.h"
@@ -78,6 +83,14 @@ class CatchupBrowserScene : public test::TwoPanelTest, public ::testing::WithPar
 
   QCoro::Task<void> play(QObject* view, CatchupProgram program,
                          std::optional<CatchupProgram> next) {
+    chained = next;
+    auto navigating = navigateToCatchup(launchContext(view), std::move(program), std::move(next));
+    co_await std::move(navigating);
+  }
+
+  // Launches from `view` into the player over the real engine, without
+  // video or audio output.
+  LaunchContext launchContext(QObject* view) {
     LaunchContext c;
     c.view = view;
     c.pushPlayer = [this](PlaybackRequest request) -> QCoro::Task<void> {
@@ -99,9 +112,7 @@ class CatchupBrowserScene : public test::TwoPanelTest, public ::testing::WithPar
       co_await std::move(opening);
     };
     c.showMessage = [](const QString&, std::chrono::milliseconds) {};
-    chained = next;
-    auto navigating = navigateToCatchup(c, std::move(program), std::move(next));
-    co_await std::move(navigating);
+    return c;
   }
 
   bool decodingFrames() {
@@ -206,6 +217,7 @@ class CatchupBrowserScene : public test::TwoPanelTest, public ::testing::WithPar
   std::unique_ptr<CatchupProgramsSheetHost> sheets;
   std::optional<PlaybackRequest> played;
   std::optional<CatchupProgram> chained;
+  int picked = 0;
 };
 
 TEST_P(CatchupBrowserScene, OneOfYesterdaysProgrammesPlays) {
@@ -305,6 +317,168 @@ TEST_P(CatchupBrowserScene, FromTheLiveTabsReplaySwitch) {
   ASSERT_TRUE(processEventsUntil([&] { return tab.replayShown(); }));
   ASSERT_TRUE(processEventsUntil([&] { return scene.find("catchupCategory_0") != nullptr; }, 20s));
   walkToPlayback(scene, input);
+}
+
+const char* kLiveGuideScene = R"(
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+import Ombrix.Live
+Item {
+    id: root
+    required property LiveTabModel tab
+    required property ProgrammeDetailsHost details
+    LiveTabView {
+        anchors.fill: parent
+        model: root.tab
+        reducedMotion: true
+        focus: true
+    }
+    Connections {
+        target: root.details
+        function onDetailsRequested(model) {
+            const sheet = detailsSheet.createObject(root, { "model": model })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Component {
+        id: detailsSheet
+        ProgrammeDetailsSheet {}
+    }
+}
+)";
+
+// The guide of the Live tab as a new user tries it, keys only: a category,
+// the display mode stepped to the guide, back to a programme that ended
+// inside the archive, Enter, Replay in its details plays it; the grid keeps
+// its selection throughout.
+TEST_P(CatchupBrowserScene, AProgrammeOfTheGuideReplaysFromItsDetails) {
+  if (GetParam() != Input::desktopKeys) GTEST_SKIP() << "keys on the desktop only";
+  test::await(container->read(epgRefreshProvider.notifier()).refreshActiveSources());
+  ProgrammeDetailsHost details(ProgrammeDetailsServices{
+      .container = container.get(),
+      .replay = [this](QObject* view, std::optional<std::string> liveCategoryId, Channel channel,
+                       EpgProgram programme, std::optional<EpgReplay> chosen) {
+        const LaunchContext context = launchContext(view);
+        EpgReplayServices replay = epgReplayServices(
+            *container, context,
+            liveQualityServices(*container,
+                                [this](LiveQualityPickerRequest request)
+                                    -> QCoro::Task<std::optional<QualityVariant>> {
+                                  // The copy picker, where the panels' copies ask for one.
+                                  ++picked;
+                                  co_return request.variants.front();
+                                }),
+            std::move(liveCategoryId));
+        return navigateToEpgReplay(context, std::move(replay), std::move(channel),
+                                   std::move(programme), std::move(chosen));
+      }});
+  LiveTabModel tab({.container = container.get()});
+  test::QmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(kLiveGuideScene),
+      QUrl::fromLocalFile(
+          QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/LiveGuideUnderTest.qml")),
+      1280, 800,
+      QVariantMap{{"tab", QVariant::fromValue(&tab)}, {"details", QVariant::fromValue(&details)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+
+  // A category chip, then the mode button twice: list, grid, guide.
+  ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName().startsWith("liveChip-"); }, 20s))
+      << scene.focusedName().toStdString();
+  // (Past the live home and the favourites: ids of their own kind.)
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        if (scene.focusedName().contains("__")) scene.tap(Qt::Key_Right);
+        return !scene.focusedName().contains("__");
+      },
+      10s))
+      << scene.focusedName().toStdString();
+  const QString category = scene.focusedName();
+  scene.tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return tab.headerShown(); }, 10s))
+      << scene.focusedName().toStdString() << " " << tab.selectedEntry();
+  ASSERT_TRUE(tabTo(scene, "liveTabModeButton")) << scene.focusedName().toStdString();
+  scene.tap(Qt::Key_Space);
+  ASSERT_TRUE(processEventsUntil([&] { return tab.mode() == LiveDisplayMode::grid; }));
+  scene.tap(Qt::Key_Space);
+  ASSERT_TRUE(processEventsUntil([&] { return tab.mode() == LiveDisplayMode::epg; }));
+  QQuickItem* grid = nullptr;
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        grid = scene.find("liveEpgGrid");
+        return grid && grid->isVisible();
+      },
+      10s));
+  LiveEpgGridModel* model = grid->property("model").value<LiveEpgGridModel*>();
+  ASSERT_TRUE(model);
+
+  // Back on the chips, down into the grid; its first row's programme on
+  // air shows from the guide.
+  ASSERT_TRUE(tabTo(scene, category)) << scene.focusedName().toStdString();
+  scene.tap(Qt::Key_Down);
+  ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName() == "liveEpgGrid"; }, 5s)) << [&] {
+    std::string path;
+    for (QQuickItem* i = scene.focused(); i; i = i->parentItem())
+      path +=
+          std::string(i->metaObject()->className()) + ":" + i->objectName().toStdString() + " < ";
+    return path;
+  }();
+  ASSERT_TRUE(processEventsUntil([&] { return !model->slotsOf(0).empty(); }, 30s));
+  const DateTime now = DateTime::systemNow();
+  const std::vector<LiveEpgGridSlot> rowSlots = model->slotsOf(0);
+  const auto onAir = std::find_if(rowSlots.begin(), rowSlots.end(), [&](const LiveEpgGridSlot& s) {
+    return s.contains(static_cast<double>(now.millisecondsSinceEpoch()));
+  });
+  ASSERT_NE(onAir, rowSlots.end());
+  ASSERT_NE(onAir, rowSlots.begin()) << "a programme ended before the one on air";
+  const EpgProgram past = std::prev(onAir)->program;
+
+  // Back to it, Enter: its details offer Replay.
+  scene.tap(Qt::Key_Left);
+  ASSERT_EQ(model->selection().time, static_cast<double>(past.startTime.millisecondsSinceEpoch()));
+  const LiveEpgGridModel::Selection selected = model->selection();
+  scene.tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        QQuickItem* replay = scene.find("programmeDetailsReplay");
+        return replay && replay->isVisible();
+      },
+      20s));
+  scene.settle();
+  ASSERT_TRUE(tabTo(scene, "programmeDetailsReplay")) << scene.focusedName().toStdString();
+  scene.tap(Qt::Key_Return);
+
+  // The programme plays.
+  ASSERT_TRUE(processEventsUntil([&] { return played.has_value(); }, 20s))
+      << "picked " << picked << ", focus " << scene.focusedName().toStdString();
+  EXPECT_NE(played->title().find(past.title), std::string::npos) << played->title();
+  EXPECT_TRUE(processEventsUntil([&] { return decodingFrames(); }, 20s)) << "decoded frames";
+
+  // The player leaves: the grid has kept its selection.
+  presentation.discard();
+  EXPECT_TRUE(processEventsUntil([&] { return scene.find("programmeDetailsFrame") == nullptr; }));
+  EXPECT_EQ(model->selection(), selected);
+  EXPECT_TRUE(scene.find("liveEpgGrid")->isVisible());
+  ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName() == "liveEpgGrid"; }, 5s))
+      << scene.focusedName().toStdString();
+
+  // Enter opens the same programme again; Escape closes its details back
+  // to the grid, the selection still on it.
+  scene.tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        QQuickItem* replay = scene.find("programmeDetailsReplay");
+        return replay && replay->isVisible();
+      },
+      20s));
+  scene.settle();
+  scene.tap(Qt::Key_Escape);
+  EXPECT_TRUE(processEventsUntil([&] { return scene.find("programmeDetailsFrame") == nullptr; }));
+  EXPECT_TRUE(processEventsUntil([&] { return scene.focusedName() == "liveEpgGrid"; }, 5s))
+      << scene.focusedName().toStdString();
+  EXPECT_EQ(model->selection(), selected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CatchupBrowserScene,

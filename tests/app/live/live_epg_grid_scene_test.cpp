@@ -3,8 +3,12 @@
 // programmes, the mouse opens channels, drags and wheels pan the window.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQmlEngine>
+#include <functional>
+#include <set>
 #include "app/live/live_epg_grid_fixture.h"
+#include "app/live/live_scroll_offsets.h"
 
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
@@ -29,6 +33,24 @@ Item {
 }
 )";
 
+// The same with the host's padding and scroll position.
+const char* kPaddedGuideGridScene = R"(
+import QtQuick
+import Ombrix.Live
+Item {
+    id: root
+    required property LiveEpgGridModel grid
+    LiveEpgGrid {
+        objectName: "grid"
+        anchors.fill: parent
+        model: root.grid
+        focus: true
+        padding: 40
+        scrollKey: "guide-grid-under-test"
+    }
+}
+)";
+
 class LiveEpgGridScene : public test::LiveEpgGridTest {
  protected:
   void SetUp() override {
@@ -45,10 +67,10 @@ class LiveEpgGridScene : public test::LiveEpgGridTest {
     }
   }
 
-  void load(int width = 1280, int height = 800) {
+  void load(int width = 1280, int height = 800, const char* qml = kGuideGridScene) {
     build(channels);
     scene = std::make_unique<test::QuickScene>(
-        engine, QByteArray(kGuideGridScene),
+        engine, QByteArray(qml),
         QUrl::fromLocalFile(
             QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/GuideGridUnderTest.qml")),
         width, height, QVariantMap{{"grid", QVariant::fromValue(grid.get())}});
@@ -136,6 +158,73 @@ TEST_F(LiveEpgGridScene, TheMouseOpensPansAndZooms) {
   scene->wheel(scene->find("liveEpgGridRows"), {0, 120}, Qt::ControlModifier);
   EXPECT_LT(grid->spanMinutes(), span);
   EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(LiveEpgGridScene, CellsKeepTheirItemsWhileTheWindowPansAndRowsScroll) {
+  load();
+  QPointer<QQuickItem> onAir = scene->find("liveEpgGridCell_1_1");
+  ASSERT_TRUE(onAir);
+  const double width = onAir->width();
+  scene->wheel(scene->find("liveEpgGridRows"), {0, -120}, Qt::ShiftModifier);
+  scene->settle();
+  ASSERT_TRUE(onAir) << "the pan made the cell again";
+  EXPECT_NE(onAir->width(), width);
+  EXPECT_EQ(scene->find("liveEpgGridCell_1_1"), onAir.data());
+
+  // Far down and back: the row items reused on the way show the first
+  // rows' cells again, and no cell left over from another row.
+  auto firstRowsCells = [&] {
+    std::set<QString> names;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      const QStringList parts = item->objectName().split('_');
+      if (parts.size() == 3 && parts[0] == "liveEpgGridCell" && parts[1].toInt() < 5 &&
+          item->isVisible()) {
+        names.insert(item->objectName());
+      }
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(scene->root());
+    return names;
+  };
+  const std::set<QString> before = firstRowsCells();
+  ASSERT_FALSE(before.empty());
+  QQuickItem* rows = scene->find("liveEpgGridRows");
+  for (int y = 0; y <= 120 * 84; y += 10 * 84) {
+    rows->setProperty("contentY", y);
+    scene->settle();
+  }
+  rows->setProperty("contentY", 0);
+  EXPECT_TRUE(test::processEventsUntil([&] { return firstRowsCells() == before; }));
+}
+
+TEST_F(LiveEpgGridScene, TheHostsPaddingAndScrollPositionHoldAcrossRebuilds) {
+  LiveScrollOffsets::instance().forget("guide-grid-under-test");
+  load(1280, 800, kPaddedGuideGridScene);
+  QQuickItem* rows = scene->find("liveEpgGridRows");
+  QQuickItem* first = scene->find("liveEpgGridChannel_0");
+  ASSERT_TRUE(rows && first);
+  // Inside the rows' padding on every side; the ruler's times over the rows'.
+  const QPointF corner = first->mapToItem(rows, QPointF(0, 0));
+  EXPECT_DOUBLE_EQ(corner.y(), 40);
+  EXPECT_DOUBLE_EQ(rows->width(), 1280 - 80);
+  EXPECT_DOUBLE_EQ(grid->timeWidth(), 1280 - 80 - 170);
+
+  // Far down: the selected row is revealed below the padding, and a grid
+  // built again starts there.
+  for (int i = 0; i < 60; ++i) scene->tap(Qt::Key_Down);
+  scene->settle();
+  QQuickItem* selected = scene->find("liveEpgGridChannel_60");
+  ASSERT_TRUE(selected);
+  const double top = selected->mapToItem(rows, QPointF(0, 0)).y();
+  EXPECT_GE(top, 0);
+  EXPECT_LE(top + grid->rowHeight(), rows->height());
+  const int firstRow = grid->firstVisibleRow();
+  EXPECT_GT(firstRow, 40);
+
+  scene.reset();
+  load(1280, 800, kPaddedGuideGridScene);
+  EXPECT_TRUE(test::processEventsUntil([&] { return grid->firstVisibleRow() == firstRow; }))
+      << grid->firstVisibleRow();
 }
 
 }  // namespace
