@@ -41,13 +41,13 @@ TvFocusable {
     readonly property real ringWidth: Theme.focusBorderWidth > 0 ? Theme.focusBorderWidth : 3
     // What the artwork draws, and what it drew last (settled after each
     // change): the old artwork of a fade.
-    readonly property var shown: ({
+    readonly property var shown: ({ // a plain record of the artwork's values
         key: card.artworkKey, channelImageUrl: card.channelImageUrl,
         programmeImageUrl: card.programmeImageUrl, artworkLayout: card.artworkLayout,
         initials: card.initials, hue: card.hue, timeRange: card.timeRange,
         progress: card.hasProgress ? card.progress : -1
     })
-    property var drawn: null
+    property var drawn: null // the same record, as last settled
     property Item fading: null
     function settle() {
         card.drawn = card.shown
