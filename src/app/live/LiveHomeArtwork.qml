@@ -27,6 +27,12 @@ Item {
 
     readonly property bool logoLayout: !art.artworkLayout || picture.status === RoundNetworkImage.Error
     readonly property bool hasChannelImage: art.channelImageUrl.length > 0
+    // The initials stand in for a missing (or failed) logo.
+    readonly property bool initialsShown: art.logoLayout
+                                          && (!bigLogo.item || bigLogo.item.status !== Image.Ready)
+    // The times' room in the bottom row, beside the logo.
+    readonly property real timeRoom: art.width - 24
+                                     - (cornerLogo.item && cornerLogo.item.status !== Image.Error ? 60 : 0)
     objectName: "liveHomeArtwork"
 
     // The channel's colour, top-left to bottom-right, under the picture.
@@ -63,16 +69,14 @@ Item {
     Text {
         id: initialsText
         objectName: "liveHomeInitials"
-        readonly property bool shown: art.logoLayout
-                                      && (!bigLogo.item || bigLogo.item.status !== Image.Ready)
-        visible: shown
+        visible: art.initialsShown
         anchors.centerIn: parent
-        text: shown ? art.initials : ""
+        text: art.initialsShown ? art.initials : ""
         textFormat: Text.PlainText
         font.family: Theme.headlineSmall.font.family
         font.weight: Font.DemiBold
         // At most 24 px, scaled down to fit the logo's box.
-        font.pixelSize: shown ? art.home.fitPixelSize(art.initials, Theme.headlineSmall.font.family, Font.DemiBold,
+        font.pixelSize: art.initialsShown ? art.home.fitPixelSize(art.initials, Theme.headlineSmall.font.family, Font.DemiBold,
                                                       24, 8, art.width * 0.62, art.height * 0.52)
                               : 24
         color: "white"
@@ -98,12 +102,10 @@ Item {
     }
     Text {
         objectName: "liveHomeTimeRange"
-        readonly property real room: parent.width - 24
-                                     - (cornerLogo.item && cornerLogo.item.status !== Image.Error ? 60 : 0)
         visible: art.timeRange.length > 0
         x: parent.width - 12 - width
         y: parent.height - 12 - height
-        width: room
+        width: art.timeRoom
         height: 26
         text: art.timeRange
         textFormat: Text.PlainText
@@ -113,7 +115,7 @@ Item {
         font.weight: Font.DemiBold
         // At most 12 px, scaled down to fit beside the logo.
         font.pixelSize: visible ? art.home.fitPixelSize(art.timeRange, TabularFont.family, Font.DemiBold, 12, 8,
-                                                        room, 0)
+                                                        art.timeRoom, 0)
                                 : 12
         color: "white"
         style: Text.Raised
