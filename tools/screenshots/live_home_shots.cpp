@@ -93,9 +93,13 @@ bool shootLiveHome(const ShootFile& shoot) {
       sources.snapshotLoading = false;
       sources.snapshot = liveHomeShotSnapshot();
       home.apply(sources);
-      const QString name = (tv ? QStringLiteral("tv-") : QString()) +
-                           QStringLiteral("live-home-%1x%2").arg(width).arg(height);
-      ok &= shoot(file, {{"home", QVariant::fromValue(&home)}}, width, height, name, nullptr);
+      const QString prefix = tv ? QStringLiteral("tv-") : QString();
+      const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
+      ok &= shoot(file, {{"home", QVariant::fromValue(&home)}}, width, height,
+                  prefix + QStringLiteral("live-home-") + size, nullptr);
+      // The page scrolled to its end: the groups grid below the rails.
+      ok &= shoot(file, {{"home", QVariant::fromValue(&home)}, {"pageOffset", 1e6}}, width, height,
+                  prefix + QStringLiteral("live-home-groups-") + size, nullptr);
     }
   }
   PlatformUtils::setTVOverride(std::nullopt);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -37,6 +38,20 @@ void RoundNetworkImage::setRadius(qreal radius) {
   if (qFuzzyCompare(radius, radius_)) return;
   radius_ = radius;
   emit radiusChanged();
+  update();
+}
+
+void RoundNetworkImage::setFill(const QColor& color) {
+  if (color == fill_) return;
+  fill_ = color;
+  emit fillChanged();
+  update();
+}
+
+void RoundNetworkImage::setFillEnd(const QColor& color) {
+  if (color == fillEnd_) return;
+  fillEnd_ = color;
+  emit fillChanged();
   update();
 }
 
@@ -83,18 +98,30 @@ void RoundNetworkImage::load() {
 }
 
 void RoundNetworkImage::paint(QPainter* painter) {
-  if (picture_.isNull() || width() <= 0 || height() <= 0) return;
+  const bool filled = fill_.alpha() > 0 || (fillEnd_.isValid() && fillEnd_.alpha() > 0);
+  if ((picture_.isNull() && !filled) || width() <= 0 || height() <= 0) return;
   const QRectF bounds(0, 0, width(), height());
   const qreal side = std::min(width(), height());
   const qreal r = radius_ < 0 ? side / 2 : std::min(radius_, side / 2);
   QPainterPath clip;
   clip.addRoundedRect(bounds, r, r);
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (filled) {
+    if (fillEnd_.isValid()) {
+      QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
+      gradient.setColorAt(0, fill_);
+      gradient.setColorAt(1, fillEnd_);
+      painter->fillPath(clip, gradient);
+    } else {
+      painter->fillPath(clip, fill_);
+    }
+  }
+  if (picture_.isNull()) return;
   // The largest part of the picture with the item's proportions, centred.
   const qreal scale = std::max(width() / picture_.width(), height() / picture_.height());
   const QSizeF shown(width() / scale, height() / scale);
   const QRectF source((picture_.width() - shown.width()) / 2,
                       (picture_.height() - shown.height()) / 2, shown.width(), shown.height());
-  painter->setRenderHint(QPainter::Antialiasing);
   painter->setRenderHint(QPainter::SmoothPixmapTransform);
   painter->setClipPath(clip);
   painter->drawImage(bounds, picture_, source);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QtQml/qqmlregistration.h>
+#include <QColor>
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
@@ -22,6 +23,11 @@ class NetworkImageLoader;
 // A new address drops the picture and loads again; a picture that arrives
 // after its address was replaced is dropped. Resizing never downloads again.
 //
+// `fill` (transparent by default) is painted through the same clip under
+// the picture, and alone while there is none: a plain colour, or a
+// gradient from the top-left to the bottom-right corner when `fillEnd` is
+// set too (a card's colour standing in for its artwork).
+//
 // Thread affinity: the UI thread.
 class RoundNetworkImage : public QQuickPaintedItem {
   Q_OBJECT
@@ -30,6 +36,8 @@ class RoundNetworkImage : public QQuickPaintedItem {
   // The corner radius; negative: a circle (half the shorter side).
   Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
   Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+  Q_PROPERTY(QColor fill READ fill WRITE setFill NOTIFY fillChanged)
+  Q_PROPERTY(QColor fillEnd READ fillEnd WRITE setFillEnd NOTIFY fillChanged)
 
  public:
   // The values of Image.Status, in its order.
@@ -44,6 +52,10 @@ class RoundNetworkImage : public QQuickPaintedItem {
   qreal radius() const { return radius_; }
   void setRadius(qreal radius);
   Status status() const { return status_; }
+  QColor fill() const { return fill_; }
+  void setFill(const QColor& color);
+  QColor fillEnd() const { return fillEnd_; }
+  void setFillEnd(const QColor& color);
 
   // Tests load through a loader of their own (it must outlive the item).
   void setLoader(NetworkImageLoader* loader) { loader_ = loader; }
@@ -54,6 +66,7 @@ class RoundNetworkImage : public QQuickPaintedItem {
   void addressChanged();
   void radiusChanged();
   void statusChanged();
+  void fillChanged();
 
  protected:
   void componentComplete() override;
@@ -66,6 +79,8 @@ class RoundNetworkImage : public QQuickPaintedItem {
   QString address_;
   qreal radius_ = -1;
   Status status_ = Status::Null;
+  QColor fill_ = Qt::transparent;
+  QColor fillEnd_;
   QImage picture_;
   NetworkImageLoader* loader_ = nullptr;
   std::shared_ptr<ImageDelivery> pending_;

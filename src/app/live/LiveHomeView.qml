@@ -19,6 +19,14 @@ FocusScope {
     property real cacheExtent: 250
     readonly property bool showsPage: root.model.status === LiveHomeModel.Status.page
 
+    // The scrim of every card's artwork, under its bottom row.
+    readonly property Gradient cardScrim: Gradient {
+        GradientStop { position: 0; color: "transparent" }
+        GradientStop { position: 0.56; color: "transparent" }
+        GradientStop { position: 0.76; color: Qt.rgba(0, 0, 0, 0.13) }
+        GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.64) }
+    }
+
     // The sections whose content is built now (the rails among them count).
     readonly property int builtRails: root.countBuiltRails()
 
@@ -144,15 +152,19 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         flickableDirection: Flickable.VerticalFlick
         clip: true
-        // Restored once the page has its height, recorded when it stops.
+        // Restored once the page has its height and its sections, recorded
+        // as it moves.
         property bool restored: false
-        onContentHeightChanged: {
-            if (!page.restored && page.contentHeight > page.height && sections.count > 0) {
-                page.restored = true
-                page.contentY = Math.min(LiveScrollOffsets.offset("live-discovery-scroll", 0),
-                                         page.contentHeight - page.height)
-            }
+        function restore() {
+            if (page.restored || page.height <= 0 || sections.count === 0
+                    || page.contentHeight <= page.height)
+                return
+            page.restored = true
+            page.contentY = Math.min(LiveScrollOffsets.offset("live-discovery-scroll", 0),
+                                     page.contentHeight - page.height)
         }
+        onContentHeightChanged: page.restore()
+        onHeightChanged: page.restore()
         onContentYChanged: if (page.restored) LiveScrollOffsets.record("live-discovery-scroll", page.contentY)
 
         Column {
@@ -226,6 +238,8 @@ FocusScope {
                             leftMargin: root.model.sideInset
                             rightMargin: root.model.sideInset
                             spacing: 12
+                            // Cards exist only in the visible part of the row.
+                            cacheBuffer: 0
                             focus: true
                             model: root.model.railCards(s.rail)
                             onContentWidthChanged: {
@@ -242,6 +256,7 @@ FocusScope {
                             onContentXChanged: if (list.restored) LiveScrollOffsets.record(list.storageKey, list.contentX)
                             delegate: LiveHomeCard {
                                 home: root.model
+                                scrim: root.cardScrim
                                 rail: s.rail
                                 count: list.count
                                 objectName: "liveHomeCard_" + s.sectionId + "_" + index

@@ -204,6 +204,16 @@ double liveHomeRailHeight(const LiveHomeSizes& sizes,
   return height;
 }
 
+QString liveHomeArtworkKey(const Channel& channel, const std::optional<EpgProgram>& programme,
+                           DateTime now) {
+  std::string key = channel.sourceId + "|" + channel.id + "|";
+  if (programme && now.isBefore(programme->endTime)) {
+    key += std::to_string(programme->startTime.millisecondsSinceEpoch()) + "|" +
+           programme->iconUrl.value_or("");
+  }
+  return QString::fromStdString(key);
+}
+
 int liveHomeChannelHue(const std::string& channelId) {
   // FNV-1a over the id's bytes: the same on every run and every machine.
   uint32_t hash = 2166136261u;

@@ -117,6 +117,12 @@ struct LiveHomeCardFormat {
 LiveHomeCard liveHomeCard(const Channel& channel, const std::optional<EpgProgram>& programme,
                           DateTime now, const LiveHomeCardFormat& format);
 
+// What a card's artwork shows, as one text: the channel's source and id,
+// and the start and picture of its programme (none once it ended by
+// `now`). A new key fades the new artwork in.
+QString liveHomeArtworkKey(const Channel& channel, const std::optional<EpgProgram>& programme,
+                           DateTime now);
+
 // The hue of a channel's colour (0 … 359): a stable hash of its id.
 int liveHomeChannelHue(const std::string& channelId);
 // The first two user-perceived characters of `title`, in upper case.

@@ -1,8 +1,12 @@
 #include "app/live/live_home_model.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QQuickItem>
+#include <QSet>
 
 #include "app/kit/card_scale_scope.h"
 #include "app/kit/kit_style.h"
@@ -27,7 +31,7 @@ const QList<QByteArray> kLiveHomeSectionRoles = {"kind", "sectionId", "title", "
 const QList<QByteArray> kLiveHomeCardRoles = {
     "headline",    "subtitle",        "showSubtitle",      "timeRange",     "progress",
     "hasProgress", "channelImageUrl", "programmeImageUrl", "artworkLayout", "initials",
-    "hue",         "accessibleLabel", "accessibleValue",   "cardKey"};
+    "hue",         "accessibleLabel", "accessibleValue",   "cardKey",       "artworkKey"};
 const QList<QByteArray> kLiveHomeShortcutRoles = {"title", "glyph", "railId", "rail"};
 const QList<QByteArray> kLiveHomeGroupRoles = {"name", "countText", "glyph", "categoryId"};
 
@@ -46,15 +50,65 @@ bool liveHomePreviousKey(int qtKey, bool rightToLeft) {
 
 // ---- LiveHomeRows
 
-LiveHomeRows::LiveHomeRows(QList<QByteArray> roles, QObject* parent)
-    : QAbstractListModel(parent), roles_(std::move(roles)) {}
+LiveHomeRows::LiveHomeRows(QList<QByteArray> roles, const QByteArray& keyRole, QObject* parent)
+    : QAbstractListModel(parent), roles_(std::move(roles)), keyColumn_(roles_.indexOf(keyRole)) {}
 
 void LiveHomeRows::setRows(std::vector<QVariantList> rows) {
-  const bool countChanges = rows.size() != rows_.size();
-  beginResetModel();
-  rows_ = std::move(rows);
-  endResetModel();
-  if (countChanges) emit countChanged();
+  const size_t before = rows_.size();
+  if (!update(rows)) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+  }
+  if (rows_.size() != before) emit countChanged();
+}
+
+bool LiveHomeRows::update(std::vector<QVariantList>& rows) {
+  auto keyOf = [this](const QVariantList& row) { return row.value(keyColumn_).toString(); };
+  QSet<QString> keys;
+  keys.reserve(static_cast<qsizetype>(rows.size()));
+  for (const QVariantList& row : rows) keys.insert(keyOf(row));
+  if (keys.size() != static_cast<qsizetype>(rows.size())) return false;
+  QSet<QString> oldKeys;
+  for (const QVariantList& row : rows_) oldKeys.insert(keyOf(row));
+  if (oldKeys.size() != static_cast<qsizetype>(rows_.size())) return false;
+
+  // The rows whose key is gone, then each new row in its place: moved
+  // there, inserted, or updated in place.
+  for (int i = count() - 1; i >= 0; --i) {
+    if (keys.contains(keyOf(rows_[static_cast<size_t>(i)]))) continue;
+    beginRemoveRows({}, i, i);
+    rows_.erase(rows_.begin() + i);
+    endRemoveRows();
+  }
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    QVariantList& row = rows[static_cast<size_t>(i)];
+    const QString key = keyOf(row);
+    int at = i;
+    while (at < count() && keyOf(rows_[static_cast<size_t>(at)]) != key) ++at;
+    if (at == count()) {
+      beginInsertRows({}, i, i);
+      rows_.insert(rows_.begin() + i, std::move(row));
+      endInsertRows();
+      continue;
+    }
+    if (at != i) {
+      beginMoveRows({}, at, at, {}, i);
+      QVariantList moved = std::move(rows_[static_cast<size_t>(at)]);
+      rows_.erase(rows_.begin() + at);
+      rows_.insert(rows_.begin() + i, std::move(moved));
+      endMoveRows();
+    }
+    QVariantList& current = rows_[static_cast<size_t>(i)];
+    QList<int> changed;
+    for (qsizetype c = 0; c < roles_.size(); ++c) {
+      if (current.value(c) != row.value(c)) changed << Qt::UserRole + 1 + static_cast<int>(c);
+    }
+    if (changed.isEmpty()) continue;
+    current = std::move(row);
+    emit dataChanged(index(i), index(i), changed);
+  }
+  return true;
 }
 
 QVariant LiveHomeRows::value(int row, const QByteArray& role) const {
@@ -86,9 +140,9 @@ LiveHomeModel::LiveHomeModel(LiveHomeServices services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       tv_(services_.tv.value_or(PlatformUtils::isTVCached())),
-      sections_(new LiveHomeRows(kLiveHomeSectionRoles, this)),
-      shortcuts_(new LiveHomeRows(kLiveHomeShortcutRoles, this)),
-      groups_(new LiveHomeRows(kLiveHomeGroupRoles, this)) {
+      sections_(new LiveHomeRows(kLiveHomeSectionRoles, "sectionId", this)),
+      shortcuts_(new LiveHomeRows(kLiveHomeShortcutRoles, "railId", this)),
+      groups_(new LiveHomeRows(kLiveHomeGroupRoles, "categoryId", this)) {
   setLayout(1280, 1, 1);
   followCells();
 }
@@ -189,9 +243,34 @@ void LiveHomeModel::rebuildRailCards() {
   const DateTime at = now();
   const std::string profileId = choice_.snapshot ? choice_.snapshot->profileId : std::string();
   cards_.assign(rails_.rails.size(), {});
-  while (railRows_.size() < rails_.rails.size()) {
-    railRows_.push_back(new LiveHomeRows(kLiveHomeCardRoles, this));
+  // Each rail takes the list it had (by id), then a free one.
+  std::vector<LiveHomeRows*> free;
+  std::vector<LiveHomeRows*> lists(rails_.rails.size(), nullptr);
+  for (size_t i = 0; i < railRows_.size(); ++i) {
+    const auto it = std::find_if(rails_.rails.begin(), rails_.rails.end(),
+                                 [&](const LiveHomeRail& r) { return r.id == railRowIds_[i]; });
+    if (it == rails_.rails.end()) {
+      free.push_back(railRows_[i]);
+    } else {
+      lists[static_cast<size_t>(it - rails_.rails.begin())] = railRows_[i];
+    }
   }
+  for (LiveHomeRows*& list : lists) {
+    if (list) continue;
+    if (free.empty()) {
+      list = new LiveHomeRows(kLiveHomeCardRoles, "cardKey", this);
+    } else {
+      list = free.back();
+      free.pop_back();
+    }
+  }
+  for (LiveHomeRows* spare : free) spare->setRows({});
+  railRows_ = std::move(lists);
+  railRows_.insert(railRows_.end(), free.begin(), free.end());
+  railRowIds_.clear();
+  for (const LiveHomeRail& r : rails_.rails) railRowIds_.push_back(r.id);
+  railRowIds_.resize(railRows_.size());
+
   for (size_t r = 0; r < rails_.rails.size(); ++r) {
     std::vector<QVariantList> rows;
     for (const LiveDiscoveryEntry& e : rails_.rails[r].entries) {
@@ -201,12 +280,12 @@ void LiveHomeModel::rebuildRailCards() {
       rows.push_back({card.headline, card.subtitle, !card.started, card.timeRange,
                       card.progress.value_or(-1.0), card.progress.has_value(), card.channelImageUrl,
                       card.programmeImageUrl, card.artworkLayout, card.initials, card.hue,
-                      card.accessibleLabel, card.accessibleValue, key});
+                      card.accessibleLabel, card.accessibleValue, key,
+                      liveHomeArtworkKey(*e.channel, e.programme, at)});
       cards_[r].push_back(std::move(card));
     }
     railRows_[r]->setRows(std::move(rows));
   }
-  for (size_t r = rails_.rails.size(); r < railRows_.size(); ++r) railRows_[r]->setRows({});
 }
 
 void LiveHomeModel::rebuildSections() {
@@ -406,6 +485,27 @@ double LiveHomeModel::alignedOffset(double itemY, double itemHeight, double view
 bool LiveHomeModel::inCacheArea(double top, double bottom, double viewTop, double viewHeight,
                                 double cache) {
   return bottom >= viewTop - cache && top <= viewTop + viewHeight + cache;
+}
+
+double LiveHomeModel::fitPixelSize(const QString& text, const QString& family, int weight,
+                                   double pixelSize, double minimumPixelSize, double width,
+                                   double height) {
+  if (text.isEmpty() || pixelSize <= minimumPixelSize) return pixelSize;
+  // Characters of at most 1.5 em each (lines as tall) in room enough for
+  // them: not measured.
+  const double bound = 1.5 * pixelSize;
+  if ((width <= 0 || static_cast<double>(text.size()) * bound <= width) &&
+      (height <= 0 || bound <= height))
+    return pixelSize;
+  QFont font(family);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  font.setPixelSize(static_cast<int>(pixelSize));
+  const QFontMetricsF metrics(font);
+  double scale = 1;
+  const double advance = metrics.horizontalAdvance(text);
+  if (width > 0 && advance > width) scale = std::min(scale, width / advance);
+  if (height > 0 && metrics.height() > height) scale = std::min(scale, height / metrics.height());
+  return std::max(minimumPixelSize, std::floor(pixelSize * scale));
 }
 
 void LiveHomeModel::frameDrawn() {

@@ -20,7 +20,10 @@ namespace ombrix {
 
 // A list of rows of one shape for the live home's QML (a rail's cards, the
 // topic shortcuts, the group tiles): fixed roles, one value per role per
-// row, replaced whole.
+// row. New rows are matched to the old ones by their `keyRole` value: a
+// row whose key stays keeps its delegate (moved where it now stands, its
+// changed roles updated); the others are removed or inserted. Rows with a
+// repeated key are replaced whole.
 //
 // Thread affinity: the UI thread.
 class LiveHomeRows : public QAbstractListModel {
@@ -30,7 +33,7 @@ class LiveHomeRows : public QAbstractListModel {
   Q_PROPERTY(int count READ count NOTIFY countChanged)
 
  public:
-  LiveHomeRows(QList<QByteArray> roles, QObject* parent);
+  LiveHomeRows(QList<QByteArray> roles, const QByteArray& keyRole, QObject* parent);
   void setRows(std::vector<QVariantList> rows);
   int count() const { return static_cast<int>(rows_.size()); }
   // The value of `role` (its name) of `row`; none out of range.
@@ -44,7 +47,11 @@ class LiveHomeRows : public QAbstractListModel {
   void countChanged();
 
  private:
+  // Matches `rows` to the current rows by key; false: keys repeat.
+  bool update(std::vector<QVariantList>& rows);
+
   QList<QByteArray> roles_;
+  qsizetype keyColumn_;
   std::vector<QVariantList> rows_;
 };
 
@@ -121,6 +128,8 @@ class LiveHomeModel : public QObject {
   Q_PROPERTY(double jumpAlignment READ jumpAlignment CONSTANT)
   Q_PROPERTY(double shortcutsAlignment READ shortcutsAlignment CONSTANT)
   Q_PROPERTY(int jumpMs READ jumpMs CONSTANT)
+  // How long a card's old artwork takes to fade out over the new one.
+  Q_PROPERTY(int fadeMs READ fadeMs CONSTANT)
 
  public:
   // hidden: `enabled` is false; loading: the spinner alone; page: the page.
@@ -139,6 +148,7 @@ class LiveHomeModel : public QObject {
   static constexpr double kJumpAlignment = 0.04;
   static constexpr double kShortcutsAlignment = 0.8;
   static constexpr int kJumpMs = 220;
+  static constexpr int kFadeMs = 220;
 
   explicit LiveHomeModel(LiveHomeServices services, QObject* parent = nullptr);
   ~LiveHomeModel() override;
@@ -169,6 +179,7 @@ class LiveHomeModel : public QObject {
   static double jumpAlignment() { return kJumpAlignment; }
   static double shortcutsAlignment() { return kShortcutsAlignment; }
   static int jumpMs() { return kJumpMs; }
+  static int fadeMs() { return kFadeMs; }
   int jumpGeneration() const { return jumpGeneration_; }
   // The snapshot's clock value (the cards' now).
   DateTime now() const;
@@ -211,6 +222,12 @@ class LiveHomeModel : public QObject {
   // the view at `viewTop` of `viewHeight` widened by `cache` on both sides.
   Q_INVOKABLE static bool inCacheArea(double top, double bottom, double viewTop, double viewHeight,
                                       double cache);
+  // The pixel size, from `pixelSize` down to `minimumPixelSize`, at which
+  // `text` in `family` of `weight` fits `width` (and `height` when
+  // positive) on one line; a bound of 0 or less does not limit.
+  Q_INVOKABLE static double fitPixelSize(const QString& text, const QString& family, int weight,
+                                         double pixelSize, double minimumPixelSize, double width,
+                                         double height);
   // A frame with content was drawn: `ready` when enabled.
   Q_INVOKABLE void frameDrawn();
   // The "previous" key at a row's start (TV guide).
@@ -247,7 +264,10 @@ class LiveHomeModel : public QObject {
   std::shared_ptr<const LiveDiscoverySnapshot> last_;
   LiveHomeRails rails_;
   std::vector<std::vector<LiveHomeCard>> cards_;
+  // The rails' cards, in rail order; a rail keeps its list across
+  // rebuilds (by its id), so its cards keep their delegates.
   std::vector<LiveHomeRows*> railRows_;
+  std::vector<std::string> railRowIds_;
   LiveHomeSizes sizes_;
   double width_ = 0;
   double textScale_ = 1;

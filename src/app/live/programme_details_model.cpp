@@ -30,17 +30,25 @@ ProgrammeDetailsHost*& installedDetailsHost() {
 QString programmeTimeOfDay(const QLocale& locale, const DateTime& at, bool use24HourFormat) {
   const QTime time =
       QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime().time();
-  QString pattern = locale.timeFormat(QLocale::ShortFormat);
-  // Compiled once: the live home writes two times per card.
-  static const QRegularExpression hours(QStringLiteral("[hH]+"));
-  static const QRegularExpression dayPeriod(QStringLiteral("\\s*[aA][pP]?"));
-  if (use24HourFormat) {
-    pattern.replace(hours, QStringLiteral("HH"));
-    pattern.remove(dayPeriod);
-    pattern = pattern.trimmed();
-  } else if (!pattern.contains(QLatin1Char('a'), Qt::CaseInsensitive)) {
-    pattern.replace(QLatin1Char('H'), QLatin1Char('h'));
-    pattern += QLatin1String(" AP");
+  // The pattern of the last locale and setting: the live home writes two
+  // times per card.
+  thread_local QLocale cachedLocale;
+  thread_local bool cachedUse24 = false;
+  thread_local QString pattern;
+  if (pattern.isEmpty() || cachedLocale != locale || cachedUse24 != use24HourFormat) {
+    static const QRegularExpression hours(QStringLiteral("[hH]+"));
+    static const QRegularExpression dayPeriod(QStringLiteral("\\s*[aA][pP]?"));
+    pattern = locale.timeFormat(QLocale::ShortFormat);
+    if (use24HourFormat) {
+      pattern.replace(hours, QStringLiteral("HH"));
+      pattern.remove(dayPeriod);
+      pattern = pattern.trimmed();
+    } else if (!pattern.contains(QLatin1Char('a'), Qt::CaseInsensitive)) {
+      pattern.replace(QLatin1Char('H'), QLatin1Char('h'));
+      pattern += QLatin1String(" AP");
+    }
+    cachedLocale = locale;
+    cachedUse24 = use24HourFormat;
   }
   return locale.toString(time, pattern);
 }

@@ -8,13 +8,29 @@
 
 namespace ombrix {
 
-QString formatLocalePercent(double fraction, const std::string& localeName) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> format(
-      icu::NumberFormat::createPercentInstance(icu::Locale(localeName.c_str()), status));
-  if (U_FAILURE(status) || !format) {
-    return QString::number(static_cast<int>(fraction * 100 + 0.5)) + QLatin1Char('%');
+namespace {
+
+// The percent formatter of the last locale asked for on this thread: making
+// one costs far more than formatting, and lists format a value per row.
+const icu::NumberFormat* percentFormatFor(const std::string& localeName) {
+  thread_local std::string cachedName;
+  thread_local std::unique_ptr<icu::NumberFormat> cached;
+  thread_local bool made = false;
+  if (!made || cachedName != localeName) {
+    UErrorCode status = U_ZERO_ERROR;
+    cached.reset(icu::NumberFormat::createPercentInstance(icu::Locale(localeName.c_str()), status));
+    if (U_FAILURE(status)) cached.reset();
+    cachedName = localeName;
+    made = true;
   }
+  return cached.get();
+}
+
+}  // namespace
+
+QString formatLocalePercent(double fraction, const std::string& localeName) {
+  const icu::NumberFormat* format = percentFormatFor(localeName);
+  if (!format) return QString::number(static_cast<int>(fraction * 100 + 0.5)) + QLatin1Char('%');
   icu::UnicodeString text;
   format->format(fraction, text);
   return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());

@@ -146,6 +146,55 @@ TEST(NetworkImageViews, ARoundPictureIsCutToACircleAndFailsOrChangesCleanly) {
   server.stop();
 }
 
+// A card's colour stands in under the picture: a rounded gradient from the
+// fill at the top-left to the end colour at the bottom-right, corners
+// clear; the picture, once there, covers it inside the same rounded clip.
+TEST(NetworkImageViews, TheFillStandsInUnderARoundedPicture) {
+  test::TestHttpServer server;
+  server.on("GET", "/show.jpg",
+            Reply::bytes(test::BodySource::text(standin::generatedArtworkJpeg("show", 320, 180)),
+                         "image/jpeg"));
+  test::TempDir dir;
+  ImageCacheOptions options;
+  options.directory = dir / "ombrixImageCache";
+  ImageCacheManager cache(options);
+  DecodedImageCache memory;
+  NetworkImageLoader loader({&cache, &memory, 6});
+  using Status = RoundNetworkImage::Status;
+
+  RoundNetworkImage art;
+  art.setLoader(&loader);
+  art.setSize(QSizeF(160, 90));
+  art.setRadius(16);
+  art.setFill(QColor(200, 0, 0));
+  art.setFillEnd(QColor(0, 0, 200));
+  auto& status = static_cast<QQmlParserStatus&>(art);
+  status.classBegin();
+  status.componentComplete();
+  auto paint = [&art] {
+    QImage painted(160, 90, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    QPainter painter(&painted);
+    art.paint(&painter);
+    return painted;
+  };
+  const QImage filled = paint();
+  for (const QPoint corner : {QPoint(1, 1), QPoint(158, 1), QPoint(1, 88), QPoint(158, 88)})
+    EXPECT_EQ(qAlpha(filled.pixel(corner)), 0) << corner.x() << "," << corner.y();
+  const QColor start = filled.pixelColor(16, 16);
+  const QColor end = filled.pixelColor(143, 73);
+  EXPECT_GT(start.red(), start.blue());
+  EXPECT_GT(end.blue(), end.red());
+
+  art.setAddress(QString::fromStdString(server.url("/show.jpg")));
+  ASSERT_TRUE(test::processEventsUntil([&] { return art.status() == Status::Ready; }));
+  const QImage pictured = paint();
+  EXPECT_NE(pictured.pixel(80, 45), filled.pixel(80, 45)) << "the picture covers the fill";
+  for (const QPoint corner : {QPoint(1, 1), QPoint(158, 88)})
+    EXPECT_EQ(qAlpha(pictured.pixel(corner)), 0) << corner.x() << "," << corner.y();
+  server.stop();
+}
+
 // Every image element of the application's views takes its source through
 // NetworkImages.source: none goes back to Qt's own network loader.
 TEST(NetworkImageViews, EveryImageOfTheViewsGoesThroughTheImageCache) {

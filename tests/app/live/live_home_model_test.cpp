@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QSignalSpy>
 
 #include "runtime/l10n/app_localizations.h"
@@ -229,6 +230,13 @@ TEST_F(LiveHomeModelTest, CardsShowTimesProgressAndTheirLayout) {
   ASSERT_TRUE(airing.progress);
   EXPECT_DOUBLE_EQ(*airing.progress, 0.5);
   EXPECT_EQ(airing.accessibleValue, QStringLiteral("50%"));
+  // The percent's locale follows the format, back and forth.
+  const QString french =
+      liveHomeCard(ch, homeProgramme(19, 30, 60), kHomeClock, {"fr", "fr", true}).accessibleValue;
+  EXPECT_TRUE(french.startsWith(QStringLiteral("50")) && french != QStringLiteral("50%"))
+      << french.toStdString();
+  EXPECT_EQ(liveHomeCard(ch, homeProgramme(19, 30, 60), kHomeClock, format).accessibleValue,
+            QStringLiteral("50%"));
   EXPECT_EQ(airing.accessibleLabel, QStringLiteral("Arte, Show, 19:30, 20:30"));
 
   const LiveHomeCard later = liveHomeCard(ch, homeProgramme(21, 0, 60), kHomeClock, format);
@@ -281,6 +289,71 @@ TEST_F(LiveHomeModelTest, GroupTilesShowTheirTopicAndCountAndOpenTheirCategory) 
   EXPECT_EQ(model.groups()->value(1, "glyph").toString(), liveHomeTopicGlyph(std::nullopt));
   model.activateGroup(1);
   EXPECT_EQ(categories, (std::vector<std::string>{"c2"}));
+}
+
+// A new snapshot keeps each rail's list and each card's row (by their
+// keys): a card whose programme changed is updated in place with a new
+// artwork key, a rail that moved up keeps its list, and nothing is reset.
+TEST_F(LiveHomeModelTest, ANewSnapshotUpdatesCardsInPlace) {
+  LiveHomeModel model(services());
+  auto first = homeSnapshot("p1", true, false, 2);
+  first->now.push_back(homeEntry("n2", homeProgramme(19, 45, 60)));
+  model.apply(loadedSources("p1", first));
+  ASSERT_EQ(sectionIds(model), (QStringList{"tonight", "now", "shortcuts", "sports", "news"}));
+  LiveHomeRows* now = model.railCards(1);
+  const QString n1Key = now->value(0, "cardKey").toString();
+  const QString n1Artwork = now->value(0, "artworkKey").toString();
+  QSignalSpy resets(now, &QAbstractItemModel::modelReset);
+  QSignalSpy sectionResets(model.sections(), &QAbstractItemModel::modelReset);
+  QSignalSpy changes(now, &QAbstractItemModel::dataChanged);
+  QSignalSpy removals(now, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy moves(now, &QAbstractItemModel::rowsMoved);
+
+  // Tonight is gone; on now, n1 airs its next programme and n2 moved ahead.
+  auto second = homeSnapshot("p1", true, false, 2);
+  second->tonight.clear();
+  second->now = {homeEntry("n2", homeProgramme(19, 45, 60)),
+                 homeEntry("n1", homeProgramme(19, 55, 30, "Next"))};
+  model.apply(loadedSources("p1", second));
+  ASSERT_EQ(sectionIds(model), (QStringList{"now", "shortcuts", "sports", "news"}));
+  EXPECT_EQ(model.railCards(0), now) << "the rail kept its list";
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(sectionResets.count(), 0);
+  EXPECT_EQ(removals.count(), 0);
+  EXPECT_EQ(moves.count(), 1);
+  ASSERT_EQ(now->count(), 2);
+  EXPECT_EQ(now->value(1, "cardKey").toString(), n1Key);
+  EXPECT_NE(now->value(1, "artworkKey").toString(), n1Artwork);
+  EXPECT_EQ(now->value(1, "headline").toString(), QStringLiteral("Next"));
+  ASSERT_EQ(changes.count(), 1) << "n2 is unchanged";
+  const auto roles = changes.at(0).at(2).value<QList<int>>();
+  const QHash<int, QByteArray> names = now->roleNames();
+  QList<QByteArray> changed;
+  for (const int role : roles) changed << names.value(role);
+  EXPECT_TRUE(changed.contains("artworkKey") && changed.contains("headline"));
+  EXPECT_FALSE(changed.contains("cardKey"));
+}
+
+TEST(LiveHomeFit, ATextIsScaledDownOnlyWhenItDoesNotFit) {
+  const QString family = QFont().family();
+  struct Case {
+    QString text;
+    double width, height;
+    double atLeast, atMost;
+  };
+  const Case cases[] = {
+      {QStringLiteral("20:00 – 21:00"), 1000, 0, 12, 12},
+      {QStringLiteral("20:00 – 21:00"), 0, 0, 12, 12},
+      {QString(), 1, 1, 12, 12},
+      {QStringLiteral("20:00 – 21:00"), 2, 0, 8, 8},
+      {QStringLiteral("20:00 – 21:00 and on, far too long"), 120, 0, 8, 11.99},
+      {QStringLiteral("AB"), 1000, 3, 8, 8},
+  };
+  for (const Case& c : cases) {
+    const double px = LiveHomeModel::fitPixelSize(c.text, family, 600, 12, 8, c.width, c.height);
+    EXPECT_GE(px, c.atLeast) << c.text.toStdString() << " in " << c.width;
+    EXPECT_LE(px, c.atMost) << c.text.toStdString() << " in " << c.width;
+  }
 }
 
 TEST_F(LiveHomeModelTest, RowEdgeKeys) {

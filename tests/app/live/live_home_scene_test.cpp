@@ -172,6 +172,85 @@ TEST_P(LiveHomeScene, KeysWalkRailsShortcutsAndGroups) {
   EXPECT_EQ(actions[0].id, entry.channel->id);
 }
 
+// A snapshot of one "now" rail whose first channel airs `title` from
+// `startMinute` past 19:00 for an hour.
+std::shared_ptr<LiveDiscoverySnapshot> fadeSnapshot(const std::string& title, int startMinute) {
+  auto s = std::make_shared<LiveDiscoverySnapshot>();
+  s->profileId = "p1";
+  s->time = DateTime::local(2030, 5, 4, 20, 0);
+  for (const char* id : {"a", "b"}) {
+    auto channel = std::make_shared<Channel>();
+    channel->id = id;
+    channel->sourceId = "src";
+    channel->name = std::string("Channel ") + id;
+    channel->type = "live";
+    LiveDiscoveryEntry e;
+    e.channel = channel;
+    e.categoryId = "cat";
+    e.playbackCategoryId = "cat";
+    EpgProgram p;
+    p.title = title;
+    p.startTime = DateTime::local(2030, 5, 4, 19, startMinute);
+    p.endTime = p.startTime.add(std::chrono::minutes(60));
+    e.programme = p;
+    s->now.push_back(std::move(e));
+  }
+  return s;
+}
+
+// The artworks a card draws now (two while a new programme fades in).
+int artworksOf(QQuickItem* card) {
+  int n = 0;
+  for (QQuickItem* child : card->childItems()) {
+    if (child->objectName() == QLatin1String("liveHomeArtwork")) ++n;
+  }
+  return n;
+}
+
+// A card whose programme changes keeps its item: the old artwork fades out
+// over the new one and goes; under reduced motion the new one shows at once.
+TEST(LiveHomeCardScene, ANewProgrammeFadesInOverTheOld) {
+  bool reduced = false;
+  LiveHomeModel home({.canUseSource = [](const std::string&) { return true; },
+                      .use24HourFormat = [] { return true; },
+                      .reducedMotion = [&reduced] { return reduced; },
+                      .tv = false});
+  auto sources = [](std::shared_ptr<LiveDiscoverySnapshot> s) {
+    LiveHomeSources out;
+    out.selectedProfileId = "p1";
+    out.profileLoading = false;
+    out.loadedProfileId = "p1";
+    out.snapshotLoading = false;
+    out.snapshot = std::move(s);
+    return out;
+  };
+  home.apply(sources(fadeSnapshot("Early", 30)));
+  test::QmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(kLiveHomeScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/HomeUnderTest.qml")),
+      1280, 800, QVariantMap{{"home", QVariant::fromValue(&home)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  QPointer<QQuickItem> card = scene.find("liveHomeCard_now_0");
+  ASSERT_TRUE(card);
+  EXPECT_EQ(artworksOf(card), 1);
+
+  home.apply(sources(fadeSnapshot("Late", 45)));
+  scene.settle();
+  ASSERT_EQ(scene.find("liveHomeCard_now_0"), card.data()) << "the card kept its item";
+  ASSERT_EQ(artworksOf(card), 2) << "the old artwork over the new";
+  EXPECT_TRUE(processEventsUntil([&] { return artworksOf(card) == 1; }, 5s));
+  QQuickItem* headline = test::QuickScene::findUnder(card, "liveHomeHeadline");
+  ASSERT_TRUE(headline);
+  EXPECT_EQ(headline->property("text").toString(), QStringLiteral("Late"));
+
+  reduced = true;
+  home.apply(sources(fadeSnapshot("Later", 50)));
+  scene.settle();
+  EXPECT_EQ(artworksOf(card), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(DesktopAndTv, LiveHomeScene, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Tv" : "Desktop"; });
 
