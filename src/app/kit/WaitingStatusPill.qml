@@ -2,7 +2,8 @@ import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
 
-// A capsule naming what syncs: the colour at 12 % behind, 24 % around.
+// A capsule naming what syncs, with its icon when it has one: the colour
+// at 12 % behind, 24 % around.
 Rectangle {
     id: root
     property string glyph
@@ -21,6 +22,7 @@ Rectangle {
         spacing: 8
         OmbrixIcon {
             anchors.verticalCenter: parent.verticalCenter
+            visible: root.glyph !== ""
             glyph: root.glyph
             size: 16
             color: root.tint

@@ -102,23 +102,16 @@ Flickable {
                 spacing: 8
                 Repeater {
                     model: root.pills
-                    delegate: Rectangle {
-                        id: pill
+                    // The main catalogue's pill in the primary colour, the live
+                    // channels' with the live icon in the tertiary one.
+                    delegate: WaitingStatusPill {
                         required property string modelData
                         required property int index
+                        readonly property bool main: root.contentSyncing && index === 0
                         objectName: "liveTabWaitingPill"
-                        width: pillText.implicitWidth + 24
-                        height: pillText.implicitHeight + 12
-                        radius: height / 2
-                        color: "transparent"
-                        border.color: root.contentSyncing && pill.index === 0 ? Theme.primary : Theme.tertiary
-                        Text {
-                            id: pillText
-                            anchors.centerIn: parent
-                            text: pill.modelData
-                            textFormat: Text.PlainText
-                            color: pill.border.color
-                        }
+                        glyph: main ? "" : Glyphs.tv
+                        text: modelData
+                        tint: main ? Theme.primary : Theme.tertiary
                     }
                 }
             }

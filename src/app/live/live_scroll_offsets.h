@@ -31,8 +31,6 @@ class LiveScrollOffsets : public QObject {
   QML_SINGLETON
 
  public:
-  using QObject::QObject;
-
   // The application's store.
   static LiveScrollOffsets& instance();
   static LiveScrollOffsets* create(QQmlEngine*, QJSEngine*);
@@ -48,6 +46,10 @@ class LiveScrollOffsets : public QObject {
   int size() const { return static_cast<int>(offsets_.size()); }
 
  private:
+  // One store for C++ and QML: QML makes a default-constructible singleton
+  // itself instead of calling `create`.
+  using QObject::QObject;
+
   std::unordered_map<std::string, double> offsets_;
 };
 

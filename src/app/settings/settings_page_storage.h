@@ -25,8 +25,6 @@ class SettingsPageStorage : public QObject {
   QML_SINGLETON
 
  public:
-  using QObject::QObject;
-
   static SettingsPageStorage& instance();
   static SettingsPageStorage* create(QQmlEngine*, QJSEngine*);
 
@@ -35,6 +33,10 @@ class SettingsPageStorage : public QObject {
   Q_INVOKABLE void record(QQuickItem* item, const QString& key, double offset);
 
  private:
+  // One store for C++ and QML: QML makes a default-constructible singleton
+  // itself instead of calling `create`.
+  using QObject::QObject;
+
   std::map<QQuickWindow*, std::map<QString, double>> offsets_;
 };
 

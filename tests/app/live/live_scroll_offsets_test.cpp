@@ -1,6 +1,10 @@
 #include "app/live/live_scroll_offsets.h"
 
 #include <limits>
+#include <memory>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +12,8 @@ namespace ombrix {
 namespace {
 
 TEST(LiveScrollOffsets, KeysKeepTheirOwnOffsetsUntilForgotten) {
-  LiveScrollOffsets store;
+  LiveScrollOffsets& store = LiveScrollOffsets::instance();
+  store.clear();
   EXPECT_EQ(store.offset("live-discovery-scroll", 12), 12) << "the fallback while unknown";
   store.record("live-discovery-scroll", 640);
   store.record("live-discovery-now", 310.5);
@@ -27,6 +32,20 @@ TEST(LiveScrollOffsets, KeysKeepTheirOwnOffsetsUntilForgotten) {
   EXPECT_FALSE(store.contains("live-discovery-now"));
   store.clear();
   EXPECT_EQ(store.size(), 0);
+}
+
+TEST(LiveScrollOffsets, QmlReadsTheStoreTheApplicationWrites) {
+  LiveScrollOffsets::instance().record("shared-by-qml", 42);
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQml\nimport Ombrix.Live\nQtObject { readonly property real read: "
+      "LiveScrollOffsets.offset(\"shared-by-qml\", -1) }",
+      QUrl());
+  const std::unique_ptr<QObject> object(component.create());
+  ASSERT_TRUE(object) << component.errorString().toStdString();
+  EXPECT_EQ(object->property("read").toDouble(), 42);
+  LiveScrollOffsets::instance().clear();
 }
 
 }  // namespace
