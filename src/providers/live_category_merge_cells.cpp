@@ -163,6 +163,9 @@ QCoro::Task<LiveCategoryListRef> MergedLiveCatalogueNotifier::_buildCatalogue(st
   auto prioritising = sourcePriorityOrNone(container);
   const IdSetRef hidden = co_await std::move(hiding);
   const std::optional<SourcePriority> priority = co_await std::move(prioritising);
+  // A build superseded while it waited (the live list and this cell are
+  // often refreshed together) leaves the reads to the one that replaced it.
+  if (!ref.mounted()) co_return catalogue;
 
   const CategoryList& list = *catalogue;
   const MergeGroups grouped = groupByMergeKey(list, false);

@@ -13,6 +13,7 @@
 #include "data/local/app_database.h"
 #include "data/local/stores/xtream_live_formats.h"
 #include "providers/live_channel_name_rules_cells.h"
+#include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
@@ -44,7 +45,7 @@ class LiveSettings : public BackendTest {
     BackendTest::TearDown();
   }
 
-  void open(std::vector<Source> sources = {}) {
+  void open(std::vector<Source> sources = {}, bool tv = false) {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(appDatabaseIn(dir.path()));
     overrides.push_back(standinClientOverride());
@@ -63,7 +64,7 @@ class LiveSettings : public BackendTest {
     LiveSettingsServices services;
     services.container = container.get();
     services.push = [this](const std::string& location) { pushes.push_back(location); };
-    model = std::make_unique<LiveSettingsModel>(std::move(services), false);
+    model = std::make_unique<LiveSettingsModel>(std::move(services), tv);
     settled = std::make_unique<QSignalSpy>(model.get(), &LiveSettingsModel::settled);
   }
   std::string storedAutoQuality() {
@@ -146,6 +147,26 @@ TEST_F(LiveSettings, TheStreamFormatRowNeedsAnActiveXtreamSource) {
   ASSERT_TRUE(processEventsUntil([&] {
     return await(TokenStorage::getLiveStreamFormat()) == std::optional<std::string>("ts");
   }));
+}
+
+// The layout dropdown shows the stored mode, else the default of the mode
+// the app runs in: the guide on TV, the list elsewhere.
+TEST_F(LiveSettings, TheLayoutShowsTheStoredModeElseTheDefaultOfTheMode) {
+  struct Case {
+    bool tv;
+    const char* stored;
+    int index;
+  };
+  const std::vector<Case> cases = {
+      {false, "", 1}, {true, "", 0}, {true, "list", 1}, {false, "grid", 2}};
+  for (const Case& c : cases) {
+    model.reset();
+    if (container) await(container->dispose());
+    await(TokenStorage::saveLiveDisplayMode(c.stored));
+    open({}, c.tv);
+    await(container->read(liveDisplayModeProvider.future()));
+    EXPECT_EQ(model->displayModeIndex(), c.index) << c.tv << " '" << c.stored << "'";
+  }
 }
 
 TEST_F(LiveSettings, TheCleaningDialogStoresOnlyTheTrimmedPieces) {

@@ -407,11 +407,11 @@ CategoryOverview readCategoryPreviews(db::Connection& c,
     return groupCategories(c, excludedCategoryIds, kidsAge, sourceId, type);
   const bool anyNoted =
       !c.select(std::string(BrowseCategoryPreviews::kNotedCategoriesSql) + " LIMIT 1").empty();
-  std::string sql =
-      "SELECT c.*, p.category_id AS _cat_id, p.total AS _total_count FROM "
-      "local_browse_category_previews p JOIN local_channels c ON c.id = p.channel_id";
   const bool live = catalogueContentTypeFromName(type) == CatalogueContentType::live;
+  std::string sql = "SELECT c.*, p.category_id AS _cat_id, p.total AS _total_count";
   // Live items follow their custom positions, read from the links as they are.
+  if (live) sql += ", lcc.user_order AS _user_order";
+  sql += " FROM local_browse_category_previews p JOIN local_channels c ON c.id = p.channel_id";
   if (live) {
     sql +=
         " JOIN local_channel_categories lcc ON lcc.channel_id = p.channel_id AND lcc.category_id "
@@ -427,23 +427,36 @@ CategoryOverview readCategoryPreviews(db::Connection& c,
     sql += std::string(" AND p.category_id NOT IN (") +
            BrowseCategoryPreviews::kNotedCategoriesSql + ")";
   }
-  sql += live ? " ORDER BY p.category_id, lcc.user_order NULLS LAST, p.position"
-              : " ORDER BY p.category_id, p.position";
+  // The key's order, without a sorter over whole rows: live items are put
+  // by their custom positions below, category by category.
+  sql += " ORDER BY p.category_id, p.position";
   const auto rs = c.select(sql, args);
-  const auto rows = channelsOf(rs);
+  std::vector<LocalChannel> rows = channelsOf(rs);
   const int catCol = rs.columnIndex("_cat_id");
   const int totalCol = rs.columnIndex("_total_count");
+  const int userOrderCol = live ? rs.columnIndex("_user_order") : -1;
   CategoryOverview out;
-  std::vector<LocalChannel>* list = nullptr;
-  std::string current;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const std::string cat = rs.cell(i, catCol).asText();
-    if (!list || cat != current) {
-      current = cat;
-      out.countsByCategory[cat] = rs.cell(i, totalCol).asInt();
-      list = &out.channelsByCategory[cat];
+  std::vector<std::pair<std::optional<int64_t>, size_t>> places;
+  for (size_t first = 0; first < rows.size();) {
+    const std::string cat = rs.cell(first, catCol).asText();
+    size_t end = first + 1;
+    while (end < rows.size() && rs.cell(end, catCol).asText() == cat) ++end;
+    out.countsByCategory[cat] = rs.cell(first, totalCol).asInt();
+    places.clear();
+    for (size_t i = first; i < end; ++i) {
+      places.emplace_back(
+          userOrderCol >= 0 ? rs.cell(i, static_cast<size_t>(userOrderCol)).optInt() : std::nullopt,
+          i);
     }
-    list->push_back(rows[i]);
+    // Stable: equal positions (and none) keep the preview's order.
+    std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
+      if (a.first.has_value() != b.first.has_value()) return a.first.has_value();
+      return a.first.value_or(0) < b.first.value_or(0);
+    });
+    std::vector<LocalChannel>& list = out.channelsByCategory[cat];
+    list.reserve(end - first);
+    for (const auto& place : places) list.push_back(std::move(rows[place.second]));
+    first = end;
   }
   if (anyNoted) {
     CategoryOverview noted = groupCategories(c, excludedCategoryIds, kidsAge, sourceId, type, true);

@@ -62,6 +62,20 @@ std::string LocalLiveChannelRepository::sourceInClause(size_t count, size_t firs
   return " AND source_id IN (" + numberedPlaceholders(first, count) + ")";
 }
 
+int64_t LocalLiveChannelRepository::liveQualityRank(std::string_view quality) {
+  // LOWER and LIKE of SQLite fold ASCII letters only.
+  std::string folded(quality);
+  for (char& ch : folded) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  const auto has = [&folded](std::string_view part) {
+    return folded.find(part) != std::string::npos;
+  };
+  if (has("4k") || has("uhd") || has("2160p")) return 10;
+  if (has("hevc")) return 5;
+  return 1;
+}
+
 std::vector<LiveCategoryGroup> LocalLiveChannelRepository::groupsOf(const db::ResultSet& rows) {
   std::vector<LocalChannel> channels = channelsOf(rows);
   const int vcount = rows.columnIndex("_vcount");
@@ -201,22 +215,39 @@ struct LiveGroupTally {
 };
 
 // The columns of a candidate row over the aliases "c" (the channel) and
-// `userOrderSql` (its place in the category), from FROM on left to the caller.
-std::string candidateColumns(bool groupVariants, const std::string& userOrderSql) {
+// "lcc" (its link to the category), from FROM on left to the caller. The
+// quality rank is worked out from the quality text once the row is read:
+// the same rule in SQL folds the text four times a row, nearly the cost of
+// the join itself.
+std::string candidateColumns(bool groupVariants) {
   return std::string("SELECT c.rowid, ") +
          LocalLiveChannelRepository::partitionExpression(groupVariants) +
-         ", c.id, c.source_id, c.source_order, " + LocalLiveChannelRepository::kLiveQualityRankSql +
-         ", " + userOrderSql;
+         ", c.id, c.source_id, c.source_order, c.quality, lcc.user_order";
 }
 
+// The candidates of a statement over `candidateColumns`, a channel linked
+// to several of the categories once, with the smallest of its places.
 std::vector<LiveGroupCandidate> candidatesOf(db::Statement& st,
-                                             const std::optional<SourcePriority>& priority) {
+                                             const std::optional<SourcePriority>& priority,
+                                             bool mergeRepeatedChannels) {
   constexpr int64_t kUnranked = 999999;
   const bool ranked = priority && !priority->empty();
   std::vector<LiveGroupCandidate> out;
+  std::unordered_map<int64_t, size_t> byRowid;
   while (st.step()) {
+    const int64_t rowid = st.columnInt(0);
+    std::optional<int64_t> userOrder;
+    if (!st.columnIsNull(6)) userOrder = st.columnInt(6);
+    if (mergeRepeatedChannels) {
+      const auto [it, added] = byRowid.try_emplace(rowid, out.size());
+      if (!added) {
+        std::optional<int64_t>& kept = out[it->second].userOrder;
+        if (userOrder && (!kept || *userOrder < *kept)) kept = userOrder;
+        continue;
+      }
+    }
     LiveGroupCandidate& row = out.emplace_back();
-    row.rowid = st.columnInt(0);
+    row.rowid = rowid;
     row.key = st.columnText(1);
     row.id = st.columnText(2);
     if (ranked) {
@@ -224,8 +255,8 @@ std::vector<LiveGroupCandidate> candidatesOf(db::Statement& st,
       row.priority = it == priority->end() ? kUnranked : it->second;
     }
     row.sourceOrder = st.columnInt(4);
-    row.qualityRank = st.columnInt(5);
-    if (!st.columnIsNull(6)) row.userOrder = st.columnInt(6);
+    row.qualityRank = LocalLiveChannelRepository::liveQualityRank(st.columnText(5));
+    row.userOrder = userOrder;
   }
   return out;
 }
@@ -317,11 +348,11 @@ std::vector<LiveCategoryGroup> LocalLiveChannelRepository::findLiveCategoryGroup
   auto snapshot = db::ScopedTransaction::savepoint(c, "live_grouped_read");
   const std::vector<LiveGroupCandidate> rows = [&] {
     db::Statement st = c.prepare(
-        candidateColumns(groupVariants, "lcc.user_order") +
+        candidateColumns(groupVariants) +
         " FROM local_channel_categories lcc CROSS JOIN local_channels c ON c.id = "
         "lcc.channel_id WHERE lcc.category_id = ?1 AND c.type = 'live' AND c.is_hidden = 0");
     st.bindText(1, categoryId);
-    return candidatesOf(st, priority);
+    return candidatesOf(st, priority, false);
   }();
   auto [page, total] = groupCandidates(rows, limit, offset);
   std::vector<LiveCategoryGroup> out = readGroups(c, page, std::nullopt);
@@ -334,18 +365,18 @@ std::vector<LiveCategoryGroup> LocalLiveChannelRepository::findLiveGroupedAcross
     int64_t limit, const std::optional<SourcePriority>& priority, int64_t offset) {
   if (categoryIds.empty()) return {};
   auto snapshot = db::ScopedTransaction::savepoint(c, "live_grouped_read");
-  // A channel in several of the categories counts once, at its first place.
+  // A channel in several of the categories counts once, at its first place
+  // (merged here: grouping the links in SQL sorts them all first).
   const std::vector<LiveGroupCandidate> rows = [&] {
-    db::Statement st =
-        c.prepare(candidateColumns(groupVariants, "MIN(lcc.user_order)") +
-                  " FROM local_channel_categories lcc CROSS JOIN local_channels c ON c.id = "
-                  "lcc.channel_id WHERE lcc.category_id IN (" +
-                  numberedPlaceholders(1, categoryIds.size()) +
-                  ") AND c.type = 'live' AND c.is_hidden = 0 GROUP BY c.id");
+    db::Statement st = c.prepare(
+        candidateColumns(groupVariants) +
+        " FROM local_channel_categories lcc CROSS JOIN local_channels c ON c.id = "
+        "lcc.channel_id WHERE lcc.category_id IN (" +
+        numberedPlaceholders(1, categoryIds.size()) + ") AND c.type = 'live' AND c.is_hidden = 0");
     for (size_t i = 0; i < categoryIds.size(); ++i) {
       st.bindText(static_cast<int>(i + 1), categoryIds[i]);
     }
-    return candidatesOf(st, priority);
+    return candidatesOf(st, priority, categoryIds.size() > 1);
   }();
   auto [page, total] = groupCandidates(rows, limit, offset);
   std::vector<LiveCategoryGroup> out = readGroups(c, page, static_cast<int64_t>(total));
@@ -374,18 +405,66 @@ LocalLiveChannelRepository::findLiveGroupedAcrossCategories(std::vector<std::str
       });
 }
 
+namespace {
+
+// One channel of the management list before paging: where it is placed.
+struct ManagedPlace {
+  int64_t rowid = 0;
+  std::string id;
+  int64_t sourceOrder = 0;
+  std::optional<int64_t> userOrder;
+};
+
+// The channels of the links a statement gives (rowid, id, source_order,
+// user_order), a channel linked to several categories once with its
+// smallest place, and the page [offset, offset + limit) of them ordered by
+// that place (else the source order), then the source order, then the id.
+std::vector<ManagedPlace> managedPage(db::Statement& st, int64_t offset, int64_t limit) {
+  std::vector<ManagedPlace> places;
+  std::unordered_map<int64_t, size_t> byRowid;
+  while (st.step()) {
+    std::optional<int64_t> userOrder;
+    if (!st.columnIsNull(3)) userOrder = st.columnInt(3);
+    const auto [it, added] = byRowid.try_emplace(st.columnInt(0), places.size());
+    if (!added) {
+      std::optional<int64_t>& kept = places[it->second].userOrder;
+      if (userOrder && (!kept || *userOrder < *kept)) kept = userOrder;
+      continue;
+    }
+    places.push_back({it->first, std::string(st.columnText(1)), st.columnInt(2), userOrder});
+  }
+  const size_t total = places.size();
+  const size_t first = static_cast<size_t>(std::clamp<int64_t>(offset, 0, int64_t(total)));
+  const size_t last =
+      first + std::min(static_cast<size_t>(std::max<int64_t>(limit, 0)), total - first);
+  const auto before = [](const ManagedPlace& a, const ManagedPlace& b) {
+    const int64_t aPlace = a.userOrder.value_or(a.sourceOrder);
+    const int64_t bPlace = b.userOrder.value_or(b.sourceOrder);
+    return std::tie(aPlace, a.sourceOrder, a.id) < std::tie(bPlace, b.sourceOrder, b.id);
+  };
+  std::partial_sort(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(last),
+                    places.end(), before);
+  places.erase(places.begin() + static_cast<std::ptrdiff_t>(last), places.end());
+  places.erase(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(first));
+  return places;
+}
+
+}  // namespace
+
 QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::browseManagedLiveChannels(
     std::vector<std::string> categoryIds, int64_t offset, std::string query) {
   return db_.read([=, categoryIds = std::move(categoryIds),
                    query = std::move(query)](db::Connection& c) -> std::vector<LocalChannel> {
     if (categoryIds.empty()) return {};
+    auto snapshot = db::ScopedTransaction::savepoint(c, "managed_live_page");
     // From the links of the members first (CROSS JOIN fixes the order):
     // without statistics SQLite would walk every live channel instead. The
-    // matches are ordered by row id alone and only the page's rows are read
-    // whole: sorting thousands of whole rows was most of the time.
+    // matches are merged and ordered on their keys here and only the page's
+    // rows are read whole: grouping and sorting them in SQL, or reading
+    // thousands of whole rows, was most of the time.
     std::string sql =
-        "SELECT c.rowid, c.id FROM local_channel_categories lcc CROSS JOIN local_channels c ON "
-        "c.id = lcc.channel_id WHERE lcc.category_id IN (" +
+        "SELECT c.rowid, c.id, c.source_order, lcc.user_order FROM local_channel_categories lcc "
+        "CROSS JOIN local_channels c ON c.id = lcc.channel_id WHERE lcc.category_id IN (" +
         placeholders(categoryIds.size()) + ") AND c.type = ?";
     db::SqlArgs args;
     catalogue_sql::appendAll(args, categoryIds);
@@ -393,31 +472,36 @@ QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::browseManaged
     const std::string trimmedQuery = QString::fromStdString(query).trimmed().toStdString();
     const std::string folded = searchFold(trimmedQuery);
     if (!folded.empty()) {
+      // A channel without a rename cannot match the pattern (never empty):
+      // testing that first spares folding an empty text for most rows.
       const std::string pattern = "%" + catalogue_sql::escapeLike(folded) + "%";
       sql +=
           " AND (COALESCE(c.search_name, LOWER(c.cleaned_name)) LIKE ? ESCAPE '\\' OR "
-          "LOWER(COALESCE(c.user_rename, '')) LIKE ? ESCAPE '\\')";
+          "(c.user_rename IS NOT NULL AND LOWER(c.user_rename) LIKE ? ESCAPE '\\'))";
       args.emplace_back(pattern);
       args.emplace_back(pattern);
     }
-    sql +=
-        " GROUP BY c.rowid ORDER BY COALESCE(MIN(lcc.user_order), c.source_order), c.source_order, "
-        "c.id LIMIT ? OFFSET ?";
-    args.emplace_back(int64_t{100});
-    args.emplace_back(offset);
-    const db::ResultSet page = c.select(sql, args);
-    if (page.empty()) return {};
+    const std::vector<ManagedPlace> page = [&] {
+      db::Statement st = c.prepare(sql);
+      st.bindAll(args);
+      return managedPage(st, offset, 100);
+    }();
+    if (page.empty()) {
+      snapshot.commit();
+      return {};
+    }
     db::SqlArgs rowids;
-    for (size_t i = 0; i < page.size(); ++i) rowids.emplace_back(page[i][0].asInt());
+    for (const ManagedPlace& place : page) rowids.emplace_back(place.rowid);
     std::vector<LocalChannel> rows = channelsOf(c.select(
         "SELECT * FROM local_channels WHERE rowid IN (" + placeholders(rowids.size()) + ")",
         rowids));
+    snapshot.commit();
     std::unordered_map<std::string, LocalChannel> byId;
     for (LocalChannel& row : rows) byId.emplace(row.id, std::move(row));
     std::vector<LocalChannel> out;
     out.reserve(page.size());
-    for (size_t i = 0; i < page.size(); ++i) {
-      const auto it = byId.find(page[i][1].asText());
+    for (const ManagedPlace& place : page) {
+      const auto it = byId.find(place.id);
       if (it != byId.end()) out.push_back(std::move(it->second));
     }
     return out;

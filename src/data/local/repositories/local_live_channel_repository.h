@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QCoro/QCoroTask>
@@ -49,6 +50,8 @@ class LocalLiveChannelRepository {
   static constexpr const char* kLiveQualityRankSql =
       "CASE WHEN LOWER(quality) LIKE '%4k%' OR LOWER(quality) LIKE '%uhd%' OR "
       "LOWER(quality) LIKE '%2160p%' THEN 10 WHEN LOWER(quality) LIKE '%hevc%' THEN 5 ELSE 1 END";
+  // The rank of kLiveQualityRankSql for a quality text already read.
+  static int64_t liveQualityRank(std::string_view quality);
   static const char* partitionExpression(bool groupVariants) {
     return groupVariants ? kLiveGroupKeySql : "c.id";
   }

@@ -200,17 +200,23 @@ TEST(LiveGrouping, ManagedListMatchesPercentAndUnderscoreLiterally) {
   h.isHidden = true;
   auto u = live("u", "A", 4, "", "u");
   u.searchName = "myxtv";
-  f.insert({a, b, h, u});
-  for (const char* id : {"a", "b", "h", "u"}) f.link(id, "c");
+  u.userRename = "";
+  auto r = live("r", "A", 5, "", "r");
+  r.searchName = "other";
+  r.userRename = "My Rename";
+  f.insert({a, b, h, u, r});
+  for (const char* id : {"a", "b", "h", "u", "r"}) f.link(id, "c");
+  EXPECT_EQ(idsOf(await(repo.browseManagedLiveChannels({"c"}, 0, "Renam"))),
+            (std::vector<std::string>{"r"}));
   EXPECT_EQ(idsOf(await(repo.browseManagedLiveChannels({"c"}, 0, "100%"))),
             (std::vector<std::string>{"a"}));
   EXPECT_EQ(idsOf(await(repo.browseManagedLiveChannels({"c"}, 0, "MY_"))),
             (std::vector<std::string>{"h"}));
-  EXPECT_EQ(await(repo.browseManagedLiveChannels({"c"}, 0, "   ")).size(), 4u);
+  EXPECT_EQ(await(repo.browseManagedLiveChannels({"c"}, 0, "   ")).size(), 5u);
   EXPECT_EQ(await(repo.liveChannels(10, std::nullopt, 0, std::nullopt, std::vector<std::string>{}))
                 .size(),
             0u);
-  EXPECT_EQ(await(repo.liveChannels(10, std::string("c"))).size(), 3u);
+  EXPECT_EQ(await(repo.liveChannels(10, std::string("c"))).size(), 4u);
 }
 
 // Pages of 100 over three categories: equal positions across categories
