@@ -57,7 +57,8 @@ FocusScope {
     Behavior on focusValue { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
     implicitWidth: card.styled && card.styledSize ? card.styledSize.width : 150
-    implicitHeight: art.height + (card.large ? 0 : footer.height + 8)
+    implicitHeight: art.height + (card.large ? 0 : footerTitle.height + 8
+                                  + (footerProgramme.active ? footerProgramme.height + 2 : 0))
     activeFocusOnTab: true
     scale: (card.tv ? 1 : 1 + 0.05 * card.focusValue) * (1 - 0.03 * card.pressValue)
     z: card.activeFocus ? 1 : 0
@@ -172,41 +173,41 @@ FocusScope {
             x: 6
             anchors.bottom: parent.bottom
             anchors.bottomMargin: card.ratingBottom
-            width: ratingRow.implicitWidth + 10
-            height: ratingRow.implicitHeight + 4
+            width: ratingStar.implicitWidth + 3 + ratingText.implicitWidth + 10
+            height: Math.max(ratingStar.implicitHeight, ratingText.implicitHeight) + 4
             radius: 8
             color: Qt.rgba(0, 0, 0, 0.75)
             border.color: Qt.rgba(1, 1, 1, 0.16)
             border.width: 1
             Accessible.ignored: true
-            Row {
-                id: ratingRow
-                anchors.centerIn: parent
-                spacing: 3
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: Glyphs.star
-                    font.pixelSize: 14
-                    color: "#FBBF24"
-                    textFormat: Text.PlainText
-                    font.family: Theme.iconFamily
-                    Accessible.ignored: true
-                }
-                Text {
-                    objectName: "channelCardRatingText"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: card.ratingText
-                    textFormat: Text.PlainText
-                    color: "white"
-                    font.pixelSize: 11
-                    font.weight: Font.Bold
-                }
+            Text {
+                id: ratingStar
+                x: 5
+                anchors.verticalCenter: parent.verticalCenter
+                text: Glyphs.star
+                font.pixelSize: 14
+                color: "#FBBF24"
+                textFormat: Text.PlainText
+                font.family: Theme.iconFamily
+                Accessible.ignored: true
+            }
+            Text {
+                id: ratingText
+                objectName: "channelCardRatingText"
+                anchors.left: ratingStar.right
+                anchors.leftMargin: 3
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.ratingText
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 11
+                font.weight: Font.Bold
             }
         }
 
         Loader {
             active: card.isNew || card.comingSoon || card.showFavorite
-                    || card.newEpisodesText.length > 0 || card.watched
+                    || card.newEpisodesText.length > 0 || card.watched || card.showProgress
             sourceComponent: Component {
                 Item {
                     width: art.width
@@ -322,16 +323,7 @@ FocusScope {
                             }
                         }
                     }
-                }
-            }
-        }
 
-        Loader {
-            active: card.showProgress
-            sourceComponent: Component {
-                Item {
-                    width: art.width
-                    height: art.height
                     OmbrixLinearProgress {
                         objectName: "channelCardProgress"
                         visible: card.showProgress
@@ -350,28 +342,32 @@ FocusScope {
             }
         }
 
-        Rectangle {
-            objectName: "channelCardSource"
-            visible: card.sourceName.length > 0
+        Loader {
+            active: card.sourceName.length > 0
             anchors.left: parent.left
             anchors.leftMargin: 4
             anchors.bottom: parent.bottom
             anchors.bottomMargin: card.showProgress ? 6 : 4
-            width: Math.min(sourceText.implicitWidth + 8, parent.width - 8)
-            height: sourceText.implicitHeight + 2
-            radius: 4
-            color: Qt.rgba(0, 0, 0, 0.65)
-            Text {
-                id: sourceText
-                anchors.centerIn: parent
-                width: parent.width - 8
-                text: card.sourceName
-                textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.7)
-                font.pixelSize: 8
-                font.weight: Font.DemiBold
-                elide: Text.ElideRight
-                maximumLineCount: 1
+            sourceComponent: Component {
+                Rectangle {
+                    objectName: "channelCardSource"
+                    width: Math.min(sourceText.implicitWidth + 8, art.width - 8)
+                    height: sourceText.implicitHeight + 2
+                    radius: 4
+                    color: Qt.rgba(0, 0, 0, 0.65)
+                    Text {
+                        id: sourceText
+                        anchors.centerIn: parent
+                        width: parent.width - 8
+                        text: card.sourceName
+                        textFormat: Text.PlainText
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                        font.pixelSize: 8
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
             }
         }
 
@@ -486,38 +482,40 @@ FocusScope {
         }
     }
 
-    Column {
-        id: footer
+    // The title area under the artwork: the title, then a live channel's
+    // programme.
+    Text {
+        id: footerTitle
+        objectName: "channelCardTitle"
         visible: !card.large
         anchors.top: art.bottom
         anchors.topMargin: 8
         width: card.width
-        spacing: 2
-        Text {
-            objectName: "channelCardTitle"
-            width: parent.width
-            text: card.title
-            textFormat: Text.PlainText
-            color: Theme.onSurface
-            font: Theme.titleSmall.font
-            lineHeight: card.live ? 1.0 : 1.4
-            maximumLineCount: card.titleLines
-            wrapMode: Text.Wrap
-            elide: Text.ElideRight
-        }
-        Loader {
-            active: card.live && card.programmeTitle.length > 0
-            width: parent.width
-            sourceComponent: Component {
-                Text {
-                    objectName: "channelCardProgramme"
-                    text: card.programmeTitle
-                    textFormat: Text.PlainText
-                    color: Theme.onSurfaceVariant
-                    font: Theme.labelSmall.font
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
-                }
+        text: card.title
+        textFormat: Text.PlainText
+        color: Theme.onSurface
+        font: Theme.titleSmall.font
+        lineHeight: card.live ? 1.0 : 1.4
+        maximumLineCount: card.titleLines
+        wrapMode: Text.Wrap
+        elide: Text.ElideRight
+    }
+    Loader {
+        id: footerProgramme
+        visible: !card.large
+        active: card.live && card.programmeTitle.length > 0
+        anchors.top: footerTitle.bottom
+        anchors.topMargin: 2
+        width: card.width
+        sourceComponent: Component {
+            Text {
+                objectName: "channelCardProgramme"
+                text: card.programmeTitle
+                textFormat: Text.PlainText
+                color: Theme.onSurfaceVariant
+                font: Theme.labelSmall.font
+                maximumLineCount: 1
+                elide: Text.ElideRight
             }
         }
     }

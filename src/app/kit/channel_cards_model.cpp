@@ -132,6 +132,10 @@ void ChannelCardsModel::listenToCells() {
 void ChannelCardsModel::setChannels(std::vector<Channel> channels) {
   beginResetModel();
   channels_ = std::move(channels);
+  // Room for the pages a paged list appends next, so that an append moves
+  // only its own items, never the rows already held.
+  if (!channels_.empty())
+    channels_.reserve(channels_.size() + std::max(channels_.size() / 2, kAppendHeadroom));
   marks_.assign(channels_.size(), std::nullopt);
   shown_.clear();
   downloads_.clear();
@@ -349,6 +353,9 @@ void ChannelCardsModel::cardShown(int row, QQuickItem* card) {
     it->second.download = services_.container->listen(
         downloadItemProvider(id),
         [this, id](const std::optional<DownloadItem>& next) {
+          // The marks were read without a download: an absent one changes nothing.
+          const auto held = downloads_.find(id);
+          if (held == downloads_.end() ? !next : next && held->second == *next) return;
           if (next) {
             downloads_[id] = *next;
           } else {

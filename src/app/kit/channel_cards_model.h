@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,10 +46,11 @@ class ChannelCardsModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Made by the list that shows the cards")
-  Q_PROPERTY(int count READ count NOTIFY countChanged)
-  Q_PROPERTY(Style cardStyle READ cardStyle CONSTANT)
-  Q_PROPERTY(bool tv READ tv CONSTANT)
-  Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
+  // Final, so that the cards' bindings on them compile to C++.
+  Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+  Q_PROPERTY(Style cardStyle READ cardStyle CONSTANT FINAL)
+  Q_PROPERTY(bool tv READ tv CONSTANT FINAL)
+  Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged FINAL)
   Q_PROPERTY(
       bool tickersEnabled READ tickersEnabled WRITE setTickersEnabled NOTIFY tickersEnabledChanged)
 
@@ -56,6 +58,8 @@ class ChannelCardsModel : public QAbstractListModel {
   enum class Style { Plain, Poster, Wide, Large };
   Q_ENUM(Style)
   static constexpr Millis kClockPeriod{30000};
+  // The least room kept past the rows of a new list for appended pages.
+  static constexpr size_t kAppendHeadroom = 64;
 
   struct Services {
     state::ProviderContainer* container = nullptr;
@@ -172,7 +176,8 @@ class ChannelCardsModel : public QAbstractListModel {
   bool trailingCard_ = false;
   bool tickersEnabled_ = true;
   std::vector<Channel> channels_;
-  mutable std::vector<std::optional<ChannelCardMarks>> marks_;
+  // A deque: an appended page adds its rows without moving the others'.
+  mutable std::deque<std::optional<ChannelCardMarks>> marks_;
   std::unordered_map<std::string, std::vector<int>> rowsById_;
   std::unordered_map<std::string, std::vector<int>> rowsByTmdbKey_;
   std::unordered_map<std::string, std::vector<int>> rowsBySourceKey_;
