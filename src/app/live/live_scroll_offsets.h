@@ -47,8 +47,9 @@ class LiveScrollOffsets : public QObject {
 
  private:
   // One store for C++ and QML: QML makes a default-constructible singleton
-  // itself instead of calling `create`.
-  using QObject::QObject;
+  // itself instead of calling `create` (an inherited constructor would
+  // stay public).
+  LiveScrollOffsets() = default;
 
   std::unordered_map<std::string, double> offsets_;
 };

@@ -34,8 +34,9 @@ class SettingsPageStorage : public QObject {
 
  private:
   // One store for C++ and QML: QML makes a default-constructible singleton
-  // itself instead of calling `create`.
-  using QObject::QObject;
+  // itself instead of calling `create` (an inherited constructor would
+  // stay public).
+  SettingsPageStorage() = default;
 
   std::map<QQuickWindow*, std::map<QString, double>> offsets_;
 };
