@@ -130,14 +130,14 @@ TEST_F(SeriesCalendarScreenTest, StatusLineEmptyWeekAndReloadWhileRefreshing) {
   clock.advance(Millis(4999));
   QCoreApplication::processEvents();
   EXPECT_EQ(calendarRequests(), 1u);
+  // Only failures left for the next answer: 905 s. (Set before the request
+  // goes, so that the stand-in cannot answer it with the earlier status.)
+  standin::setSeriesCalendarStatusForTests(backend->db(), profile, 0, 1);
   clock.advance(Millis(1));
   ASSERT_TRUE(test::processEventsUntil([&] { return calendarRequests() == 2u; }));
   // The shown data stays until the answer.
   EXPECT_EQ(model->kind(), Kind::content);
   EXPECT_EQ(model->status(), SeriesCalendarModel::Status::partial);
-
-  // Only failures left: 905 s.
-  standin::setSeriesCalendarStatusForTests(backend->db(), profile, 0, 1);
   ASSERT_TRUE(test::processEventsUntil([&] {
     return model->status() == SeriesCalendarModel::Status::partial && model->reloadPending();
   }));
