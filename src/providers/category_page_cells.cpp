@@ -23,6 +23,10 @@
 
 namespace ombrix {
 
+void ChannelPagesNotifier::stopIfGone(const std::weak_ptr<int>& alive) {
+  if (alive.expired()) throw std::runtime_error("the category page is gone");
+}
+
 void ChannelPagesNotifier::beginBuild() {
   page_ = 1;
   ++generation_;
@@ -138,12 +142,7 @@ QCoro::Task<void> CategoryPageNotifier::setSort(std::string sortId) {
 }
 
 QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
-  // The container is read again after each wait: a page whose cell went
-  // meanwhile stops there (its callers drop the answer of a gone cell).
   const std::weak_ptr<int> alive = lifetime();
-  auto stillHere = [&alive] {
-    if (alive.expired()) throw std::runtime_error("the category page is gone");
-  };
   state::Ref& reference = ref();
   state::ProviderContainer& container = reference.container();
   const std::optional<int64_t> kidsAge = currentKidsAge(reference);
@@ -155,7 +154,7 @@ QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
   auto hidingCategories = container.read(hiddenCategoryLocalIdsProvider.future());
   const std::optional<LocalCategory> category = co_await std::move(readingCategory);
   const std::set<std::string> hiddenCategories = co_await std::move(hidingCategories);
-  stillHere();
+  stopIfGone(alive);
 
   CategoryPage out;
   out.categoryName = category ? category->name : std::string();
@@ -165,22 +164,22 @@ QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
 
   auto hidingChannels = readHiddenChannelIdsOrEmpty(container);
   const IdSetRef hidden = co_await std::move(hidingChannels);
-  stillHere();
+  stopIfGone(alive);
   const int64_t offset = (page - 1) * kPageSize;
   if (key.channelType == "live") {
     auto separating = container.read(separateLiveChannelsProvider.future());
     const bool separate = co_await std::move(separating);
-    stillHere();
+    stopIfGone(alive);
     auto prioritising = sourcePriorityOrNone(container);
     std::optional<SourcePriority> priority = co_await std::move(prioritising);
-    stillHere();
+    stopIfGone(alive);
     LocalLiveChannelRepository live(*db);
     auto reading = readLiveCategoryChannels(live, {key.categoryId}, *hidden, kPageSize, separate,
                                             std::move(priority), offset);
     auto counting = live.countLiveCategoryGroups(key.categoryId, !separate);
     LiveCategoryChannels rows = co_await std::move(reading);
     out.totalCount = co_await std::move(counting);
-    stillHere();
+    stopIfGone(alive);
     std::vector<ChannelRef> channels;
     channels.reserve(rows.channels.size());
     for (Channel& channel : rows.channels) {
@@ -189,7 +188,7 @@ QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
     auto epg = container.read(localEpgRepositoryProvider);
     auto hydrating = hydrateLiveEpg(std::move(channels), *epg, container.clock());
     out.channels = co_await std::move(hydrating);
-    stillHere();
+    stopIfGone(alive);
     out.hasMore = offset + rows.groupsRead < out.totalCount;
     co_return out;
   }
@@ -199,7 +198,7 @@ QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
   auto counting = browse->countByCategory(key.categoryId, kidsAge, key.channelType);
   const std::vector<LocalChannel> rows = co_await std::move(finding);
   out.totalCount = co_await std::move(counting);
-  stillHere();
+  stopIfGone(alive);
   out.hasMore = offset + static_cast<int64_t>(rows.size()) < out.totalCount;
   for (const LocalChannel& row : rows) {
     if (!hidden->empty() && hidden->contains(row.id)) continue;

@@ -46,6 +46,10 @@ class ChannelPagesNotifier : public state::AsyncNotifier<CategoryPage> {
   void setPageNumber(int64_t page) { page_ = page; }
   // Expires with the notifier: work that outlives it stops.
   std::weak_ptr<int> lifetime() const { return alive_; }
+  // Throws once `alive` expired: a page read resumed after its cell went
+  // stops there instead of reading the cell or its container (the callers
+  // drop the answer of a gone cell).
+  static void stopIfGone(const std::weak_ptr<int>& alive);
 
  private:
   // One page, alone: its channels only.

@@ -261,6 +261,7 @@ std::vector<std::string> MergedLiveCategoryPageNotifier::_categoryIds() const {
 }
 
 QCoro::Task<CategoryPage> MergedLiveCategoryPageNotifier::_fetch(int64_t page) {
+  const std::weak_ptr<int> alive = lifetime();
   state::ProviderContainer& container = ref().container();
   std::shared_ptr<AppDatabase> db = container.read(appDatabaseProvider);
   std::shared_ptr<LocalEpgRepository> epg = container.read(localEpgRepositoryProvider);
@@ -270,24 +271,29 @@ QCoro::Task<CategoryPage> MergedLiveCategoryPageNotifier::_fetch(int64_t page) {
   const bool separate = co_await std::move(separating);
   const IdSetRef hidden = co_await std::move(hiding);
   std::optional<SourcePriority> priority = co_await std::move(prioritising);
+  stopIfGone(alive);
   const std::vector<std::string> ids = _categoryIds();
   const int64_t offset = (page - 1) * kPageSize;
   LocalLiveChannelRepository live(*db);
   auto reading = readLiveCategoryChannels(live, ids, *hidden, kPageSize, separate,
                                           std::move(priority), offset);
   LiveCategoryChannels rows = co_await std::move(reading);
+  stopIfGone(alive);
   if (page == 1) {
     total_ = rows.totalGroups;
     if (ids.size() == 1) {
       // The read of a single category reports no total.
       auto counting = live.countLiveCategoryGroups(ids.front(), !separate);
-      total_ = co_await std::move(counting);
+      const int64_t total = co_await std::move(counting);
+      stopIfGone(alive);
+      total_ = total;
     }
   }
   auto hydrating =
       hydrateLiveEpg(sharedChannels(std::move(rows.channels)), *epg, container.clock());
   CategoryPage out;
   out.channels = co_await std::move(hydrating);
+  stopIfGone(alive);
   out.totalCount = total_;
   out.page = page;
   out.hasMore = offset + rows.groupsRead < total_;
