@@ -182,6 +182,9 @@ FocusScope {
                     required property int rail
                     required property real contentHeight
                     readonly property real headingHeight: heading.height
+                    // The column has put the section in its place: until then
+                    // every section lies at the top, in the cache area.
+                    readonly property bool placed: s.index === 0 || s.y > 0
                     readonly property bool inCache: root.model.inCacheArea(
                         s.y, s.y + s.height, page.contentY, page.height, root.cacheExtent)
                     readonly property bool built: loader.status === Loader.Ready
@@ -221,7 +224,7 @@ FocusScope {
                         y: heading.height
                         width: s.width
                         height: s.contentHeight
-                        active: root.showsPage && (s.inCache || s.activeFocus)
+                        active: root.showsPage && s.placed && (s.inCache || s.activeFocus)
                         sourceComponent: s.kind === LiveHomeModel.SectionKind.rail ? railComponent
                                        : s.kind === LiveHomeModel.SectionKind.shortcuts ? shortcutsComponent
                                        : groupsComponent
