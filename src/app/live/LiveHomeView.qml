@@ -170,6 +170,22 @@ FocusScope {
         Column {
             id: column
             width: page.width
+            // Sections build their content only from here on: until the
+            // column has placed them every one lies at the top, and until
+            // the page has taken its stored offset the top is not where
+            // it will show.
+            onPositioningComplete: {
+                // A pass before the sections arrived left them at the top.
+                const last = sections.count > 0 ? sections.itemAt(sections.count - 1) : null
+                if (!last || (sections.count > 1 && last.y <= 0))
+                    return
+                page.restore()
+                for (let i = 0; i < sections.count; ++i) {
+                    const s = sections.itemAt(i)
+                    if (s)
+                        s.placed = true
+                }
+            }
             Repeater {
                 id: sections
                 model: root.model.sections
@@ -182,9 +198,9 @@ FocusScope {
                     required property int rail
                     required property real contentHeight
                     readonly property real headingHeight: heading.height
-                    // The column has put the section in its place: until then
-                    // every section lies at the top, in the cache area.
-                    readonly property bool placed: s.index === 0 || s.y > 0
+                    // Set once the column has put the section in its place
+                    // and the page has taken its stored offset.
+                    property bool placed: false
                     readonly property bool inCache: root.model.inCacheArea(
                         s.y, s.y + s.height, page.contentY, page.height, root.cacheExtent)
                     readonly property bool built: loader.status === Loader.Ready
