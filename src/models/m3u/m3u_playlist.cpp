@@ -27,17 +27,20 @@ namespace ombrix {
 
 namespace {
 
-using AttributeList = std::vector<std::pair<std::string_view, std::string_view>>;
-
 // Byte classes of the attribute grammar, looked up once per byte.
-constexpr uint8_t kWordByte = 1;  // a letter, a digit or "_"
-constexpr uint8_t kNameByte = 2;  // a word byte or "-"
+constexpr uint8_t kWordByte = 1;   // a letter, a digit or "_"
+constexpr uint8_t kNameByte = 2;   // a word byte or "-"
+constexpr uint8_t kQuoteByte = 4;  // '"' or "'"
+constexpr uint8_t kCommaByte = 8;  // ","
 constexpr std::array<uint8_t, 256> kAttributeBytes = [] {
   std::array<uint8_t, 256> classes{};
   for (int c = 0; c < 256; ++c) {
     if (isAsciiWordChar(static_cast<char>(c))) classes[c] = kWordByte | kNameByte;
   }
   classes['-'] = kNameByte;
+  classes['"'] = kQuoteByte;
+  classes['\''] = kQuoteByte;
+  classes[','] = kCommaByte;
   return classes;
 }();
 
@@ -45,16 +48,42 @@ bool hasClass(char c, uint8_t byteClass) {
   return (kAttributeBytes[static_cast<unsigned char>(c)] & byteClass) != 0;
 }
 
-// Every name=value of the line, left to right, without overlap: a name is a
-// word character followed by word characters or "-", optional white space
-// around "=", and a value in double or single quotes or a run of characters
-// other than white space and ",".
-void scanAttributes(std::string_view line, AttributeList& out) {
-  out.clear();
+// The position of the display-name comma: the first "," outside a quoted run
+// (a quote opens a run up to the next one of its kind, or to the end).
+size_t displayNameComma(std::string_view line) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  for (const char* p = begin; p < end; ++p) {
+    const char c = *p;
+    if (c == ',') return static_cast<size_t>(p - begin);
+    if (c == '"' || c == '\'') {
+      p = static_cast<const char*>(std::memchr(p + 1, c, static_cast<size_t>(end - p - 1)));
+      if (!p) break;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Every name=value of the line, left to right, without overlap, handed to
+// `visit(name, value)`: a name is a word character followed by word
+// characters or "-", optional white space around "=", and a value in double
+// or single quotes or a run of characters other than white space and ",".
+// Returns the display-name comma (see displayNameComma), found on the way
+// while every quote before it opens a quoted value, which the scan skips as
+// that rule does; any other quote before it leaves it to displayNameComma.
+template <class Visit>
+size_t scanAttributes(std::string_view line, Visit&& visit) {
   const size_t n = line.size();
+  size_t comma = std::string_view::npos;
+  bool quotesSkipped = true;  // every quote so far opened a skipped value
   size_t i = 0;
   while (i < n) {
-    if (!hasClass(line[i], kWordByte)) {
+    const uint8_t byteClass = kAttributeBytes[static_cast<unsigned char>(line[i])];
+    if ((byteClass & kWordByte) == 0) {
+      if (comma == std::string_view::npos && quotesSkipped) {
+        if (byteClass & kCommaByte) comma = i;
+        if (byteClass & kQuoteByte) quotesSkipped = false;
+      }
       ++i;
       continue;
     }
@@ -79,41 +108,38 @@ void scanAttributes(std::string_view line, AttributeList& out) {
           static_cast<const char*>(std::memchr(line.data() + j + 1, quote, n - j - 1));
       if (found) {
         const auto close = static_cast<size_t>(found - line.data());
-        out.emplace_back(line.substr(nameStart, nameEnd - nameStart),
-                         line.substr(j + 1, close - j - 1));
+        visit(line.substr(nameStart, nameEnd - nameStart), line.substr(j + 1, close - j - 1));
         i = close + 1;
         continue;
       }
     }
     size_t k = j;
-    while (k < n && line[k] != ',' && ecmaSpaceAt(line, k) == 0) ++k;
+    bool quoted = false;
+    while (k < n && line[k] != ',' && ecmaSpaceAt(line, k) == 0) {
+      quoted = quoted || hasClass(line[k], kQuoteByte);
+      ++k;
+    }
     if (k == j) {
       i = nameEnd;
       continue;
     }
-    out.emplace_back(line.substr(nameStart, nameEnd - nameStart), line.substr(j, k - j));
+    if (quoted) quotesSkipped = false;
+    visit(line.substr(nameStart, nameEnd - nameStart), line.substr(j, k - j));
     i = k;
   }
+  if (comma == std::string_view::npos && !quotesSkipped) return displayNameComma(line);
+  return comma;
 }
 
 bool isCatchupName(std::string_view name) {
   return name.starts_with("catchup") || name == "timeshift";
 }
 
-// The position of the display-name comma: the first "," outside a quoted run
-// (a quote opens a run up to the next one of its kind, or to the end).
-size_t displayNameComma(std::string_view line) {
-  const char* const begin = line.data();
-  const char* const end = begin + line.size();
-  for (const char* p = begin; p < end; ++p) {
-    const char c = *p;
-    if (c == ',') return static_cast<size_t>(p - begin);
-    if (c == '"' || c == '\'') {
-      p = static_cast<const char*>(std::memchr(p + 1, c, static_cast<size_t>(end - p - 1)));
-      if (!p) break;
-    }
-  }
-  return std::string_view::npos;
+// The catch-up attributes of a line (later names replacing earlier ones).
+void addCatchupAttributes(std::string_view line, M3uAttributes& out) {
+  scanAttributes(line, [&](std::string_view name, std::string_view value) {
+    if (isCatchupName(name)) out[std::string(name)] = std::string(value);
+  });
 }
 
 // What a playlist owns besides its entries.
@@ -158,34 +184,32 @@ class PlaylistReader {
 
   PlaylistStorage& storage_;
   M3uPlaylist::Entries& entries_;
-  AttributeList scratch_;
   M3uAttributes headerCatchup_;
   StreamHeaders pendingHeaders_;
   std::string nameScratch_;
 };
 
 void PlaylistReader::addEntry(std::string_view extinfLine, std::string_view urlLine) {
-  scanAttributes(extinfLine, scratch_);
   // The attributes an entry reads, in one pass (a later one replaces an
   // earlier one of the same name).
   std::string_view tvgId, tvgName, tvgLogo, groupTitle;
   bool entryCatchup = false;
-  for (const auto& [name, value] : scratch_) {
-    if (name == "tvg-id") {
-      tvgId = value;
-    } else if (name == "tvg-name") {
-      tvgName = value;
-    } else if (name == "tvg-logo") {
-      tvgLogo = value;
-    } else if (name == "group-title") {
-      groupTitle = value;
-    } else {
-      entryCatchup = entryCatchup || isCatchupName(name);
-    }
-  }
+  const size_t comma =
+      scanAttributes(extinfLine, [&](std::string_view name, std::string_view value) {
+        if (name == "tvg-id") {
+          tvgId = value;
+        } else if (name == "tvg-name") {
+          tvgName = value;
+        } else if (name == "tvg-logo") {
+          tvgLogo = value;
+        } else if (name == "group-title") {
+          groupTitle = value;
+        } else {
+          entryCatchup = entryCatchup || isCatchupName(name);
+        }
+      });
 
   std::string_view rawName;
-  const size_t comma = displayNameComma(extinfLine);
   if (comma != std::string_view::npos) {
     rawName = ecmaTrimView(extinfLine.substr(comma + 1));
   } else {
@@ -228,21 +252,11 @@ void PlaylistReader::addEntry(std::string_view extinfLine, std::string_view urlL
     options.headers = std::move(headers);
   } else {
     M3uAttributes catchup = headerCatchup_;
-    for (const auto& [name, value] : scratch_) {
-      if (isCatchupName(name)) catchup[std::string(name)] = std::string(value);
-    }
+    addCatchupAttributes(extinfLine, catchup);
     options = M3uPlaybackOptions::fromPlaylist(catchup, std::move(headers), playbackUrl);
   }
   entry.playbackOptions = &options;
   entries_.push_back(entry);
-}
-
-M3uAttributes catchupOnly(const AttributeList& list) {
-  M3uAttributes out;
-  for (const auto& [name, value] : list) {
-    if (isCatchupName(name)) out[std::string(name)] = std::string(value);
-  }
-  return out;
 }
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -286,8 +300,8 @@ void PlaylistReader::read(std::string_view text) {
 
     if (line[0] == '#') {
       if (line.starts_with("#EXTM3U")) {
-        scanAttributes(line, scratch_);
-        headerCatchup_ = catchupOnly(scratch_);
+        headerCatchup_.clear();
+        addCatchupAttributes(line, headerCatchup_);
       } else if (line.starts_with("#EXTINF:")) {
         pending = line;
         hasPending = true;
@@ -308,10 +322,10 @@ void PlaylistReader::read(std::string_view text) {
 }  // namespace
 
 M3uAttributes M3uParser::_attributes(std::string_view line) {
-  AttributeList list;
-  scanAttributes(line, list);
   M3uAttributes out;
-  for (const auto& [name, value] : list) out[std::string(name)] = std::string(value);
+  scanAttributes(line, [&](std::string_view name, std::string_view value) {
+    out[std::string(name)] = std::string(value);
+  });
   return out;
 }
 

@@ -81,6 +81,28 @@ TEST(M3uParserParse, CatchupAttributesOfTheHeaderApplyToEveryEntry) {
   EXPECT_TRUE(entries[2].playbackOptions->disabled);
 }
 
+// The display name starts after the first comma outside every quoted run,
+// whether the quote opens an attribute value or stands alone.
+TEST(M3uParserParse, DisplayNameFollowsTheFirstCommaOutsideQuotes) {
+  const struct {
+    const char* extinf;
+    const char* rawName;
+  } cases[] = {
+      {"#EXTINF:-1 tvg-name=\"A, B\" group-title='C, D',Shown", "Shown"},
+      {"#EXTINF:-1 \"stray, run\" tvg-id=x,Shown", "Shown"},
+      {"#EXTINF:-1 a=b\"c, d\" e,Shown", "Shown"},
+      {"#EXTINF:-1 tvg-name=Fallback 'open, never closed", "Fallback"},
+      {"#EXTINF:-1 tvg-name=\"Fallback\" tvg-id=\"open, never closed", "Fallback"},
+      {"#EXTINF:-1 tvg-id=1,Na\"me, with 'quotes", "Na\"me, with 'quotes"},
+      {"#EXTINF:-1 x = \"spaced, value\" ,  Shown  ", "Shown"},
+  };
+  for (const auto& c : cases) {
+    const auto entries = M3uParser::parse(std::string(c.extinf) + "\nhttp://s/1.ts\n");
+    ASSERT_EQ(entries.size(), 1u) << c.extinf;
+    EXPECT_EQ(entries[0].rawName, c.rawName) << c.extinf;
+  }
+}
+
 TEST(M3uParserAttributes, QuotedBareAndCaseSensitiveNames) {
   const auto a = M3uParser::_attributes(
       "#EXTINF:-1 tvg-id=\"x,y\" TVG-ID=upper tvg-logo = 'l' bare=1,Name tail=2 tvg-id=\"last\"");
