@@ -1,8 +1,10 @@
 // The line grammar of extended M3U playlists: one pass over the text with
-// string views; no regular expression runs per line.
+// string views (a large text in stretches read side by side); no regular
+// expression runs per line.
 #include "models/m3u/m3u_playlist.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +14,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
+#include <thread>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "base/text/ascii_text.h"
 #include "base/text/ecma_space.h"
@@ -142,6 +149,14 @@ void addCatchupAttributes(std::string_view line, M3uAttributes& out) {
   });
 }
 
+// What one reader makes besides its entries: texts that are no slice of
+// the playlist's text (rewritten names, lines with a BOM) and the options of
+// entries that carry any.
+struct ReaderStore {
+  TextArena rewritten;
+  std::deque<M3uPlaybackOptions> options;
+};
+
 // What a playlist owns besides its entries.
 struct PlaylistStorage {
   PlaylistStorage() = default;
@@ -165,25 +180,41 @@ struct PlaylistStorage {
   std::string owned;      // the text when it is not the mapped file
   void* mapped = nullptr;
   size_t mappedSize = 0;
-  TextArena rewritten;  // texts not a slice of `text` (rewritten names, lines with a BOM)
-  // The options of entries that carry any; every other entry shares `none`.
-  std::deque<M3uPlaybackOptions> options;
+  std::deque<ReaderStore> readers;  // one per stretch read
+  // Every entry without options of its own shares `none`.
   const M3uPlaybackOptions none{};
 };
 
-// Reads the entries of one decoded text into a playlist's storage.
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Reads the entries of one stretch of a decoded text into the places given.
 class PlaylistReader {
  public:
-  PlaylistReader(PlaylistStorage& storage, M3uPlaylist::Entries& entries)
-      : storage_(storage), entries_(entries) {}
+  PlaylistReader(ReaderStore& store, const M3uPlaybackOptions& none, M3uEntry* out, size_t capacity,
+                 M3uAttributes headerCatchup)
+      : store_(store),
+        none_(none),
+        out_(out),
+        capacity_(capacity),
+        headerCatchup_(std::move(headerCatchup)) {}
 
+  // Throws std::length_error rather than write past its places (their count
+  // is an upper bound of the entries: see EntryBound).
   void read(std::string_view text);
+  size_t count() const { return count_; }
 
  private:
   void addEntry(std::string_view extinfLine, std::string_view urlLine);
+  void put(const M3uEntry& entry) {
+    if (count_ == capacity_) throw std::length_error("More playlist entries than entry lines");
+    out_[count_++] = entry;
+  }
 
-  PlaylistStorage& storage_;
-  M3uPlaylist::Entries& entries_;
+  ReaderStore& store_;
+  const M3uPlaybackOptions& none_;
+  M3uEntry* out_;
+  size_t capacity_;
+  size_t count_ = 0;
   M3uAttributes headerCatchup_;
   StreamHeaders pendingHeaders_;
   std::string nameScratch_;
@@ -227,14 +258,14 @@ void PlaylistReader::addEntry(std::string_view extinfLine, std::string_view urlL
   const std::string_view name = cleanDisplayName(rawName, nameScratch_);
   const bool slice =
       name.data() >= rawName.data() && name.data() + name.size() <= rawName.data() + rawName.size();
-  entry.name = slice || name.empty() ? name : storage_.rewritten.keep(name);
+  entry.name = slice || name.empty() ? name : store_.rewritten.keep(name);
   entry.type = M3uParser::detectType(entry.groupTitle, entry.name);
 
   const size_t pipe = urlLine.find('|');
   if (!entryCatchup && headerCatchup_.empty() && pipe == std::string_view::npos &&
       pendingHeaders_.empty()) {
-    entry.playbackOptions = &storage_.none;
-    entries_.push_back(entry);
+    entry.playbackOptions = &none_;
+    put(entry);
     return;
   }
 
@@ -246,7 +277,7 @@ void PlaylistReader::addEntry(std::string_view extinfLine, std::string_view urlL
     headers.setAll(parsed.headers);
     playbackUrl = urlLine.substr(0, pipe);
   }
-  M3uPlaybackOptions& options = storage_.options.emplace_back();
+  M3uPlaybackOptions& options = store_.options.emplace_back();
   if (!entryCatchup && headerCatchup_.empty()) {
     // Without catch-up attributes there is no template, window or correction.
     options.headers = std::move(headers);
@@ -256,24 +287,22 @@ void PlaylistReader::addEntry(std::string_view extinfLine, std::string_view urlL
     options = M3uPlaybackOptions::fromPlaylist(catchup, std::move(headers), playbackUrl);
   }
   entry.playbackOptions = &options;
-  entries_.push_back(entry);
+  put(entry);
 }
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-// An upper bound of the entries: the "#EXTINF:" occurrences.
-size_t countEntryLines(std::string_view text) {
-  size_t count = 0;
-  for (size_t at = text.find("#EXTINF:"); at != std::string_view::npos;
-       at = text.find("#EXTINF:", at + 8)) {
-    ++count;
+// A line of the text as the reader takes it: its first byte order mark
+// dropped (the result then lives in `rewritten`), white space trimmed.
+std::string_view readerLine(std::string_view line, size_t bom, TextArena& rewritten) {
+  if (bom != std::string_view::npos) {
+    std::string bomFree(line.substr(0, bom));
+    bomFree.append(line.substr(bom + kBom.size()));
+    line = rewritten.keep(bomFree);
   }
-  return count;
+  return ecmaTrimView(line);
 }
 
 void PlaylistReader::read(std::string_view text) {
-  entries_.reserve(countEntryLines(text));  // one allocation, no growth copies
-  std::string_view pending;                 // the pending "#EXTINF:" line
+  std::string_view pending;  // the pending "#EXTINF:" line
   bool hasPending = false;
   size_t nextBom = text.find(kBom);  // searched once, not per line
 
@@ -285,17 +314,13 @@ void PlaylistReader::read(std::string_view text) {
     const size_t end =
         feed ? static_cast<size_t>(static_cast<const char*>(feed) - text.data()) : size;
     std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-
-    // A byte order mark is dropped wherever it stands (the first in a line).
-    if (nextBom < end) {
-      const size_t bom = nextBom - (end - line.size());
-      std::string bomFree(line.substr(0, bom));
-      bomFree.append(line.substr(bom + kBom.size()));
-      line = storage_.rewritten.keep(bomFree);
+    size_t bom = std::string_view::npos;
+    if (nextBom < end) {  // a byte order mark is dropped wherever it stands
+      bom = nextBom - pos;
       nextBom = text.find(kBom, end);
     }
-    line = ecmaTrimView(line);
+    pos = end + 1;
+    line = readerLine(line, bom, store_.rewritten);
     if (line.empty()) continue;
 
     if (line[0] == '#') {
@@ -315,11 +340,189 @@ void PlaylistReader::read(std::string_view text) {
     addEntry(pending, line);
     hasPending = false;
   }
-  // The count was an upper bound; give back a large excess only.
-  if (entries_.capacity() - entries_.size() > entries_.size() / 8) entries_.shrink_to_fit();
+}
+
+// An upper bound of the entries of a stretch, and where header lines may
+// stand in it. An entry comes from a line that starts with "#EXTINF:" once
+// its first byte order mark is dropped: the line holds "#EXTINF:" as
+// written, or a mark. Only such a line holds a header the same way.
+struct EntryBound {
+  size_t entries = 0;
+  std::vector<size_t> headerCandidates;  // positions inside possible header lines
+};
+
+EntryBound boundEntries(std::string_view text) {
+  EntryBound bound;
+  for (size_t at = text.find('#'); at != std::string_view::npos; at = text.find('#', at + 1)) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("#EXTINF:")) {
+      ++bound.entries;
+    } else if (rest.starts_with("#EXTM3U")) {
+      bound.headerCandidates.push_back(at);
+    }
+  }
+  for (size_t at = text.find(kBom); at != std::string_view::npos;
+       at = text.find(kBom, at + kBom.size())) {
+    ++bound.entries;
+    bound.headerCandidates.push_back(at);
+  }
+  std::sort(bound.headerCandidates.begin(), bound.headerCandidates.end());
+  return bound;
+}
+
+// The catch-up attributes of the last header line among `candidates` (sorted
+// positions in `text`), or none when no candidate is in a header line.
+std::optional<M3uAttributes> lastHeader(std::string_view text,
+                                        const std::vector<size_t>& candidates) {
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    const size_t at = *it;
+    const size_t feedBefore = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    const size_t lineStart = feedBefore == std::string_view::npos ? 0 : feedBefore + 1;
+    const size_t feedAfter = text.find('\n', at);
+    const size_t lineEnd = feedAfter == std::string_view::npos ? text.size() : feedAfter;
+    const std::string_view raw = text.substr(lineStart, lineEnd - lineStart);
+    TextArena scratch;
+    const std::string_view line = readerLine(raw, raw.find(kBom), scratch);
+    if (!line.starts_with("#EXTM3U")) continue;
+    M3uAttributes catchup;
+    addCatchupAttributes(line, catchup);
+    return catchup;
+  }
+  return std::nullopt;
+}
+
+// The threads this process may run on, at most `limit`.
+size_t usableThreads(size_t limit) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int count = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  return std::clamp<size_t>(static_cast<size_t>(count), 1, limit);
+}
+
+// Texts below this size are read on the calling thread alone; above, each
+// thread reads a stretch of at least this size.
+constexpr size_t kStretchBytes = size_t{4} << 20;
+constexpr size_t kMaxThreads = 4;
+
+// Reads `storage.text` into `entries`, in stretches on up to `threads`
+// threads. Each stretch but the first starts at an "#EXTINF:" line, where a
+// reader holds nothing from the lines before it but the last header's
+// catch-up attributes; those are found first, so every entry reads as in one
+// pass over the whole text.
+void readEntries(PlaylistStorage& storage, M3uEntries& entries, size_t threads) {
+  const std::string_view text = storage.text;
+  if (threads == 0) threads = usableThreads(kMaxThreads);
+  threads = std::clamp<size_t>(text.size() / kStretchBytes, 1, threads);
+
+  std::vector<size_t> starts{0};
+  for (size_t t = 1; t < threads; ++t) {
+    const size_t at = text.find("\n#EXTINF:", std::max(starts.back(), t * text.size() / threads));
+    if (at == std::string_view::npos) break;
+    starts.push_back(at + 1);
+  }
+  const size_t stretches = starts.size();
+  starts.push_back(text.size());
+  auto stretchText = [&](size_t k) { return text.substr(starts[k], starts[k + 1] - starts[k]); };
+
+  // Runs `work(k)` for every stretch, the first on this thread; rethrows the
+  // first failure once all are done.
+  auto eachStretch = [&](auto work) {
+    std::vector<std::exception_ptr> failures(stretches);
+    std::vector<std::thread> workers;
+    workers.reserve(stretches - 1);
+    for (size_t k = 1; k < stretches; ++k) {
+      workers.emplace_back([&, k] {
+        try {
+          work(k);
+        } catch (...) {
+          failures[k] = std::current_exception();
+        }
+      });
+    }
+    try {
+      work(0);
+    } catch (...) {
+      failures[0] = std::current_exception();
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+  };
+
+  std::vector<EntryBound> bounds(stretches);
+  eachStretch([&](size_t k) { bounds[k] = boundEntries(stretchText(k)); });
+
+  // Where each stretch writes, and the header in force where it starts.
+  std::vector<size_t> offsets(stretches + 1, 0);
+  std::vector<M3uAttributes> headerAtStart(stretches);
+  for (size_t k = 0; k < stretches; ++k) {
+    offsets[k + 1] = offsets[k] + bounds[k].entries;
+    if (k + 1 < stretches) {
+      std::optional<M3uAttributes> last = lastHeader(stretchText(k), bounds[k].headerCandidates);
+      headerAtStart[k + 1] = last ? std::move(*last) : headerAtStart[k];
+    }
+  }
+  bounds.clear();
+
+  entries = M3uEntries(offsets[stretches]);
+  for (size_t k = 0; k < stretches; ++k) storage.readers.emplace_back();
+  std::vector<size_t> counts(stretches, 0);
+  eachStretch([&](size_t k) {
+    PlaylistReader reader(storage.readers[k], storage.none, entries.writable() + offsets[k],
+                          offsets[k + 1] - offsets[k], std::move(headerAtStart[k]));
+    reader.read(stretchText(k));
+    counts[k] = reader.count();
+  });
+
+  // The stretches' entries, closed up.
+  size_t size = counts[0];
+  for (size_t k = 1; k < stretches; ++k) {
+    if (offsets[k] != size && counts[k] > 0) {
+      std::memmove(static_cast<void*>(entries.writable() + size), entries.writable() + offsets[k],
+                   counts[k] * sizeof(M3uEntry));
+    }
+    size += counts[k];
+  }
+  entries.finish(size);
 }
 
 }  // namespace
+
+static_assert(std::is_trivially_copyable_v<M3uEntry>, "entries are copied as bytes");
+
+M3uEntries::M3uEntries(size_t capacity) : capacity_(capacity) {
+  if (capacity_ > 0) data_ = LargePageAllocator<M3uEntry>().allocate(capacity_);
+}
+
+M3uEntries::M3uEntries(M3uEntries&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+M3uEntries& M3uEntries::operator=(M3uEntries&& other) noexcept {
+  if (this != &other) {
+    if (data_) LargePageAllocator<M3uEntry>().deallocate(data_, capacity_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+M3uEntries::~M3uEntries() {
+  if (data_) LargePageAllocator<M3uEntry>().deallocate(data_, capacity_);
+}
+
+void M3uEntries::finish(size_t size) {
+  size_ = size;
+  // The count was an upper bound; give back a large excess only.
+  if (capacity_ - size_ <= size_ / 8) return;
+  M3uEntries exact(size_);
+  if (size_ > 0) std::memcpy(static_cast<void*>(exact.data_), data_, size_ * sizeof(M3uEntry));
+  exact.size_ = size_;
+  *this = std::move(exact);
+}
 
 M3uAttributes M3uParser::_attributes(std::string_view line) {
   M3uAttributes out;
@@ -336,17 +539,17 @@ M3uPlaylist::M3uPlaylist(M3uPlaylist&&) noexcept = default;
 M3uPlaylist& M3uPlaylist::operator=(M3uPlaylist&&) noexcept = default;
 M3uPlaylist::~M3uPlaylist() = default;
 
-M3uPlaylist M3uPlaylist::read(std::string bytes) {
+M3uPlaylist M3uPlaylist::read(std::string bytes, size_t threads) {
   M3uPlaylist playlist;
   playlist.storage_ = std::make_unique<Storage>();
   Storage& storage = *playlist.storage_;
   storage.owned = std::move(bytes);
   storage.decode(storage.owned);
-  PlaylistReader(storage, playlist.entries_).read(storage.text);
+  readEntries(storage, playlist.entries_, threads);
   return playlist;
 }
 
-M3uPlaylist M3uPlaylist::readFile(const std::string& path) {
+M3uPlaylist M3uPlaylist::readFile(const std::string& path, size_t threads) {
   M3uPlaylist playlist;
   playlist.storage_ = std::make_unique<Storage>();
   Storage& storage = *playlist.storage_;
@@ -376,7 +579,7 @@ M3uPlaylist M3uPlaylist::readFile(const std::string& path) {
     ::munmap(storage.mapped, storage.mappedSize);
     storage.mapped = nullptr;
   }
-  PlaylistReader(storage, playlist.entries_).read(storage.text);
+  readEntries(storage, playlist.entries_, threads);
   return playlist;
 }
 
