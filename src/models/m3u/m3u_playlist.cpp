@@ -424,26 +424,30 @@ void readEntries(PlaylistStorage& storage, M3uEntries& entries, size_t threads) 
   starts.push_back(text.size());
   auto stretchText = [&](size_t k) { return text.substr(starts[k], starts[k + 1] - starts[k]); };
 
-  // Runs `work(k)` for every stretch, the first on this thread; rethrows the
-  // first failure once all are done.
+  // Runs `work(k)` for every stretch, the first on this thread (and those
+  // no thread could be started for); rethrows the first failure once all
+  // are done.
   auto eachStretch = [&](auto work) {
     std::vector<std::exception_ptr> failures(stretches);
+    auto run = [&](size_t k) {
+      try {
+        work(k);
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
+    };
     std::vector<std::thread> workers;
     workers.reserve(stretches - 1);
-    for (size_t k = 1; k < stretches; ++k) {
-      workers.emplace_back([&, k] {
-        try {
-          work(k);
-        } catch (...) {
-          failures[k] = std::current_exception();
-        }
-      });
+    size_t threaded = 1;
+    for (; threaded < stretches; ++threaded) {
+      try {
+        workers.emplace_back(run, threaded);
+      } catch (const std::system_error&) {
+        break;
+      }
     }
-    try {
-      work(0);
-    } catch (...) {
-      failures[0] = std::current_exception();
-    }
+    run(0);
+    for (size_t k = threaded; k < stretches; ++k) run(k);
     for (std::thread& worker : workers) worker.join();
     for (const std::exception_ptr& failure : failures) {
       if (failure) std::rethrow_exception(failure);
