@@ -199,7 +199,7 @@ class PlaylistReader {
         headerCatchup_(std::move(headerCatchup)) {}
 
   // Throws std::length_error rather than write past its places (their count
-  // is an upper bound of the entries: see EntryBound).
+  // is an upper bound of the entries: see StretchScan).
   void read(std::string_view text);
   size_t count() const { return count_; }
 
@@ -342,53 +342,78 @@ void PlaylistReader::read(std::string_view text) {
   }
 }
 
-// An upper bound of the entries of a stretch, and where header lines may
-// stand in it. An entry comes from a line that starts with "#EXTINF:" once
-// its first byte order mark is dropped: the line holds "#EXTINF:" as
-// written, or a mark. Only such a line holds a header the same way.
-struct EntryBound {
+// The line of `text` around position `at`: [start, end).
+std::pair<size_t, size_t> lineAround(std::string_view text, size_t at) {
+  const size_t feedBefore = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+  const size_t feedAfter = text.find('\n', at);
+  return {feedBefore == std::string_view::npos ? 0 : feedBefore + 1,
+          feedAfter == std::string_view::npos ? text.size() : feedAfter};
+}
+
+// Whether the line `raw` starts with `prefix` (short, ASCII) as the reader
+// takes it (readerLine), without building that line.
+bool readerLineStartsWith(std::string_view raw, std::string_view prefix) {
+  const size_t bom = raw.find(kBom);
+  if (bom == std::string_view::npos) return ecmaTrimView(raw).starts_with(prefix);
+  // The text is well-formed UTF-8, so dropping the mark joins no bytes into
+  // a new character: the line is the head's text from its first non-space,
+  // then the tail; or the tail's, when the head is all white space.
+  const std::string_view head = raw.substr(0, bom);
+  const std::string_view tail = raw.substr(bom + kBom.size());
+  const std::string_view headText = ecmaTrimView(head);
+  if (headText.empty()) return ecmaTrimView(tail).starts_with(prefix);
+  const std::string_view from = head.substr(static_cast<size_t>(headText.data() - head.data()));
+  std::string start(from.substr(0, prefix.size()));
+  start.append(tail.substr(0, prefix.size()));
+  return std::string_view(start).starts_with(prefix);
+}
+
+// An upper bound of the entries of a stretch, and its last header line. An
+// entry comes from a line that starts with "#EXTINF:" once its first byte
+// order mark is dropped: a line that holds "#EXTINF:" as written, or one with
+// a mark. A header line holds "#EXTM3U" as written, or a mark. Each line is
+// looked at once at most, so the scan stays linear.
+struct StretchScan {
   size_t entries = 0;
-  std::vector<size_t> headerCandidates;  // positions inside possible header lines
+  size_t lastHeader = std::string_view::npos;  // start of the last header line
 };
 
-EntryBound boundEntries(std::string_view text) {
-  EntryBound bound;
+StretchScan scanStretch(std::string_view text) {
+  StretchScan scan;
+  auto noteHeader = [&](size_t lineStart) {
+    if (scan.lastHeader == std::string_view::npos || lineStart > scan.lastHeader) {
+      scan.lastHeader = lineStart;
+    }
+  };
   for (size_t at = text.find('#'); at != std::string_view::npos; at = text.find('#', at + 1)) {
     const std::string_view rest = text.substr(at);
     if (rest.starts_with("#EXTINF:")) {
-      ++bound.entries;
+      ++scan.entries;
     } else if (rest.starts_with("#EXTM3U")) {
-      bound.headerCandidates.push_back(at);
+      const auto [start, end] = lineAround(text, at);
+      if (readerLineStartsWith(text.substr(start, end - start), "#EXTM3U")) noteHeader(start);
+      at = end;  // the rest of the line adds no header
     }
   }
-  for (size_t at = text.find(kBom); at != std::string_view::npos;
-       at = text.find(kBom, at + kBom.size())) {
-    ++bound.entries;
-    bound.headerCandidates.push_back(at);
+  // Lines with a mark, the first of each.
+  for (size_t at = text.find(kBom); at != std::string_view::npos;) {
+    const auto [start, end] = lineAround(text, at);
+    const std::string_view line = text.substr(start, end - start);
+    if (readerLineStartsWith(line, "#EXTINF:")) ++scan.entries;
+    if (readerLineStartsWith(line, "#EXTM3U")) noteHeader(start);
+    at = end < text.size() ? text.find(kBom, end + 1) : std::string_view::npos;
   }
-  std::sort(bound.headerCandidates.begin(), bound.headerCandidates.end());
-  return bound;
+  return scan;
 }
 
-// The catch-up attributes of the last header line among `candidates` (sorted
-// positions in `text`), or none when no candidate is in a header line.
-std::optional<M3uAttributes> lastHeader(std::string_view text,
-                                        const std::vector<size_t>& candidates) {
-  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-    const size_t at = *it;
-    const size_t feedBefore = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
-    const size_t lineStart = feedBefore == std::string_view::npos ? 0 : feedBefore + 1;
-    const size_t feedAfter = text.find('\n', at);
-    const size_t lineEnd = feedAfter == std::string_view::npos ? text.size() : feedAfter;
-    const std::string_view raw = text.substr(lineStart, lineEnd - lineStart);
-    TextArena scratch;
-    const std::string_view line = readerLine(raw, raw.find(kBom), scratch);
-    if (!line.starts_with("#EXTM3U")) continue;
-    M3uAttributes catchup;
-    addCatchupAttributes(line, catchup);
-    return catchup;
-  }
-  return std::nullopt;
+// The catch-up attributes of the header line that starts at `lineStart`.
+M3uAttributes headerCatchupOf(std::string_view text, size_t lineStart) {
+  const auto [start, end] = lineAround(text, lineStart);
+  const std::string_view raw = text.substr(start, end - start);
+  TextArena scratch;
+  M3uAttributes catchup;
+  addCatchupAttributes(readerLine(raw, raw.find(kBom), scratch), catchup);
+  return catchup;
 }
 
 // The threads this process may run on, at most `limit`.
@@ -454,20 +479,20 @@ void readEntries(PlaylistStorage& storage, M3uEntries& entries, size_t threads) 
     }
   };
 
-  std::vector<EntryBound> bounds(stretches);
-  eachStretch([&](size_t k) { bounds[k] = boundEntries(stretchText(k)); });
+  std::vector<StretchScan> scans(stretches);
+  eachStretch([&](size_t k) { scans[k] = scanStretch(stretchText(k)); });
 
   // Where each stretch writes, and the header in force where it starts.
   std::vector<size_t> offsets(stretches + 1, 0);
   std::vector<M3uAttributes> headerAtStart(stretches);
   for (size_t k = 0; k < stretches; ++k) {
-    offsets[k + 1] = offsets[k] + bounds[k].entries;
+    offsets[k + 1] = offsets[k] + scans[k].entries;
     if (k + 1 < stretches) {
-      std::optional<M3uAttributes> last = lastHeader(stretchText(k), bounds[k].headerCandidates);
-      headerAtStart[k + 1] = last ? std::move(*last) : headerAtStart[k];
+      headerAtStart[k + 1] = scans[k].lastHeader == std::string_view::npos
+                                 ? headerAtStart[k]
+                                 : headerCatchupOf(stretchText(k), scans[k].lastHeader);
     }
   }
-  bounds.clear();
 
   entries = M3uEntries(offsets[stretches]);
   for (size_t k = 0; k < stretches; ++k) storage.readers.emplace_back();
