@@ -196,6 +196,10 @@ TEST(M3uPlaylist, StretchesReadSideBySideGiveTheEntriesOfOnePass) {
     }
     if (i % 13 == 0) {
       text += "#EXT" + bom + "INF:-1 tvg-id=\"b" + n + "\",Marked " + n + " HD\n";
+    } else if (i % 29 == 0) {
+      text += bom + bom + "#EXTINF" + bom + ":-1,Marks " + n + "\n";
+    } else if (i % 31 == 0) {
+      text += "x #EXTM3U #EXTINF:-1,Not an entry\n";
     } else if (i % 17 == 0) {
       text += "#EXTINF:-1 tvg-name=\"Named, " + n + "\" catchup-days=\"1\"\n";
     } else {
