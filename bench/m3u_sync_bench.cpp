@@ -2,8 +2,8 @@
 // on loopback by the stand-in panel in a process of its own: the full sync
 // into an empty database, then the re-sync of the unchanged playlist. Reports
 // the wall time, the time of each phase (download, parse, upsert, push) and
-// the peak RSS of each run. Targets: full sync under 8 s, unchanged re-sync
-// under 1.5 s, peak RSS under 400 MB.
+// the peak RSS of each run. Targets: full sync under 5 s, unchanged re-sync
+// under 0.5 s, peak RSS under 400 MB.
 //
 // OMBRIX_BENCH_PLAYLIST=FILE syncs that playlist (e.g. the side-by-side
 // harness's playlist.m3u); without it, a playlist of the same shape is

@@ -261,6 +261,11 @@ std::string_view extractQuality(std::string_view name) {
     size_t j = i;
     while (j < name.size() && isAsciiWordChar(name[j])) ++j;
     const std::string_view word = name.substr(i, j - i);
+    i = j;
+    // Every quality word ends in D, Q, K or P (any case): most words are no
+    // candidate by their last byte alone.
+    const char last = asciiUpper(word.back());
+    if (last != 'D' && last != 'Q' && last != 'K' && last != 'P') continue;
     switch (word.size()) {  // a word spells at most one of the quality words
       case 2:
         if (equalsAsciiUpper(word, "HD") || equalsAsciiUpper(word, "HQ")) return "720p";
@@ -281,7 +286,6 @@ std::string_view extractQuality(std::string_view name) {
       default:
         break;
     }
-    i = j;
   }
   return {};
 }

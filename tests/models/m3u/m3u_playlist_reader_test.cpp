@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <tuple>
 
 #include "base/text/utf8_lenient.h"
 #include "models/m3u/m3u_parser.h"
@@ -81,6 +82,28 @@ TEST(M3uParserParse, CatchupAttributesOfTheHeaderApplyToEveryEntry) {
   EXPECT_TRUE(entries[2].playbackOptions->disabled);
 }
 
+// The display name starts after the first comma outside every quoted run,
+// whether the quote opens an attribute value or stands alone.
+TEST(M3uParserParse, DisplayNameFollowsTheFirstCommaOutsideQuotes) {
+  const struct {
+    const char* extinf;
+    const char* rawName;
+  } cases[] = {
+      {"#EXTINF:-1 tvg-name=\"A, B\" group-title='C, D',Shown", "Shown"},
+      {"#EXTINF:-1 \"stray, run\" tvg-id=x,Shown", "Shown"},
+      {"#EXTINF:-1 a=b\"c, d\" e,Shown", "Shown"},
+      {"#EXTINF:-1 tvg-name=Fallback 'open, never closed", "Fallback"},
+      {"#EXTINF:-1 tvg-name=\"Fallback\" tvg-id=\"open, never closed", "Fallback"},
+      {"#EXTINF:-1 tvg-id=1,Na\"me, with 'quotes", "Na\"me, with 'quotes"},
+      {"#EXTINF:-1 x = \"spaced, value\" ,  Shown  ", "Shown"},
+  };
+  for (const auto& c : cases) {
+    const auto entries = M3uParser::parse(std::string(c.extinf) + "\nhttp://s/1.ts\n");
+    ASSERT_EQ(entries.size(), 1u) << c.extinf;
+    EXPECT_EQ(entries[0].rawName, c.rawName) << c.extinf;
+  }
+}
+
 TEST(M3uParserAttributes, QuotedBareAndCaseSensitiveNames) {
   const auto a = M3uParser::_attributes(
       "#EXTINF:-1 tvg-id=\"x,y\" TVG-ID=upper tvg-logo = 'l' bare=1,Name tail=2 tvg-id=\"last\"");
@@ -153,6 +176,57 @@ TEST(M3uPlaylist, ReadFileGivesTheEntriesOfTheDecodedText) {
   std::ofstream(dir / "empty.m3u").close();
   EXPECT_TRUE(M3uPlaylist::readFile((dir / "empty.m3u").string()).empty());
   EXPECT_THROW(M3uPlaylist::readFile((dir / "missing.m3u").string()), std::system_error);
+}
+
+// A large text is read in stretches side by side: header lines (catch-up for
+// the entries after them), byte order marks inside keywords, option lines,
+// dropped and rewritten entries anywhere give what one pass gives.
+TEST(M3uPlaylist, StretchesReadSideBySideGiveTheEntriesOfOnePass) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string text = "#EXTM3U catchup=\"shift\" catchup-days=\"2\"\n";
+  for (int i = 0; text.size() < (size_t{18} << 20); ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 97 == 0) {
+      text += "#EXT" + bom + "M3U catchup=\"shift\" catchup-days=\"" + std::to_string(1 + i % 5) +
+              "\"\n";
+    } else if (i % 997 == 0) {
+      text += "  " + bom + "#EXTM3U\n";
+    } else if (i % 89 == 0) {
+      text += "x #EXTM3U catchup-days=\"9\"\n";
+    }
+    if (i % 13 == 0) {
+      text += "#EXT" + bom + "INF:-1 tvg-id=\"b" + n + "\",Marked " + n + " HD\n";
+    } else if (i % 29 == 0) {
+      text += bom + bom + "#EXTINF" + bom + ":-1,Marks " + n + "\n";
+    } else if (i % 31 == 0) {
+      text += "x #EXTM3U #EXTINF:-1,Not an entry\n";
+    } else if (i % 17 == 0) {
+      text += "#EXTINF:-1 tvg-name=\"Named, " + n + "\" catchup-days=\"1\"\n";
+    } else {
+      text += "#EXTINF:-1 tvg-id=\"t" + std::to_string(i % 900) + "\" group-title=\"VOD " +
+              std::to_string(i % 11) + "\",Film " + n + " 2001 FHD\n";
+    }
+    if (i % 7 == 0) text += "#EXTVLCOPT:http-user-agent=Agent " + n + "\n";
+    if (i % 19 != 0) text += "http://s/" + n + ".ts" + (i % 23 == 0 ? "|Referer=r" : "") + "\n";
+  }
+
+  const M3uPlaylist one = M3uPlaylist::read(text, 1);
+  const M3uPlaylist several = M3uPlaylist::read(text, 4);
+  ASSERT_GT(one.size(), 100000u);
+  ASSERT_EQ(several.size(), one.size());
+  size_t withCatchup = 0;
+  for (size_t i = 0; i < one.size(); ++i) {
+    const M3uEntry& a = one[i];
+    const M3uEntry& b = several[i];
+    ASSERT_EQ(
+        std::tie(a.name, a.rawName, a.url, a.tvgId, a.tvgLogo, a.groupTitle, a.type, a.quality),
+        std::tie(b.name, b.rawName, b.url, b.tvgId, b.tvgLogo, b.groupTitle, b.type, b.quality))
+        << "entry " << i;
+    ASSERT_EQ(*a.playbackOptions, *b.playbackOptions) << "entry " << i;
+    withCatchup += a.playbackOptions->days > 0 ? 1 : 0;
+  }
+  EXPECT_GT(withCatchup, 1000u);
+  EXPECT_LT(withCatchup, one.size());
 }
 
 TEST(M3uPlaylist, EntriesStayValidWhenThePlaylistMoves) {
