@@ -23,8 +23,12 @@
 
 namespace ombrix {
 
-void ChannelPagesNotifier::stopIfGone(const std::weak_ptr<int>& alive) {
-  if (alive.expired()) throw std::runtime_error("the category page is gone");
+ChannelPagesNotifier::Lifetime ChannelPagesNotifier::lifetime() const {
+  return {alive_, ref().container().aliveToken()};
+}
+
+void ChannelPagesNotifier::stopIfGone(const Lifetime& alive) {
+  if (alive.gone()) throw std::runtime_error("the category page is gone");
 }
 
 void ChannelPagesNotifier::beginBuild() {
@@ -124,7 +128,7 @@ QCoro::Task<void> CategoryPageNotifier::setSort(std::string sortId) {
   sortId_ = std::move(sortId);
   beginBuild();
   const uint64_t current = generation();
-  const std::weak_ptr<int> alive = lifetime();
+  const Lifetime alive = lifetime();
   std::optional<CategoryPage> page;
   std::exception_ptr failure;
   try {
@@ -133,7 +137,7 @@ QCoro::Task<void> CategoryPageNotifier::setSort(std::string sortId) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (alive.expired() || !mounted() || current != generation()) co_return;
+  if (alive.gone() || !mounted() || current != generation()) co_return;
   if (failure) {
     setState(state::AsyncValue<CategoryPage>::error(failure));
   } else {
@@ -142,7 +146,7 @@ QCoro::Task<void> CategoryPageNotifier::setSort(std::string sortId) {
 }
 
 QCoro::Task<CategoryPage> CategoryPageNotifier::_fetch(int64_t page) {
-  const std::weak_ptr<int> alive = lifetime();
+  const Lifetime alive = lifetime();
   state::Ref& reference = ref();
   state::ProviderContainer& container = reference.container();
   const std::optional<int64_t> kidsAge = currentKidsAge(reference);

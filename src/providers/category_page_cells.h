@@ -44,12 +44,19 @@ class ChannelPagesNotifier : public state::AsyncNotifier<CategoryPage> {
   void refreshOnGuideRevisions(state::Ref& ref);
   uint64_t generation() const { return generation_; }
   void setPageNumber(int64_t page) { page_ = page; }
-  // Expires with the notifier: work that outlives it stops.
-  std::weak_ptr<int> lifetime() const { return alive_; }
-  // Throws once `alive` expired: a page read resumed after its cell went
-  // stops there instead of reading the cell or its container (the callers
-  // drop the answer of a gone cell).
-  static void stopIfGone(const std::weak_ptr<int>& alive);
+  // Expires with the notifier or with its container, whichever goes first: a
+  // disposed container hands its cells to a graveyard, so a cell can outlive
+  // the container it would read.
+  struct Lifetime {
+    std::weak_ptr<int> cell;
+    std::weak_ptr<bool> container;
+    bool gone() const { return cell.expired() || container.expired(); }
+  };
+  Lifetime lifetime() const;
+  // Throws once `alive` is gone: a page read resumed after its cell or its
+  // container went stops there instead of reading either (the callers drop
+  // the answer of a gone cell).
+  static void stopIfGone(const Lifetime& alive);
 
  private:
   // One page, alone: its channels only.

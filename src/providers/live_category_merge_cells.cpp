@@ -261,7 +261,7 @@ std::vector<std::string> MergedLiveCategoryPageNotifier::_categoryIds() const {
 }
 
 QCoro::Task<CategoryPage> MergedLiveCategoryPageNotifier::_fetch(int64_t page) {
-  const std::weak_ptr<int> alive = lifetime();
+  const Lifetime alive = lifetime();
   state::ProviderContainer& container = ref().container();
   std::shared_ptr<AppDatabase> db = container.read(appDatabaseProvider);
   std::shared_ptr<LocalEpgRepository> epg = container.read(localEpgRepositoryProvider);
