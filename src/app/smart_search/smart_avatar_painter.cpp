@@ -76,6 +76,16 @@ const QPainterPath& cloudPath() {
   return p;
 }
 
+// A laughing eye's arc about the eye's centre.
+const QPainterPath& laughArcPath() {
+  static const QPainterPath p = [] {
+    QPainterPath a(QPointF(-4.5, 1.5));
+    a.quadTo(0, -4.5, 4.5, 1.5);
+    return a;
+  }();
+  return p;
+}
+
 const QPainterPath& rimPath() {
   static const QPainterPath p = [] {
     QPainterPath r(QPointF(27, 56));
@@ -93,6 +103,54 @@ const QPainterPath& bodyPath() {
     return b;
   }();
   return p;
+}
+
+// The ground shadow's ellipse.
+constexpr QRectF kShadow(QPointF(21, 96), QPointF(106, 117));
+// The thought cloud's two small bubbles: centre and radius.
+constexpr std::array<std::pair<QPointF, double>, 2> kBubbles{
+    {{QPointF(80, 36), 2.0}, {QPointF(75, 41), 1.15}}};
+// The rows one band of a resampled layer may cover in the device: the
+// raster engine hands a fill of 96 spans or more to its thread pool, and a
+// band is one span a row. Its rows are the band's own and those its tilt
+// adds across the image: the body leans at most 0.2 rad and grows 5 %.
+constexpr double kBandRows = 94;
+constexpr double kMaxLean = 0.2;
+constexpr double kMaxGrow = 1.05;
+
+// Where the bands of `image` start. Each band's edge rows are sampled
+// without the neighbouring band's, so a band ends on the row, in its second
+// half, that differs least from the next one.
+std::vector<int> bandsOf(const QImage& image) {
+  const int height = image.height();
+  const int tall =
+      std::max(8, static_cast<int>((kBandRows - std::sin(kMaxLean) * image.width()) / kMaxGrow));
+  const auto step = [&image](int y) {
+    const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y - 1));
+    const auto* b = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int most = 0;
+    for (int x = 0; x < image.width(); ++x)
+      most =
+          std::max({most, std::abs(qAlpha(a[x]) - qAlpha(b[x])), std::abs(qRed(a[x]) - qRed(b[x])),
+                    std::abs(qGreen(a[x]) - qGreen(b[x])), std::abs(qBlue(a[x]) - qBlue(b[x]))});
+    return most;
+  };
+  std::vector<int> bands{0};
+  while (height - bands.back() > tall) {
+    int best = bands.back() + tall;
+    for (int y = best - 1; y > bands.back() + tall / 2; --y)
+      if (step(y) < step(best)) best = y;
+    bands.push_back(best);
+  }
+  bands.push_back(height);
+  return bands;
+}
+
+// A transparent image of `size` device pixels for a layer.
+QImage layerImage(QSize size) {
+  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
 }
 
 // The mark's frame: its square less an inner square, one band.
@@ -199,7 +257,8 @@ double SmartAvatarPainter::glance(double loop, double start) {
   return s * s;
 }
 
-SmartAvatarPainter::SmartAvatarPainter(const SmartPalette& palette) : palette_(palette) {
+SmartAvatarPainter::SmartAvatarPainter(const SmartPalette& palette, Layers layers)
+    : palette_(palette), layers_(layers) {
   ink_ = kInk;
   logoBlue_ = SmartPalette::mix(app_mark::kBlue, palette.accent, 0.27);
   bodyColors_ = {SmartPalette::mix(palette.accent, palette.foreground, 0.47),
@@ -259,6 +318,7 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
   // What this paint changes, put back at its end.
   const QTransform callerTransform = p.transform();
   const bool callerAntialiasing = p.testRenderHint(QPainter::Antialiasing);
+  const bool callerSmooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
   const double callerOpacity = p.opacity();
   const QPen callerPen = p.pen();
   const QBrush callerBrush = p.brush();
@@ -268,6 +328,7 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
   p.scale(scale, scale);
 
   const double r = clamp01(frame.reveal);
+  const bool layered = prepareLayers(p, r);
   const double bodyIn = intervalOf(r, 0.54, 1.0, easeInOutCubic);
   const double fade = intervalOf(r, 0.06, 0.58, easeInOutCubic);
   paintOutline(p, fade);
@@ -286,15 +347,22 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
                            ? e.laughing * std::sin(72 * kPi * (life - frame.laughPhase))
                            : 0;
 
-  if (bodyIn > 0) {
+  const QTransform box = p.transform();
+  if (layered) {
+    // Copied pixel for pixel: the world transform that lands on the
+    // device pixel of the shadow's corner.
+    p.setTransform(QTransform::fromTranslate(shadowLayer_.origin.x(), shadowLayer_.origin.y()) *
+                   boxToDevice_.inverted() * box);
+    p.drawImage(QPointF(0, 0), shadowLayer_.image);
+    p.setTransform(box);
+  } else if (bodyIn > 0) {
     p.setOpacity(bodyIn);
     p.setPen(Qt::NoPen);
     p.setBrush(shadowBrush_);
-    p.drawEllipse(QRectF(QPointF(21, 96), QPointF(106, 117)));
+    p.drawEllipse(kShadow);
     p.setOpacity(1);
   }
 
-  const QTransform box = p.transform();
   p.translate(
       (1.65 * lookX + sway + 2 * shake) * bodyIn + 60,
       (2 * bob + 2.7 * e.thinking - 2.7 * e.smile - 2.5 * e.greeting - 2.5 * shake) * bodyIn + 70);
@@ -303,11 +371,14 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
   const double grow = 1 + (0.009 * bob + 0.026 * shake) * bodyIn;
   p.scale(grow, grow);
   p.translate(-60, -70);
-  paintBody(p, r, bodyIn);
+  if (layered)
+    placeLayer(p, bodyLayer_);
+  else
+    paintBody(p, r, bodyIn);
   if (bodyIn > 0) paintFace(p, e, lookX, blinkAmount(life), sparkle, bodyIn);
   p.setTransform(box);
 
-  if (e.thinking > 0 && bodyIn > 0) paintThought(p, e.thinking * bodyIn, c, bob);
+  if (e.thinking > 0 && bodyIn > 0) paintThought(p, e.thinking * bodyIn, c, bob, layered);
   if (e.success > 0 && bodyIn > 0) {
     const double f = 1 - e.success;
     drawStar(p, QPointF(98 - 6 * f, 34 + 10 * f),
@@ -319,9 +390,91 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
   }
   p.setTransform(callerTransform);
   p.setRenderHint(QPainter::Antialiasing, callerAntialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, callerSmooth);
   p.setOpacity(callerOpacity);
   p.setPen(callerPen);
   p.setBrush(callerBrush);
+}
+
+bool SmartAvatarPainter::prepareLayers(const QPainter& p, double reveal) {
+  if (layers_ != Layers::cached || reveal < 1) return false;
+  const QTransform d = p.deviceTransform();
+  if (d.type() > QTransform::TxScale || d.m11() <= 0 || !qFuzzyCompare(d.m11(), d.m22()))
+    return false;
+  // The shadow is copied pixel for pixel, so its image holds the box's
+  // sub-pixel position.
+  const QPointF corner(d.dx() - std::floor(d.dx()), d.dy() - std::floor(d.dy()));
+  if (d.m11() != layerScale_ || corner != layerCorner_) {
+    layerScale_ = d.m11();
+    layerCorner_ = corner;
+    renderLayers(d);
+  }
+  boxToDevice_ = d;
+  return true;
+}
+
+void SmartAvatarPainter::renderLayers(const QTransform& boxToDevice) {
+  const double s = boxToDevice.m11();
+  const auto designLayer = [s](Layer& layer, const QRectF& bounds, auto&& paint) {
+    const QRectF area = bounds.adjusted(-2, -2, 2, 2);
+    layer.image = layerImage(QSize(static_cast<int>(std::ceil(area.width() * s)),
+                                   static_cast<int>(std::ceil(area.height() * s))));
+    layer.origin = area.topLeft();
+    QPainter lp(&layer.image);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setTransform(QTransform::fromTranslate(-area.x(), -area.y()) * QTransform::fromScale(s, s));
+    paint(lp);
+    lp.end();
+    layer.bands = bandsOf(layer.image);
+  };
+
+  const QRect shadowArea = boxToDevice.mapRect(kShadow).toAlignedRect().adjusted(-1, -1, 1, 1);
+  shadowLayer_.image = layerImage(shadowArea.size());
+  shadowLayer_.origin = shadowArea.topLeft();
+  {
+    QPainter lp(&shadowLayer_.image);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setTransform(boxToDevice * QTransform::fromTranslate(-shadowArea.x(), -shadowArea.y()));
+    lp.setPen(Qt::NoPen);
+    lp.setBrush(shadowBrush_);
+    lp.drawEllipse(kShadow);
+  }
+
+  designLayer(bodyLayer_, bodyPath().boundingRect().united(rimPath().boundingRect()),
+              [this](QPainter& lp) {
+                lp.fillPath(bodyPath(), bodyBrush_);
+                QPen rim = rimPen_;
+                rim.setColor(op(rimColor_, 1));
+                lp.strokePath(rimPath(), rim);
+              });
+
+  QRectF cloudBounds = cloudPath().boundingRect();
+  for (const auto& [centre, radius] : kBubbles)
+    cloudBounds |= QRectF(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+  designLayer(cloudLayer_, cloudBounds, [this](QPainter& lp) {
+    lp.fillPath(cloudPath(), QBrush(op(cloudFill_, 1)));
+    QPen edge = cloudPen_;
+    edge.setColor(op(palette_.accent, 0.82));
+    lp.strokePath(cloudPath(), edge);
+    lp.setPen(Qt::NoPen);
+    lp.setBrush(op(palette_.accent, 0.65));
+    for (const auto& [centre, radius] : kBubbles) lp.drawEllipse(centre, radius, radius);
+  });
+}
+
+void SmartAvatarPainter::placeLayer(QPainter& p, const Layer& layer) const {
+  const QTransform design = p.transform();
+  p.setTransform(QTransform::fromScale(1 / layerScale_, 1 / layerScale_) *
+                 QTransform::fromTranslate(layer.origin.x(), layer.origin.y()) * design);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const double width = layer.image.width();
+  for (size_t i = 1; i < layer.bands.size(); ++i) {
+    const QRectF band(0, layer.bands[i - 1], width, layer.bands[i] - layer.bands[i - 1]);
+    p.drawImage(band, layer.image, band);
+  }
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setTransform(design);
 }
 
 void SmartAvatarPainter::paintOutline(QPainter& p, double fade) {
@@ -368,6 +521,7 @@ void SmartAvatarPainter::paintFace(QPainter& p, const SmartExpression& e, double
       (1 - b * (1 - e.success)) * 12 * (1 - 0.27 * e.success) * (1 - 0.55 * e.laughing) / 2;
   const double w = (7.5 + b * (1 - e.success)) / 2;
   const std::array<QPointF, 2> bases{QPointF(54, 64), QPointF(76, 63)};
+  const QTransform face = p.transform();
   for (size_t i = 0; i < bases.size(); ++i) {
     const QPointF eye = bases[i] + o;
     if (n > 0) {
@@ -377,16 +531,10 @@ void SmartAvatarPainter::paintFace(QPainter& p, const SmartExpression& e, double
       p.drawRoundedRect(QRectF(eye.x() - w, eye.y() - h, 2 * w, 2 * h), radius, radius);
     }
     if (e.laughing > 0) {
-      QPainterPath& arc = laughArcs_[i];
-      const std::array<double, 2> key{eye.x(), eye.y()};
-      if (key != laughEyes_[i] || arc.isEmpty()) {
-        arc.clear();
-        arc.moveTo(eye.x() - 4.5, eye.y() + 1.5);
-        arc.quadTo(eye.x(), eye.y() - 4.5, eye.x() + 4.5, eye.y() + 1.5);
-        laughEyes_[i] = key;
-      }
       recolour(laughPen_, op(ink_, e.laughing * d));
-      p.strokePath(arc, laughPen_);
+      p.translate(eye);
+      p.strokePath(laughArcPath(), laughPen_);
+      p.setTransform(face);
     }
     if (e.success > 0)
       drawStar(p, eye, op(starEye_, e.success * d), 5.4 + (1.7 + 0.5 * sparkle) * e.success);
@@ -399,47 +547,53 @@ void SmartAvatarPainter::paintFace(QPainter& p, const SmartExpression& e, double
       p.drawLine(eye - QPointF(4.2, -4.2), eye + QPointF(4.2, -4.2));
     }
   }
+  // The mouth is built about its centre, so a glance only moves it.
   const QPointF m = QPointF(67, 78) + 0.35 * o;
   const double open = 0.45 * e.greeting + e.laughing;
   const double plain = 3 * e.smile + 3.5 - 3 * e.thinking + 6 * open;
   const double depth = plain + (-5.8 - plain) * e.error;
   const double u = 2.3 * e.smile + 3.1 - e.thinking + 2 * e.laughing + e.error;
-  const double right = m.y() - 0.4 * (1 - e.error);
+  const double right = -0.4 * (1 - e.error);
+  p.translate(m);
   if (open > 0) {
-    const std::array<double, 5> key{m.x(), m.y(), u, right, open};
+    const std::array<double, 3> key{u, right, open};
     if (key != mouthKey_ || mouth_.isEmpty()) {
       mouth_.clear();
-      mouth_.moveTo(m.x() - u, m.y());
-      mouth_.quadTo(m.x(), m.y() + 2, m.x() + u, right);
-      mouth_.quadTo(m.x(), m.y() + 4 + 13 * open, m.x() - u, m.y());
+      mouth_.moveTo(-u, 0);
+      mouth_.quadTo(0, 2, u, right);
+      mouth_.quadTo(0, 4 + 13 * open, -u, 0);
       mouth_.closeSubpath();
       mouthKey_ = key;
     }
     p.fillPath(mouth_, solid(op(ink_, open * d)));
   }
-  const std::array<double, 5> lineKey{m.x(), m.y(), u, right, depth};
+  const std::array<double, 3> lineKey{u, right, depth};
   if (lineKey != mouthLineKey_ || mouthLine_.isEmpty()) {
     mouthLine_.clear();
-    mouthLine_.moveTo(m.x() - u, m.y());
-    mouthLine_.quadTo(m.x(), m.y() + depth, m.x() + u, right);
+    mouthLine_.moveTo(-u, 0);
+    mouthLine_.quadTo(0, depth, u, right);
     mouthLineKey_ = lineKey;
   }
   recolour(mouthPen_, op(ink_, d));
   p.strokePath(mouthLine_, mouthPen_);
+  p.setTransform(face);
 }
 
-void SmartAvatarPainter::paintThought(QPainter& p, double a, double c, double bob) {
+void SmartAvatarPainter::paintThought(QPainter& p, double a, double c, double bob, bool layered) {
   const QTransform box = p.transform();
   p.translate(93, 20 + 5 * (1 - a) + 1.5 * bob);
   p.scale(0.88 + 0.12 * a, 0.88 + 0.12 * a);
   p.translate(-93, -20);
-  p.fillPath(cloudPath(), solid(op(cloudFill_, a)));
-  recolour(cloudPen_, op(palette_.accent, 0.82 * a));
-  p.strokePath(cloudPath(), cloudPen_);
   p.setPen(Qt::NoPen);
-  p.setBrush(solid(op(palette_.accent, 0.65 * a)));
-  p.drawEllipse(QPointF(80, 36), 2.0, 2.0);
-  p.drawEllipse(QPointF(75, 41), 1.15, 1.15);
+  if (layered && a >= 1) {
+    placeLayer(p, cloudLayer_);
+  } else {
+    p.fillPath(cloudPath(), solid(op(cloudFill_, a)));
+    recolour(cloudPen_, op(palette_.accent, 0.82 * a));
+    p.strokePath(cloudPath(), cloudPen_);
+    p.setBrush(solid(op(palette_.accent, 0.65 * a)));
+    for (const auto& [centre, radius] : kBubbles) p.drawEllipse(centre, radius, radius);
+  }
   for (int i = 0; i < 3; ++i) {
     const double s = 0.5 + 0.5 * std::sin(7 * c - 1.3 * i);
     const double radius = 1.35 + 0.45 * s;
