@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <vector>
 
+#include <emmintrin.h>
+
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -112,38 +117,145 @@ constexpr std::array<std::pair<QPointF, double>, 2> kBubbles{
     {{QPointF(80, 36), 2.0}, {QPointF(75, 41), 1.15}}};
 // The rows one band of a resampled layer may cover in the device: the
 // raster engine hands a fill of 96 spans or more to its thread pool, and a
-// band is one span a row. Its rows are the band's own and those its tilt
-// adds across the image: the body leans at most 0.2 rad and grows 5 %.
+// band is one span a row.
 constexpr double kBandRows = 94;
-constexpr double kMaxLean = 0.2;
-constexpr double kMaxGrow = 1.05;
+// The resolution of a resampled layer against the device's. Below 1, every
+// frame enlarges it a little (the body shrinks by at most 3.5 %), which the
+// raster engine resamples on its fast path.
+constexpr double kLayerResolution = 0.96;
 
-// Where the bands of `image` start. Each band's edge rows are sampled
-// without the neighbouring band's, so a band ends on the row, in its second
-// half, that differs least from the next one.
-std::vector<int> bandsOf(const QImage& image) {
-  const int height = image.height();
-  const int tall =
-      std::max(8, static_cast<int>((kBandRows - std::sin(kMaxLean) * image.width()) / kMaxGrow));
-  const auto step = [&image](int y) {
-    const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y - 1));
-    const auto* b = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    int most = 0;
-    for (int x = 0; x < image.width(); ++x)
-      most =
-          std::max({most, std::abs(qAlpha(a[x]) - qAlpha(b[x])), std::abs(qRed(a[x]) - qRed(b[x])),
-                    std::abs(qGreen(a[x]) - qGreen(b[x])), std::abs(qBlue(a[x]) - qBlue(b[x]))});
-    return most;
-  };
-  std::vector<int> bands{0};
-  while (height - bands.back() > tall) {
-    int best = bands.back() + tall;
-    for (int y = best - 1; y > bands.back() + tall / 2; --y)
-      if (step(y) < step(best)) best = y;
-    bands.push_back(best);
+// One premultiplied ARGB32 pixel sampled bilinearly from the 2 × 2 pixels
+// at `row` (the next row `stride` pixels on) at the fractions `fx`, `fy`
+// (0 … 255), blended over `*out`. The channels are worked in 16 bits: a
+// weighted sum of two bytes with weights adding up to 256 stays in range.
+inline void blendSample(const uint* row, qsizetype stride, int fx, int fy, uint* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
+  const __m128i bottom =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + stride)), zero);
+  const __m128i column = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
+                    _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy)))),
+      8);
+  const auto left = static_cast<short>(256 - fx);
+  const auto right = static_cast<short>(fx);
+  const __m128i weighted =
+      _mm_mullo_epi16(column, _mm_set_epi16(right, right, right, right, left, left, left, left));
+  const __m128i src = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+  const int alpha = _mm_extract_epi16(src, 3);
+  if (alpha == 0 && _mm_movemask_epi8(_mm_cmpeq_epi16(src, zero)) == 0xffff) return;
+  __m128i result = src;
+  if (alpha < 255) {
+    // dst × (255 − alpha) / 255, rounded.
+    const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*out)), zero);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_set1_epi16(static_cast<short>(255 - alpha))),
+                              _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    result = _mm_add_epi16(src, t);
   }
-  bands.push_back(height);
-  return bands;
+  *out = static_cast<uint>(_mm_cvtsi128_si32(_mm_packus_epi16(result, zero)));
+}
+
+// The side of the squares a layer's occupancy is kept in.
+constexpr int kBlockShift = 3;
+constexpr int kBlock = 1 << kBlockShift;
+
+// Which squares of `image` hold a sample reading a pixel that is not
+// transparent: a sample at (x, y) reads up to (x + 1, y + 1).
+std::vector<char> occupancyOf(const QImage& image) {
+  const int wide = (image.width() + kBlock - 1) / kBlock;
+  const int high = (image.height() + kBlock - 1) / kBlock;
+  std::vector<char> blocks(static_cast<size_t>(wide) * high, 0);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (row[x] == 0) continue;
+      for (int sy = std::max(0, y - 1); sy <= y; ++sy)
+        for (int sx = std::max(0, x - 1); sx <= x; ++sx)
+          blocks[static_cast<size_t>(sy >> kBlockShift) * wide + (sx >> kBlockShift)] = 1;
+    }
+  }
+  return blocks;
+}
+
+// Blends `layer` over `target` (both premultiplied ARGB32) through
+// `toTarget` (layer pixels to target pixels), sampling bilinearly at each
+// target pixel's centre, skipping the squares `blocks` marks empty. The
+// layer's outermost pixels must be transparent.
+void compositeLayer(QImage& target, const QImage& layer, const std::vector<char>& blocks,
+                    const QTransform& toTarget) {
+  bool invertible = false;
+  const QTransform back = toTarget.inverted(&invertible);
+  if (!invertible) return;
+  const QRect area = toTarget.mapRect(QRectF(layer.rect())).toAlignedRect() & target.rect();
+  const int lastX = layer.width() - 1;
+  const int lastY = layer.height() - 1;
+  const qsizetype stride = layer.bytesPerLine() / 4;
+  const auto* pixels = reinterpret_cast<const uint*>(layer.constBits());
+  constexpr double kFixed = 65536;
+  const double du = back.m11();
+  const double dv = back.m12();
+  const int blocksWide = (layer.width() + kBlock - 1) / kBlock;
+  // Once: each non-const access to the target checks whether to detach.
+  uchar* bits = target.bits();
+  const qsizetype targetStride = target.bytesPerLine();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    // The layer point of this row's first pixel centre, less half a pixel:
+    // samples at [0, last) in both axes read four pixels of the layer.
+    const QPointF start = back.map(QPointF(area.left() + 0.5, y + 0.5)) - QPointF(0.5, 0.5);
+    double from = area.left();
+    double to = area.right() + 1.0;
+    const auto within = [&](double origin, double step, int last) {
+      if (std::abs(step) < 1e-12) {
+        if (origin < 0 || origin >= last) to = from;
+        return;
+      }
+      double a = (0 - origin) / step;
+      double b = (last - origin) / step;
+      if (a > b) std::swap(a, b);
+      from = std::max(from, area.left() + std::ceil(a));
+      to = std::min(to, area.left() + std::ceil(b));
+    };
+    within(start.x(), du, lastX);
+    within(start.y(), dv, lastY);
+    if (to <= from) continue;
+    const int x0 = static_cast<int>(from);
+    const int x1 = static_cast<int>(to);
+    const double steps = x0 - area.left();
+    auto u = static_cast<qint64>((start.x() + du * steps) * kFixed);
+    auto v = static_cast<qint64>((start.y() + dv * steps) * kFixed);
+    const auto fdu = static_cast<qint64>(du * kFixed);
+    const auto fdv = static_cast<qint64>(dv * kFixed);
+    uint* out = reinterpret_cast<uint*>(bits + y * targetStride);
+    // The pixels from the current one up to the first whose sample lies in
+    // another square along `fixed` (moving by `step` a pixel), at least 1.
+    const auto toNextSquare = [](qint64 fixed, qint64 step) -> qint64 {
+      constexpr qint64 kSide = qint64{kBlock} << 16;
+      if (step > 0) return ((fixed / kSide + 1) * kSide - fixed + step - 1) / step;
+      if (step < 0) return (fixed - (fixed / kSide) * kSide) / -step + 1;
+      return std::numeric_limits<qint64>::max();
+    };
+    for (int x = x0; x < x1;) {
+      const int iu = std::clamp(static_cast<int>(u >> 16), 0, lastX - 1);
+      const int iv = std::clamp(static_cast<int>(v >> 16), 0, lastY - 1);
+      if (!blocks[static_cast<size_t>(iv >> kBlockShift) * blocksWide + (iu >> kBlockShift)]) {
+        const qint64 skip =
+            std::max<qint64>(1, std::min(toNextSquare(u, fdu), toNextSquare(v, fdv)));
+        const auto n = static_cast<int>(std::min<qint64>(skip, x1 - x));
+        x += n;
+        u += n * fdu;
+        v += n * fdv;
+        continue;
+      }
+      const uint* row = pixels + iv * stride + iu;
+      blendSample(row, stride, static_cast<int>((u >> 8) & 0xff), static_cast<int>((v >> 8) & 0xff),
+                  out + x);
+      ++x;
+      u += fdu;
+      v += fdv;
+    }
+  }
 }
 
 // A transparent image of `size` device pixels for a layer.
@@ -151,6 +263,58 @@ QImage layerImage(QSize size) {
   QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   return image;
+}
+
+// The most a pixel of a layer's smooth part differs from its neighbours in
+// any channel: sampling it nearest is off by no more.
+constexpr int kSmoothStep = 3;
+
+// Splits `image` into a part sampled nearest and a part resampled over
+// it. Rough pixels are those not opaque or differing from a neighbour by
+// more than `kSmoothStep`. The nearest part holds the pixels more than one
+// from a rough one: where a target pixel's nearest pixel is among them, so
+// are the other three a bilinear sample reads, all opaque and within that
+// step. The resampled part holds every pixel up to two from a rough one,
+// so where the nearest part has nothing it has all four.
+void splitLayer(const QImage& image, QImage& opaque, QImage& edges) {
+  const int w = image.width();
+  const int h = image.height();
+  const auto at = [&image](int x, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+  };
+  const auto differs = [](QRgb a, QRgb b) {
+    return std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                     std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > kSmoothStep;
+  };
+  std::vector<char> rough(static_cast<size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const QRgb c = at(x, y);
+      bool r = qAlpha(c) != 255;
+      if (!r && x + 1 < w) r = differs(c, at(x + 1, y));
+      if (!r && y + 1 < h) r = differs(c, at(x, y + 1));
+      if (!r && x > 0) r = differs(c, at(x - 1, y));
+      if (!r && y > 0) r = differs(c, at(x, y - 1));
+      rough[static_cast<size_t>(y) * w + x] = r;
+    }
+  // Within `reach` pixels of a rough one.
+  const auto near = [&](int x, int y, int reach) {
+    for (int ny = std::max(0, y - reach); ny <= std::min(h - 1, y + reach); ++ny)
+      for (int nx = std::max(0, x - reach); nx <= std::min(w - 1, x + reach); ++nx)
+        if (rough[static_cast<size_t>(ny) * w + nx]) return true;
+    return false;
+  };
+  opaque = layerImage(image.size());
+  edges = layerImage(image.size());
+  for (int y = 0; y < h; ++y) {
+    auto* o = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+    auto* e = reinterpret_cast<QRgb*>(edges.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const QRgb c = at(x, y);
+      if (!near(x, y, 1)) o[x] = c;
+      if (near(x, y, 2)) e[x] = c;
+    }
+  }
 }
 
 // The mark's frame: its square less an inner square, one band.
@@ -414,7 +578,7 @@ bool SmartAvatarPainter::prepareLayers(const QPainter& p, double reveal) {
 }
 
 void SmartAvatarPainter::renderLayers(const QTransform& boxToDevice) {
-  const double s = boxToDevice.m11();
+  const double s = boxToDevice.m11() * kLayerResolution;
   const auto designLayer = [s](Layer& layer, const QRectF& bounds, auto&& paint) {
     const QRectF area = bounds.adjusted(-2, -2, 2, 2);
     layer.image = layerImage(QSize(static_cast<int>(std::ceil(area.width() * s)),
@@ -425,7 +589,9 @@ void SmartAvatarPainter::renderLayers(const QTransform& boxToDevice) {
     lp.setTransform(QTransform::fromTranslate(-area.x(), -area.y()) * QTransform::fromScale(s, s));
     paint(lp);
     lp.end();
-    layer.bands = bandsOf(layer.image);
+    layer.texture = QBrush(layer.image);
+    splitLayer(layer.image, layer.opaque, layer.edges);
+    layer.occupied = occupancyOf(layer.edges);
   };
 
   const QRect shadowArea = boxToDevice.mapRect(kShadow).toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -451,7 +617,18 @@ void SmartAvatarPainter::renderLayers(const QTransform& boxToDevice) {
   QRectF cloudBounds = cloudPath().boundingRect();
   for (const auto& [centre, radius] : kBubbles)
     cloudBounds |= QRectF(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
-  designLayer(cloudLayer_, cloudBounds, [this](QPainter& lp) {
+  // The cloud only rises and falls: one image per eighth of a device
+  // pixel, copied pixel for pixel.
+  const QRect cloudArea = boxToDevice.mapRect(cloudBounds).toAlignedRect().adjusted(-1, -1, 1, 2);
+  cloudAt_ = cloudArea.topLeft();
+  for (size_t k = 0; k < cloudPhases_.size(); ++k) {
+    QImage& image = cloudPhases_[k];
+    image = layerImage(cloudArea.size());
+    QPainter lp(&image);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setTransform(boxToDevice * QTransform::fromTranslate(
+                                      -cloudArea.x(), -cloudArea.y() + static_cast<double>(k) /
+                                                                           cloudPhases_.size()));
     lp.fillPath(cloudPath(), QBrush(op(cloudFill_, 1)));
     QPen edge = cloudPen_;
     edge.setColor(op(palette_.accent, 0.82));
@@ -459,20 +636,45 @@ void SmartAvatarPainter::renderLayers(const QTransform& boxToDevice) {
     lp.setPen(Qt::NoPen);
     lp.setBrush(op(palette_.accent, 0.65));
     for (const auto& [centre, radius] : kBubbles) lp.drawEllipse(centre, radius, radius);
-  });
+  }
 }
 
 void SmartAvatarPainter::placeLayer(QPainter& p, const Layer& layer) const {
   const QTransform design = p.transform();
-  p.setTransform(QTransform::fromScale(1 / layerScale_, 1 / layerScale_) *
+  const double pixel = 1 / (layerScale_ * kLayerResolution);
+  p.setTransform(QTransform::fromScale(pixel, pixel) *
                  QTransform::fromTranslate(layer.origin.x(), layer.origin.y()) * design);
+  const QTransform d = p.deviceTransform();
+  // Into a plain image the layer is blended here: the raster engine's
+  // bilinear path for a wrapping texture is slow, and one that does not
+  // wrap cannot be drawn in bands without seams.
+  QPaintDevice* device = p.device();
+  if (p.paintEngine()->type() == QPaintEngine::Raster && device->devType() == QInternal::Image &&
+      static_cast<QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied &&
+      !p.hasClipping() && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+      p.opacity() >= 1) {
+    // Nearest sampling without antialiasing is the engine's direct path.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QPointF(0, 0), layer.opaque);
+    p.setRenderHint(QPainter::Antialiasing);
+    compositeLayer(*static_cast<QImage*>(device), layer.edges, layer.occupied, d);
+    p.setTransform(design);
+    return;
+  }
+  // Rows of the device a band of the image covers: its own, stretched,
+  // and those its tilt adds across the image's width.
+  const int width = layer.image.width();
+  const int height = layer.image.height();
+  const double tilt = std::abs(d.m12()) * width;
+  const int band = std::clamp(
+      static_cast<int>((kBandRows - tilt) / std::max(std::abs(d.m22()), 1e-6)), 4, height);
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  const double width = layer.image.width();
-  for (size_t i = 1; i < layer.bands.size(); ++i) {
-    const QRectF band(0, layer.bands[i - 1], width, layer.bands[i] - layer.bands[i - 1]);
-    p.drawImage(band, layer.image, band);
-  }
+  // The texture wraps around and every image has a transparent margin, so
+  // each band samples its neighbours' rows and bands meet without a seam.
+  for (int y = 0; y < height; y += band)
+    p.fillRect(QRectF(0, y, width, std::min(band, height - y)), layer.texture);
   p.setRenderHint(QPainter::Antialiasing);
   p.setTransform(design);
 }
@@ -586,7 +788,18 @@ void SmartAvatarPainter::paintThought(QPainter& p, double a, double c, double bo
   p.translate(-93, -20);
   p.setPen(Qt::NoPen);
   if (layered && a >= 1) {
-    placeLayer(p, cloudLayer_);
+    // Settled, the cloud moves by whole design units times the device
+    // scale: the nearest eighth of a pixel picks its image.
+    const auto eighths = static_cast<int>(std::lround(1.5 * bob * layerScale_ * 8));
+    const int phases = static_cast<int>(cloudPhases_.size());
+    const int k = ((eighths % phases) + phases) % phases;
+    const int rows = (eighths - k) / phases;
+    p.setTransform(QTransform::fromTranslate(cloudAt_.x(), cloudAt_.y() + rows) *
+                   boxToDevice_.inverted() * box);
+    p.drawImage(QPointF(0, 0), cloudPhases_[static_cast<size_t>(k)]);
+    p.setTransform(box);
+    p.translate(93, 20 + 1.5 * bob);
+    p.translate(-93, -20);
   } else {
     p.fillPath(cloudPath(), solid(op(cloudFill_, a)));
     recolour(cloudPen_, op(palette_.accent, 0.82 * a));

@@ -11,6 +11,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPen>
+#include <QPoint>
 #include <QPointF>
 #include <QSizeF>
 #include <QTransform>
@@ -69,10 +70,10 @@ struct SmartAvatarFrame {
 //
 // Once revealed, the parts that only move as a whole (the ground shadow,
 // the body with its rim, the settled thought cloud) are rendered once per
-// device scale into images and each frame places them: the shadow copied
-// pixel for pixel, the others resampled under their frame's transform, in
-// bands short enough that the raster engine fills each on the painting
-// thread. The face, the thinking dots and the stars are drawn shape by
+// device scale into images and each frame places them: the shadow and the
+// cloud (which only rises and falls, drawn at the nearest eighth of a
+// pixel) copied pixel for pixel, the body resampled under its frame's
+// transform. The face, the thinking dots and the stars are drawn shape by
 // shape every frame, as is every frame of the reveal.
 //
 // Thread affinity: the thread that paints.
@@ -97,13 +98,19 @@ class SmartAvatarPainter {
   static const std::array<QPointF, 16>& markInnerPoints();
 
  private:
-  // One part rendered once at a device scale: its image, the design point
-  // of its top left corner (the shadow's: the device pixel it is copied
-  // to) and the rows its bands start at, the image's height last.
+  // One part rendered once at a device scale: its image, that image as a
+  // texture and the design point of its top left corner (the shadow's: the
+  // device pixel it is copied to).
   struct Layer {
     QImage image;
+    QBrush texture;
     QPointF origin;
-    std::vector<int> bands;
+    // The image split for a plain image device: its opaque pixels, taken
+    // nearest, and what varies over a pixel or is not opaque, widened by two
+    // pixels over the first, resampled.
+    QImage opaque;
+    QImage edges;
+    std::vector<char> occupied;  // the squares of `edges` with a pixel
   };
 
   // Whether this frame can use the layers: revealed, and drawn to the
@@ -111,7 +118,8 @@ class SmartAvatarPainter {
   // or the box's sub-pixel position has changed.
   bool prepareLayers(const QPainter& p, double reveal);
   void renderLayers(const QTransform& boxToDevice);
-  // `layer` through the painter's transform, bilinear, band by band.
+  // `layer` through the painter's transform, bilinear, in bands of under
+  // 96 device rows.
   void placeLayer(QPainter& p, const Layer& layer) const;
   void paintOutline(QPainter& p, double fade);
   void paintBody(QPainter& p, double r, double bodyIn);
@@ -133,7 +141,10 @@ class SmartAvatarPainter {
   // its top left corner's device position.
   Layer shadowLayer_;
   Layer bodyLayer_;
-  Layer cloudLayer_;
+  // The settled cloud at each eighth of a device pixel down, and the
+  // device pixel the first is copied to when the cloud is at rest.
+  std::array<QImage, 8> cloudPhases_;
+  QPoint cloudAt_;
   double layerScale_ = 0;
   QPointF layerCorner_;
   QTransform boxToDevice_;
