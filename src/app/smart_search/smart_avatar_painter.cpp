@@ -120,8 +120,9 @@ constexpr std::array<std::pair<QPointF, double>, 2> kBubbles{
 // band is one span a row.
 constexpr double kBandRows = 94;
 // The resolution of a resampled layer against the device's. Below 1, every
-// frame enlarges it a little (the body shrinks by at most 3.5 %), which the
-// raster engine resamples on its fast path.
+// frame enlarges it a little (the body shrinks by at most 3.5 %): the
+// raster engine's bilinear texture fill, used where the layer cannot be
+// blended directly, samples a shrinking texture coarsely.
 constexpr double kLayerResolution = 0.96;
 
 // One premultiplied ARGB32 pixel sampled bilinearly from the 2 × 2 pixels

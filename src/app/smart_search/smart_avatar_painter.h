@@ -105,9 +105,9 @@ class SmartAvatarPainter {
     QImage image;
     QBrush texture;
     QPointF origin;
-    // The image split for a plain image device: its opaque pixels, taken
-    // nearest, and what varies over a pixel or is not opaque, widened by two
-    // pixels over the first, resampled.
+    // The image split for a plain image device: its smooth opaque inside,
+    // taken nearest, and the band round its edges and sharp changes,
+    // resampled over it.
     QImage opaque;
     QImage edges;
     std::vector<char> occupied;  // the squares of `edges` with a pixel
@@ -118,8 +118,9 @@ class SmartAvatarPainter {
   // or the box's sub-pixel position has changed.
   bool prepareLayers(const QPainter& p, double reveal);
   void renderLayers(const QTransform& boxToDevice);
-  // `layer` through the painter's transform, bilinear, in bands of under
-  // 96 device rows.
+  // `layer` through the painter's transform, bilinear: into a plain image
+  // its nearest and resampled parts, elsewhere as a texture filled in
+  // bands of under 96 device rows.
   void placeLayer(QPainter& p, const Layer& layer) const;
   void paintOutline(QPainter& p, double fade);
   void paintBody(QPainter& p, double r, double bodyIn);
