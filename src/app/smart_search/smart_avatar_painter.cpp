@@ -250,8 +250,9 @@ void compositeLayer(QImage& target, const QImage& layer, const std::vector<char>
         continue;
       }
       const uint* row = pixels + iv * stride + iu;
-      blendSample(row, stride, static_cast<int>((u >> 8) & 0xff), static_cast<int>((v >> 8) & 0xff),
-                  out + x);
+      if ((row[0] | row[1] | row[stride] | row[stride + 1]) != 0)
+        blendSample(row, stride, static_cast<int>((u >> 8) & 0xff),
+                    static_cast<int>((v >> 8) & 0xff), out + x);
       ++x;
       u += fdu;
       v += fdv;
