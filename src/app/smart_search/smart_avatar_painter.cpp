@@ -228,21 +228,32 @@ void compositeLayer(QImage& target, const QImage& layer, const std::vector<char>
     auto v = static_cast<qint64>((start.y() + dv * steps) * kFixed);
     const auto fdu = static_cast<qint64>(du * kFixed);
     const auto fdv = static_cast<qint64>(dv * kFixed);
+    const double inverseU = fdu != 0 ? 1.0 / static_cast<double>(std::abs(fdu)) : 0;
+    const double inverseV = fdv != 0 ? 1.0 / static_cast<double>(std::abs(fdv)) : 0;
     uint* out = reinterpret_cast<uint*>(bits + y * targetStride);
     // The pixels from the current one up to the first whose sample lies in
-    // another square along `fixed` (moving by `step` a pixel), at least 1.
-    const auto toNextSquare = [](qint64 fixed, qint64 step) -> qint64 {
-      constexpr qint64 kSide = qint64{kBlock} << 16;
-      if (step > 0) return ((fixed / kSide + 1) * kSide - fixed + step - 1) / step;
-      if (step < 0) return (fixed - (fixed / kSide) * kSide) / -step + 1;
-      return std::numeric_limits<qint64>::max();
+    // another square along `fixed` (moving by `step`, 1 / `inverse`, a
+    // pixel), at least 1: the fewest steps that cross the square's edge,
+    // estimated by a multiplication and settled exactly.
+    const auto toNextSquare = [](qint64 fixed, qint64 step, double inverse) -> qint64 {
+      constexpr int kShift = 16 + kBlockShift;
+      if (step == 0) return std::numeric_limits<qint64>::max();
+      const qint64 square = fixed >> kShift;
+      // Distance to go: reaching the next square, or leaving this one.
+      const qint64 distance =
+          step > 0 ? ((square + 1) << kShift) - fixed : fixed - (square << kShift) + 1;
+      const qint64 pace = step > 0 ? step : -step;
+      auto n = std::max<qint64>(1, static_cast<qint64>(static_cast<double>(distance) * inverse));
+      while (n > 1 && (n - 1) * pace >= distance) --n;
+      while (n * pace < distance) ++n;
+      return n;
     };
     for (int x = x0; x < x1;) {
       const int iu = std::clamp(static_cast<int>(u >> 16), 0, lastX - 1);
       const int iv = std::clamp(static_cast<int>(v >> 16), 0, lastY - 1);
       if (!blocks[static_cast<size_t>(iv >> kBlockShift) * blocksWide + (iu >> kBlockShift)]) {
-        const qint64 skip =
-            std::max<qint64>(1, std::min(toNextSquare(u, fdu), toNextSquare(v, fdv)));
+        const qint64 skip = std::max<qint64>(
+            1, std::min(toNextSquare(u, fdu, inverseU), toNextSquare(v, fdv, inverseV)));
         const auto n = static_cast<int>(std::min<qint64>(skip, x1 - x));
         x += n;
         u += n * fdu;
