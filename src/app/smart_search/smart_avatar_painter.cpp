@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <vector>
 
+#include <emmintrin.h>
+
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -76,6 +81,16 @@ const QPainterPath& cloudPath() {
   return p;
 }
 
+// A laughing eye's arc about the eye's centre.
+const QPainterPath& laughArcPath() {
+  static const QPainterPath p = [] {
+    QPainterPath a(QPointF(-4.5, 1.5));
+    a.quadTo(0, -4.5, 4.5, 1.5);
+    return a;
+  }();
+  return p;
+}
+
 const QPainterPath& rimPath() {
   static const QPainterPath p = [] {
     QPainterPath r(QPointF(27, 56));
@@ -93,6 +108,226 @@ const QPainterPath& bodyPath() {
     return b;
   }();
   return p;
+}
+
+// The ground shadow's ellipse.
+constexpr QRectF kShadow(QPointF(21, 96), QPointF(106, 117));
+// The thought cloud's two small bubbles: centre and radius.
+constexpr std::array<std::pair<QPointF, double>, 2> kBubbles{
+    {{QPointF(80, 36), 2.0}, {QPointF(75, 41), 1.15}}};
+// The rows one band of a resampled layer may cover in the device: the
+// raster engine hands a fill of 96 spans or more to its thread pool, and a
+// band is one span a row.
+constexpr double kBandRows = 94;
+// The resolution of a resampled layer against the device's. Below 1, every
+// frame enlarges it a little (the body shrinks by at most 3.5 %): the
+// raster engine's bilinear texture fill, used where the layer cannot be
+// blended directly, samples a shrinking texture coarsely.
+constexpr double kLayerResolution = 0.96;
+
+// One premultiplied ARGB32 pixel sampled bilinearly from the 2 × 2 pixels
+// at `row` (the next row `stride` pixels on) at the fractions `fx`, `fy`
+// (0 … 255), blended over `*out`. The channels are worked in 16 bits: a
+// weighted sum of two bytes with weights adding up to 256 stays in range.
+inline void blendSample(const uint* row, qsizetype stride, int fx, int fy, uint* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
+  const __m128i bottom =
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + stride)), zero);
+  const __m128i column = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
+                    _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy)))),
+      8);
+  const auto left = static_cast<short>(256 - fx);
+  const auto right = static_cast<short>(fx);
+  const __m128i weighted =
+      _mm_mullo_epi16(column, _mm_set_epi16(right, right, right, right, left, left, left, left));
+  const __m128i src = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+  const int alpha = _mm_extract_epi16(src, 3);
+  if (alpha == 0 && _mm_movemask_epi8(_mm_cmpeq_epi16(src, zero)) == 0xffff) return;
+  __m128i result = src;
+  if (alpha < 255) {
+    // dst × (255 − alpha) / 255, rounded.
+    const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*out)), zero);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_set1_epi16(static_cast<short>(255 - alpha))),
+                              _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    result = _mm_add_epi16(src, t);
+  }
+  *out = static_cast<uint>(_mm_cvtsi128_si32(_mm_packus_epi16(result, zero)));
+}
+
+// The side of the squares a layer's occupancy is kept in.
+constexpr int kBlockShift = 3;
+constexpr int kBlock = 1 << kBlockShift;
+
+// Which squares of `image` hold a sample reading a pixel that is not
+// transparent: a sample at (x, y) reads up to (x + 1, y + 1).
+std::vector<char> occupancyOf(const QImage& image) {
+  const int wide = (image.width() + kBlock - 1) / kBlock;
+  const int high = (image.height() + kBlock - 1) / kBlock;
+  std::vector<char> blocks(static_cast<size_t>(wide) * high, 0);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (row[x] == 0) continue;
+      for (int sy = std::max(0, y - 1); sy <= y; ++sy)
+        for (int sx = std::max(0, x - 1); sx <= x; ++sx)
+          blocks[static_cast<size_t>(sy >> kBlockShift) * wide + (sx >> kBlockShift)] = 1;
+    }
+  }
+  return blocks;
+}
+
+// Blends `layer` over `target` (both premultiplied ARGB32) through
+// `toTarget` (layer pixels to target pixels), sampling bilinearly at each
+// target pixel's centre, skipping the squares `blocks` marks empty. The
+// layer's outermost pixels must be transparent.
+void compositeLayer(QImage& target, const QImage& layer, const std::vector<char>& blocks,
+                    const QTransform& toTarget) {
+  bool invertible = false;
+  const QTransform back = toTarget.inverted(&invertible);
+  if (!invertible) return;
+  const QRect area = toTarget.mapRect(QRectF(layer.rect())).toAlignedRect() & target.rect();
+  const int lastX = layer.width() - 1;
+  const int lastY = layer.height() - 1;
+  const qsizetype stride = layer.bytesPerLine() / 4;
+  const auto* pixels = reinterpret_cast<const uint*>(layer.constBits());
+  constexpr double kFixed = 65536;
+  const double du = back.m11();
+  const double dv = back.m12();
+  const int blocksWide = (layer.width() + kBlock - 1) / kBlock;
+  // Once: each non-const access to the target checks whether to detach.
+  uchar* bits = target.bits();
+  const qsizetype targetStride = target.bytesPerLine();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    // The layer point of this row's first pixel centre, less half a pixel:
+    // samples at [0, last) in both axes read four pixels of the layer.
+    const QPointF start = back.map(QPointF(area.left() + 0.5, y + 0.5)) - QPointF(0.5, 0.5);
+    double from = area.left();
+    double to = area.right() + 1.0;
+    const auto within = [&](double origin, double step, int last) {
+      if (std::abs(step) < 1e-12) {
+        if (origin < 0 || origin >= last) to = from;
+        return;
+      }
+      double a = (0 - origin) / step;
+      double b = (last - origin) / step;
+      if (a > b) std::swap(a, b);
+      from = std::max(from, area.left() + std::ceil(a));
+      to = std::min(to, area.left() + std::ceil(b));
+    };
+    within(start.x(), du, lastX);
+    within(start.y(), dv, lastY);
+    if (to <= from) continue;
+    const int x0 = static_cast<int>(from);
+    const int x1 = static_cast<int>(to);
+    const double steps = x0 - area.left();
+    auto u = static_cast<qint64>((start.x() + du * steps) * kFixed);
+    auto v = static_cast<qint64>((start.y() + dv * steps) * kFixed);
+    const auto fdu = static_cast<qint64>(du * kFixed);
+    const auto fdv = static_cast<qint64>(dv * kFixed);
+    const double inverseU = fdu != 0 ? 1.0 / static_cast<double>(std::abs(fdu)) : 0;
+    const double inverseV = fdv != 0 ? 1.0 / static_cast<double>(std::abs(fdv)) : 0;
+    uint* out = reinterpret_cast<uint*>(bits + y * targetStride);
+    // The pixels from the current one up to the first whose sample lies in
+    // another square along `fixed` (moving by `step`, 1 / `inverse`, a
+    // pixel), at least 1: the fewest steps that cross the square's edge,
+    // estimated by a multiplication and settled exactly.
+    const auto toNextSquare = [](qint64 fixed, qint64 step, double inverse) -> qint64 {
+      constexpr int kShift = 16 + kBlockShift;
+      if (step == 0) return std::numeric_limits<qint64>::max();
+      const qint64 square = fixed >> kShift;
+      // Distance to go: reaching the next square, or leaving this one.
+      const qint64 distance =
+          step > 0 ? ((square + 1) << kShift) - fixed : fixed - (square << kShift) + 1;
+      const qint64 pace = step > 0 ? step : -step;
+      auto n = std::max<qint64>(1, static_cast<qint64>(static_cast<double>(distance) * inverse));
+      while (n > 1 && (n - 1) * pace >= distance) --n;
+      while (n * pace < distance) ++n;
+      return n;
+    };
+    for (int x = x0; x < x1;) {
+      const int iu = std::clamp(static_cast<int>(u >> 16), 0, lastX - 1);
+      const int iv = std::clamp(static_cast<int>(v >> 16), 0, lastY - 1);
+      if (!blocks[static_cast<size_t>(iv >> kBlockShift) * blocksWide + (iu >> kBlockShift)]) {
+        const qint64 skip = std::max<qint64>(
+            1, std::min(toNextSquare(u, fdu, inverseU), toNextSquare(v, fdv, inverseV)));
+        const auto n = static_cast<int>(std::min<qint64>(skip, x1 - x));
+        x += n;
+        u += n * fdu;
+        v += n * fdv;
+        continue;
+      }
+      const uint* row = pixels + iv * stride + iu;
+      if ((row[0] | row[1] | row[stride] | row[stride + 1]) != 0)
+        blendSample(row, stride, static_cast<int>((u >> 8) & 0xff),
+                    static_cast<int>((v >> 8) & 0xff), out + x);
+      ++x;
+      u += fdu;
+      v += fdv;
+    }
+  }
+}
+
+// A transparent image of `size` device pixels for a layer.
+QImage layerImage(QSize size) {
+  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+// The most a pixel of a layer's smooth part differs from its neighbours in
+// any channel: sampling it nearest is off by no more.
+constexpr int kSmoothStep = 3;
+
+// Splits `image` into a part sampled nearest and a part resampled over
+// it. Rough pixels are those not opaque or differing from a neighbour by
+// more than `kSmoothStep`. The nearest part holds the pixels more than one
+// from a rough one: where a target pixel's nearest pixel is among them, so
+// are the other three a bilinear sample reads, all opaque and within that
+// step. The resampled part holds every pixel up to two from a rough one,
+// so where the nearest part has nothing it has all four.
+void splitLayer(const QImage& image, QImage& opaque, QImage& edges) {
+  const int w = image.width();
+  const int h = image.height();
+  const auto at = [&image](int x, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+  };
+  const auto differs = [](QRgb a, QRgb b) {
+    return std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                     std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > kSmoothStep;
+  };
+  std::vector<char> rough(static_cast<size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const QRgb c = at(x, y);
+      bool r = qAlpha(c) != 255;
+      if (!r && x + 1 < w) r = differs(c, at(x + 1, y));
+      if (!r && y + 1 < h) r = differs(c, at(x, y + 1));
+      if (!r && x > 0) r = differs(c, at(x - 1, y));
+      if (!r && y > 0) r = differs(c, at(x, y - 1));
+      rough[static_cast<size_t>(y) * w + x] = r;
+    }
+  // Within `reach` pixels of a rough one.
+  const auto near = [&](int x, int y, int reach) {
+    for (int ny = std::max(0, y - reach); ny <= std::min(h - 1, y + reach); ++ny)
+      for (int nx = std::max(0, x - reach); nx <= std::min(w - 1, x + reach); ++nx)
+        if (rough[static_cast<size_t>(ny) * w + nx]) return true;
+    return false;
+  };
+  opaque = layerImage(image.size());
+  edges = layerImage(image.size());
+  for (int y = 0; y < h; ++y) {
+    auto* o = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+    auto* e = reinterpret_cast<QRgb*>(edges.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const QRgb c = at(x, y);
+      if (!near(x, y, 1)) o[x] = c;
+      if (near(x, y, 2)) e[x] = c;
+    }
+  }
 }
 
 // The mark's frame: its square less an inner square, one band.
@@ -199,7 +434,8 @@ double SmartAvatarPainter::glance(double loop, double start) {
   return s * s;
 }
 
-SmartAvatarPainter::SmartAvatarPainter(const SmartPalette& palette) : palette_(palette) {
+SmartAvatarPainter::SmartAvatarPainter(const SmartPalette& palette, Layers layers)
+    : palette_(palette), layers_(layers) {
   ink_ = kInk;
   logoBlue_ = SmartPalette::mix(app_mark::kBlue, palette.accent, 0.27);
   bodyColors_ = {SmartPalette::mix(palette.accent, palette.foreground, 0.47),
@@ -259,6 +495,7 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
   // What this paint changes, put back at its end.
   const QTransform callerTransform = p.transform();
   const bool callerAntialiasing = p.testRenderHint(QPainter::Antialiasing);
+  const bool callerSmooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
   const double callerOpacity = p.opacity();
   const QPen callerPen = p.pen();
   const QBrush callerBrush = p.brush();
@@ -268,6 +505,7 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
   p.scale(scale, scale);
 
   const double r = clamp01(frame.reveal);
+  const bool layered = prepareLayers(p, r);
   const double bodyIn = intervalOf(r, 0.54, 1.0, easeInOutCubic);
   const double fade = intervalOf(r, 0.06, 0.58, easeInOutCubic);
   paintOutline(p, fade);
@@ -286,15 +524,22 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
                            ? e.laughing * std::sin(72 * kPi * (life - frame.laughPhase))
                            : 0;
 
-  if (bodyIn > 0) {
+  const QTransform box = p.transform();
+  if (layered) {
+    // Copied pixel for pixel: the world transform that lands on the
+    // device pixel of the shadow's corner.
+    p.setTransform(QTransform::fromTranslate(shadowLayer_.origin.x(), shadowLayer_.origin.y()) *
+                   boxToDevice_.inverted() * box);
+    p.drawImage(QPointF(0, 0), shadowLayer_.image);
+    p.setTransform(box);
+  } else if (bodyIn > 0) {
     p.setOpacity(bodyIn);
     p.setPen(Qt::NoPen);
     p.setBrush(shadowBrush_);
-    p.drawEllipse(QRectF(QPointF(21, 96), QPointF(106, 117)));
+    p.drawEllipse(kShadow);
     p.setOpacity(1);
   }
 
-  const QTransform box = p.transform();
   p.translate(
       (1.65 * lookX + sway + 2 * shake) * bodyIn + 60,
       (2 * bob + 2.7 * e.thinking - 2.7 * e.smile - 2.5 * e.greeting - 2.5 * shake) * bodyIn + 70);
@@ -303,11 +548,14 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
   const double grow = 1 + (0.009 * bob + 0.026 * shake) * bodyIn;
   p.scale(grow, grow);
   p.translate(-60, -70);
-  paintBody(p, r, bodyIn);
+  if (layered)
+    placeLayer(p, bodyLayer_);
+  else
+    paintBody(p, r, bodyIn);
   if (bodyIn > 0) paintFace(p, e, lookX, blinkAmount(life), sparkle, bodyIn);
   p.setTransform(box);
 
-  if (e.thinking > 0 && bodyIn > 0) paintThought(p, e.thinking * bodyIn, c, bob);
+  if (e.thinking > 0 && bodyIn > 0) paintThought(p, e.thinking * bodyIn, c, bob, layered);
   if (e.success > 0 && bodyIn > 0) {
     const double f = 1 - e.success;
     drawStar(p, QPointF(98 - 6 * f, 34 + 10 * f),
@@ -319,9 +567,129 @@ void SmartAvatarPainter::paint(QPainter& p, QSizeF size, const SmartAvatarFrame&
   }
   p.setTransform(callerTransform);
   p.setRenderHint(QPainter::Antialiasing, callerAntialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, callerSmooth);
   p.setOpacity(callerOpacity);
   p.setPen(callerPen);
   p.setBrush(callerBrush);
+}
+
+bool SmartAvatarPainter::prepareLayers(const QPainter& p, double reveal) {
+  if (layers_ != Layers::cached || reveal < 1) return false;
+  const QTransform d = p.deviceTransform();
+  if (d.type() > QTransform::TxScale || d.m11() <= 0 || !qFuzzyCompare(d.m11(), d.m22()))
+    return false;
+  // The shadow is copied pixel for pixel, so its image holds the box's
+  // sub-pixel position.
+  const QPointF corner(d.dx() - std::floor(d.dx()), d.dy() - std::floor(d.dy()));
+  if (d.m11() != layerScale_ || corner != layerCorner_) {
+    layerScale_ = d.m11();
+    layerCorner_ = corner;
+    renderLayers(d);
+  }
+  boxToDevice_ = d;
+  return true;
+}
+
+void SmartAvatarPainter::renderLayers(const QTransform& boxToDevice) {
+  const double s = boxToDevice.m11() * kLayerResolution;
+  const auto designLayer = [s](Layer& layer, const QRectF& bounds, auto&& paint) {
+    const QRectF area = bounds.adjusted(-2, -2, 2, 2);
+    layer.image = layerImage(QSize(static_cast<int>(std::ceil(area.width() * s)),
+                                   static_cast<int>(std::ceil(area.height() * s))));
+    layer.origin = area.topLeft();
+    QPainter lp(&layer.image);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setTransform(QTransform::fromTranslate(-area.x(), -area.y()) * QTransform::fromScale(s, s));
+    paint(lp);
+    lp.end();
+    layer.texture = QBrush(layer.image);
+    splitLayer(layer.image, layer.opaque, layer.edges);
+    layer.occupied = occupancyOf(layer.edges);
+  };
+
+  const QRect shadowArea = boxToDevice.mapRect(kShadow).toAlignedRect().adjusted(-1, -1, 1, 1);
+  shadowLayer_.image = layerImage(shadowArea.size());
+  shadowLayer_.origin = shadowArea.topLeft();
+  {
+    QPainter lp(&shadowLayer_.image);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setTransform(boxToDevice * QTransform::fromTranslate(-shadowArea.x(), -shadowArea.y()));
+    lp.setPen(Qt::NoPen);
+    lp.setBrush(shadowBrush_);
+    lp.drawEllipse(kShadow);
+  }
+
+  designLayer(bodyLayer_, bodyPath().boundingRect().united(rimPath().boundingRect()),
+              [this](QPainter& lp) {
+                lp.fillPath(bodyPath(), bodyBrush_);
+                QPen rim = rimPen_;
+                rim.setColor(op(rimColor_, 1));
+                lp.strokePath(rimPath(), rim);
+              });
+
+  QRectF cloudBounds = cloudPath().boundingRect();
+  for (const auto& [centre, radius] : kBubbles)
+    cloudBounds |= QRectF(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+  // The cloud only rises and falls: one image per eighth of a device
+  // pixel, copied pixel for pixel.
+  const QRect cloudArea = boxToDevice.mapRect(cloudBounds).toAlignedRect().adjusted(-1, -1, 1, 2);
+  cloudAt_ = cloudArea.topLeft();
+  for (size_t k = 0; k < cloudPhases_.size(); ++k) {
+    QImage& image = cloudPhases_[k];
+    image = layerImage(cloudArea.size());
+    QPainter lp(&image);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setTransform(boxToDevice * QTransform::fromTranslate(
+                                      -cloudArea.x(), -cloudArea.y() + static_cast<double>(k) /
+                                                                           cloudPhases_.size()));
+    lp.fillPath(cloudPath(), QBrush(op(cloudFill_, 1)));
+    QPen edge = cloudPen_;
+    edge.setColor(op(palette_.accent, 0.82));
+    lp.strokePath(cloudPath(), edge);
+    lp.setPen(Qt::NoPen);
+    lp.setBrush(op(palette_.accent, 0.65));
+    for (const auto& [centre, radius] : kBubbles) lp.drawEllipse(centre, radius, radius);
+  }
+}
+
+void SmartAvatarPainter::placeLayer(QPainter& p, const Layer& layer) const {
+  const QTransform design = p.transform();
+  const double pixel = 1 / (layerScale_ * kLayerResolution);
+  p.setTransform(QTransform::fromScale(pixel, pixel) *
+                 QTransform::fromTranslate(layer.origin.x(), layer.origin.y()) * design);
+  const QTransform d = p.deviceTransform();
+  // Into a plain image the layer is blended here: the raster engine's
+  // bilinear path for a wrapping texture is slow, and one that does not
+  // wrap cannot be drawn in bands without seams.
+  QPaintDevice* device = p.device();
+  if (p.paintEngine()->type() == QPaintEngine::Raster && device->devType() == QInternal::Image &&
+      static_cast<QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied &&
+      !p.hasClipping() && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+      p.opacity() >= 1) {
+    // Nearest sampling without antialiasing is the engine's direct path.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QPointF(0, 0), layer.opaque);
+    p.setRenderHint(QPainter::Antialiasing);
+    compositeLayer(*static_cast<QImage*>(device), layer.edges, layer.occupied, d);
+    p.setTransform(design);
+    return;
+  }
+  // Rows of the device a band of the image covers: its own, stretched,
+  // and those its tilt adds across the image's width.
+  const int width = layer.image.width();
+  const int height = layer.image.height();
+  const double tilt = std::abs(d.m12()) * width;
+  const int band = std::clamp(
+      static_cast<int>((kBandRows - tilt) / std::max(std::abs(d.m22()), 1e-6)), 4, height);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  // The texture wraps around and every image has a transparent margin, so
+  // each band samples its neighbours' rows and bands meet without a seam.
+  for (int y = 0; y < height; y += band)
+    p.fillRect(QRectF(0, y, width, std::min(band, height - y)), layer.texture);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setTransform(design);
 }
 
 void SmartAvatarPainter::paintOutline(QPainter& p, double fade) {
@@ -368,6 +736,7 @@ void SmartAvatarPainter::paintFace(QPainter& p, const SmartExpression& e, double
       (1 - b * (1 - e.success)) * 12 * (1 - 0.27 * e.success) * (1 - 0.55 * e.laughing) / 2;
   const double w = (7.5 + b * (1 - e.success)) / 2;
   const std::array<QPointF, 2> bases{QPointF(54, 64), QPointF(76, 63)};
+  const QTransform face = p.transform();
   for (size_t i = 0; i < bases.size(); ++i) {
     const QPointF eye = bases[i] + o;
     if (n > 0) {
@@ -377,16 +746,10 @@ void SmartAvatarPainter::paintFace(QPainter& p, const SmartExpression& e, double
       p.drawRoundedRect(QRectF(eye.x() - w, eye.y() - h, 2 * w, 2 * h), radius, radius);
     }
     if (e.laughing > 0) {
-      QPainterPath& arc = laughArcs_[i];
-      const std::array<double, 2> key{eye.x(), eye.y()};
-      if (key != laughEyes_[i] || arc.isEmpty()) {
-        arc.clear();
-        arc.moveTo(eye.x() - 4.5, eye.y() + 1.5);
-        arc.quadTo(eye.x(), eye.y() - 4.5, eye.x() + 4.5, eye.y() + 1.5);
-        laughEyes_[i] = key;
-      }
       recolour(laughPen_, op(ink_, e.laughing * d));
-      p.strokePath(arc, laughPen_);
+      p.translate(eye);
+      p.strokePath(laughArcPath(), laughPen_);
+      p.setTransform(face);
     }
     if (e.success > 0)
       drawStar(p, eye, op(starEye_, e.success * d), 5.4 + (1.7 + 0.5 * sparkle) * e.success);
@@ -399,47 +762,64 @@ void SmartAvatarPainter::paintFace(QPainter& p, const SmartExpression& e, double
       p.drawLine(eye - QPointF(4.2, -4.2), eye + QPointF(4.2, -4.2));
     }
   }
+  // The mouth is built about its centre, so a glance only moves it.
   const QPointF m = QPointF(67, 78) + 0.35 * o;
   const double open = 0.45 * e.greeting + e.laughing;
   const double plain = 3 * e.smile + 3.5 - 3 * e.thinking + 6 * open;
   const double depth = plain + (-5.8 - plain) * e.error;
   const double u = 2.3 * e.smile + 3.1 - e.thinking + 2 * e.laughing + e.error;
-  const double right = m.y() - 0.4 * (1 - e.error);
+  const double right = -0.4 * (1 - e.error);
+  p.translate(m);
   if (open > 0) {
-    const std::array<double, 5> key{m.x(), m.y(), u, right, open};
+    const std::array<double, 3> key{u, right, open};
     if (key != mouthKey_ || mouth_.isEmpty()) {
       mouth_.clear();
-      mouth_.moveTo(m.x() - u, m.y());
-      mouth_.quadTo(m.x(), m.y() + 2, m.x() + u, right);
-      mouth_.quadTo(m.x(), m.y() + 4 + 13 * open, m.x() - u, m.y());
+      mouth_.moveTo(-u, 0);
+      mouth_.quadTo(0, 2, u, right);
+      mouth_.quadTo(0, 4 + 13 * open, -u, 0);
       mouth_.closeSubpath();
       mouthKey_ = key;
     }
     p.fillPath(mouth_, solid(op(ink_, open * d)));
   }
-  const std::array<double, 5> lineKey{m.x(), m.y(), u, right, depth};
+  const std::array<double, 3> lineKey{u, right, depth};
   if (lineKey != mouthLineKey_ || mouthLine_.isEmpty()) {
     mouthLine_.clear();
-    mouthLine_.moveTo(m.x() - u, m.y());
-    mouthLine_.quadTo(m.x(), m.y() + depth, m.x() + u, right);
+    mouthLine_.moveTo(-u, 0);
+    mouthLine_.quadTo(0, depth, u, right);
     mouthLineKey_ = lineKey;
   }
   recolour(mouthPen_, op(ink_, d));
   p.strokePath(mouthLine_, mouthPen_);
+  p.setTransform(face);
 }
 
-void SmartAvatarPainter::paintThought(QPainter& p, double a, double c, double bob) {
+void SmartAvatarPainter::paintThought(QPainter& p, double a, double c, double bob, bool layered) {
   const QTransform box = p.transform();
   p.translate(93, 20 + 5 * (1 - a) + 1.5 * bob);
   p.scale(0.88 + 0.12 * a, 0.88 + 0.12 * a);
   p.translate(-93, -20);
-  p.fillPath(cloudPath(), solid(op(cloudFill_, a)));
-  recolour(cloudPen_, op(palette_.accent, 0.82 * a));
-  p.strokePath(cloudPath(), cloudPen_);
   p.setPen(Qt::NoPen);
-  p.setBrush(solid(op(palette_.accent, 0.65 * a)));
-  p.drawEllipse(QPointF(80, 36), 2.0, 2.0);
-  p.drawEllipse(QPointF(75, 41), 1.15, 1.15);
+  if (layered && a >= 1) {
+    // Settled, the cloud moves by whole design units times the device
+    // scale: the nearest eighth of a pixel picks its image.
+    const auto eighths = static_cast<int>(std::lround(1.5 * bob * layerScale_ * 8));
+    const int phases = static_cast<int>(cloudPhases_.size());
+    const int k = ((eighths % phases) + phases) % phases;
+    const int rows = (eighths - k) / phases;
+    p.setTransform(QTransform::fromTranslate(cloudAt_.x(), cloudAt_.y() + rows) *
+                   boxToDevice_.inverted() * box);
+    p.drawImage(QPointF(0, 0), cloudPhases_[static_cast<size_t>(k)]);
+    p.setTransform(box);
+    p.translate(93, 20 + 1.5 * bob);
+    p.translate(-93, -20);
+  } else {
+    p.fillPath(cloudPath(), solid(op(cloudFill_, a)));
+    recolour(cloudPen_, op(palette_.accent, 0.82 * a));
+    p.strokePath(cloudPath(), cloudPen_);
+    p.setBrush(solid(op(palette_.accent, 0.65 * a)));
+    for (const auto& [centre, radius] : kBubbles) p.drawEllipse(centre, radius, radius);
+  }
   for (int i = 0; i < 3; ++i) {
     const double s = 0.5 + 0.5 * std::sin(7 * c - 1.3 * i);
     const double radius = 1.35 + 0.45 * s;

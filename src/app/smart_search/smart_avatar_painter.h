@@ -2,15 +2,19 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include <QtQml/qqmlregistration.h>
 #include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPen>
+#include <QPoint>
 #include <QPointF>
 #include <QSizeF>
+#include <QTransform>
 
 #include "app/smart_search/smart_palette.h"
 
@@ -59,15 +63,27 @@ struct SmartAvatarFrame {
 
 // Paints the assistant in a 120 × 120 design box scaled uniformly to the
 // shortest side and centred. Paints and paths are made once (or on first
-// use) and reused: the mouth, the laugh arcs and, while revealing, the body
-// contour are rebuilt in place only when their points move; solid colours
+// use) and reused: the mouth and, while revealing, the body contour are
+// rebuilt in place only when their shape changes; solid colours
 // come from a pool of brushes recoloured in place; the painter's state is
 // put back by hand rather than through save and restore, which allocate.
+//
+// Once revealed, the parts that only move as a whole (the ground shadow,
+// the body with its rim, the settled thought cloud) are rendered once per
+// device scale into images and each frame places them: the shadow and the
+// cloud (which only rises and falls, drawn at the nearest eighth of a
+// pixel) copied pixel for pixel, the body resampled under its frame's
+// transform. The face, the thinking dots and the stars are drawn shape by
+// shape every frame, as is every frame of the reveal.
 //
 // Thread affinity: the thread that paints.
 class SmartAvatarPainter {
  public:
-  explicit SmartAvatarPainter(const SmartPalette& palette);
+  // How a revealed frame is drawn: from the cached layers, or shape by
+  // shape as the reveal is (the reference the layers are compared with).
+  enum class Layers { cached, none };
+
+  explicit SmartAvatarPainter(const SmartPalette& palette, Layers layers = Layers::cached);
 
   const SmartPalette& palette() const { return palette_; }
   void paint(QPainter& painter, QSizeF size, const SmartAvatarFrame& frame);
@@ -82,11 +98,35 @@ class SmartAvatarPainter {
   static const std::array<QPointF, 16>& markInnerPoints();
 
  private:
+  // One part rendered once at a device scale: its image, that image as a
+  // texture and the design point of its top left corner (the shadow's: the
+  // device pixel it is copied to).
+  struct Layer {
+    QImage image;
+    QBrush texture;
+    QPointF origin;
+    // The image split for a plain image device: its smooth opaque inside,
+    // taken nearest, and the band round its edges and sharp changes,
+    // resampled over it.
+    QImage opaque;
+    QImage edges;
+    std::vector<char> occupied;  // the squares of `edges` with a pixel
+  };
+
+  // Whether this frame can use the layers: revealed, and drawn to the
+  // device without rotation or shear. Renders them when the device scale
+  // or the box's sub-pixel position has changed.
+  bool prepareLayers(const QPainter& p, double reveal);
+  void renderLayers(const QTransform& boxToDevice);
+  // `layer` through the painter's transform, bilinear: into a plain image
+  // its nearest and resampled parts, elsewhere as a texture filled in
+  // bands of under 96 device rows.
+  void placeLayer(QPainter& p, const Layer& layer) const;
   void paintOutline(QPainter& p, double fade);
   void paintBody(QPainter& p, double r, double bodyIn);
   void paintFace(QPainter& p, const SmartExpression& e, double lookX, double blink, double sparkle,
                  double d);
-  void paintThought(QPainter& p, double a, double c, double bob);
+  void paintThought(QPainter& p, double a, double c, double bob, bool layered);
   void drawStar(QPainter& p, QPointF centre, const QColor& colour, double radius);
   QLinearGradient bodyShader(const std::array<QColor, 3>& colours) const;
   // A solid brush of `colour`: a pooled one of that colour, else a pooled
@@ -97,6 +137,18 @@ class SmartAvatarPainter {
   void recolour(QPen& pen, const QColor& colour);
 
   SmartPalette palette_;
+  Layers layers_;
+  // The layers and what they were rendered for: the box's device scale,
+  // its top left corner's device position.
+  Layer shadowLayer_;
+  Layer bodyLayer_;
+  // The settled cloud at each eighth of a device pixel down, and the
+  // device pixel the first is copied to when the cloud is at rest.
+  std::array<QImage, 8> cloudPhases_;
+  QPoint cloudAt_;
+  double layerScale_ = 0;
+  QPointF layerCorner_;
+  QTransform boxToDevice_;
   QColor ink_;
   QColor logoBlue_;
   std::array<QColor, 3> bodyColors_;
@@ -114,14 +166,13 @@ class SmartAvatarPainter {
   QBrush spare_;
   QPainterPath revealBody_;
   double revealMorph_ = -1;
-  // Per eye: the arc and the eye centre it was built for (compared
-  // exactly: QPointF's own comparison is fuzzy).
-  std::array<QPainterPath, 2> laughArcs_;
-  std::array<std::array<double, 2>, 2> laughEyes_{};
+  // The open mouth and the mouth's line about the mouth's centre, with
+  // what they were built for (compared exactly: QPointF's own comparison
+  // is fuzzy).
   QPainterPath mouth_;
-  std::array<double, 5> mouthKey_{};
+  std::array<double, 3> mouthKey_{};
   QPainterPath mouthLine_;
-  std::array<double, 5> mouthLineKey_{};
+  std::array<double, 3> mouthLineKey_{};
 };
 
 }  // namespace ombrix

@@ -3,6 +3,10 @@
 // entry surface with its sweeps, the sparkle mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include <QImage>
 #include <QPainter>
 
@@ -70,6 +74,86 @@ TEST(SmartAvatarPainting, TheRevealStartsFromTheMarkAloneAndEndsWithoutIt) {
   EXPECT_GT(darkPixels(avatar), 20);          // eyes and mouth
   EXPECT_GT(at(avatar, 63, 114).alpha(), 0);  // the ground shadow
   EXPECT_FALSE(anyPixel(avatarAt(1, SmartAvatarPose::idle, {0, 144})));
+}
+
+// How far two frames of the same size differ: the largest channel
+// difference and the share of the drawn pixels off by more than 32.
+struct FrameDifference {
+  int most = 0;
+  double farShare = 0;
+};
+
+FrameDifference differenceOf(const QImage& a, const QImage& b) {
+  FrameDifference d;
+  int drawn = 0;
+  int far = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      const int m = std::max({std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                              std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+      d.most = std::max(d.most, m);
+      if (qAlpha(p) != 0 || qAlpha(q) != 0) ++drawn;
+      if (m > 32) ++far;
+    }
+  d.farShare = drawn ? static_cast<double>(far) / drawn : 0;
+  return d;
+}
+
+QImage frameWith(SmartAvatarPainter& painter, const SmartAvatarFrame& frame, QSize size,
+                 double ratio, const QRect& clip = {}) {
+  QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  if (!clip.isNull()) p.setClipRect(clip);
+  painter.paint(p, size, frame);
+  return image;
+}
+
+// The revealed assistant comes from layers rendered once per scale and
+// resampled; drawn shape by shape it must look the same: every pose through
+// the idle loop, both palettes, three sizes and ratios, into a plain image
+// and (through the engine's own resampling) behind a clip. Only edge pixels
+// may differ, by what resampling an antialiased edge moves; the reveal is
+// drawn shape by shape either way.
+TEST(SmartAvatarPainting, CachedLayersLookLikeTheShapesTheyReplace) {
+  struct Canvas {
+    QSize size;
+    double ratio;
+  };
+  const std::array<Canvas, 3> canvases{{{{144, 144}, 2}, {{108, 108}, 1}, {{150, 120}, 1.5}}};
+  for (bool dark : {true, false}) {
+    for (const Canvas& canvas : canvases) {
+      SmartAvatarPainter cached(SmartPalette::of(dark));
+      SmartAvatarPainter shapes(SmartPalette::of(dark), SmartAvatarPainter::Layers::none);
+      FrameDifference worst;
+      for (int pose = 0; pose <= static_cast<int>(SmartAvatarPose::error); ++pose) {
+        for (double life = 0; life < 1; life += 0.09) {
+          SmartAvatarFrame frame;
+          frame.expression = SmartExpression::forPose(static_cast<SmartAvatarPose>(pose),
+                                                      {std::sin(7 * life), 0.5});
+          frame.life = life;
+          frame.lifeRunning = true;
+          const QImage reference = frameWith(shapes, frame, canvas.size, canvas.ratio);
+          for (const QRect& clip : {QRect(), QRect(QPoint(0, 0), canvas.size)}) {
+            const FrameDifference d =
+                differenceOf(reference, frameWith(cached, frame, canvas.size, canvas.ratio, clip));
+            worst.most = std::max(worst.most, d.most);
+            worst.farShare = std::max(worst.farShare, d.farShare);
+          }
+          frame.reveal = 0.7;
+          EXPECT_EQ(frameWith(cached, frame, canvas.size, canvas.ratio),
+                    frameWith(shapes, frame, canvas.size, canvas.ratio));
+        }
+      }
+      SCOPED_TRACE(testing::Message() << "dark " << dark << ", " << canvas.size.width() << "x"
+                                      << canvas.size.height() << " at " << canvas.ratio);
+      EXPECT_LE(worst.most, 96);
+      EXPECT_LT(worst.farShare, 0.04);
+    }
+  }
 }
 
 TEST(SmartAvatarPainting, PosesChangeTheFace) {
