@@ -1,7 +1,6 @@
 #include "data/local/browse_category_previews.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -296,16 +295,9 @@ void regroupInOnePass(db::Connection& c) {
   db::Statement writePreview = c.prepareUncached(
       "INSERT INTO local_browse_category_previews (source_id, type, category_id, position, "
       "channel_id, total) VALUES (?, ?, ?, ?, ?, ?)");
-  // The order rows go many per statement: one statement per row would spend
-  // more on running statements than on the rows.
-  constexpr size_t kOrderRowsPerInsert = 128;
-  auto orderInsertOf = [](size_t rows) {
-    std::string sql =
-        "INSERT INTO local_browse_category_order (category_id, type, position, channel_id) VALUES ";
-    for (size_t i = 0; i < rows; ++i) sql += i == 0 ? "(?1,?,?,?)" : ",(?1,?,?,?)";
-    return sql;
-  };
-  db::Statement writeOrders = c.prepareUncached(orderInsertOf(kOrderRowsPerInsert));
+  db::Statement writeOrder = c.prepareUncached(
+      "INSERT INTO local_browse_category_order (category_id, type, position, channel_id) VALUES "
+      "(?, ?, ?, ?)");
   using Item = ItemKeys::Item;
   std::string category;
   std::vector<const Item*> items;
@@ -340,21 +332,13 @@ void regroupInOnePass(db::Connection& c) {
     std::sort(items.begin(), items.end(),
               [&keys](const Item* a, const Item* b) { return keys.orderBefore(*a, *b); });
     int64_t position = 0;
-    for (size_t first = 0; first < items.size(); first += kOrderRowsPerInsert) {
-      const size_t rows = std::min(kOrderRowsPerInsert, items.size() - first);
-      std::optional<db::Statement> rest;
-      if (rows < kOrderRowsPerInsert) rest.emplace(c.prepareUncached(orderInsertOf(rows)));
-      db::Statement& write = rest ? *rest : writeOrders;
-      write.bindText(1, category);
-      for (size_t i = first; i < first + rows; ++i) {
-        if (i > 0 && items[i]->type != items[i - 1]->type) position = 0;
-        // "?1" and then three numbered on: 2 + 3 * (row in the statement).
-        const int at = static_cast<int>(2 + 3 * (i - first));
-        write.bindText(at, keys.typeOf(*items[i]))
-            .bindInt(at + 1, ++position)
-            .bindTextView(at + 2, keys.idOf(*items[i]));
-      }
-      write.run();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i > 0 && items[i]->type != items[i - 1]->type) position = 0;
+      writeOrder.bindText(1, category)
+          .bindText(2, keys.typeOf(*items[i]))
+          .bindInt(3, ++position)
+          .bindTextView(4, keys.idOf(*items[i]));
+      writeOrder.run();
     }
   };
   db::Statement read = c.prepareUncached(
