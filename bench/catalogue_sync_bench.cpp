@@ -2,6 +2,8 @@
 // 200k films, 40k series) from the stand-in panel on loopback into an empty
 // database, then the re-sync of the unchanged panel. Reports the wall time of
 // each and the process's peak RSS. Targets: under 15 s, under 3 s, under 400 MB.
+// BM_BareSqliteFloor is what the first sync's writes cost at least: the same
+// rows written by a bare SQLite loop with the same indexes and full-text table.
 // The panel runs as a program of its own, as a real panel would: its generated
 // catalogue is not counted in this process's memory. OMBRIX_BENCH_PANEL=
 // "LIVE,MOVIES,SERIES" changes the sizes.
@@ -9,10 +11,18 @@
 
 #include <QCoreApplication>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/io/freed_memory.h"
+#include "data/local/database_pragmas.h"
+#include "data/local/db/connection.h"
+#include "data/local/schema_migrations.h"
 #include "panel_process.h"
 #include "sync_bench_setup.h"
 
@@ -78,6 +88,73 @@ void BM_UnchangedResync(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = std::max(beforeMiB, peakRssMiB());
 }
 BENCHMARK(BM_UnchangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The items, categories and links of a first sync, copied from its database
+// into an empty file of the same tables by a loop of prepared inserts (one
+// transaction, the app's pragmas), then the same secondary indexes built and
+// the full-text table filled with the same bulk buffer. No triggers, no browse
+// orders, no comparison with stored rows: what writing the rows costs at least.
+// Stepping over the stored rows is part of the timed loop.
+void BM_BareSqliteFloor(benchmark::State& state) {
+  Setup setup;
+  setup.sync();
+  if (!setup.settle()) state.SkipWithError("the first sync's deferred work did not end");
+  const std::string stored = setup.db->databaseFile().string();
+  const std::vector<std::string> tables{"local_categories", "local_channels",
+                                        "local_channel_categories"};
+  test::TempDir dir;
+  int64_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::filesystem::path file = dir / "floor.db";
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::filesystem::remove(file.string() + suffix);
+    }
+    db::Connection c(file.string());
+    applyPragmasWith(c, PragmaOptions{});
+    c.execute("ATTACH DATABASE ? AS src", db::args(stored));
+    const auto schema = c.select(
+        "SELECT type, sql FROM src.sqlite_master WHERE sql IS NOT NULL AND tbl_name IN "
+        "('local_categories', 'local_channels', 'local_channel_categories', "
+        "'local_channels_fts') AND type IN ('table', 'index') ORDER BY type DESC");
+    std::vector<std::string> indexes;
+    for (size_t i = 0; i < schema.size(); ++i) {
+      if (schema[i][0].asText() == "table") {
+        c.executeScript(schema[i][1].asText());
+      } else {
+        indexes.push_back(schema[i][1].asText());
+      }
+    }
+    rows = 0;
+    state.ResumeTiming();
+    c.execute("BEGIN");
+    for (const std::string& table : tables) {
+      db::Statement read = c.prepareUncached("SELECT * FROM src." + table);
+      const int columns = read.columnCount();
+      std::string insert = "INSERT INTO main." + table + " VALUES (";
+      for (int i = 0; i < columns; ++i) insert += i == 0 ? "?" : ",?";
+      db::Statement write = c.prepareUncached(insert + ")");
+      while (read.step()) {
+        for (int i = 0; i < columns; ++i) {
+          sqlite3_bind_value(write.handle(), i + 1, sqlite3_column_value(read.handle(), i));
+        }
+        write.run();
+        ++rows;
+      }
+    }
+    for (const std::string& sql : indexes) c.execute(sql);
+    SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
+    c.execute(
+        "INSERT INTO local_channels_fts(rowid, channel_id, search_name) SELECT rowid, id, "
+        "search_name FROM main.local_channels WHERE search_name IS NOT NULL");
+    c.execute("COMMIT");
+    state.PauseTiming();
+    c.execute("DETACH DATABASE src");
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_BareSqliteFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "base/async/clock.h"
@@ -61,6 +63,50 @@ BodySource fixedRecords(std::string prefix, std::string suffix, char separator, 
   };
   return source;
 }
+
+}  // namespace
+
+// The bytes of one generated body, kept in blocks as they are first read: a
+// list is generated once however often it is sent, and takes memory only for
+// the parts ever sent. Read from any thread.
+class GeneratedBody {
+ public:
+  explicit GeneratedBody(BodySource source)
+      : source_(std::move(source)),
+        blocks_((source_.size + kBlock - 1) / kBlock),
+        built_(std::make_unique<std::once_flag[]>(blocks_.size())) {}
+
+  void read(uint64_t offset, char* out, size_t length) {
+    while (length > 0 && offset < source_.size) {
+      const std::string& block = blockAt(static_cast<size_t>(offset / kBlock));
+      const size_t within = static_cast<size_t>(offset % kBlock);
+      const size_t n = std::min(length, block.size() - within);
+      std::memcpy(out, block.data() + within, n);
+      out += n;
+      offset += n;
+      length -= n;
+    }
+  }
+
+ private:
+  static constexpr uint64_t kBlock = uint64_t{64} * 1024;
+
+  const std::string& blockAt(size_t index) {
+    std::call_once(built_[index], [this, index] {
+      const uint64_t from = index * kBlock;
+      std::string& block = blocks_[index];
+      block.resize(static_cast<size_t>(std::min(kBlock, source_.size - from)));
+      source_.read(from, block.data(), block.size());
+    });
+    return blocks_[index];
+  }
+
+  const BodySource source_;
+  std::vector<std::string> blocks_;
+  std::unique_ptr<std::once_flag[]> built_;
+};
+
+namespace {
 
 // A synthetic MPEG transport stream: 188-byte packets starting with 0x47.
 BodySource transportStream(uint64_t packets) {
@@ -412,26 +458,34 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
     reply = Reply::json(list);
   } else if (action == "get_live_streams") {
     reply = Reply::bytes(
-        fixedRecords(
-            "[", "]", ',', c.liveCount(), 360,
-            [&c](uint64_t i) {
-              const PanelLiveStream s = c.live(i);
-              const bool archive = s.archiveDays > 0;
-              return nlohmann::json{
-                  {"num", i + 1},          {"name", s.name},
-                  {"stream_type", "live"}, {"stream_id", s.id},
-                  {"stream_icon", ""},     {"epg_channel_id", s.epgChannelId},
-                  {"added", "1527267703"}, {"category_id", s.category.id},
-                  {"custom_sid", ""},      {"tv_archive", archive ? 1 : 0},
-                  {"direct_source", ""},   {"tv_archive_duration", std::to_string(s.archiveDays)}}
-                  .dump();
-            }),
+        generatedOnce(action,
+                      fixedRecords("[", "]", ',', c.liveCount(), 360,
+                                   [&c](uint64_t i) {
+                                     const PanelLiveStream s = c.live(i);
+                                     const bool archive = s.archiveDays > 0;
+                                     return nlohmann::json{
+                                         {"num", i + 1},
+                                         {"name", s.name},
+                                         {"stream_type", "live"},
+                                         {"stream_id", s.id},
+                                         {"stream_icon", ""},
+                                         {"epg_channel_id", s.epgChannelId},
+                                         {"added", "1527267703"},
+                                         {"category_id", s.category.id},
+                                         {"custom_sid", ""},
+                                         {"tv_archive", archive ? 1 : 0},
+                                         {"direct_source", ""},
+                                         {"tv_archive_duration", std::to_string(s.archiveDays)}}
+                                         .dump();
+                                   })),
         "application/json");
   } else if (action == "get_vod_streams") {
-    reply = Reply::bytes(fixedRecords("[", "]", ',', c.movieCount(), 360,
-                                      [&c](uint64_t i) {
-                                        const PanelMovie m = c.movie(i);
-                                        return nlohmann::json{{"num", i + 1},
+    reply =
+        Reply::bytes(generatedOnce(action, fixedRecords("[", "]", ',', c.movieCount(), 360,
+                                                        [&c](uint64_t i) {
+                                                          const PanelMovie m = c.movie(i);
+                                                          return nlohmann::json{
+                                                              {"num", i + 1},
                                                               {"name", m.name},
                                                               {"stream_type", "movie"},
                                                               {"stream_id", m.id},
@@ -442,23 +496,24 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
                                                               {"container_extension", m.extension},
                                                               {"custom_sid", ""},
                                                               {"direct_source", ""}}
-                                            .dump();
-                                      }),
-                         "application/json");
+                                                              .dump();
+                                                        })),
+                     "application/json");
   } else if (action == "get_series") {
-    reply = Reply::bytes(fixedRecords("[", "]", ',', c.seriesCount(), 360,
-                                      [&c](uint64_t i) {
-                                        const PanelSeries s = c.series(i);
-                                        return nlohmann::json{{"num", i + 1},
-                                                              {"name", s.name},
-                                                              {"series_id", s.id},
-                                                              {"cover", ""},
-                                                              {"plot", ""},
-                                                              {"rating", "7"},
-                                                              {"last_modified", "1535126376"},
-                                                              {"category_id", s.category.id}}
-                                            .dump();
-                                      }),
+    reply = Reply::bytes(generatedOnce(action, fixedRecords("[", "]", ',', c.seriesCount(), 360,
+                                                            [&c](uint64_t i) {
+                                                              const PanelSeries s = c.series(i);
+                                                              return nlohmann::json{
+                                                                  {"num", i + 1},
+                                                                  {"name", s.name},
+                                                                  {"series_id", s.id},
+                                                                  {"cover", ""},
+                                                                  {"plot", ""},
+                                                                  {"rating", "7"},
+                                                                  {"last_modified", "1535126376"},
+                                                                  {"category_id", s.category.id}}
+                                                                  .dump();
+                                                            })),
                          "application/json");
   } else if (action == "get_series_info") {
     const auto id = parseInteger(r.param("series_id"));
@@ -536,34 +591,52 @@ Reply XtreamPanel::playlist(const RecordedRequest& r) const {
   const uint64_t lives = c.liveCount(), movies = c.movieCount();
   const size_t width = 360 + credentials.size();
   return Reply::bytes(
-      fixedRecords("#EXTM3U\n", "\n", '\n', lives + movies + c.episodeCount(), width,
-                   [=, &c](uint64_t i) {
-                     std::string id, name, tvgId, group, url;
-                     if (i < lives) {
-                       const PanelLiveStream s = c.live(i);
-                       id = std::to_string(s.id), name = s.name, tvgId = s.epgChannelId;
-                       group = s.category.name;
-                       url = base + "/live/" + credentials + id + "." + liveExtension;
-                     } else if (i < lives + movies) {
-                       const PanelMovie m = c.movie(i - lives);
-                       id = std::to_string(m.id), name = m.name, group = m.category.name;
-                       url = base + "/movie/" + credentials + id + "." + m.extension;
-                     } else {
-                       const PanelEpisode e = c.episode(i - lives - movies);
-                       id = std::to_string(e.id), name = e.title;
-                       group = c.series(e.seriesIndex).category.name;
-                       url = base + "/series/" + credentials + id + "." + e.extension;
-                     }
-                     const std::string attributes =
-                         "tvg-id=\"" + xmlEscape(tvgId) + "\" tvg-name=\"" + xmlEscape(name) +
-                         "\" tvg-logo=\"\" group-title=\"" + xmlEscape(group) + "\"," + name;
-                     // The blanks that keep records one width sit between the attributes.
-                     const size_t used =
-                         std::string("#EXTINF:-1 ").size() + attributes.size() + 1 + url.size();
-                     const std::string padding(used < width ? width - used : 0, ' ');
-                     return "#EXTINF:-1 " + padding + attributes + "\n" + url;
-                   }),
+      generatedOnce(
+          "get.php " + liveExtension,
+          fixedRecords("#EXTM3U\n", "\n", '\n', lives + movies + c.episodeCount(), width,
+                       [=, &c](uint64_t i) {
+                         std::string id, name, tvgId, group, url;
+                         if (i < lives) {
+                           const PanelLiveStream s = c.live(i);
+                           id = std::to_string(s.id), name = s.name, tvgId = s.epgChannelId;
+                           group = s.category.name;
+                           url = base + "/live/" + credentials + id + "." + liveExtension;
+                         } else if (i < lives + movies) {
+                           const PanelMovie m = c.movie(i - lives);
+                           id = std::to_string(m.id), name = m.name, group = m.category.name;
+                           url = base + "/movie/" + credentials + id + "." + m.extension;
+                         } else {
+                           const PanelEpisode e = c.episode(i - lives - movies);
+                           id = std::to_string(e.id), name = e.title;
+                           group = c.series(e.seriesIndex).category.name;
+                           url = base + "/series/" + credentials + id + "." + e.extension;
+                         }
+                         const std::string attributes =
+                             "tvg-id=\"" + xmlEscape(tvgId) + "\" tvg-name=\"" + xmlEscape(name) +
+                             "\" tvg-logo=\"\" group-title=\"" + xmlEscape(group) + "\"," + name;
+                         // The blanks that keep records one width sit between the attributes.
+                         const size_t used =
+                             std::string("#EXTINF:-1 ").size() + attributes.size() + 1 + url.size();
+                         const std::string padding(used < width ? width - used : 0, ' ');
+                         return "#EXTINF:-1 " + padding + attributes + "\n" + url;
+                       })),
       "audio/x-mpegurl");
+}
+
+BodySource XtreamPanel::generatedOnce(const std::string& key, BodySource source) const {
+  BodySource cached;
+  cached.size = source.size;
+  std::shared_ptr<GeneratedBody> body;
+  {
+    std::lock_guard lock(listsMutex_);
+    auto& kept = lists_[key];
+    if (!kept) kept = std::make_shared<GeneratedBody>(std::move(source));
+    body = kept;
+  }
+  cached.read = [body](uint64_t offset, char* out, size_t length) {
+    body->read(offset, out, length);
+  };
+  return cached;
 }
 
 Reply XtreamPanel::guide() const {

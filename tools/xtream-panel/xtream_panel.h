@@ -23,6 +23,7 @@ class Clock;
 namespace ombrix::tools {
 
 class PanelMedia;
+class GeneratedBody;
 
 // How one live channel misbehaves, on both its endless TS and its HLS form.
 // Unset members behave normally.
@@ -92,8 +93,9 @@ struct XtreamPanelOptions {
 // XMLTV guide and the stream paths. "/plain.m3u" is the same export as a
 // plain playlist address (no credentials in it); other paths answer 404. Every answer comes from
 // one `PanelCatalogue`, so ids, names and guide ids agree; the guide follows the clock, from each
-// channel's archive start to 72 h ahead. Lists of any size are generated from the seed while they
-// are sent (fixed-width records), so 10^6 items cost no memory.
+// channel's archive start to 72 h ahead. Lists of any size are generated from the seed as they are
+// first sent (fixed-width records) and their bytes kept, so that a list is generated once however
+// often it is asked for, and costs memory only for the part ever sent.
 //
 // With a media folder the streams play: films and episodes are files with
 // Range; a live channel is an endless MPEG-TS sent in real time
@@ -163,6 +165,9 @@ class XtreamPanel {
                       const std::string& minutes) const;
   test::Reply vodMedia(const std::string& endpoint, const std::string& rest) const;
   double preciseNow() const;
+  // The body of `source` as first generated under `key` (the same bytes on
+  // every request): the list's blocks are generated once and kept.
+  test::BodySource generatedOnce(const std::string& key, test::BodySource source) const;
   nlohmann::json expiryText() const;
   std::optional<test::Reply> takeFault(const std::string& endpoint, bool& cut, uint64_t& cutAt);
   bool authorised(const std::string& user, const std::string& pass) const;
@@ -180,6 +185,8 @@ class XtreamPanel {
   std::map<std::string, size_t> counts_;
   std::map<int64_t, LiveChannelFault> liveFaults_;
   std::atomic<bool> refuseDateStarts_{false};
+  mutable std::mutex listsMutex_;
+  mutable std::map<std::string, std::shared_ptr<GeneratedBody>> lists_;  // by listsMutex_
 };
 
 }  // namespace ombrix::tools

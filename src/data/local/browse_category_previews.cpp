@@ -1,10 +1,13 @@
 #include "data/local/browse_category_previews.h"
 
+#include <algorithm>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
+#include "data/local/string_key_index.h"
 
 namespace ombrix {
 
@@ -38,12 +41,12 @@ std::string noteLinkedCategory(const std::string& expr) {
          expr + ");";
 }
 
-// A link moves the preview of its category; its custom position does not
-// (previews are read with the links' current positions).
-// From this many links of noted categories on, `notedLinkedItems` may read
-// the items in table order.
+// From this many links of noted categories on, `refreshNoted` may read every
+// item in one pass.
 constexpr int64_t kScanFromItemsLinks = 20000;
 
+// A link moves the preview of its category; its custom position does not
+// (previews are read with the links' current positions).
 std::string createLinkTriggersSql() {
   return "CREATE TRIGGER IF NOT EXISTS local_channel_categories_previews_ai AFTER INSERT ON "
          "local_channel_categories BEGIN " +
@@ -92,29 +95,18 @@ void BrowseCategoryPreviews::dropLinkTriggers(db::Connection& c) {
 
 namespace {
 
-// The noted categories' links joined to their items: " FROM … WHERE …" over
-// the aliases l (the link) and c (the item), to which a caller may add "AND"
-// terms. A few noted categories are walked from their links; when they hold
-// a large share of all links (a bulk write noted them), the items are read in
-// table order and their links found by item id: both then advance through
-// their pages in order instead of seeking a random item page per link.
-std::string notedLinkedItems(db::Connection& c, const std::string& notedCategories) {
-  const auto count = [&c](const std::string& sql) {
-    const auto rs = c.select(sql);
-    return rs.empty() || rs[0][0].isNull() ? int64_t{0} : rs[0][0].asInt();
-  };
-  const int64_t notedLinks =
-      count("SELECT COUNT(*) FROM local_channel_categories WHERE category_id IN (" +
-            notedCategories + ")");
-  const int64_t allLinks = count("SELECT COUNT(*) FROM local_channel_categories");
-  if (4 * notedLinks < allLinks || notedLinks < kScanFromItemsLinks) {
-    return " FROM (" + notedCategories +
-           ") d CROSS JOIN local_channel_categories l ON l.category_id = d.category_id CROSS JOIN "
-           "local_channels c ON c.id = l.channel_id WHERE 1";
-  }
-  return " FROM local_channels c CROSS JOIN local_channel_categories l ON l.channel_id = c.id "
-         "WHERE l.category_id IN (" +
-         notedCategories + ")";
+int64_t countOf(db::Connection& c, const std::string& sql) {
+  const auto rs = c.select(sql);
+  return rs.empty() || rs[0][0].isNull() ? int64_t{0} : rs[0][0].asInt();
+}
+
+// The noted categories' links joined to their items, walked from the links:
+// " FROM … WHERE …" over the aliases l (the link) and c (the item), to which
+// a caller may add "AND" terms.
+std::string notedLinkedItems(const std::string& notedCategories) {
+  return " FROM (" + notedCategories +
+         ") d CROSS JOIN local_channel_categories l ON l.category_id = d.category_id CROSS JOIN "
+         "local_channels c ON c.id = l.channel_id WHERE 1";
 }
 
 // Writes the first `kPerCategory` shown items of each category, source and
@@ -167,6 +159,207 @@ void writeFirstItems(db::Connection& c, const std::string& items) {
   if (open) flush();
 }
 
+// The previews and stored orders of a few noted categories, from their links.
+void regroupFromLinks(db::Connection& c) {
+  writeFirstItems(c, notedLinkedItems("SELECT DISTINCT category_id FROM "
+                                      "local_browse_dirty_categories"));
+  // The noted categories large enough to keep an order (their links counted
+  // on the links' index); the order is the category page's "added_desc"
+  // with its ties (source order, then id).
+  const std::string large =
+      "SELECT category_id FROM (SELECT DISTINCT category_id FROM local_browse_dirty_categories) n "
+      "WHERE (SELECT COUNT(*) FROM local_channel_categories k WHERE k.category_id = "
+      "n.category_id) >= " +
+      std::to_string(BrowseCategoryPreviews::kOrderedCategoryLinks);
+  c.execute(
+      "INSERT INTO local_browse_category_order (category_id, type, position, channel_id) SELECT "
+      "l.category_id, c.type, ROW_NUMBER() OVER (PARTITION BY l.category_id, c.type ORDER BY "
+      "c.added_at DESC, c.source_order ASC, c.id ASC), c.id" +
+      notedLinkedItems(large) + " AND +c.is_hidden = 0 AND +c.type IN ('movie', 'series')");
+}
+
+// The sort keys of every item, read once in table order, and the item of an
+// id through a `StringKeyIndex`. A NULL number sorts before every value, as
+// in SQLite.
+class ItemKeys {
+ public:
+  struct Item {
+    uint32_t idOffset;
+    uint32_t idLength;
+    uint16_t source;
+    uint8_t type;
+    bool hidden;
+    bool orderIsNull;
+    bool addedIsNull;
+    int64_t order;
+    int64_t added;
+  };
+
+  explicit ItemKeys(db::Connection& c) {
+    db::Statement read = c.prepareUncached(
+        "SELECT id, source_id, type, is_hidden, source_order, added_at FROM local_channels");
+    while (read.step()) {
+      const std::string_view id = read.columnText(0);
+      Item item{static_cast<uint32_t>(ids_.size()),
+                static_cast<uint32_t>(id.size()),
+                numberOf(sources_, read.columnText(1)),
+                static_cast<uint8_t>(numberOf(types_, read.columnText(2))),
+                read.columnInt(3) != 0,
+                read.columnIsNull(4),
+                read.columnIsNull(5),
+                read.columnIsNull(4) ? 0 : read.columnInt(4),
+                read.columnIsNull(5) ? 0 : read.columnInt(5)};
+      ids_.append(id);
+      items_.push_back(item);
+    }
+    byId_.reserve(items_.size(), 0);
+    for (size_t i = 0; i < items_.size(); ++i) {
+      byId_.add(0, idOf(items_[i]), static_cast<int64_t>(i));
+    }
+    byId_.index();
+  }
+
+  const Item* find(std::string_view id) const {
+    const auto at = byId_.find(0, id);
+    return at ? &items_[static_cast<size_t>(*at)] : nullptr;
+  }
+  std::string_view idOf(const Item& item) const {
+    return std::string_view(ids_).substr(item.idOffset, item.idLength);
+  }
+  const std::string& sourceOf(const Item& item) const { return sources_[item.source]; }
+  const std::string& typeOf(const Item& item) const { return types_[item.type]; }
+  bool isTitle(const Item& item) const {
+    const std::string& type = typeOf(item);
+    return type == "movie" || type == "series";
+  }
+
+  // Preview order: source, type, source order, id.
+  bool previewBefore(const Item& a, const Item& b) const {
+    if (a.source != b.source) {
+      if (const int d = sourceOf(a).compare(sourceOf(b)); d != 0) return d < 0;
+    }
+    if (a.type != b.type) {
+      if (const int d = typeOf(a).compare(typeOf(b)); d != 0) return d < 0;
+    }
+    if (const int d = compareNullable(a.orderIsNull, a.order, b.orderIsNull, b.order); d != 0) {
+      return d < 0;
+    }
+    return idOf(a) < idOf(b);
+  }
+  // Stored order: type, newest addition first, then source order, then id.
+  bool orderBefore(const Item& a, const Item& b) const {
+    if (a.type != b.type) {
+      if (const int d = typeOf(a).compare(typeOf(b)); d != 0) return d < 0;
+    }
+    if (const int d = compareNullable(a.addedIsNull, a.added, b.addedIsNull, b.added); d != 0) {
+      return d > 0;
+    }
+    if (const int d = compareNullable(a.orderIsNull, a.order, b.orderIsNull, b.order); d != 0) {
+      return d < 0;
+    }
+    return idOf(a) < idOf(b);
+  }
+
+ private:
+  static int compareNullable(bool aNull, int64_t a, bool bNull, int64_t b) {
+    if (aNull || bNull) return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    return a < b ? -1 : (a > b ? 1 : 0);
+  }
+  static uint16_t numberOf(std::vector<std::string>& names, std::string_view name) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return static_cast<uint16_t>(i);
+    }
+    names.emplace_back(name);
+    return static_cast<uint16_t>(names.size() - 1);
+  }
+
+  std::string ids_;
+  std::vector<Item> items_;
+  std::vector<std::string> sources_;
+  std::vector<std::string> types_;
+  StringKeyIndex byId_;
+};
+
+// The previews and stored orders of many noted categories in one pass: every
+// item's sort keys are read once, the links in category order through the
+// category index, and each noted category's items are sorted in memory for
+// both, so that no statement sorts or joins the rows.
+void regroupInOnePass(db::Connection& c) {
+  std::unordered_set<std::string> noted;
+  {
+    db::Statement read =
+        c.prepareUncached("SELECT DISTINCT category_id FROM local_browse_dirty_categories");
+    while (read.step()) noted.emplace(read.columnText(0));
+  }
+  const ItemKeys keys(c);
+  db::Statement writePreview = c.prepareUncached(
+      "INSERT INTO local_browse_category_previews (source_id, type, category_id, position, "
+      "channel_id, total) VALUES (?, ?, ?, ?, ?, ?)");
+  db::Statement writeOrder = c.prepareUncached(
+      "INSERT INTO local_browse_category_order (category_id, type, position, channel_id) VALUES "
+      "(?, ?, ?, ?)");
+  using Item = ItemKeys::Item;
+  std::string category;
+  std::vector<const Item*> items;
+  int64_t links = 0;
+  auto flush = [&] {
+    std::sort(items.begin(), items.end(),
+              [&keys](const Item* a, const Item* b) { return keys.previewBefore(*a, *b); });
+    for (size_t first = 0; first < items.size();) {
+      size_t end = first;
+      int64_t shown = 0;
+      while (end < items.size() && items[end]->source == items[first]->source &&
+             items[end]->type == items[first]->type) {
+        if (!items[end]->hidden) ++shown;
+        ++end;
+      }
+      int64_t position = 0;
+      for (size_t i = first; i < end && position < BrowseCategoryPreviews::kPerCategory; ++i) {
+        if (items[i]->hidden) continue;
+        writePreview.bindText(1, keys.sourceOf(*items[i]))
+            .bindText(2, keys.typeOf(*items[i]))
+            .bindText(3, category)
+            .bindInt(4, ++position)
+            .bindTextView(5, keys.idOf(*items[i]))
+            .bindInt(6, shown);
+        writePreview.run();
+      }
+      first = end;
+    }
+    if (links < BrowseCategoryPreviews::kOrderedCategoryLinks) return;
+    std::erase_if(items,
+                  [&keys](const Item* item) { return item->hidden || !keys.isTitle(*item); });
+    std::sort(items.begin(), items.end(),
+              [&keys](const Item* a, const Item* b) { return keys.orderBefore(*a, *b); });
+    int64_t position = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i > 0 && items[i]->type != items[i - 1]->type) position = 0;
+      writeOrder.bindText(1, category)
+          .bindText(2, keys.typeOf(*items[i]))
+          .bindInt(3, ++position)
+          .bindTextView(4, keys.idOf(*items[i]));
+      writeOrder.run();
+    }
+  };
+  db::Statement read = c.prepareUncached(
+      "SELECT category_id, channel_id FROM local_channel_categories ORDER BY category_id");
+  bool open = false;
+  while (read.step()) {
+    const std::string_view id = read.columnText(0);
+    if (!open || id != category) {
+      if (open) flush();
+      open = noted.count(std::string(id)) != 0;
+      if (!open) continue;
+      category.assign(id);
+      items.clear();
+      links = 0;
+    }
+    ++links;
+    if (const Item* item = keys.find(read.columnText(1))) items.push_back(item);
+  }
+  if (open) flush();
+}
+
 }  // namespace
 
 void BrowseCategoryPreviews::refreshNoted(db::Connection& c) {
@@ -174,31 +367,24 @@ void BrowseCategoryPreviews::refreshNoted(db::Connection& c) {
   c.execute(
       "DELETE FROM local_browse_category_previews WHERE category_id IN (SELECT category_id FROM "
       "local_browse_dirty_categories)");
-  // Only the ids and sort keys of the noted categories' rows are read, in
-  // preview order; the items are read whole when a preview is shown. The
-  // joins run as `notedLinkedItems` chooses, whatever the statistics say.
-  // Hidden rows are skipped here rather than filtered in the join: a filter
-  // on the items would let the planner build a Bloom filter over every item
-  // row, which costs more than the whole regroup.
-  writeFirstItems(c, notedLinkedItems(c,
-                                      "SELECT DISTINCT category_id FROM "
-                                      "local_browse_dirty_categories"));
   c.execute(
       "DELETE FROM local_browse_category_order WHERE category_id IN (SELECT category_id FROM "
       "local_browse_dirty_categories)");
-  // The same walk from the noted categories large enough to keep an order
-  // (their links counted on the links' index); the order is the category
-  // page's "added_desc" with its ties (source order, then id).
-  const std::string large =
-      "SELECT category_id FROM (SELECT DISTINCT category_id FROM local_browse_dirty_categories) n "
-      "WHERE (SELECT COUNT(*) FROM local_channel_categories k WHERE k.category_id = "
-      "n.category_id) >= " +
-      std::to_string(kOrderedCategoryLinks);
-  c.execute(
-      "INSERT INTO local_browse_category_order (category_id, type, position, channel_id) SELECT "
-      "l.category_id, c.type, ROW_NUMBER() OVER (PARTITION BY l.category_id, c.type ORDER BY "
-      "c.added_at DESC, c.source_order ASC, c.id ASC), c.id" +
-      notedLinkedItems(c, large) + " AND +c.is_hidden = 0 AND +c.type IN ('movie', 'series')");
+  // Only the ids and sort keys of the noted categories' rows are read; the
+  // items are read whole when a preview is shown. A few noted categories are
+  // walked from their links; when they hold a large share of all links (a
+  // bulk write noted them), one pass over every item costs less than a seek
+  // to a random item page per link.
+  const int64_t notedLinks = countOf(
+      c,
+      "SELECT COUNT(*) FROM local_channel_categories WHERE category_id IN (SELECT category_id FROM "
+      "local_browse_dirty_categories)");
+  const int64_t allLinks = countOf(c, "SELECT COUNT(*) FROM local_channel_categories");
+  if (4 * notedLinks < allLinks || notedLinks < kScanFromItemsLinks) {
+    regroupFromLinks(c);
+  } else {
+    regroupInOnePass(c);
+  }
   c.execute("DELETE FROM local_browse_dirty_categories");
 }
 

@@ -75,6 +75,15 @@ std::string createTriggersSql() {
 
 constexpr char kSourceSeparator = '\n';
 
+// The sources that hold rows of type ?1, in id order: one seek per source on
+// the (source, type) index, where a distinct read of the type's rows would
+// seek the table page of each row for its source.
+constexpr const char* kSourcesOfTypeSql =
+    "WITH RECURSIVE s(id) AS (SELECT MIN(source_id) FROM local_channels UNION ALL SELECT (SELECT "
+    "MIN(source_id) FROM local_channels WHERE source_id > s.id) FROM s WHERE s.id IS NOT NULL) "
+    "SELECT id FROM s WHERE id IS NOT NULL AND EXISTS (SELECT 1 FROM local_channels c WHERE "
+    "c.source_id = s.id AND c.type = ?1)";
+
 std::vector<std::string> splitSources(const std::string& joined) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -107,73 +116,115 @@ std::string groupedTitlesOf(const std::string& rows) {
 }
 
 // Groups every row of `type` in `scope` as `groupedTitlesOf` does, and
-// writes the titles; returns how many. The rows are read in table order ("+"
-// keeps the type's indexes out: most of the table is of the grouped types,
-// and through an index every row would cost a seek to a random table page),
-// sorted by title and then by the representative's rank, and grouped as they
-// stream: windows over them would buffer every title's rows.
+// writes the titles in grouping key order; returns how many. The rows are
+// read in table order ("+" keeps the type's indexes out: most of the table is
+// of the grouped types, and through an index every row would cost a seek to
+// a random table page), their keys and values kept side by side in one
+// buffer, sorted by title and then by the representative's rank in memory,
+// and grouped: a statement that sorted them would carry every column through
+// its sorter, and windows would buffer every title's rows.
 int64_t writeAllTitles(db::Connection& c, const std::string& type, const std::string& scope) {
-  db::Statement read = c.prepareUncached(
-      std::string("SELECT grp_key, quality_rank, id, tmdb_id, cleaned_name, source_poster_url, "
-                  "year, source_rating, added_at FROM (SELECT c.id, c.tmdb_id, c.cleaned_name, "
-                  "c.source_poster_url, c.year, c.source_rating, c.source_order, c.added_at, ") +
-      kBrowseQualityRankSql +
-      " AS quality_rank, CASE WHEN c.tmdb_id IS NOT NULL THEN 't:' || c.tmdb_id ELSE 'n:' || "
-      "c.cleaned_name || '|' || IFNULL(CAST(c.year AS TEXT), '') END AS grp_key FROM "
-      "local_channels c WHERE +c.type = ?1 AND (?2 = '' OR c.source_id = ?2)) ORDER BY grp_key, "
-      "quality_rank DESC, source_order ASC, id ASC");
-  read.bindText(1, type).bindText(2, scope);
+  // A row of the type; its texts are ranges of `texts`, a NULL number is
+  // `absent` (source order and id break ties, a NULL order before any).
+  struct Row {
+    uint32_t key, keyLength, id, idLength, name, nameLength, poster, posterLength;
+    int64_t order, tmdbId, year, added;
+    double rating;
+    uint8_t rank;
+    bool orderIsNull, hasPoster, hasTmdbId, hasYear, hasRating, hasAdded;
+  };
+  std::string texts;
+  std::vector<Row> rows;
+  auto append = [&texts](std::string_view text, uint32_t& at, uint32_t& length) {
+    at = static_cast<uint32_t>(texts.size());
+    length = static_cast<uint32_t>(text.size());
+    texts.append(text);
+  };
+  {
+    db::Statement read = c.prepareUncached(
+        "SELECT id, tmdb_id, cleaned_name, source_poster_url, year, source_rating, "
+        "source_order, added_at, quality FROM local_channels c WHERE +c.type = ?1 AND (?2 = '' "
+        "OR c.source_id = ?2)");
+    read.bindText(1, type).bindText(2, scope);
+    std::string key;
+    while (read.step()) {
+      Row row{};
+      row.hasTmdbId = !read.columnIsNull(1);
+      row.tmdbId = row.hasTmdbId ? read.columnInt(1) : 0;
+      row.hasYear = !read.columnIsNull(4);
+      row.year = row.hasYear ? read.columnInt(4) : 0;
+      const std::string_view name = read.columnText(2);
+      if (row.hasTmdbId) {
+        key = "t:" + std::to_string(row.tmdbId);
+      } else {
+        key = "n:";
+        key.append(name).append("|");
+        if (row.hasYear) key += std::to_string(row.year);
+      }
+      append(key, row.key, row.keyLength);
+      append(read.columnText(0), row.id, row.idLength);
+      append(name, row.name, row.nameLength);
+      row.hasPoster = !read.columnIsNull(3);
+      if (row.hasPoster) append(read.columnText(3), row.poster, row.posterLength);
+      row.hasRating = !read.columnIsNull(5);
+      row.rating = row.hasRating ? read.columnDouble(5) : 0;
+      row.orderIsNull = read.columnIsNull(6);
+      row.order = row.orderIsNull ? 0 : read.columnInt(6);
+      row.hasAdded = !read.columnIsNull(7);
+      row.added = row.hasAdded ? read.columnInt(7) : 0;
+      row.rank = static_cast<uint8_t>(browseQualityRank(read.columnText(8)));
+      rows.push_back(row);
+    }
+  }
+  auto text = [&texts](uint32_t at, uint32_t length) {
+    return std::string_view(texts).substr(at, length);
+  };
+  std::vector<uint32_t> order(rows.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const Row& x = rows[a];
+    const Row& y = rows[b];
+    if (const int d = text(x.key, x.keyLength).compare(text(y.key, y.keyLength)); d != 0) {
+      return d < 0;
+    }
+    if (x.rank != y.rank) return x.rank > y.rank;
+    if (x.orderIsNull != y.orderIsNull) return x.orderIsNull;
+    if (x.order != y.order) return x.order < y.order;
+    return text(x.id, x.idLength) < text(y.id, y.idLength);
+  });
+
   db::Statement write = c.prepareUncached(
       "INSERT INTO local_browse_titles (type, scope, group_key, best_rank, last_added, id, "
       "tmdb_id, title, poster_url, year, rating) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  // The representative's values and the maxima of the title's copies.
-  struct Title {
-    std::string key, id, name;
-    int64_t bestRank = 0;
-    std::optional<int64_t> tmdbId, year, lastAdded;
-    std::optional<std::string> poster;
-    std::optional<double> rating;
-  } title;
   int64_t written = 0;
-  bool open = false;
-  auto flush = [&] {
-    write.bindText(1, type).bindText(2, scope).bindText(3, title.key).bindInt(4, title.bestRank);
-    title.lastAdded ? write.bindInt(5, *title.lastAdded) : write.bindNull(5);
-    write.bindText(6, title.id);
-    title.tmdbId ? write.bindInt(7, *title.tmdbId) : write.bindNull(7);
-    write.bindText(8, title.name);
-    title.poster ? write.bindText(9, *title.poster) : write.bindNull(9);
-    title.year ? write.bindInt(10, *title.year) : write.bindNull(10);
-    title.rating ? write.bindDouble(11, *title.rating) : write.bindNull(11);
+  for (size_t first = 0; first < order.size();) {
+    // The first row of a title represents it; year, rating and addition are
+    // the maxima of its copies.
+    const Row& head = rows[order[first]];
+    const std::string_view key = text(head.key, head.keyLength);
+    std::optional<int64_t> year, added;
+    std::optional<double> rating;
+    size_t end = first;
+    for (; end < order.size(); ++end) {
+      const Row& row = rows[order[end]];
+      if (text(row.key, row.keyLength) != key) break;
+      if (row.hasYear && (!year || row.year > *year)) year = row.year;
+      if (row.hasAdded && (!added || row.added > *added)) added = row.added;
+      if (row.hasRating && (!rating || row.rating > *rating)) rating = row.rating;
+    }
+    write.bindText(1, type).bindText(2, scope).bindTextView(3, key).bindInt(4, head.rank);
+    added ? write.bindInt(5, *added) : write.bindNull(5);
+    write.bindTextView(6, text(head.id, head.idLength));
+    head.hasTmdbId ? write.bindInt(7, head.tmdbId) : write.bindNull(7);
+    write.bindTextView(8, text(head.name, head.nameLength));
+    head.hasPoster ? write.bindTextView(9, text(head.poster, head.posterLength))
+                   : write.bindNull(9);
+    year ? write.bindInt(10, *year) : write.bindNull(10);
+    rating ? write.bindDouble(11, *rating) : write.bindNull(11);
     write.run();
     ++written;
-  };
-  auto larger = [](std::optional<int64_t>& into, const db::Statement& row, int column) {
-    if (row.columnIsNull(column)) return;
-    const int64_t v = row.columnInt(column);
-    if (!into || v > *into) into = v;
-  };
-  while (read.step()) {
-    const std::string_view key = read.columnText(0);
-    if (!open || key != title.key) {
-      if (open) flush();
-      open = true;
-      title = Title{};
-      title.key.assign(key);
-      title.bestRank = read.columnInt(1);
-      title.id.assign(read.columnText(2));
-      if (!read.columnIsNull(3)) title.tmdbId = read.columnInt(3);
-      title.name.assign(read.columnText(4));
-      if (!read.columnIsNull(5)) title.poster.emplace(read.columnText(5));
-    }
-    larger(title.year, read, 6);
-    if (!read.columnIsNull(7)) {
-      const double rating = read.columnDouble(7);
-      if (!title.rating || rating > *title.rating) title.rating = rating;
-    }
-    larger(title.lastAdded, read, 8);
+    first = end;
   }
-  if (open) flush();
   return written;
 }
 
@@ -254,9 +305,7 @@ int64_t BrowseTitleOrder::regroup(db::Connection& c, const std::string& type,
 void BrowseTitleOrder::refreshStale(db::Connection& c) {
   for (const std::string& type : types()) {
     std::set<std::string> scopes{""};
-    const auto sources =
-        c.select("SELECT DISTINCT source_id FROM local_channels WHERE type = ? ORDER BY source_id",
-                 db::args(type));
+    const auto sources = c.select(kSourcesOfTypeSql, db::args(type));
     std::string covered;
     for (size_t i = 0; i < sources.size(); ++i) {
       const std::string id = sources[i][0].asText();

@@ -6,6 +6,8 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "base/async/clock.h"
 #include "demo_panel.h"
@@ -302,6 +304,49 @@ TEST_F(PanelConsistency, TheGuideFollowsTheClockAndKeepsItsSchedule) {
     EXPECT_EQ(it->second, text(l["title"]));
   }
   EXPECT_GT(shared, 50u);
+}
+
+// The long lists are generated once and then sent from what was kept: every
+// request, also several at once, gets the bytes of the first, whole and of
+// the announced size, and a cut answer is their start.
+TEST(PanelLists, RepeatedAndConcurrentRequestsGetTheSameBytes) {
+  tools::XtreamPanelOptions o = tinyPanel();
+  // Each list spans several of the kept blocks.
+  o.liveCount = 700;
+  o.movieCount = 900;
+  o.seriesCount = 400;
+  tools::XtreamPanel panel(o);
+  const std::string query = "/player_api.php?username=demo&password=demo&action=";
+  for (const std::string action : {"get_live_streams", "get_vod_streams", "get_series"}) {
+    std::vector<Fetched> answers(4);
+    {
+      std::vector<std::thread> readers;
+      for (Fetched& answer : answers) {
+        readers.emplace_back([&] { answer = fetch(panel.baseUrl(), query + action); });
+      }
+      for (std::thread& reader : readers) reader.join();
+    }
+    answers.push_back(fetch(panel.baseUrl(), query + action));
+    const std::string& first = answers.front().body;
+    EXPECT_EQ(first.size(), panel.listSize(action)) << action;
+    EXPECT_EQ(json::parse(first).size(), action == "get_live_streams"  ? o.liveCount
+                                         : action == "get_vod_streams" ? o.movieCount
+                                                                       : o.seriesCount)
+        << action;
+    for (const Fetched& answer : answers) {
+      EXPECT_EQ(answer.status, 200) << action;
+      EXPECT_TRUE(answer.body == first) << action;
+    }
+    panel.cutAfter(action, 100000);
+    const Fetched cut = fetch(panel.baseUrl(), query + action);
+    EXPECT_EQ(cut.body, first.substr(0, cut.body.size())) << action;
+    EXPECT_LE(cut.body.size(), 100000u) << action;
+  }
+  const Fetched playlist = fetch(panel.baseUrl(), "/get.php?username=demo&password=demo");
+  EXPECT_EQ(fetch(panel.baseUrl(), "/get.php?username=demo&password=demo").body, playlist.body);
+  EXPECT_NE(
+      fetch(panel.baseUrl(), "/get.php?username=demo&password=demo&output=m3u8").body.find(".m3u8"),
+      std::string::npos);
 }
 
 }  // namespace

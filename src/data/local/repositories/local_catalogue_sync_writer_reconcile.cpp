@@ -25,6 +25,7 @@
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/sql_lists.h"
 #include "data/local/schema_migrations.h"
+#include "data/local/string_key_index.h"
 #include "data/local/tables/staged_catalogue.h"
 #include "models/catalogue_content_type.h"
 
@@ -119,54 +120,20 @@ class StoredRowids {
   StoredRowids& operator=(const StoredRowids&) = delete;
 
  private:
-  // The keys side by side in one buffer and an open-addressing table of
-  // their positions: two allocations in all, however many items.
+  // The keys by type number (the types in order of first sight).
   class State {
    public:
     void add(std::string_view type, std::string_view ref, int64_t rowid) {
-      const uint32_t t = typeNumber(type);
-      entries_.push_back({hashOf(t, ref), static_cast<uint32_t>(refs_.size()),
-                          static_cast<uint32_t>(ref.size()), t, rowid});
-      refs_.append(ref);
+      keys_.add(typeNumber(type), ref, rowid);
     }
-    void index() {
-      size_t size = 16;
-      while (size < 2 * entries_.size()) size *= 2;
-      slots_.assign(size, kEmpty);
-      for (uint32_t i = 0; i < entries_.size(); ++i) {
-        size_t at = entries_[i].hash & (size - 1);
-        while (slots_[at] != kEmpty) at = (at + 1) & (size - 1);
-        slots_[at] = i;
-      }
-    }
+    void index() { keys_.index(); }
     std::optional<int64_t> find(std::string_view type, std::string_view ref) const {
       auto typeIt = std::find(types_.begin(), types_.end(), type);
       if (typeIt == types_.end()) return std::nullopt;
-      const auto t = static_cast<uint32_t>(typeIt - types_.begin());
-      const uint64_t h = hashOf(t, ref);
-      const size_t mask = slots_.size() - 1;
-      for (size_t at = h & mask; slots_[at] != kEmpty; at = (at + 1) & mask) {
-        const Entry& e = entries_[slots_[at]];
-        if (e.hash == h && e.type == t &&
-            std::string_view(refs_).substr(e.offset, e.length) == ref) {
-          return e.rowid;
-        }
-      }
-      return std::nullopt;
+      return keys_.find(static_cast<uint32_t>(typeIt - types_.begin()), ref);
     }
 
    private:
-    static constexpr uint32_t kEmpty = UINT32_MAX;
-    struct Entry {
-      uint64_t hash;
-      uint32_t offset;
-      uint32_t length;
-      uint32_t type;
-      int64_t rowid;
-    };
-    static uint64_t hashOf(uint32_t type, std::string_view ref) {
-      return std::hash<std::string_view>{}(ref) ^ (uint64_t(type) * 0x9E3779B97F4A7C15ULL);
-    }
     uint32_t typeNumber(std::string_view type) {
       auto it = std::find(types_.begin(), types_.end(), type);
       if (it != types_.end()) return static_cast<uint32_t>(it - types_.begin());
@@ -174,9 +141,7 @@ class StoredRowids {
       return static_cast<uint32_t>(types_.size() - 1);
     }
     std::vector<std::string> types_;
-    std::string refs_;
-    std::vector<Entry> entries_;
-    std::vector<uint32_t> slots_;
+    StringKeyIndex keys_;
   };
 
   static std::string_view textOf(sqlite3_value* v) {

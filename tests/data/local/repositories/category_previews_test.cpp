@@ -276,6 +276,26 @@ TEST(CategoryOrderReadTest, PagesOfALargeCategoryFollowTheSortedRowsThroughWrite
   expectPages("written after a refresh");
   refresh();
   expectPages("refreshed again");
+
+  // A bulk write regroups every category in one pass over the items: the
+  // new rows' additions tie with the stored ones and among themselves, some
+  // carry none, and their source orders interleave with the stored ones.
+  await(f.db->write([](db::Connection& c) { BrowseTitleOrder::suspendNotes(c); }));
+  std::vector<LocalChannelsRowPatch> bulk;
+  const int added = 25000;
+  for (int i = 0; i < added; ++i) {
+    auto r = CatalogueFixture::item("g" + std::to_string(i), "s1", "movie", "G", (i * 7) % films);
+    if (i % 40 != 3) r.addedAt = DateTime::fromSecondsSinceEpoch(100000 + (i % 500) * 60);
+    bulk.push_back(std::move(r));
+  }
+  f.insert(std::move(bulk));
+  for (int i = 0; i < added; ++i) f.link("g" + std::to_string(i), "big");
+  await(f.db->execute("UPDATE local_channels SET is_hidden = 1 WHERE id IN ('g5', 'g700')"));
+  await(f.db->write([](db::Connection& c) {
+    BrowseTitleOrder::resumeNotesAfterBulkWrite(c, "s1");
+    BrowseTitleOrder::refreshStale(c);
+  }));
+  expectPages("bulk written");
 }
 
 }  // namespace
