@@ -64,6 +64,24 @@ TEST(FileKeyValueStore, ConcurrentWritesAreCoalescedAndAllLand) {
   EXPECT_EQ(reopened->get("k17"), "17");
 }
 
+TEST(FileKeyValueStore, AWriteNobodyAwaitsOutlivesTheLastOwnerAndLands) {
+  test::TempDir dir;
+  const auto path = dir / "preferences.json";
+  auto store = FileKeyValueStore::open(path);
+  std::weak_ptr<FileKeyValueStore> held = store;
+  {
+    auto first = store->set("a", "1");
+    auto joined = store->set("b", "2");  // waits on the first, then writes again
+  }
+  store.reset();
+  // The pending writes keep the store until they have landed, then let it go.
+  EXPECT_FALSE(held.expired());
+  EXPECT_TRUE(test::processEventsUntil([&] { return held.expired(); }));
+  auto reopened = FileKeyValueStore::open(path);
+  EXPECT_EQ(reopened->get("a"), "1");
+  EXPECT_EQ(reopened->get("b"), "2");
+}
+
 TEST(FileKeyValueStore, CorruptFileStartsEmptyAndIsKeptAside) {
   const std::vector<std::string> bad = {"{\"theme_mode\": \"da", "[1,2]", "{\"a\": 3}", "\x01\x02"};
   for (const auto& text : bad) {
