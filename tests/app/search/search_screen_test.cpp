@@ -548,16 +548,21 @@ TEST_F(SearchScene, TypeFilterPageAndOpenByKeyboardAndMouse) {
   scene->settle();
   ASSERT_EQ(model->results(), View::grid);
   ASSERT_TRUE(shown("searchGrid"));
+  // Below its cards, the grid says that more results remain.
+  EXPECT_TRUE(model->hasMore());
+  EXPECT_TRUE(shown("searchGridMore"));
 
   QQuickItem* grid = scene->find("searchGrid");
   // Walking down the grid by keys asks for the next page near its end,
-  // once; the focused card stays.
+  // once; the focused card stays. The walk stops as soon as the model asks:
+  // the stand-in sees the request later, and a key pressed meanwhile could
+  // walk into the appended rows and rightly ask for the page after.
   QMetaObject::invokeMethod(grid, "focusCard", Q_ARG(int, 0));
   scene->settle();
   EXPECT_EQ(scene->focusedName(), "gridCard-0");
   const size_t pagesBefore = searchCalls();
   const int cellsBefore = model->grid()->count();
-  for (int i = 0; i < 60 && searchCalls() == pagesBefore; ++i) {
+  for (int i = 0; i < 60 && !model->loadingMore() && searchCalls() == pagesBefore; ++i) {
     scene->tap(Qt::Key_Down);
     scene->settle();
   }
