@@ -590,6 +590,28 @@ TEST_F(SearchScene, TypeFilterPageAndOpenByKeyboardAndMouse) {
   EXPECT_TRUE(shown("searchRecent-0"));
 }
 
+// The idle page's discover card and smart search entry open their pages
+// over the search page.
+TEST_F(SearchScene, TheDiscoverCardAndTheSmartEntryOpenTheirPages) {
+  catalogue(6, 2);
+  show(false);
+  for (const auto& [opener, layerName] :
+       std::vector<std::pair<QString, QString>>{{"searchDiscoverCard", "searchDiscoverLayer"},
+                                                {"smartSearchEntryFocus", "searchSmartLayer"}}) {
+    SCOPED_TRACE(layerName.toStdString());
+    QQuickItem* layer = scene->find(layerName);
+    ASSERT_TRUE(layer);
+    scene->click(scene->find(opener));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+      scene->settle();
+      return layer->property("item").value<QQuickItem*>() != nullptr;
+    })) << "the page over the search page is made";
+    EXPECT_TRUE(layer->property("item").value<QQuickItem*>()->isVisible());
+    layer->setProperty("active", false);
+    scene->settle();
+  }
+}
+
 TEST_F(SearchScene, TvRemoteTypesSearchesAndComesBackToTheKeyboard) {
   test::TvModeOverride tvMode;
   catalogue(6, 2);
