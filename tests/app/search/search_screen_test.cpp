@@ -73,9 +73,11 @@ class SearchScreen : public test::BackendTest {
     s.keyboardLanguage = "en";
     s.catalogue.container = container.get();
     s.catalogue.languageCode = "en";
-    s.catalogue.push = [this](const std::string& route, RouteExtraMap) { pushes.push_back(route); };
-    s.catalogue.openLive = [this](const Channel& c, std::vector<Channel> list, std::string,
-                                  std::optional<std::string>) {
+    s.catalogue.push = [this](const std::string& route, const RouteExtraMap&) {
+      pushes.push_back(route);
+    };
+    s.catalogue.openLive = [this](const Channel& c, const std::vector<Channel>& list,
+                                  const std::string&, const std::optional<std::string>&) {
       opened = c.id;
       for (const Channel& l : list) zapping.push_back(l.id);
     };
@@ -371,6 +373,7 @@ TEST_F(SearchScreen, TvPanelKeysAndTheLeftOverFilter) {
   EXPECT_DOUBLE_EQ(SearchScreenModel::tvSearchPanelWidth(700), 315);
   const auto sizes = [](const std::vector<QStringList>& rows) {
     std::vector<qsizetype> out;
+    out.reserve(rows.size());
     for (const QStringList& r : rows) out.push_back(r.size());
     return out;
   };

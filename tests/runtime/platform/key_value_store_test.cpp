@@ -54,6 +54,7 @@ TEST(FileKeyValueStore, ConcurrentWritesAreCoalescedAndAllLand) {
   const auto path = dir / "preferences.json";
   auto store = FileKeyValueStore::open(path);
   std::vector<QCoro::Task<void>> writes;
+  writes.reserve(50);
   for (int i = 0; i < 50; ++i)
     writes.push_back(store->set("k" + std::to_string(i), std::to_string(i)));
   // Every value is visible at once, before anything reached the disk.
