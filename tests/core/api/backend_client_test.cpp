@@ -33,7 +33,7 @@ class BackendClientTest : public ::testing::Test {
     TokenStorage::resetForTesting();
   }
 
-  BackendClient& client(std::string locale = "pt_BR") {
+  BackendClient& client(const std::string& locale = "pt_BR") {
     if (!client_) {
       BackendClientOptions options;
       options.baseUrl = server.url("/api");
