@@ -132,7 +132,7 @@ class BackendTest : public ::testing::Test {
   // `clock` when given, else the system clock), with `last` as its final
   // stage when given.
   state::ProviderOverride standinClientOverride(
-      Clock* clock = nullptr, std::shared_ptr<http::HttpInterceptor> last = nullptr) {
+      Clock* clock = nullptr, const std::shared_ptr<http::HttpInterceptor>& last = nullptr) {
     return backendClientProvider.overrideWith(
         [base = backend->baseUrl(), clock, log = answers, last](state::Ref&) {
           BackendClientOptions options;

@@ -87,6 +87,21 @@ FocusScope {
             hasRetry: true
             onRetry: root.model.retryFeed()
         }
+        // Below the rows, while more channels remain: the spinner.
+        ItemViewEdge {
+            id: listFooter
+            content: Item {
+                width: list.width
+                height: root.model.hasMore ? 56 : 0
+                OmbrixCircularProgress {
+                    objectName: "catchupChannelsMore"
+                    visible: root.model.hasMore
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                }
+            }
+        }
         ListView {
             id: list
             objectName: "catchupChannelRows"
@@ -106,16 +121,7 @@ FocusScope {
                 yAxis.enabled: false
                 onActiveChanged: if (!active) root.model.fling(centroid.velocity.x)
             }
-            footer: Item {
-                width: list.width
-                height: root.model.hasMore ? 56 : 0
-                OmbrixCircularProgress {
-                    visible: root.model.hasMore
-                    anchors.centerIn: parent
-                    width: 28
-                    height: 28
-                }
-            }
+            footer: listFooter.component
             delegate: FocusScope {
                 id: row
                 required property var modelData  // a channel row map of the model

@@ -69,21 +69,15 @@ Item {
         }
     }
 
-    PosterGrid {
-        id: grid
-        objectName: "searchGrid"
-        anchors.fill: parent
-        anchors.topMargin: 12
-        visible: root.view === SearchView.Results.grid
-        cards: root.model.grid
-        cardScale: root.cardScale
-        sidePadding: Responsive.horizontalPadding(root.width)
-        clip: true
-        onScrolled: (remaining) => root.model.gridScrolled(remaining)
-        footer: Item {
+    // Below the grid's cards: room after the last row and, while more
+    // results remain, the loading pill.
+    ItemViewEdge {
+        id: gridFooter
+        content: Item {
             width: grid.width - 2 * grid.sidePadding
             height: root.model.hasMore ? 92 : 32
             Rectangle {
+                objectName: "searchGridMore"
                 visible: root.model.hasMore
                 x: 12
                 y: 12
@@ -106,6 +100,20 @@ Item {
                 }
             }
         }
+    }
+
+    PosterGrid {
+        id: grid
+        objectName: "searchGrid"
+        anchors.fill: parent
+        anchors.topMargin: 12
+        visible: root.view === SearchView.Results.grid
+        cards: root.model.grid
+        cardScale: root.cardScale
+        sidePadding: Responsive.horizontalPadding(root.width)
+        clip: true
+        onScrolled: (remaining) => root.model.gridScrolled(remaining)
+        footer: gridFooter.component
     }
 
     Flickable {

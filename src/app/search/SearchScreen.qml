@@ -301,7 +301,7 @@ Page {
         }
     }
 
-    Loader {
+    BoundLoader {
         id: layer
         objectName: "searchDiscoverLayer"
         parent: page
@@ -323,7 +323,7 @@ Page {
         }
     }
 
-    Loader {
+    BoundLoader {
         id: smartLayer
         objectName: "searchSmartLayer"
         parent: page

@@ -43,7 +43,12 @@ BackendClient::BackendClient(const BackendClientOptions& options) {
   http_->addInterceptor(std::make_shared<RetryInterceptor>(*http_, clock));
 }
 
-BackendClient::~BackendClient() = default;
+BackendClient::~BackendClient() {
+  // A retry still waiting must not reach the client after it has ended.
+  for (const auto& stage : http_->interceptors()) {
+    if (auto* retry = dynamic_cast<RetryInterceptor*>(stage.get())) retry->clientGone();
+  }
+}
 
 QCoro::Task<http::HttpResponse> BackendClient::send(http::HttpRequest request) {
   return http_->send(std::move(request));

@@ -168,6 +168,7 @@ QCoro::Task<std::optional<HttpResponse>> RetryInterceptor::onError(const HttpReq
   HttpRequest again = request;
   again.extras[kExtraRetried] = true;
   co_await clock_.delay(http::Millis(200));
+  if (clientGone_) co_return std::nullopt;
   try {
     HttpResponse response = co_await client_.send(std::move(again));
     co_return response;

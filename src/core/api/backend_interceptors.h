@@ -69,16 +69,21 @@ class NetworkErrorInterceptor final : public http::HttpInterceptor {
 };
 
 // Re-sends an idempotent request once, 200 ms after a network failure. When
-// the second try fails, the first failure is what the caller sees.
+// the second try fails, the first failure is what the caller sees. The
+// client's owner calls `clientGone` before the client ends: a failure that
+// waits for its second try then stays the caller's (the interceptor itself
+// outlives the client while a request of it is in flight).
 class RetryInterceptor final : public http::HttpInterceptor {
  public:
   RetryInterceptor(http::HttpClient& client, Clock& clock);
   QCoro::Task<std::optional<http::HttpResponse>> onError(const http::HttpRequest& request,
                                                          http::HttpException& error) override;
+  void clientGone() { clientGone_ = true; }
 
  private:
   http::HttpClient& client_;
   Clock& clock_;
+  bool clientGone_ = false;
 };
 
 }  // namespace ombrix

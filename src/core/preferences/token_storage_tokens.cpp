@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "core/preferences/preference_keys.h"
 #include "core/preferences/token_storage.h"
 #include "core/preferences/token_storage_state.h"
@@ -22,6 +23,15 @@ void logFailure(const char* what, const std::exception& e) {
       std::string("[TokenStorage] ") + what + " (secure) failed: " + e.what());
 }
 
+// The secure storage, kept by the caller across its awaits. Before
+// `configure` (or after a reset) a clear error, as the preference store
+// gives, instead of a call through no storage.
+std::shared_ptr<SecureStorage> secureStorage() {
+  std::shared_ptr<SecureStorage> secure = state().platform.secure;
+  if (!secure) throw StateError("The secure storage is not configured");
+  return secure;
+}
+
 // Reads a token: cache, then secure storage, then a plain copy left by an
 // earlier version (moved into secure storage and removed from the store).
 QCoro::Task<std::optional<std::string>> readToken(TokenCache& cache, std::string secureKey,
@@ -33,7 +43,8 @@ QCoro::Task<std::optional<std::string>> readToken(TokenCache& cache, std::string
   }
   std::optional<std::string> token;
   try {
-    token = co_await state().platform.secure->read(secureKey);
+    const auto secure = secureStorage();
+    token = co_await secure->read(secureKey);
   } catch (const std::exception& e) {
     logFailure(what, e);
   }
@@ -43,7 +54,8 @@ QCoro::Task<std::optional<std::string>> readToken(TokenCache& cache, std::string
     if (auto plain = store.get(plainKey)) {
       token = plain;
       try {
-        co_await state().platform.secure->write(secureKey, *plain);
+        const auto secure = secureStorage();
+        co_await secure->write(secureKey, *plain);
       } catch (const std::exception& e) {
         logFailure(what, e);  // the token then lives in this process's cache only
       }
@@ -59,8 +71,9 @@ QCoro::Task<std::optional<std::string>> readToken(TokenCache& cache, std::string
 QCoro::Task<void> TokenStorage::saveTokens(std::string accessToken, std::string refreshToken) {
   auto& s = state();
   try {
-    co_await s.platform.secure->write(str(keys::kAccessToken), accessToken);
-    co_await s.platform.secure->write(str(keys::kRefreshToken), refreshToken);
+    const auto secure = secureStorage();
+    co_await secure->write(str(keys::kAccessToken), accessToken);
+    co_await secure->write(str(keys::kRefreshToken), refreshToken);
   } catch (const std::exception& e) {
     logFailure("saveTokens", e);
   }
@@ -116,8 +129,9 @@ QCoro::Task<bool> TokenStorage::hasTokens() {
 QCoro::Task<void> TokenStorage::clearAuth() {
   auto& s = state();
   try {
-    co_await s.platform.secure->deleteKey(str(keys::kAccessToken));
-    co_await s.platform.secure->deleteKey(str(keys::kRefreshToken));
+    const auto secure = secureStorage();
+    co_await secure->deleteKey(str(keys::kAccessToken));
+    co_await secure->deleteKey(str(keys::kRefreshToken));
   } catch (const std::exception& e) {
     logFailure("clearAuth", e);
   }

@@ -1,5 +1,6 @@
 #include "runtime/l10n/percent_format.h"
 
+#include <cmath>
 #include <memory>
 
 #include <unicode/locid.h>
@@ -30,7 +31,7 @@ const icu::NumberFormat* percentFormatFor(const std::string& localeName) {
 
 QString formatLocalePercent(double fraction, const std::string& localeName) {
   const icu::NumberFormat* format = percentFormatFor(localeName);
-  if (!format) return QString::number(static_cast<int>(fraction * 100 + 0.5)) + QLatin1Char('%');
+  if (!format) return QString::number(std::lround(fraction * 100)) + QLatin1Char('%');
   icu::UnicodeString text;
   format->format(fraction, text);
   return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());

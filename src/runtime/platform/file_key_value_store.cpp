@@ -108,6 +108,7 @@ QCoro::Task<void> FileKeyValueStore::remove(std::string key) {
 }
 
 QCoro::Task<void> FileKeyValueStore::persistUpTo(uint64_t version) {
+  const auto self = shared_from_this();
   while (persistedVersion_ < version) {
     if (inFlight_ && !inFlight_->isOpen()) {
       // A write is running; ours joins the next one (coalescing every change
@@ -140,6 +141,7 @@ QCoro::Task<void> FileKeyValueStore::persistUpTo(uint64_t version) {
 }
 
 QCoro::Task<void> FileKeyValueStore::reload() {
+  const auto self = shared_from_this();
   for (;;) {
     const uint64_t before = version_;
     co_await persistUpTo(before);

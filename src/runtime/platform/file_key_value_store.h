@@ -25,8 +25,11 @@ namespace ombrix {
 //   coalesced into the next. Each file write is atomic (temp file, fsync,
 //   rename) and creates the file with `mode`.
 //
-// Thread affinity: as `KeyValueStore`. Must outlive its pending writes.
-class FileKeyValueStore final : public KeyValueStore {
+// Thread affinity: as `KeyValueStore`. A pending write or reload holds the
+// store, so one that outlives its last owner (a write nobody awaits, started
+// just before shutdown) still lands and never touches a freed store.
+class FileKeyValueStore final : public KeyValueStore,
+                                public std::enable_shared_from_this<FileKeyValueStore> {
  public:
   // Blocking load: call from a background thread or through `openAsync`.
   static std::shared_ptr<FileKeyValueStore> open(std::filesystem::path path, mode_t mode = 0600);

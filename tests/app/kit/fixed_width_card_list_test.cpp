@@ -3,6 +3,8 @@
 // arrives after the row was built).
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QQuickItem>
 
 #include "support/qml_engine.h"
@@ -43,8 +45,13 @@ TEST(FixedWidthCardList, TheFirstCardFollowsANewInset) {
   scene.frame();
   QQuickItem* list = scene.find("cardList");
   ASSERT_TRUE(list);
+  // A missing first card fails the test instead of ending the program.
   const auto firstCardX = [&] {
     QQuickItem* card = scene.find("listCard-0");
+    if (!card) {
+      ADD_FAILURE() << "the list shows no first card";
+      return std::numeric_limits<double>::quiet_NaN();
+    }
     return card->mapToScene(QPointF(0, 0)).x();
   };
   EXPECT_DOUBLE_EQ(firstCardX(), 32) << "the inset that came after the row was built";

@@ -73,9 +73,11 @@ class SearchScreen : public test::BackendTest {
     s.keyboardLanguage = "en";
     s.catalogue.container = container.get();
     s.catalogue.languageCode = "en";
-    s.catalogue.push = [this](const std::string& route, RouteExtraMap) { pushes.push_back(route); };
-    s.catalogue.openLive = [this](const Channel& c, std::vector<Channel> list, std::string,
-                                  std::optional<std::string>) {
+    s.catalogue.push = [this](const std::string& route, const RouteExtraMap&) {
+      pushes.push_back(route);
+    };
+    s.catalogue.openLive = [this](const Channel& c, const std::vector<Channel>& list,
+                                  const std::string&, const std::optional<std::string>&) {
       opened = c.id;
       for (const Channel& l : list) zapping.push_back(l.id);
     };
@@ -371,6 +373,7 @@ TEST_F(SearchScreen, TvPanelKeysAndTheLeftOverFilter) {
   EXPECT_DOUBLE_EQ(SearchScreenModel::tvSearchPanelWidth(700), 315);
   const auto sizes = [](const std::vector<QStringList>& rows) {
     std::vector<qsizetype> out;
+    out.reserve(rows.size());
     for (const QStringList& r : rows) out.push_back(r.size());
     return out;
   };
@@ -548,16 +551,21 @@ TEST_F(SearchScene, TypeFilterPageAndOpenByKeyboardAndMouse) {
   scene->settle();
   ASSERT_EQ(model->results(), View::grid);
   ASSERT_TRUE(shown("searchGrid"));
+  // Below its cards, the grid says that more results remain.
+  EXPECT_TRUE(model->hasMore());
+  EXPECT_TRUE(shown("searchGridMore"));
 
   QQuickItem* grid = scene->find("searchGrid");
   // Walking down the grid by keys asks for the next page near its end,
-  // once; the focused card stays.
+  // once; the focused card stays. The walk stops as soon as the model asks:
+  // the stand-in sees the request later, and a key pressed meanwhile could
+  // walk into the appended rows and rightly ask for the page after.
   QMetaObject::invokeMethod(grid, "focusCard", Q_ARG(int, 0));
   scene->settle();
   EXPECT_EQ(scene->focusedName(), "gridCard-0");
   const size_t pagesBefore = searchCalls();
   const int cellsBefore = model->grid()->count();
-  for (int i = 0; i < 60 && searchCalls() == pagesBefore; ++i) {
+  for (int i = 0; i < 60 && !model->loadingMore() && searchCalls() == pagesBefore; ++i) {
     scene->tap(Qt::Key_Down);
     scene->settle();
   }
@@ -583,6 +591,28 @@ TEST_F(SearchScene, TypeFilterPageAndOpenByKeyboardAndMouse) {
   scene->settle();
   EXPECT_TRUE(shown("search-idle"));
   EXPECT_TRUE(shown("searchRecent-0"));
+}
+
+// The idle page's discover card and smart search entry open their pages
+// over the search page.
+TEST_F(SearchScene, TheDiscoverCardAndTheSmartEntryOpenTheirPages) {
+  catalogue(6, 2);
+  show(false);
+  for (const auto& [opener, layerName] :
+       std::vector<std::pair<QString, QString>>{{"searchDiscoverCard", "searchDiscoverLayer"},
+                                                {"smartSearchEntryFocus", "searchSmartLayer"}}) {
+    SCOPED_TRACE(layerName.toStdString());
+    QQuickItem* layer = scene->find(layerName);
+    ASSERT_TRUE(layer);
+    scene->click(scene->find(opener));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+      scene->settle();
+      return layer->property("item").value<QQuickItem*>() != nullptr;
+    })) << "the page over the search page is made";
+    EXPECT_TRUE(layer->property("item").value<QQuickItem*>()->isVisible());
+    layer->setProperty("active", false);
+    scene->settle();
+  }
 }
 
 TEST_F(SearchScene, TvRemoteTypesSearchesAndComesBackToTheKeyboard) {

@@ -53,8 +53,8 @@ class LiveSettings : public BackendTest {
         currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
           co_return Profile{kSettingsProfile, "Lina"};
         }));
-    overrides.push_back(
-        sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, sources)));
+    overrides.push_back(sourcesProvider.overrideWithData(
+        ProfileScopedList<Source>(std::nullopt, std::move(sources))));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     for (const auto& [sourceId, formats] : storedFormats) {
       std::shared_ptr<AppDatabase> db = container->read(appDatabaseProvider);

@@ -33,7 +33,7 @@ class BackendClientTest : public ::testing::Test {
     TokenStorage::resetForTesting();
   }
 
-  BackendClient& client(std::string locale = "pt_BR") {
+  BackendClient& client(const std::string& locale = "pt_BR") {
     if (!client_) {
       BackendClientOptions options;
       options.baseUrl = server.url("/api");
@@ -90,6 +90,31 @@ TEST_F(BackendClientTest, SecondFailureOfARetrySurfacesTheFirst) {
     EXPECT_EQ(e.kind(), HttpErrorKind::receiveTimeout);
   }
   EXPECT_EQ(server.requests("/api/flaky").size(), 2u);
+}
+
+TEST_F(BackendClientTest, ARetryWaitingWhenTheClientEndsLeavesTheFirstFailure) {
+  Reply slow = Reply::json({{"late", true}});
+  slow.delay = std::chrono::milliseconds(1500);
+  server.on("GET", "/api/flaky", std::vector<Reply>{slow, Reply::json({{"ok", true}})});
+  FakeClock clock;
+  BackendClientOptions options;
+  options.baseUrl = server.url("/api");
+  options.clock = &clock;
+  client_ = std::make_unique<BackendClient>(std::move(options));
+  http::HttpRequest request = http::HttpRequest::get("/flaky");
+  request.timeouts.receive = http::Millis(200);
+  auto sending = client_->send(request);
+  // The first try timed out; the second waits on the clock.
+  ASSERT_TRUE(test::processEventsUntil([&] { return clock.pendingTimers() > 0; }));
+  client_.reset();
+  clock.advance(http::Millis(200));
+  try {
+    await(std::move(sending));
+    FAIL() << "expected the first failure";
+  } catch (const HttpException& e) {
+    EXPECT_EQ(e.kind(), HttpErrorKind::receiveTimeout);
+  }
+  EXPECT_EQ(server.requests("/api/flaky").size(), 1u);
 }
 
 TEST_F(BackendClientTest, WritesAreNeverResentAfterANetworkFailure) {

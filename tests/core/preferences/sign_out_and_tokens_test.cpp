@@ -1,5 +1,7 @@
 #include "token_storage_fixture.h"
 
+#include "base/errors/errors.h"
+
 using namespace ombrix;
 using namespace ombrix::test;
 
@@ -76,6 +78,23 @@ TEST_F(Tokens, SecureStorageFailuresAreLoggedAndCountAsNoToken) {
   secure->failWith("keyring locked");
   EXPECT_EQ(await(TokenStorage::getAccessToken()), std::nullopt);
   EXPECT_NO_THROW(await(TokenStorage::clearAuth()));
+}
+
+// A request still running after the storage was reset (a test's late
+// work, say) gets a clear error rather than a call through no storage.
+TEST_F(Tokens, WithoutPlatformServicesTokenCallsFailClearly) {
+  TokenStorage::resetForTesting();
+  try {
+    await(TokenStorage::getAccessToken());
+    FAIL() << "expected an error";
+  } catch (const StateError& e) {
+    EXPECT_STREQ(e.what(), "The preference store is not configured");
+  }
+  EXPECT_THROW(await(TokenStorage::clearAuth()), StateError);
+  TokenStorage::configure({store, nullptr, nullptr});
+  EXPECT_NO_THROW(await(TokenStorage::saveTokens("acc", "ref")));
+  EXPECT_EQ(TokenStorage::cachedAccessToken(), "acc");  // this process keeps them
+  EXPECT_FALSE(secure->values().count("access_token"));
 }
 
 TEST_F(Tokens, AfterClearAuthTheCacheAnswersWithoutReadingSecureStorage) {

@@ -54,6 +54,7 @@ TEST(FileKeyValueStore, ConcurrentWritesAreCoalescedAndAllLand) {
   const auto path = dir / "preferences.json";
   auto store = FileKeyValueStore::open(path);
   std::vector<QCoro::Task<void>> writes;
+  writes.reserve(50);
   for (int i = 0; i < 50; ++i)
     writes.push_back(store->set("k" + std::to_string(i), std::to_string(i)));
   // Every value is visible at once, before anything reached the disk.
@@ -62,6 +63,24 @@ TEST(FileKeyValueStore, ConcurrentWritesAreCoalescedAndAllLand) {
   auto reopened = FileKeyValueStore::open(path);
   EXPECT_EQ(reopened->keys().size(), 50u);
   EXPECT_EQ(reopened->get("k17"), "17");
+}
+
+TEST(FileKeyValueStore, AWriteNobodyAwaitsOutlivesTheLastOwnerAndLands) {
+  test::TempDir dir;
+  const auto path = dir / "preferences.json";
+  auto store = FileKeyValueStore::open(path);
+  std::weak_ptr<FileKeyValueStore> held = store;
+  {
+    auto first = store->set("a", "1");
+    auto joined = store->set("b", "2");  // waits on the first, then writes again
+  }
+  store.reset();
+  // The pending writes keep the store until they have landed, then let it go.
+  EXPECT_FALSE(held.expired());
+  EXPECT_TRUE(test::processEventsUntil([&] { return held.expired(); }));
+  auto reopened = FileKeyValueStore::open(path);
+  EXPECT_EQ(reopened->get("a"), "1");
+  EXPECT_EQ(reopened->get("b"), "2");
 }
 
 TEST(FileKeyValueStore, CorruptFileStartsEmptyAndIsKeptAside) {
