@@ -1,5 +1,7 @@
 #include "data/local/schema_migrations.h"
 
+#include "data/local/repositories/local_epg_repository.h"
+
 #include <QDebug>
 #include <QLoggingCategory>
 
@@ -135,6 +137,7 @@ void SchemaMigrations::onCreate() {
   createV12Indexes();
   createV15Indexes();
   createV31Indexes();
+  createV41Indexes();
   createFts5(connection_);
   BrowseTitleOrder::createSchema(connection_);
   BrowseTitleOrder::refreshStale(connection_);
@@ -185,6 +188,24 @@ void SchemaMigrations::createV31Indexes() {
   exec(
       "CREATE INDEX IF NOT EXISTS idx_channel_categories_category ON "
       "local_channel_categories(category_id, channel_id, user_order)");
+}
+
+// The guide's coverage reads the latest end of each channel from the start
+// index alone: the index carries the end, and the few programmes longer than
+// LocalEpgRepository::kLongProgrammeSeconds have a small index of their own
+// (the rest end at most that long after their start).
+void SchemaMigrations::createV41Indexes() {
+  const auto columns = connection_.select("PRAGMA index_info(idx_epg_source_tvg_start)");
+  if (columns.size() < 4) {
+    exec("DROP INDEX IF EXISTS idx_epg_source_tvg_start");
+    exec(
+        "CREATE INDEX idx_epg_source_tvg_start ON local_epg_programs(source_id, tvg_id, "
+        "start_time, end_time)");
+  }
+  exec(
+      "CREATE INDEX IF NOT EXISTS idx_epg_source_tvg_long ON local_epg_programs(source_id, "
+      "tvg_id, end_time) WHERE end_time - start_time > " +
+      std::to_string(LocalEpgRepository::kLongProgrammeSeconds));
 }
 
 void SchemaMigrations::createFts5Triggers(db::Connection& c) {
@@ -242,6 +263,7 @@ void SchemaMigrations::onUpgrade(int from) {
     createV12Indexes();
     createV15Indexes();
     createV31Indexes();
+    createV41Indexes();
     createFts5(connection_);
     BrowseTitleOrder::createSchema(connection_);
     BrowseTitleOrder::refreshStale(connection_);
@@ -399,6 +421,7 @@ void SchemaMigrations::onUpgrade(int from) {
     BrowseCategoryPreviews::noteAll(connection_);
     BrowseTitleOrder::refreshStale(connection_);
   }
+  if (from < 41) createV41Indexes();
 }
 
 // Re-creates local_channels with its current definition, copying every current

@@ -12,7 +12,7 @@ class Connection;
 }
 
 // The schema version this build writes and expects (SQLite's user_version).
-inline constexpr int kSchemaVersion = 40;
+inline constexpr int kSchemaVersion = 41;
 
 // Brings the file behind the writer connection to the current schema: creation
 // of a new file, the upgrade ladder of an older one, the before-open checks and
@@ -56,6 +56,7 @@ class SchemaMigrations {
   void createV12Indexes();
   void createV15Indexes();
   void createV31Indexes();
+  void createV41Indexes();
   void wipeLegacyTables();
   void rebuildLocalChannels();
 

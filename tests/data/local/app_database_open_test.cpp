@@ -30,14 +30,20 @@ const std::set<std::string> kTables = {"local_channels",
                                        "local_stremio_catalog_cache",
                                        "local_stremio_meta_cache"};
 
-const std::set<std::string> kIndexes = {
-    "idx_channels_source_type_order",  "idx_channels_type_tmdb",
-    "idx_channels_added_at",           "idx_channels_tvg_id",
-    "idx_categories_source_order",     "idx_epg_source_tvg_start",
-    "idx_channels_type_cleaned_year",  "idx_channels_live_group",
-    "idx_channel_categories_category", "idx_browse_titles_order",
-    "idx_browse_dirty_titles",         "idx_browse_category_previews_category",
-    "idx_browse_dirty_categories"};
+const std::set<std::string> kIndexes = {"idx_channels_source_type_order",
+                                        "idx_channels_type_tmdb",
+                                        "idx_channels_added_at",
+                                        "idx_channels_tvg_id",
+                                        "idx_categories_source_order",
+                                        "idx_epg_source_tvg_long",
+                                        "idx_epg_source_tvg_start",
+                                        "idx_channels_type_cleaned_year",
+                                        "idx_channels_live_group",
+                                        "idx_channel_categories_category",
+                                        "idx_browse_titles_order",
+                                        "idx_browse_dirty_titles",
+                                        "idx_browse_category_previews_category",
+                                        "idx_browse_dirty_categories"};
 
 const std::set<std::string> kTriggers = {"local_channels_fts_ad",
                                          "local_channels_fts_ai",
@@ -58,7 +64,7 @@ std::set<std::string> withoutFts(std::set<std::string> tables) {
 TEST(AppDatabaseOpening, NewFileGetsFullSchemaAndSecondOpeningChangesNothing) {
   test::LocalDbFixture f;
   f.openOnce();
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 40);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 41);
   EXPECT_EQ(f.scalar("PRAGMA auto_vacuum"), 2);
   EXPECT_EQ(f.raw()->select("PRAGMA journal_mode")[0][0].asText(), "wal");
   EXPECT_EQ(withoutFts(f.names("table")), kTables);
@@ -78,7 +84,7 @@ TEST(AppDatabaseOpening, NewFileGetsFullSchemaAndSecondOpeningChangesNothing) {
   ASSERT_EQ(after.size(), crumbs + 1);
   EXPECT_EQ(after.back().message, "before_open");
   EXPECT_EQ(after.back().category, "database");
-  EXPECT_EQ(after.back().data.at("schema"), "40");
+  EXPECT_EQ(after.back().data.at("schema"), "41");
   EXPECT_EQ(f.telemetry.breadcrumbs()[0].message, "on_create");
 }
 
@@ -144,7 +150,7 @@ TEST(AppDatabaseOpening, FailedCreationIsReportedThroughTelemetryAndFailsTheStat
   EXPECT_EQ(ex[0].hint, "local database phase failed");
   EXPECT_EQ(ex[0].tags.at("database.phase"), "on_create");
   EXPECT_EQ(ex[0].tags.at("feature"), "local_database");
-  EXPECT_EQ(ex[0].contexts.at("local_database").at("expected_schema"), "40");
+  EXPECT_EQ(ex[0].contexts.at("local_database").at("expected_schema"), "41");
   EXPECT_EQ(f.scalar("PRAGMA user_version"), 0);
 }
 

@@ -124,12 +124,15 @@ std::set<std::string> allColumnsOfChannels() {
 }
 
 void expectCurrentSchema(LocalDbFixture& f) {
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 40);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 41);
   EXPECT_EQ(f.columns("local_channels"), allColumnsOfChannels());
   EXPECT_EQ(f.columns("local_epg_programs").size(), 12u);
   EXPECT_EQ(f.columns("local_source_sync_states").size(), 11u);
   EXPECT_EQ(f.columns("local_source_content_sync_states").size(), 6u);
   EXPECT_EQ(f.columns("local_channel_categories").size(), 3u);
+  // The guide's start index carries the end; long programmes have their own.
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM pragma_index_info('idx_epg_source_tvg_start')"), 4);
+  EXPECT_TRUE(f.names("index").count("idx_epg_source_tvg_long"));
   EXPECT_EQ(f.names("trigger"),
             (std::set<std::string>{
                 "local_channels_browse_order_ad", "local_channels_browse_order_ai",
@@ -337,12 +340,26 @@ TEST(SchemaUpgrade, Version39BuildsTheStoredOrderOfItsLargeCategories) {
   EXPECT_EQ(first[0].at("channel_id").asText(), "f1009");  // the newest addition
 }
 
+TEST(SchemaUpgrade, Version40IndexesTheGuideEndsAndKeepsItsRows) {
+  LocalDbFixture f;
+  currentLayoutAt(f, 40,
+                  "DROP INDEX idx_epg_source_tvg_long; DROP INDEX idx_epg_source_tvg_start; "
+                  "CREATE INDEX idx_epg_source_tvg_start ON local_epg_programs(source_id, "
+                  "tvg_id, start_time);");
+  f.raw()->executeScript(
+      "INSERT INTO local_epg_programs (id, source_id, tvg_id, title, start_time, end_time) "
+      "VALUES ('p1', 's1', 'news', 'Headlines', 1000, 4600)");
+  f.openOnce();
+  expectCurrentSchema(f);
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_epg_programs"), 1);
+}
+
 TEST(SchemaUpgrade, NewerFileIsStampedCurrentWithoutAnyStep) {
   LocalDbFixture f;
-  currentLayoutAt(f, 41);
+  currentLayoutAt(f, 42);
   const auto before = f.raw()->select("SELECT type, name, sql FROM sqlite_master ORDER BY name");
   f.openOnce();
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 40);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 41);
   EXPECT_EQ(f.raw()->select("SELECT type, name, sql FROM sqlite_master ORDER BY name"), before);
 }
 

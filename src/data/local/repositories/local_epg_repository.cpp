@@ -140,19 +140,39 @@ QCoro::Task<std::optional<EpgCoverage>> LocalEpgRepository::getProgramsCoverage(
     std::vector<EpgChannelRef> channels) {
   return db_.read([channels =
                        std::move(channels)](db::Connection& c) -> std::optional<EpgCoverage> {
+    static const std::string longSeconds = std::to_string(kLongProgrammeSeconds);
     std::optional<int64_t> first;
     std::optional<int64_t> last;
     for (const auto& chunk : channelChunks(channels)) {
-      db::SqlArgs args{chunk.sourceId};
+      std::string values;
+      for (size_t i = 0; i < chunk.tvgIds.size(); ++i) values += i == 0 ? "(?)" : ",(?)";
+      // Per channel, from the index on (source_id, tvg_id, start_time,
+      // end_time) alone: its first valid programme and its last start. A
+      // programme that ends latest either starts at most the long length
+      // before that last start, or is longer than that and in the small
+      // index of long programmes; anything else ends before the last start.
+      db::SqlArgs args;
       catalogue_sql::appendAll(args, chunk.tvgIds);
+      for (int i = 0; i < 4; ++i) args.emplace_back(chunk.sourceId);
       const auto rs = c.select(
-          "SELECT MIN(start_time), MAX(end_time) FROM local_epg_programs WHERE source_id = ? AND "
-          "tvg_id IN (" +
-              placeholders(chunk.tvgIds.size()) + ") AND end_time > start_time",
+          "WITH requested(tvg_id) AS (VALUES " + values +
+              "), latest AS MATERIALIZED (SELECT r.tvg_id AS tvg_id, (SELECT start_time FROM "
+              "local_epg_programs WHERE source_id = ? AND tvg_id = r.tvg_id AND end_time > "
+              "start_time ORDER BY start_time DESC LIMIT 1) AS last_start FROM requested AS r) "
+              "SELECT MIN((SELECT start_time FROM local_epg_programs WHERE source_id = ? AND "
+              "tvg_id = l.tvg_id AND end_time > start_time ORDER BY start_time ASC LIMIT 1)), "
+              "MAX((SELECT MAX(end_time) FROM local_epg_programs WHERE source_id = ? AND tvg_id "
+              "= l.tvg_id AND start_time >= l.last_start - " +
+              longSeconds +
+              " AND end_time > start_time)), MAX((SELECT MAX(end_time) FROM local_epg_programs "
+              "WHERE source_id = ? AND tvg_id = l.tvg_id AND end_time - start_time > " +
+              longSeconds + ")) FROM latest AS l WHERE l.last_start IS NOT NULL",
           args);
       if (rs.empty()) continue;
       if (auto lo = rs[0][0].optInt(); lo && (!first || *lo < *first)) first = lo;
-      if (auto hi = rs[0][1].optInt(); hi && (!last || *hi > *last)) last = hi;
+      for (size_t column : {size_t{1}, size_t{2}}) {
+        if (auto hi = rs[0][column].optInt(); hi && (!last || *hi > *last)) last = hi;
+      }
     }
     if (!first || !last) return std::nullopt;
     return EpgCoverage{DateTime::fromSecondsSinceEpoch(*first, true),

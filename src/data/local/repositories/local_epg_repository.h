@@ -50,6 +50,9 @@ struct EpgChannelChunk {
 class LocalEpgRepository {
  public:
   static constexpr size_t kChunkSize = 400;
+  // Programmes longer than this (seconds) are also indexed by their end, so
+  // that a channel's latest end is found among its last starts and these.
+  static constexpr int64_t kLongProgrammeSeconds = 14400;
 
   explicit LocalEpgRepository(AppDatabase& db) : db_(db) {}
   AppDatabase& database() const { return db_; }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "catalogue_read_fixture.h"
 #include "data/local/repositories/local_epg_repository.h"
 
@@ -78,6 +81,64 @@ TEST(GuideReads, ManyChannelsAreReadInSlicesOfFourHundred) {
     ASSERT_TRUE(e.now && e.next) << tvg;
     EXPECT_EQ(e.now->id, tvg + "-now");
     EXPECT_EQ(e.next->id, tvg + "-next");
+  }
+}
+
+// The span of the channels' valid programmes: the earliest start and the
+// latest end, wherever they are among the rows, over more channels than one
+// slice holds and over two sources.
+TEST(GuideReads, CoverageSpansTheValidProgrammesOfTheChannels) {
+  CatalogueFixture f;
+  LocalEpgRepository repo(*f.db);
+  std::vector<LocalEpgProgramsRowPatch> rows;
+  std::vector<EpgChannelRef> many;
+  for (int i = 0; i < 900; ++i) {
+    const std::string tvg = "ch" + std::to_string(i);
+    many.push_back({"s1", tvg});
+    rows.push_back(programme(tvg + "-a", "s1", tvg, kTen, kTen + 1800));
+    rows.push_back(programme(tvg + "-b", "s1", tvg, kTen + 1800, kTen + 3600));
+  }
+  // ch500: a long programme that ends after the one that starts last.
+  rows.push_back(programme("long", "s1", "ch500", kTen + 600, kTen + 9000));
+  rows.push_back(programme("last", "s1", "ch500", kTen + 3600, kTen + 5400));
+  // ch600: a programme longer than the long length, starting long before
+  // the last start and ending after it.
+  rows.push_back(programme("marathon", "s1", "ch600", kTen - 36000, kTen + 12000));
+  // ch650: a programme just under the long length, starting more than that
+  // before the last start, ends before it.
+  rows.push_back(programme("almost", "s1", "ch650", kTen - 20000, kTen - 5601));
+  // ch700: rows that end at or before their start count for nothing.
+  rows.push_back(programme("empty", "s1", "ch700", kTen - 7200, kTen - 7200));
+  rows.push_back(programme("reversed", "s1", "ch700", kTen + 20000, kTen - 9000));
+  // Only invalid rows on one channel, a valid early one on another source.
+  rows.push_back(programme("bad", "s1", "bad", kTen - 500, kTen - 900));
+  rows.push_back(programme("early", "s2", "ch0", kTen - 3600, kTen));
+  await(repo.bulkUpsert(std::move(rows)));
+
+  struct Case {
+    const char* name;
+    std::vector<EpgChannelRef> channels;
+    std::optional<std::pair<int64_t, int64_t>> span;
+  };
+  const std::vector<Case> cases = {
+      {"one slice and a half", many, std::pair{kTen - 36000, kTen + 12000}},
+      {"the long programme", {{"s1", "ch500"}}, std::pair{kTen, kTen + 9000}},
+      {"a very long programme", {{"s1", "ch600"}}, std::pair{kTen - 36000, kTen + 12000}},
+      {"one just under the long length", {{"s1", "ch650"}}, std::pair{kTen - 20000, kTen + 3600}},
+      {"invalid rows beside valid ones", {{"s1", "ch700"}}, std::pair{kTen, kTen + 3600}},
+      {"only invalid rows", {{"s1", "bad"}}, std::nullopt},
+      {"two sources", {{"s1", "ch1"}, {"s2", "ch0"}}, std::pair{kTen - 3600, kTen + 3600}},
+      {"the same tvg id on the other source", {{"s2", "ch0"}}, std::pair{kTen - 3600, kTen}},
+      {"no stored rows", {{"s1", "none"}, {"s3", "ch1"}}, std::nullopt},
+      {"no channels", {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto coverage = await(repo.getProgramsCoverage(c.channels));
+    ASSERT_EQ(coverage.has_value(), c.span.has_value()) << c.name;
+    if (!coverage) continue;
+    EXPECT_EQ(db::SqlValue::secondsOf(coverage->start), c.span->first) << c.name;
+    EXPECT_EQ(db::SqlValue::secondsOf(coverage->end), c.span->second) << c.name;
+    EXPECT_TRUE(coverage->start.isUtc() && coverage->end.isUtc()) << c.name;
   }
 }
 
