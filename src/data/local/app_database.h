@@ -45,7 +45,6 @@ class AppDatabase : public db::Database {
   explicit AppDatabase(const AppDatabaseOptions& options);
   ~AppDatabase() override;
 
-  static int schemaVersion() { return 39; }
   std::filesystem::path databaseFile() const { return file_; }
 
   // Serialises the bulk writers of the catalogue. Not re-entrant.
