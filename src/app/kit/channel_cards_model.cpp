@@ -334,12 +334,7 @@ bool ChannelCardsModel::applyChannels(const std::vector<const Channel*>& next) {
     i = end;
   }
 
-  rowsById_.clear();
-  rowsByTmdbKey_.clear();
-  rowsBySourceKey_.clear();
-  scheduleRows_.clear();
-  comingSoonRows_.clear();
-  indexRows(0);
+  rebuildIndexes();
   if (count() != static_cast<int>(held)) emit countChanged();
   onFavoritesChanged();
   updateClock();
