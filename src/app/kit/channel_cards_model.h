@@ -99,9 +99,10 @@ class ChannelCardsModel : public QAbstractListModel {
   // from several answers): applied as keyed removes, moves and inserts
   // around the held cards, so their views, their marks and the focus stay,
   // also when only the head changes. Held items keep their values; only the
-  // new ones are copied. A list with repeated ids, one that keeps no held
-  // item, or one that would take more than `kMaxKeyedChanges` steps is a
-  // reset. Returns false on a reset.
+  // new ones are copied; an empty list takes its first items as an insert,
+  // so views make their cards once, when they next lay out. A list with
+  // repeated ids, one that keeps no held item, or one that would take more
+  // than `kMaxKeyedChanges` steps is a reset. Returns false on a reset.
   bool applyChannels(const std::vector<Channel>& channels);
   bool applyChannels(const std::vector<const Channel*>& channels);
   const std::vector<Channel>& channels() const { return channels_; }
