@@ -2,8 +2,9 @@
 // stand-in backend and an add-on on loopback), its real QML shown at
 // 1280×800:
 // - from the debounce firing to the first frame that shows result cards
-//   (target: median under 50 ms); baseline: the engine's own time from its
-//   search to its first non-empty state, in the same run;
+//   (the first frame drawn with card views in the rows; target: median
+//   under 50 ms); baseline: the engine's own time from its search to its
+//   first non-empty state, in the same run;
 // - one publication of 300 merged results (after one of their first 250)
 //   into the row models, as the UI thread pays it with the page shown
 //   (target: under 3 ms); baseline: the same list as a reset;
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,10 @@ struct SearchPage {
   int cards() const {
     return model->movies()->count() + model->series()->count() + model->live()->count();
   }
+  int shownCards() const {
+    return model->movies()->shownCards() + model->series()->shownCards() +
+           model->live()->shownCards();
+  }
 };
 
 // One search through the page: the debounce fires, the first cards draw.
@@ -97,12 +103,23 @@ double firstCardsFrame(SearchPage& page, const QString& query) {
   QCoreApplication::processEvents();
   page.scene->frame();
   page.model->edit(query);
-  const auto start = Steady::now();
+  // A frame shows cards once the rows have made views for them: the frame
+  // the window draws by itself after the first results, or else the next
+  // one asked for.
+  std::optional<double> shown;
+  Steady::time_point start;
+  const QMetaObject::Connection drawn =
+      QObject::connect(&page.scene->window(), &QQuickWindow::frameSwapped, page.model.get(), [&] {
+        if (!shown && page.shownCards() > 0) shown = msSince(start);
+      });
+  start = Steady::now();
   page.clock.advance(SearchScreenModel::kDebounce);
-  if (!test::processEventsUntil([&] { return page.cards() > 0; }, std::chrono::seconds(30)))
-    return -1;
-  page.scene->frame();
-  const double ms = msSince(start);
+  const bool found =
+      test::processEventsUntil([&] { return shown || page.cards() > 0; }, std::chrono::seconds(30));
+  for (int i = 0; found && !shown && i < 100; ++i) page.scene->frame();
+  QObject::disconnect(drawn);
+  if (!shown) return -1;
+  const double ms = *shown;
   (void)test::processEventsUntil([&] { return page.notifier().allLegsDone(); },
                                  std::chrono::seconds(30));
   return ms;

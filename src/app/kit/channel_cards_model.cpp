@@ -1,5 +1,8 @@
 #include "app/kit/channel_cards_model.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <QGuiApplication>
 
 #include "app/kit/card_scale_scope.h"
@@ -140,6 +143,8 @@ void ChannelCardsModel::setChannels(std::vector<Channel> channels) {
   shown_.clear();
   downloads_.clear();
   hold_.reset();
+  favoritesSubscription_ = {};
+  favoritesWatched_ = false;
   rebuildIndexes();
   endResetModel();
   emit countChanged();
@@ -205,6 +210,204 @@ bool ChannelCardsModel::updateChannelsFrom(const std::vector<const Channel*>& ch
   return true;
 }
 
+bool ChannelCardsModel::applyChannels(const std::vector<Channel>& channels) {
+  std::vector<const Channel*> items;
+  items.reserve(channels.size());
+  for (const Channel& c : channels) items.push_back(&c);
+  return applyChannels(items);
+}
+
+bool ChannelCardsModel::applyChannels(const std::vector<const Channel*>& next) {
+  const size_t held = channels_.size();
+  size_t prefix = 0;
+  while (prefix < held && prefix < next.size() && next[prefix]->id == channels_[prefix].id)
+    ++prefix;
+  if (prefix == held) {
+    // Also the first items of an empty list: inserted rather than reset, so
+    // that the views make their cards once, when they next lay out.
+    if (next.size() > held) {
+      if (held == 0) channels_.reserve(next.size() + std::max(next.size() / 2, kAppendHeadroom));
+      beginInsertRows({}, static_cast<int>(held), static_cast<int>(next.size()) - 1);
+      for (size_t i = held; i < next.size(); ++i) channels_.push_back(*next[i]);
+      appendRows(held);
+    }
+    return true;
+  }
+
+  // The new row of each held one (-1: gone) and which new rows were held.
+  std::vector<int> target(held, -1);
+  std::vector<bool> wasHeld(next.size(), false);
+  size_t kept = 0;
+  bool unique = rowsById_.size() == held;
+  if (unique && held > 0) {
+    std::unordered_map<std::string_view, int> nextRows;
+    nextRows.reserve(next.size());
+    for (size_t i = 0; unique && i < next.size(); ++i)
+      unique = nextRows.emplace(next[i]->id, static_cast<int>(i)).second;
+    for (size_t r = 0; unique && r < held; ++r) {
+      if (auto it = nextRows.find(channels_[r].id); it != nextRows.end()) {
+        target[r] = it->second;
+        wasHeld[static_cast<size_t>(it->second)] = true;
+        ++kept;
+      }
+    }
+  }
+
+  // The kept rows that stay in place: a longest increasing run of targets.
+  std::vector<int> order;  // the kept rows' targets in held order
+  order.reserve(kept);
+  for (const int t : target)
+    if (t >= 0) order.push_back(t);
+  std::vector<bool> settled(next.size(), false);
+  {
+    std::vector<int> tails;  // index into `order` of each run length's smallest tail
+    std::vector<int> before(order.size(), -1);
+    for (size_t i = 0; i < order.size(); ++i) {
+      const auto at = std::lower_bound(tails.begin(), tails.end(), order[i],
+                                       [&](int k, int value) { return order[k] < value; });
+      if (at != tails.begin()) before[i] = *(at - 1);
+      if (at == tails.end()) {
+        tails.push_back(static_cast<int>(i));
+      } else {
+        *at = static_cast<int>(i);
+      }
+    }
+    for (int k = tails.empty() ? -1 : tails.back(); k >= 0; k = before[static_cast<size_t>(k)])
+      settled[static_cast<size_t>(order[static_cast<size_t>(k)])] = true;
+  }
+
+  size_t steps = 0;
+  for (size_t r = 0; r < held; ++r)
+    if (target[r] < 0 && (r == 0 || target[r - 1] >= 0)) ++steps;
+  for (const int t : order)
+    if (!settled[static_cast<size_t>(t)]) ++steps;
+  for (size_t i = 0; i < next.size(); ++i)
+    if (!wasHeld[i] && (i == 0 || wasHeld[i - 1])) ++steps;
+  if (!unique || kept == 0 || steps > kMaxKeyedChanges) {
+    std::vector<Channel> all;
+    all.reserve(next.size());
+    for (const Channel* c : next) all.push_back(*c);
+    setChannels(std::move(all));
+    return false;
+  }
+
+  // Removes, last run first, so that the earlier rows keep their numbers.
+  for (int r = static_cast<int>(held) - 1; r >= 0;) {
+    if (target[static_cast<size_t>(r)] >= 0) {
+      --r;
+      continue;
+    }
+    const int last = r;
+    while (r >= 0 && target[static_cast<size_t>(r)] < 0) --r;
+    removeHeldRows(r + 1, last);
+  }
+  // Moves: each kept row out of the run goes right after the placed row
+  // that precedes it in the new list, in the new list's order.
+  for (size_t t = 0; t < next.size(); ++t) {
+    if (!wasHeld[t] || settled[t]) continue;
+    const auto value = static_cast<int>(t);
+    const int from = static_cast<int>(std::find(order.begin(), order.end(), value) - order.begin());
+    int after = -1;  // the placed predecessor's row
+    for (size_t i = 0; i < order.size(); ++i)
+      if (settled[static_cast<size_t>(order[i])] && order[i] < value) after = static_cast<int>(i);
+    const int to = after < 0 ? 0 : (from < after ? after : after + 1);
+    if (to != from) {
+      moveHeldRow(from, to);
+      const auto f = order.begin() + from;
+      if (from < to) {
+        std::rotate(f, f + 1, order.begin() + to + 1);
+      } else {
+        std::rotate(order.begin() + to, f, f + 1);
+      }
+    }
+    settled[t] = true;
+  }
+  // Inserts, first run first: the rows before each run are already in place.
+  for (size_t i = 0; i < next.size();) {
+    if (wasHeld[i]) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < next.size() && !wasHeld[end]) ++end;
+    insertRows(static_cast<int>(i), next, i, end);
+    i = end;
+  }
+
+  rebuildIndexes();
+  if (count() != static_cast<int>(held)) emit countChanged();
+  onFavoritesChanged();
+  updateClock();
+  return true;
+}
+
+void ChannelCardsModel::removeHeldRows(int first, int last) {
+  beginRemoveRows({}, first, last);
+  const int n = last - first + 1;
+  remapRows([&](int row) { return row < first ? row : row > last ? row - n : -1; });
+  channels_.erase(channels_.begin() + first, channels_.begin() + last + 1);
+  marks_.erase(marks_.begin() + first, marks_.begin() + last + 1);
+  endRemoveRows();
+}
+
+void ChannelCardsModel::moveHeldRow(int from, int to) {
+  beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+  remapRows([&](int row) {
+    if (row == from) return to;
+    if (from < to && row > from && row <= to) return row - 1;
+    if (to < from && row >= to && row < from) return row + 1;
+    return row;
+  });
+  const auto shift = [from, to](auto& list) {
+    const auto f = list.begin() + from;
+    if (from < to) {
+      std::rotate(f, f + 1, list.begin() + to + 1);
+    } else {
+      std::rotate(list.begin() + to, f, f + 1);
+    }
+  };
+  shift(channels_);
+  shift(marks_);
+  endMoveRows();
+}
+
+void ChannelCardsModel::insertRows(int at, const std::vector<const Channel*>& items, size_t from,
+                                   size_t end) {
+  const auto n = static_cast<int>(end - from);
+  beginInsertRows({}, at, at + n - 1);
+  remapRows([&](int row) { return row < at ? row : row + n; });
+  std::vector<Channel> copies;
+  copies.reserve(end - from);
+  for (size_t i = from; i < end; ++i) copies.push_back(*items[i]);
+  channels_.insert(channels_.begin() + at, std::make_move_iterator(copies.begin()),
+                   std::make_move_iterator(copies.end()));
+  marks_.insert(marks_.begin() + at, end - from, std::nullopt);
+  endInsertRows();
+}
+
+void ChannelCardsModel::remapRows(const std::function<int(int)>& to) {
+  std::map<int, ShownCard> shown;
+  for (auto& [row, card] : shown_) {
+    if (const int next = to(row); next >= 0) {
+      shown.emplace(next, std::move(card));
+      continue;
+    }
+    // The row goes: its views are left to end with the list's change.
+    for (const QPointer<QQuickItem>& view : card.views) {
+      if (view) TvHomeFocusTracker::unregister(view);
+    }
+    downloads_.erase(channels_[static_cast<size_t>(row)].id);
+  }
+  shown_ = std::move(shown);
+  if (const int held = hold_.row(); held >= 0) hold_.follow(to(held));
+  if (!services_.focusRowId.empty()) {
+    if (const std::optional<int> focused = TvRowFocusMemory::indexOf(services_.focusRowId)) {
+      if (const int next = to(*focused); next >= 0 && next != *focused)
+        TvRowFocusMemory::remember(services_.focusRowId, next);
+    }
+  }
+}
+
 // After rows past `held` joined `channels_`, inside the insertion.
 void ChannelCardsModel::appendRows(size_t held) {
   marks_.resize(channels_.size());
@@ -221,8 +424,6 @@ void ChannelCardsModel::rebuildIndexes() {
   rowsBySourceKey_.clear();
   scheduleRows_.clear();
   comingSoonRows_.clear();
-  favoritesSubscription_ = {};
-  favoritesWatched_ = false;
   indexRows(0);
 }
 

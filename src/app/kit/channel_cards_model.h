@@ -60,6 +60,8 @@ class ChannelCardsModel : public QAbstractListModel {
   static constexpr Millis kClockPeriod{30000};
   // The least room kept past the rows of a new list for appended pages.
   static constexpr size_t kAppendHeadroom = 64;
+  // The most removed runs, moves and inserted runs applied in place.
+  static constexpr size_t kMaxKeyedChanges = 64;
 
   struct Services {
     state::ProviderContainer* container = nullptr;
@@ -93,6 +95,16 @@ class ChannelCardsModel : public QAbstractListModel {
   // past the shown ones are copied. Null references are left out.
   bool updateChannels(const std::vector<Channel>& channels);
   bool updateChannels(const std::vector<ChannelRef>& channels);
+  // The next state of a list whose items come, go and move (results merged
+  // from several answers): applied as keyed removes, moves and inserts
+  // around the held cards, so their views, their marks and the focus stay,
+  // also when only the head changes. Held items keep their values; only the
+  // new ones are copied; an empty list takes its first items as an insert,
+  // so views make their cards once, when they next lay out. A list with
+  // repeated ids, one that keeps no held item, or one that would take more
+  // than `kMaxKeyedChanges` steps is a reset. Returns false on a reset.
+  bool applyChannels(const std::vector<Channel>& channels);
+  bool applyChannels(const std::vector<const Channel*>& channels);
   const std::vector<Channel>& channels() const { return channels_; }
   const ChannelCardMarks& marks(int row) const;
   bool rowEnd(int row) const;
@@ -155,6 +167,13 @@ class ChannelCardsModel : public QAbstractListModel {
   void refreshAll();
   bool updateChannelsFrom(const std::vector<const Channel*>& channels);
   void appendRows(size_t held);
+  void removeHeldRows(int first, int last);
+  void moveHeldRow(int from, int to);
+  void insertRows(int at, const std::vector<const Channel*>& items, size_t from, size_t end);
+  // Carries the per-row state (the shown views, the select hold, the
+  // remembered focus) over a change of rows: `to` gives an old row's new
+  // one, -1 for a row that goes.
+  void remapRows(const std::function<int(int)>& to);
   void rebuildIndexes();
   // Adds the rows from `from` on to the indexes (an appended page).
   void indexRows(int from);

@@ -46,6 +46,18 @@ class SelectHold {
     reset();
     return tap;
   }
+  // The row held, -1 when none.
+  int row() const { return key_ != 0 ? row_ : -1; }
+  // The held row moved to `row` (the list changed around it); -1 drops the
+  // hold.
+  void follow(int row) {
+    if (key_ == 0) return;
+    if (row < 0) {
+      reset();
+    } else {
+      row_ = row;
+    }
+  }
   // Drops the hold when `row` loses focus or goes away.
   void cancelFor(int row) {
     if (row == row_) reset();

@@ -137,7 +137,11 @@ void SearchScreenModel::start() {
       },
       true);
   if (services_.tv) detach(initSpeech(), "search.speech");
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &SearchScreenModel::filterChipsChanged);
   emit changed();
+  emit filterChipsChanged();
+  emit actorListChanged();
 }
 
 void SearchScreenModel::setOpenDiscover(bool on) {
@@ -306,28 +310,37 @@ QString SearchScreenModel::actorsTitle() const {
 }
 
 void SearchScreenModel::publish(const SearchState& next) {
+  const bool chipsChanged = next.typeFilter != state_.typeFilter;
+  const bool actorsChanged = next.actors != state_.actors;
   state_ = next;
   // Only the shown view's cards are fed: the grid of one type, or the rows.
   if (!services_.tv && next.typeFilter && *next.typeFilter != "actors") {
     for (ChannelCardsModel* row : {movies_.get(), series_.get(), live_.get()})
       if (row->count() > 0) row->setChannels({});
-    grid_->updateChannels(next.results);
+    grid_->applyChannels(state_.results);
   } else {
     if (grid_->count() > 0) grid_->setChannels({});
-    std::vector<Channel> films, shows, channels;
-    for (const Channel& c : next.results) {
+    // A later answer lands anywhere in a row (the backend's lead the local
+    // ones): applied around the held cards, so the first cards and the
+    // focus stay.
+    std::vector<const Channel*> films, shows, channels;
+    for (const Channel& c : state_.results) {
       if (c.type == "movie")
-        films.push_back(c);
+        films.push_back(&c);
       else if (c.type == "series")
-        shows.push_back(c);
+        shows.push_back(&c);
       else if (c.type == "live")
-        channels.push_back(c);
+        channels.push_back(&c);
     }
-    movies_->updateChannels(std::move(films));
-    series_->updateChannels(std::move(shows));
-    live_->updateChannels(std::move(channels));
+    movies_->applyChannels(films);
+    series_->applyChannels(shows);
+    live_->applyChannels(channels);
   }
   emit changed();
+  // Lists given to views as models: a new one rebuilds every delegate, so
+  // they change only when their content does.
+  if (chipsChanged) emit filterChipsChanged();
+  if (actorsChanged) emit actorListChanged();
 }
 
 void SearchScreenModel::updateController(const QString& text) {

@@ -80,7 +80,7 @@ class SearchScreenModel : public ContentModel {
   Q_PROPERTY(ombrix::search_view::Body body READ body NOTIFY changed)
   Q_PROPERTY(ombrix::search_view::Results results READ results NOTIFY changed)
   Q_PROPERTY(QString typeFilter READ typeFilter NOTIFY changed)
-  Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY changed)
+  Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY filterChipsChanged)
   Q_PROPERTY(QString countText READ countText NOTIFY changed)
   Q_PROPERTY(bool showErrorHint READ showErrorHint NOTIFY changed)
   Q_PROPERTY(QString errorHintText READ errorHintText NOTIFY changed)
@@ -89,7 +89,7 @@ class SearchScreenModel : public ContentModel {
   Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
   Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
   Q_PROPERTY(bool loadingActors READ loadingActors NOTIFY changed)
-  Q_PROPERTY(QVariantList actors READ actors NOTIFY changed)
+  Q_PROPERTY(QVariantList actors READ actors NOTIFY actorListChanged)
   Q_PROPERTY(QString moviesTitle READ moviesTitle NOTIFY changed)
   Q_PROPERTY(QString seriesTitle READ seriesTitle NOTIFY changed)
   Q_PROPERTY(QString liveTitle READ liveTitle NOTIFY changed)
@@ -221,6 +221,8 @@ class SearchScreenModel : public ContentModel {
 
  signals:
   void changed();
+  void filterChipsChanged();
+  void actorListChanged();
   void cardsChanged();
   void queryChanged();
   void coveredChanged();

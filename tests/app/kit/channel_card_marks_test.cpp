@@ -464,5 +464,111 @@ TEST(PosterCardCells, TheLiveClockRunsForShownScheduledCardsWhileTickersRun) {
   EXPECT_FALSE(f.cards->clockRunning());
 }
 
+// The titles a view holds, kept by replaying the model's changes.
+struct CardMirror {
+  std::vector<QString> titles;
+  int resets = 0;
+  explicit CardMirror(ChannelCardsModel& cards) {
+    const auto title = [&cards](int row) {
+      return cards.data(cards.index(row), ChannelCardTitleRole).toString();
+    };
+    for (int row = 0; row < cards.count(); ++row) titles.push_back(title(row));
+    QObject::connect(&cards, &QAbstractItemModel::rowsInserted, &cards,
+                     [this, title](const QModelIndex&, int first, int last) {
+                       for (int row = first; row <= last; ++row)
+                         titles.insert(titles.begin() + row, title(row));
+                     });
+    QObject::connect(&cards, &QAbstractItemModel::rowsRemoved, &cards,
+                     [this](const QModelIndex&, int first, int last) {
+                       titles.erase(titles.begin() + first, titles.begin() + last + 1);
+                     });
+    QObject::connect(&cards, &QAbstractItemModel::rowsMoved, &cards,
+                     [this](const QModelIndex&, int from, int last, const QModelIndex&, int to) {
+                       EXPECT_EQ(from, last);
+                       const QString moved = titles[static_cast<size_t>(from)];
+                       titles.erase(titles.begin() + from);
+                       titles.insert(titles.begin() + (to > from ? to - 1 : to), moved);
+                     });
+    QObject::connect(&cards, &QAbstractItemModel::modelReset, &cards, [this, &cards, title] {
+      ++resets;
+      titles.clear();
+      for (int row = 0; row < cards.count(); ++row) titles.push_back(title(row));
+    });
+  }
+};
+
+std::vector<Channel> itemsOf(const std::string& ids) {
+  std::vector<Channel> out;
+  for (const char id : ids) out.push_back(posterItem(std::string(1, id), "movie"));
+  return out;
+}
+
+TEST(PosterCardLists, AKeyedListReachesTheViewsInItsOrderAroundTheHeldCards) {
+  struct Case {
+    const char* held;
+    const char* next;
+    bool inPlace;
+  };
+  for (const Case& c : std::vector<Case>{{"cd", "abcd", true},
+                                         {"ab", "abc", true},
+                                         {"abcde", "ace", true},
+                                         {"abcd", "dabc", true},
+                                         {"abcd", "badc", true},
+                                         {"abcde", "edcba", true},
+                                         {"abcde", "xebyc", true},
+                                         {"abc", "cxaybz", true},
+                                         {"ab", "xy", false},
+                                         {"ab", "aab", false},
+                                         {"ab", "", false},
+                                         {"", "ab", true}}) {
+    SCOPED_TRACE(std::string(c.held) + " -> " + c.next);
+    PosterCards f;
+    f.cards->setChannels(itemsOf(c.held));
+    CardMirror view(*f.cards);
+    QSignalSpy counts(f.cards.get(), &ChannelCardsModel::countChanged);
+    const std::vector<Channel> next = itemsOf(c.next);
+    EXPECT_EQ(f.cards->applyChannels(next), c.inPlace);
+    std::vector<QString> titles;
+    std::string ids;
+    for (const Channel& item : next) titles.push_back(QString::fromStdString(item.name));
+    for (const Channel& item : f.cards->channels()) ids += item.id;
+    EXPECT_EQ(ids, c.next);
+    EXPECT_EQ(view.titles, titles);
+    EXPECT_EQ(view.resets, c.inPlace ? 0 : 1);
+    EXPECT_EQ(counts.size(), std::string(c.held).size() == next.size() && c.inPlace ? 0 : 1);
+    for (int row = 0; row < f.cards->count(); ++row)
+      EXPECT_EQ(f.role(row, ChannelCardTitleRole).toString(), titles[static_cast<size_t>(row)]);
+  }
+}
+
+TEST(PosterCardLists, ShownCardsTheHoldAndTheRememberedFocusFollowTheirItem) {
+  test::TvModeOverride tv;
+  TvRowFocusMemory::clear();
+  PosterCards f(false, "search:movies");
+  f.cards->setChannels(itemsOf("abc"));
+  QQuickItem b;
+  QQuickItem c;
+  f.cards->cardShown(1, &b);
+  f.cards->cardShown(2, &c);
+  f.cards->focusGained(1, &b);
+  EXPECT_TRUE(f.cards->keyPressed(1, Qt::Key_Select, 0, false));
+  ASSERT_TRUE(f.cards->applyChannels(itemsOf("xyba")));
+  EXPECT_EQ(f.cards->shownCards(), 1) << "the card of c went with it";
+  EXPECT_EQ(f.cards->rememberedIndex(), 2);
+  f.clock.advance(550ms);
+  EXPECT_EQ(f.menus, (std::vector<std::string>{"b"})) << "the hold opens the menu of its item";
+  EXPECT_TRUE(f.cards->keyReleased(2, Qt::Key_Select, false));
+  f.cards->cardHidden(2, &b);
+  EXPECT_EQ(f.cards->shownCards(), 0);
+
+  EXPECT_TRUE(f.cards->keyPressed(0, Qt::Key_Select, 0, false));
+  ASSERT_TRUE(f.cards->applyChannels(itemsOf("yba")));
+  f.clock.advance(1s);
+  EXPECT_EQ(f.menus.size(), 1u) << "the held item went: the hold is dropped";
+  EXPECT_TRUE(f.cards->keyReleased(0, Qt::Key_Select, false));
+  EXPECT_TRUE(f.activated.empty()) << "nor does its release activate the item now there";
+  TvRowFocusMemory::clear();
+}
+
 }  // namespace
 }  // namespace ombrix

@@ -138,6 +138,30 @@ TEST_F(PosterCardGrid, TheRemoteWalksTheGridAndHoldsSelectForTheMenu) {
   EXPECT_EQ(activated.size(), 1u);
 }
 
+// A later list that puts new items ahead of the focused card and drops
+// others keeps that card's view and its focus.
+TEST_F(PosterCardGrid, TheFocusedCardKeepsItsViewAcrossAKeyedList) {
+  open();
+  scene->tap(Qt::Key_Right);
+  QQuickItem* focused = scene->focused();
+  ASSERT_EQ(scene->focusedName(), "posterCard-1");
+  std::vector<Channel> next{gridItem(10), gridItem(11), gridItem(2),
+                            gridItem(0),  gridItem(1),  gridItem(4)};
+  ASSERT_TRUE(cards->applyChannels(next));
+  scene->frame();
+  scene->settle();
+  EXPECT_EQ(scene->focused(), focused);
+  EXPECT_EQ(scene->focusedName(), "posterCard-4");
+  for (int row = 0; row < 6; ++row) {
+    QQuickItem* card = scene->find(QStringLiteral("posterCard-%1").arg(row));
+    ASSERT_TRUE(card) << row;
+    EXPECT_EQ(card->property("title").toString().toStdString(), next[row].name);
+  }
+  scene->tap(Qt::Key_Return);
+  EXPECT_EQ(activated, (std::vector<int>{4}));
+  EXPECT_EQ(cards->channels()[4].id, "film-1");
+}
+
 // The page grid at every width: its rows hold exactly its column count of
 // cards, and the last card of a row ends inside the side padding.
 TEST_F(PosterCardGrid, ThePageGridFillsEveryColumnAtEveryWidth) {

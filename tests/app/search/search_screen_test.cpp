@@ -5,6 +5,8 @@
 // hardware keys and voice input with a scripted recogniser.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +249,51 @@ TEST_F(SearchScreen, TheBodyFollowsTheState) {
   EXPECT_EQ(tv->results(), View::sections);
   tv->publish(local.copyWith({.hasError = true}));
   EXPECT_TRUE(tv->showErrorHint());
+}
+
+// The backend's answers lead the local ones: a later leg lands at the head
+// of a row, around the cards it already shows, in the merged order; the
+// lists the views take as models (chips, cast) are given anew only when
+// they change.
+TEST_F(SearchScreen, LaterAnswersJoinTheRowsAroundTheFirstCards) {
+  const auto item = [](const std::string& id, const std::string& type) {
+    Channel c;
+    c.id = id;
+    c.name = id;
+    c.type = type;
+    return c;
+  };
+  model = make();
+  const SearchState first = SearchState{}.copyWith(
+      {.query = "mar",
+       .results = std::vector{item("m1", "movie"), item("m2", "movie"), item("l1", "live")},
+       .total = 3});
+  model->publish(first);
+  QSignalSpy resets(model->movies(), &QAbstractItemModel::modelReset);
+  QSignalSpy chips(model.get(), &SearchScreenModel::filterChipsChanged);
+  QSignalSpy cast(model.get(), &SearchScreenModel::actorListChanged);
+  const auto ids = [](const ChannelCardsModel* cards) {
+    std::string out;
+    for (const Channel& c : cards->channels()) out += c.id + " ";
+    return out;
+  };
+  model->publish(first.copyWith({.results = std::vector{item("b1", "movie"), item("m1", "movie"),
+                                                        item("m2", "movie"), item("l1", "live")},
+                                 .total = 4}));
+  EXPECT_EQ(ids(model->movies()), "b1 m1 m2 ");
+  model->publish(first.copyWith({.results = std::vector{item("b1", "movie"), item("m2", "movie"),
+                                                        item("b2", "movie"), item("l1", "live")},
+                                 .total = 4}));
+  EXPECT_EQ(ids(model->movies()), "b1 m2 b2 ");
+  EXPECT_EQ(ids(model->live()), "l1 ");
+  EXPECT_EQ(resets.size(), 0);
+  EXPECT_EQ(chips.size(), 0);
+  EXPECT_EQ(cast.size(), 0);
+  model->publish(first.copyWith({.typeFilter = [] { return std::optional<std::string>("movie"); },
+                                 .results = std::vector{item("m1", "movie"), item("m2", "movie")},
+                                 .total = 2}));
+  EXPECT_EQ(chips.size(), 1);
+  EXPECT_EQ(ids(model->grid()), "m1 m2 ");
 }
 
 TEST_F(SearchScreen, EverythingFailedShowsTheErrorWhoseRetrySearchesAgain) {
