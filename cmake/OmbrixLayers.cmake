@@ -55,6 +55,10 @@ function(ombrix_qml_module target uri)
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
     OUTPUT_DIRECTORY ${OMBRIX_QML_OUTPUT_ROOT}/${path}
+    # The build tree's modules (Ombrix.Runtime, Ombrix.Kit …): the QML
+    # compiler resolves their types there and compiles the bindings that
+    # read them instead of leaving them to the JavaScript engine.
+    IMPORT_PATH ${OMBRIX_QML_OUTPUT_ROOT}
     ${qml}
     DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
     NO_PLUGIN)
