@@ -59,6 +59,10 @@ struct AppendGrid {
     cards = std::make_unique<ChannelCardsModel>(ChannelCardsModel::Style::Plain, s);
     window = std::make_unique<QQuickWindow>();
     window->resize(1280, 800);
+    // As the application's engine (QQmlApplicationEngine gives it its
+    // window's incubation controller): what a view makes ahead of what it
+    // shows is made over the following frames.
+    engine.setIncubationController(window->incubationController());
     QQmlComponent component(&engine);
     component.setData(QByteArrayLiteral(R"(
         import QtQuick

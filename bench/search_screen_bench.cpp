@@ -77,6 +77,9 @@ struct SearchPage {
         engine, QByteArray(kPage),
         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/bench/Page.qml")), 1280, 800,
         QVariantMap{{"given", QVariant::fromValue(model.get())}});
+    // As the application's engine (its window's incubation controller):
+    // what a view makes ahead of what it shows is made over the frames.
+    engine.setIncubationController(scene->window().incubationController());
     scene->frame();
     scene->settle();
   }

@@ -35,7 +35,7 @@ endfunction()
 # its types before any engine loads QML.
 #
 #   ombrix_qml_module(<target> <uri> HEADER_FOLDERS <folders>...
-#                     [GENERATED_HEADER_DIRS <dirs>...]
+#                     [GENERATED_HEADER_DIRS <dirs>...] [BUILD_IMPORTS]
 #                     [QML_FILES <files>...] [DEPENDENCIES <uris>...])
 #
 # HEADER_FOLDERS (searched for headers) and GENERATED_HEADER_DIRS (taken as
@@ -43,9 +43,18 @@ endfunction()
 # registration includes each registered header by its bare file name, so
 # only that one file gets those folders.
 function(ombrix_qml_module target uri)
-  cmake_parse_arguments(ARG "" "" "HEADER_FOLDERS;GENERATED_HEADER_DIRS;QML_FILES;DEPENDENCIES"
-    ${ARGN})
+  cmake_parse_arguments(ARG "BUILD_IMPORTS" ""
+    "HEADER_FOLDERS;GENERATED_HEADER_DIRS;QML_FILES;DEPENDENCIES" ${ARGN})
   string(REPLACE "." "/" path ${uri})
+  # BUILD_IMPORTS: the QML compiler finds the build tree's modules
+  # (Ombrix.Runtime, Ombrix.Kit …), resolves their types and compiles the
+  # bindings that read them to C++ instead of leaving them to the JavaScript
+  # engine. Compiled bindings check types strictly, so a module takes it
+  # once its QML is clean under them.
+  set(imports "")
+  if(ARG_BUILD_IMPORTS)
+    set(imports IMPORT_PATH ${OMBRIX_QML_OUTPUT_ROOT})
+  endif()
   set(qml "")
   if(ARG_QML_FILES)
     set(qml QML_FILES ${ARG_QML_FILES})
@@ -55,6 +64,7 @@ function(ombrix_qml_module target uri)
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
     OUTPUT_DIRECTORY ${OMBRIX_QML_OUTPUT_ROOT}/${path}
+    ${imports}
     ${qml}
     DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
     NO_PLUGIN)

@@ -10,8 +10,9 @@ import Ombrix.Catalogue
 // to the sort selector (the back button without one), on TV to the rail
 // when it shows; up from the back button to the host's filter header. The
 // focus targets are the host's `focusController` (the view's own without
-// one). When a new list drops the focused card, focus goes to the card now
-// at its index, or to the header when none is left.
+// one). When a new list drops the focused card, focus goes after the frame
+// to the card now at its index, or to the header when none is left, unless
+// the person has put it elsewhere meanwhile.
 PosterGrid {
     id: root
     required property BrowseViewModel model
@@ -62,6 +63,7 @@ PosterGrid {
     // The card's own view when it had focus and is still shown, else the
     // grid's card at that index.
     function refocusCard(index: int) {
+        if (!root.model.refocusWanted(root, root.headerItem)) return
         const node = root.model.cardNode(index)
         if (node) node.forceActiveFocus(Qt.OtherFocusReason)
         else root.focusCard(index)
@@ -69,7 +71,11 @@ PosterGrid {
     Connections {
         target: root.model
         function onHeaderUp() { root.focusHeader() }
-        function onFocusHeader() { root.focusHeader() }
+        function onFocusHeader() {
+            Qt.callLater(() => {
+                if (root.model.refocusWanted(root, root.headerItem)) root.focusHeader()
+            })
+        }
         function onFocusResume() { root.focusResume() }
         function onFocusCard(index: int) { Qt.callLater(() => root.refocusCard(index)) }
         function onBackRequested() { root.positionViewAtBeginning(); root.leaveRequested() }

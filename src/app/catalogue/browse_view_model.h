@@ -37,7 +37,8 @@ Q_ENUM_NS(Kind)
 // the grid. A sort choice is remembered in the tab's filter, which reads
 // page 1 again; the way back clears that filter. When a new list drops the
 // focused card, `focusCard` names the card at its index (or `focusHeader`
-// when none is left). On TV arrow up from a first-row card goes to the rail
+// when none is left), for after the frame and only while the focus has not
+// gone elsewhere meanwhile (`refocusWanted`). On TV arrow up from a first-row card goes to the rail
 // when it shows (`focusResume`), else to the header (`headerUp`); the
 // previous arrow on a first-column card and on the rail's first card runs
 // `leftEdge`.
@@ -98,6 +99,12 @@ class BrowseViewModel : public ContentModel {
   // a window; null otherwise.
   Q_INVOKABLE QQuickItem* cardNode(int index);
   size_t cardNodeCount() const { return nodes_.size(); }
+  // After a list change took the focused card: whether `focusCard` or
+  // `focusHeader` still applies to `grid` (its header `header`), that is
+  // unless the person has put the focus elsewhere meanwhile.
+  Q_INVOKABLE bool refocusWanted(QQuickItem* grid, QQuickItem* header) const {
+    return gridFocusFellBack(grid, header);
+  }
 
  signals:
   void changed();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QQuickWindow>
+
 #include "app/catalogue/catalogue_rules.h"
 
 namespace ombrix {
@@ -44,6 +46,14 @@ QQuickItem* CardFocusNodes::node(const std::string& id) {
                                [&](const auto& entry) { return entry.first == id; });
   if (it == nodes_.end() || !it->second || !it->second->window()) return nullptr;
   return it->second;
+}
+
+bool gridFocusFellBack(const QQuickItem* grid, const QQuickItem* header) {
+  if (!grid || !grid->window()) return false;
+  const QQuickItem* focused = grid->window()->activeFocusItem();
+  if (!focused || focused == grid || focused->isAncestorOf(grid)) return true;
+  if (!grid->isAncestorOf(focused)) return false;
+  return !header || (focused != header && !header->isAncestorOf(focused));
 }
 
 }  // namespace ombrix

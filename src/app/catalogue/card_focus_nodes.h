@@ -32,4 +32,13 @@ class CardFocusNodes {
   std::vector<std::pair<std::string, QPointer<QQuickItem>>> nodes_;
 };
 
+// Whether focus that a list change took from a card of `grid` is still
+// waiting to be placed: the window's focus fell back to the grid, to a scope
+// holding it, to nothing, or the view moved it to another of its cards. Not
+// when the person has meanwhile put it elsewhere: on the grid's `header` (or
+// anything in it) or outside the grid.
+//
+// Thread affinity: the UI thread.
+bool gridFocusFellBack(const QQuickItem* grid, const QQuickItem* header);
+
 }  // namespace ombrix

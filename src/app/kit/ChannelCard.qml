@@ -83,7 +83,7 @@ FocusScope {
     Component.onCompleted: card.cards.cardShown(card.index, card)
     Component.onDestruction: card.cards.cardHidden(card.index, card)
 
-    function press(down) {
+    function press(down: bool) {
         pressAnimation.stop()
         pressAnimation.to = down ? 1 : 0
         pressAnimation.duration = down ? 90 : 150

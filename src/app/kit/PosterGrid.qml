@@ -48,6 +48,29 @@ GridView {
     boundsBehavior: Flickable.StopAtBounds
     reuseItems: false
     model: root.cards
+    // The view makes at once every appended card that falls in its cache
+    // band, inside the append's frame. The band is lifted while a page goes
+    // in at the end and given back once the view has laid the page out:
+    // those cards are then made over the following frames.
+    readonly property int cacheBand: 320
+    property bool bandLifted: false
+    cacheBuffer: root.cacheBand
+    function restoreCacheBand() { root.cacheBuffer = root.cacheBand }
+    Connections {
+        target: root.cards
+        function onRowsInserted(parent: var, first: int, last: int) {
+            if (first > 0 && last === root.cards.count - 1) {
+                root.bandLifted = true
+                root.cacheBuffer = 0
+            }
+        }
+    }
+    onCountChanged: {
+        if (root.bandLifted) {
+            root.bandLifted = false
+            Qt.callLater(root.restoreCacheBand)
+        }
+    }
     onColumnsChanged: root.cards.columns = root.columns
     Component.onCompleted: root.cards.columns = root.columns
     onContentYChanged: root.checkEnd()

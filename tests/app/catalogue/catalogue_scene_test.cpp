@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include <QQuickItem>
 
@@ -13,6 +14,7 @@
 #include "app/catalogue/category_row_model.h"
 #include "backend/routes.h"
 #include "core/api/api_config.h"
+#include "data/local/repositories/local_channel_repository.h"
 #include "providers/browse_cells.h"
 #include "providers/hidden_category_cells.h"
 #include "providers/local_database_cells.h"
@@ -111,14 +113,7 @@ class CatalogueScene : public BackendTest {
       container->read(browseFilterCacheProvider("movie").notifier())
           .set(BrowseFilter{.genre = "Drama", .sort = "rating"});
     }
-    std::vector<LocalChannelsRowPatch> rows;
-    for (int i = 0; i < 130; ++i) {
-      const std::string id = "m" + std::to_string(i);
-      auto r = LocalChannelsRowPatch::insert(id, "s1", id, "movie", id, "Film " + id, i);
-      r.tmdbId = 700 + i;
-      rows.push_back(std::move(r));
-    }
-    await(container->read(appDatabaseProvider)->localChannels().insertAll(std::move(rows)));
+    await(container->read(appDatabaseProvider)->localChannels().insertAll(films()));
 
     CatalogueServices s;
     s.container = container.get();
@@ -158,6 +153,18 @@ class CatalogueScene : public BackendTest {
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     scene->settle();
     EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text();
+  }
+  // The source's 130 films, but `without`.
+  static std::vector<LocalChannelsRowPatch> films(const std::set<std::string>& without = {}) {
+    std::vector<LocalChannelsRowPatch> rows;
+    for (int i = 0; i < 130; ++i) {
+      const std::string id = "m" + std::to_string(i);
+      if (without.count(id)) continue;
+      auto r = LocalChannelsRowPatch::insert(id, "s1", id, "movie", id, "Film " + id, i);
+      r.tmdbId = 700 + i;
+      rows.push_back(std::move(r));
+    }
+    return rows;
   }
   QQuickItem* item(const char* name) {
     QQuickItem* found = scene->find(name);
@@ -291,6 +298,38 @@ TEST_F(CatalogueScene, TheRemoteWalksTheChipsTheGridAndTheRowToItsSeeAllCard) {
   EXPECT_EQ(scene->focusedName(), "categorySeeAllCard");
   scene->tap(Qt::Key_Select);
   EXPECT_EQ(pushed, (std::vector<std::string>{"/category/c1"}));
+}
+
+// A refresh that drops the focused card focuses the card now at its index
+// after the frame, unless the person has put the focus elsewhere by then.
+TEST_F(CatalogueScene, ARefreshThatDropsTheFocusedCardLeavesAFocusMovedMeanwhile) {
+  TvModeOverride tv;
+  open(true);
+  std::set<std::string> gone;
+  const struct {
+    bool movedMeanwhile;
+    const char* focusedAfter;
+  } cases[] = {{false, "gridCard-5"}, {true, "browseSort"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.focusedAfter);
+    ASSERT_TRUE(item("gridCard-5"));
+    item("gridCard-5")->forceActiveFocus();
+    scene->settle();
+    ASSERT_EQ(browse->focusedCard(), 5);
+    const std::string dropped = browse->cards()->channels()[5].id;
+    gone.insert(dropped);
+    LocalChannelRepository channels(*container->read(appDatabaseProvider));
+    await(channels.diffApply(films(gone), "s1"));
+    const QMetaObject::Connection moved =
+        QObject::connect(browse.get(), &BrowseViewModel::focusCard, [&] {
+          if (c.movedMeanwhile) item("browseSort")->forceActiveFocus();
+        });
+    browse->retry();
+    ASSERT_TRUE(processEventsUntil([&] { return browse->cards()->channels()[5].id != dropped; }));
+    scene->settle();
+    QObject::disconnect(moved);
+    EXPECT_EQ(scene->focusedName().toStdString(), c.focusedAfter);
+  }
 }
 
 // Without sources there is no sort selector: up from a first-row card goes
