@@ -77,6 +77,33 @@ std::string sourceKeyOf(const Channel& channel) {
   return ref ? channel.sourceId + ":" + *ref : std::string();
 }
 
+// The addresses of `channels`, for the readers that take a list of them.
+std::vector<const Channel*> addressesOf(const std::vector<Channel>& channels) {
+  std::vector<const Channel*> items;
+  items.reserve(channels.size());
+  for (const Channel& c : channels) items.push_back(&c);
+  return items;
+}
+
+// Copies of the channels at `items`.
+std::vector<Channel> copiesOf(const std::vector<const Channel*>& items) {
+  std::vector<Channel> all;
+  all.reserve(items.size());
+  for (const Channel* c : items) all.push_back(*c);
+  return all;
+}
+
+// Moves the element at `from` to `to`, the ones between shifting by one.
+template <typename List>
+void moveElement(List& list, int from, int to) {
+  const auto f = list.begin() + from;
+  if (from < to) {
+    std::rotate(f, f + 1, list.begin() + to + 1);
+  } else {
+    std::rotate(list.begin() + to, f, f + 1);
+  }
+}
+
 }  // namespace
 
 ChannelCardsModel::ChannelCardsModel(Style style, Services services, QObject* parent)
@@ -177,10 +204,7 @@ bool ChannelCardsModel::updateChannels(std::vector<Channel>&& channels) {
 }
 
 bool ChannelCardsModel::updateChannels(const std::vector<Channel>& channels) {
-  std::vector<const Channel*> items;
-  items.reserve(channels.size());
-  for (const Channel& c : channels) items.push_back(&c);
-  return updateChannelsFrom(items);
+  return updateChannelsFrom(addressesOf(channels));
 }
 
 bool ChannelCardsModel::updateChannels(const std::vector<ChannelRef>& channels) {
@@ -197,10 +221,7 @@ bool ChannelCardsModel::updateChannelsFrom(const std::vector<const Channel*>& ch
   bool prefix = channels.size() >= held;
   for (size_t i = 0; prefix && i < held; ++i) prefix = channels[i]->id == channels_[i].id;
   if (!prefix || held == 0) {
-    std::vector<Channel> all;
-    all.reserve(channels.size());
-    for (const Channel* c : channels) all.push_back(*c);
-    setChannels(std::move(all));
+    setChannels(copiesOf(channels));
     return held == 0 && !channels_.empty();
   }
   if (channels.size() == held) return true;
@@ -211,10 +232,7 @@ bool ChannelCardsModel::updateChannelsFrom(const std::vector<const Channel*>& ch
 }
 
 bool ChannelCardsModel::applyChannels(const std::vector<Channel>& channels) {
-  std::vector<const Channel*> items;
-  items.reserve(channels.size());
-  for (const Channel& c : channels) items.push_back(&c);
-  return applyChannels(items);
+  return applyChannels(addressesOf(channels));
 }
 
 bool ChannelCardsModel::applyChannels(const std::vector<const Channel*>& next) {
@@ -284,10 +302,7 @@ bool ChannelCardsModel::applyChannels(const std::vector<const Channel*>& next) {
   for (size_t i = 0; i < next.size(); ++i)
     if (!wasHeld[i] && (i == 0 || wasHeld[i - 1])) ++steps;
   if (!unique || kept == 0 || steps > kMaxKeyedChanges) {
-    std::vector<Channel> all;
-    all.reserve(next.size());
-    for (const Channel* c : next) all.push_back(*c);
-    setChannels(std::move(all));
+    setChannels(copiesOf(next));
     return false;
   }
 
@@ -313,12 +328,7 @@ bool ChannelCardsModel::applyChannels(const std::vector<const Channel*>& next) {
     const int to = after < 0 ? 0 : (from < after ? after : after + 1);
     if (to != from) {
       moveHeldRow(from, to);
-      const auto f = order.begin() + from;
-      if (from < to) {
-        std::rotate(f, f + 1, order.begin() + to + 1);
-      } else {
-        std::rotate(order.begin() + to, f, f + 1);
-      }
+      moveElement(order, from, to);
     }
     settled[t] = true;
   }
@@ -358,16 +368,8 @@ void ChannelCardsModel::moveHeldRow(int from, int to) {
     if (to < from && row >= to && row < from) return row + 1;
     return row;
   });
-  const auto shift = [from, to](auto& list) {
-    const auto f = list.begin() + from;
-    if (from < to) {
-      std::rotate(f, f + 1, list.begin() + to + 1);
-    } else {
-      std::rotate(list.begin() + to, f, f + 1);
-    }
-  };
-  shift(channels_);
-  shift(marks_);
+  moveElement(channels_, from, to);
+  moveElement(marks_, from, to);
   endMoveRows();
 }
 
