@@ -112,8 +112,24 @@ QCoro::Task<M3uRoadResult> M3uSyncRoad::readPlaylist(CancelToken cancelToken, st
 
   if (callbacks.onParseStart) callbacks.onParseStart();
   std::string path = spool.file.string();
-  auto parse = parseM3uInBackground(path, sourceId);
+  std::function<void(int64_t)> onEntriesRead;
+  if (callbacks.onParseProgress) {
+    // Told on the worker; handed to the UI thread.
+    onEntriesRead = [alive, anchor, tell = callbacks.onParseProgress](int64_t entries) {
+      QMetaObject::invokeMethod(
+          anchor,
+          [alive, tell, entries] {
+            if (alive.lock()) tell(entries, 0);
+          },
+          Qt::QueuedConnection);
+    };
+  }
+  auto parse = parseM3uInBackground(path, sourceId, std::move(onEntriesRead));
   M3uCatalogueBuild parsed = co_await std::move(parse);
+  if (callbacks.onParseProgress) {
+    callbacks.onParseProgress(static_cast<int64_t>(parsed.catalogue.size()),
+                              static_cast<int64_t>(parsed.catalogue.size()));
+  }
 
   M3uPlaybackStore store(*appMeta_);
   auto storedTask = store.forSource(sourceId);
@@ -170,8 +186,8 @@ QCoro::Task<XtreamSpool> M3uSyncRoad::downloadM3uToFile(CancelToken cancelToken,
   co_return spool;
 }
 
-QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(std::string filePath,
-                                                                 std::string sourceId) {
+QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
+    std::string filePath, std::string sourceId, std::function<void(int64_t)> onEntriesRead) {
   M3uIdentityStore store(*appMeta_);
   std::vector<M3uIdentity> previous;
   try {
@@ -194,7 +210,8 @@ QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(std::string fil
                   std::make_move_iterator(fromRows.end()));
 
   // The worker gets the arguments as one value and returns one value.
-  auto job = [sourceId, filePath, previous = std::move(previous)]() {
+  auto job = [sourceId, filePath, previous = std::move(previous),
+              onEntriesRead = std::move(onEntriesRead)]() {
     // Mapped and decoded leniently: a byte that is not UTF-8 (a Latin-1 name)
     // becomes U+FFFD and every other entry stays as written.
     std::error_code missing;
@@ -203,6 +220,7 @@ QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(std::string fil
     }
     M3uPlaylist playlist = M3uPlaylist::readFile(filePath);
     if (playlist.empty()) throw FormatException("M3U playlist contains no playable entries");
+    if (onEntriesRead) onEntriesRead(static_cast<int64_t>(playlist.size()));
     // The rows view the playlist: the catalogue takes it.
     return M3uCatalogueBuilder::build(std::move(playlist), previous, sourceId);
   };

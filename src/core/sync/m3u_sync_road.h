@@ -34,6 +34,9 @@ struct M3uRoadCallbacks {
   std::function<void(int64_t received, int64_t total)> onDownloadProgress;
   std::function<void()> onDownloaded;
   std::function<void()> onParseStart;
+  // The playlist's entries read so far and the rows built of them, as the
+  // parse goes (rows stay 0 until the entries are all read).
+  std::function<void(int64_t entries, int64_t rows)> onParseProgress;
   // Given the SHA-256 of the downloaded playlist: whether the published
   // catalogue is what the playlist gives (then it is neither parsed nor
   // written). Absent: always parsed.
@@ -66,7 +69,11 @@ class M3uSyncRoad {
 
   QCoro::Task<XtreamSpool> downloadM3uToFile(CancelToken cancelToken, SpoolProgress onProgress,
                                              std::string directory, std::string url);
-  QCoro::Task<M3uCatalogueBuild> parseM3uInBackground(std::string filePath, std::string sourceId);
+  // `onEntriesRead` (optional) is called on the worker once the entries are
+  // read, with their number.
+  QCoro::Task<M3uCatalogueBuild> parseM3uInBackground(
+      std::string filePath, std::string sourceId,
+      std::function<void(int64_t entries)> onEntriesRead = {});
 
  private:
   // The playlist spooled into `directory`, read and enriched.

@@ -181,7 +181,11 @@ std::optional<SyncProgress> SourceActions::mapOrchestratorEvent(const SyncProgre
       p.downloadFraction = event.downloadFraction;
       return p;
     case SyncPhase::parse:
-      return SyncProgress::parsing;
+      // The rows read so far, when the parse tells them.
+      p = SyncProgress::parsing;
+      p.current = event.processed.value_or(0);
+      p.total = event.total.value_or(0);
+      return p;
     case SyncPhase::upsert:
       p.phase = "storing";
       p.current = event.processed.value_or(0);

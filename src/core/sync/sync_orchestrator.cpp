@@ -410,6 +410,16 @@ QCoro::Task<void> SyncOrchestrator::runM3uRoad(std::shared_ptr<Run> run) {
     emitEvent(*r, ev(*r, SyncPhase::parse));
     startHeartbeat(r, SyncPhase::parse);
   };
+  // The rows built so far, out of the entries read.
+  callbacks.onParseProgress = [this, weak](int64_t entries, int64_t rows) {
+    auto r = weak.lock();
+    if (!r || r->stoppedAt) return;
+    SyncProgressEvent e = ev(*r, SyncPhase::parse);
+    e.processed = rows;
+    e.total = std::max(entries, rows);
+    emitEvent(*r, std::move(e));
+    startHeartbeat(r, SyncPhase::parse);
+  };
 
   std::exception_ptr failure;
   try {

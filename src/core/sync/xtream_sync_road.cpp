@@ -45,6 +45,7 @@ struct XtreamSyncRoad::XtreamDownloads {
     std::string sha256;
   };
   CancelToken token;
+  std::string sourceId;
   std::shared_ptr<XtreamClient> client;
   std::vector<DownloadSpec> specs;
   std::string directory;
@@ -55,6 +56,19 @@ struct XtreamSyncRoad::XtreamDownloads {
   size_t cursor = 0;
   int64_t finished = 0;
   std::vector<std::exception_ptr> errors;
+
+  // The lists staged as their downloads end, once the write is sure to be
+  // streamed; a list whose type looks as published waits for the decision.
+  struct EarlyStaging {
+    bool streamedForSure = false;
+    std::set<std::string> hidden;
+    std::map<CatalogueContentType, std::string> publishedTypeHashes;
+    int64_t downloadedBytes = 0;
+    std::vector<size_t> ready;  // downloaded, not staged yet
+    std::set<size_t> added;
+    std::string scratch;
+    std::unique_ptr<XtreamScratchStaging> lists;
+  } staging;
 };
 
 namespace {
@@ -206,6 +220,7 @@ QCoro::Task<void> XtreamSyncRoad::downloadWorker(std::shared_ptr<XtreamDownloads
                                            static_cast<int64_t>(state->specs.size()),
                                            state->specs[index].label, -1, -1);
       }
+      listDownloaded(*state, index);
     } catch (...) {
       state->errors.push_back(std::current_exception());
     }
@@ -256,6 +271,7 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
     std::optional<SyncExecutionContext> execution, XtreamRoadCallbacks callbacks,
     std::string profileId, std::string sourceId, std::shared_ptr<XtreamDownloads> state) {
   state->token = token;
+  state->sourceId = sourceId;
   state->callbacks = callbacks;
   state->client = xtreamClientFactory_(credentials.xtreamHost, credentials.xtreamUsername,
                                        credentials.xtreamPassword, token);
@@ -280,31 +296,97 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadAndWrite(
     std::set<std::string> hidden, std::optional<SyncExecutionContext> execution,
     std::string sourceId) {
   XtreamRoadResult result;
-  co_await downloadAll(state, execution, sourceId);
-  const Fingerprints fingerprints = fingerprintDownloads(*state, hidden);
-  std::optional<XtreamRoadResult> unchanged =
-      co_await unchangedSincePublished(*state, types, fingerprints, sourceId);
-  if (unchanged) {
-    result = std::move(*unchanged);
-  } else {
-    int64_t bytes = 0;
-    for (const auto& [_, d] : state->downloads) {
-      std::error_code ec;
-      const auto size = std::filesystem::file_size(d.file, ec);
-      if (!ec) bytes += static_cast<int64_t>(size);
-    }
-    const bool buffered = (!execution || execution->mode == SyncExecutionMode::blocking) &&
-                          isFullCatalogue(types) && bytes < kBufferedParseLimit;
-    debug("[sync] " + sourceId + ": " + (buffered ? "buffered" : "streaming") + " parser for " +
-          std::to_string(bytes) + " bytes (threshold=" + std::to_string(kBufferedParseLimit) +
-          ", availableMb=null)");
-    if (buffered) {
-      result = co_await writeBuffered(state, hidden, fingerprints, execution, sourceId);
-    } else {
-      result = co_await writeStreamed(state, types, hidden, fingerprints, execution, sourceId);
+  XtreamDownloads::EarlyStaging& early = state->staging;
+  early.streamedForSure =
+      (execution && execution->mode != SyncExecutionMode::blocking) || !isFullCatalogue(types);
+  early.hidden = hidden;
+  {
+    const ContentSyncStates published = co_await contentStates_->bySource(sourceId);
+    for (const auto& [type, content] : published) {
+      if (content.payloadHash) early.publishedTypeHashes[type] = *content.payloadHash;
     }
   }
+  std::exception_ptr failure;
+  try {
+    co_await downloadAll(state, execution, sourceId);
+    const Fingerprints fingerprints = fingerprintDownloads(*state, hidden);
+    std::optional<XtreamRoadResult> unchanged =
+        co_await unchangedSincePublished(*state, types, fingerprints, sourceId);
+    if (unchanged) {
+      result = std::move(*unchanged);
+    } else {
+      int64_t bytes = 0;
+      for (const auto& [_, d] : state->downloads) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(d.file, ec);
+        if (!ec) bytes += static_cast<int64_t>(size);
+      }
+      const bool buffered = (!execution || execution->mode == SyncExecutionMode::blocking) &&
+                            isFullCatalogue(types) && bytes < kBufferedParseLimit;
+      debug("[sync] " + sourceId + ": " + (buffered ? "buffered" : "streaming") +
+            " parser for " + std::to_string(bytes) +
+            " bytes (threshold=" + std::to_string(kBufferedParseLimit) + ", availableMb=null)");
+      if (buffered) {
+        result = co_await writeBuffered(state, hidden, fingerprints, execution, sourceId);
+      } else {
+        result = co_await writeStreamed(state, types, fingerprints, execution, sourceId);
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // An unchanged catalogue or a failure leaves lists staged early unfinished.
+  if (early.lists) {
+    auto stopping = early.lists->stop();
+    co_await std::move(stopping);
+    early.lists.reset();
+  }
+  if (failure) std::rethrow_exception(failure);
   co_return result;
+}
+
+void XtreamSyncRoad::listDownloaded(XtreamDownloads& state, size_t index) {
+  XtreamDownloads::EarlyStaging& early = state.staging;
+  const auto& d = state.downloads.at(index);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(d.file, ec);
+  if (!ec) early.downloadedBytes += static_cast<int64_t>(size);
+  const CatalogueContentType content = state.specs[index].content;
+  const auto published = early.publishedTypeHashes.find(content);
+  bool looksPublished = false;
+  if (published != early.publishedTypeHashes.end()) {
+    std::vector<nlohmann::ordered_json> own{nlohmann::ordered_json(d.categories)};
+    std::vector<std::string> ownSha{d.sha256};
+    looksPublished =
+        published->second ==
+        CatalogueFingerprint::fromXtreamDownloads(own, ownSha, early.hidden).providerPayloadHash();
+  }
+  if (!looksPublished) early.ready.push_back(index);
+  // Below the buffered parse's limit the write may still be buffered.
+  if (!early.streamedForSure && early.downloadedBytes < kBufferedParseLimit) return;
+  for (size_t ready : early.ready) stageList(state, ready);
+  early.ready.clear();
+}
+
+void XtreamSyncRoad::stageList(XtreamDownloads& state, size_t index) {
+  XtreamDownloads::EarlyStaging& early = state.staging;
+  if (!early.added.insert(index).second) return;
+  if (!early.lists) {
+    const int64_t micros = clock_->now().microsecondsSinceEpoch();
+    early.scratch = state.directory + "/ombrix-catalogue-" + std::to_string(micros) + "-" +
+                    std::to_string(std::hash<std::string>{}(state.sourceId)&0xFFFFFFFF) +
+                    ".sqlite";
+    state.created.push_back(early.scratch);
+    XtreamScratchRequest request;
+    request.sourceId = state.sourceId;
+    request.hiddenCategoryIds = early.hidden;
+    request.batchSize = 3000;
+    request.pause = Millis(0);
+    request.scratchPath = early.scratch;
+    early.lists = std::make_unique<XtreamScratchStaging>(request, state.specs.size());
+  }
+  const auto& d = state.downloads.at(index);
+  early.lists->add(XtreamScratchInput{state.specs[index].type, d.file, d.categories});
 }
 
 // Every spool, by 1 worker for background runs and after a recent failure,
@@ -349,6 +431,7 @@ QCoro::Task<void> XtreamSyncRoad::downloadAll(std::shared_ptr<XtreamDownloads> s
       if (callbacks.onNetworkProgress) {
         callbacks.onNetworkProgress(state->finished, n, state->specs[i].label, -1, -1);
       }
+      listDownloaded(*state, i);
     }
   }
 }
@@ -378,7 +461,6 @@ XtreamSyncRoad::Fingerprints XtreamSyncRoad::fingerprintDownloads(
 QCoro::Task<std::optional<XtreamRoadResult>> XtreamSyncRoad::unchangedSincePublished(
     const XtreamDownloads& state, CatalogueContentTypeSet types, Fingerprints fingerprints,
     std::string sourceId) {
-  const int64_t n = static_cast<int64_t>(state.specs.size());
   const std::string& payloadHash = fingerprints.payloadHash;
   std::map<CatalogueContentType, std::string>& typeHashes = fingerprints.typeHashes;
   std::optional<LocalSourceSyncState> stored = co_await syncStates_.byId(sourceId);
@@ -415,7 +497,6 @@ QCoro::Task<std::optional<XtreamRoadResult>> XtreamSyncRoad::unchangedSincePubli
   }
   if (!unchanged) co_return std::nullopt;
   const XtreamRoadCallbacks& callbacks = state.callbacks;
-  if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, "unchanged");
   XtreamRoadResult result;
   result.contentPayloadHashes = typeHashes;
   for (CatalogueContentType type : types) {
@@ -427,6 +508,8 @@ QCoro::Task<std::optional<XtreamRoadResult>> XtreamSyncRoad::unchangedSincePubli
   } else {
     for (CatalogueContentType type : types) result.total += rowsOf(type);
   }
+  // The parse reports count rows: here those of the published catalogue.
+  if (callbacks.onParseProgress) callbacks.onParseProgress(result.total, result.total, "unchanged");
   co_return result;
 }
 
@@ -440,10 +523,9 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeBuffered(
     if (token.isCancelled()) throw syncCancelled("sync cancelled");
   };
   const XtreamRoadCallbacks& callbacks = state->callbacks;
-  const int64_t n = static_cast<int64_t>(state->specs.size());
   const std::string firstLabel = state->specs.front().label;
   XtreamRoadResult result;
-  if (callbacks.onParseProgress) callbacks.onParseProgress(0, n, firstLabel);
+  if (callbacks.onParseProgress) callbacks.onParseProgress(0, 0, firstLabel);
   ParseXtreamSpoolsArgs args;
   args.sourceId = sourceId;
   args.hiddenCategoryIds = hidden;
@@ -460,7 +542,8 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeBuffered(
       break;
     }
   }
-  if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, "live");
+  const auto parsedRows = static_cast<int64_t>(parsed.channels.size());
+  if (callbacks.onParseProgress) callbacks.onParseProgress(parsedRows, parsedRows, "live");
   throwIfCancelled();
   if (callbacks.onUpsertStart) callbacks.onUpsertStart();
   std::function<QCoro::Task<void>()> beforePublish;
@@ -479,15 +562,13 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeBuffered(
 // A large catalogue, a background run or some types only: staged to a
 // scratch file off the UI thread, then published from it.
 QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
-    std::shared_ptr<XtreamDownloads> state, CatalogueContentTypeSet types,
-    std::set<std::string> hidden, Fingerprints fingerprints,
+    std::shared_ptr<XtreamDownloads> state, CatalogueContentTypeSet types, Fingerprints fingerprints,
     std::optional<SyncExecutionContext> execution, std::string sourceId) {
   const CancelToken token = state->token;
   auto throwIfCancelled = [&] {
     if (token.isCancelled()) throw syncCancelled("sync cancelled");
   };
   const XtreamRoadCallbacks& callbacks = state->callbacks;
-  const int64_t n = static_cast<int64_t>(state->specs.size());
   const std::string& payloadHash = fingerprints.payloadHash;
   const std::map<CatalogueContentType, std::string>& typeHashes = fingerprints.typeHashes;
   std::vector<std::string> untouched;
@@ -497,42 +578,61 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
   const std::string firstLabel = state->specs.front().label;
   const std::string lastLabel = state->specs.back().label;
 
-  const int64_t micros = clock_->now().microsecondsSinceEpoch();
-  const std::string scratch = state->directory + "/ombrix-catalogue-" + std::to_string(micros) +
-                              "-" + std::to_string(std::hash<std::string>{}(sourceId)&0xFFFFFFFF) +
-                              ".sqlite";
-  state->created.push_back(scratch);
+  // The lists not staged while the others downloaded start now.
+  XtreamDownloads::EarlyStaging& early = state->staging;
+  for (size_t i = 0; i < state->specs.size(); ++i) {
+    if (!early.added.count(i)) stageList(*state, i);
+  }
+  int64_t spoolBytes = 0;
+  for (const auto& [_, d] : state->downloads) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(d.file, ec);
+    if (!ec) spoolBytes += static_cast<int64_t>(size);
+  }
   LocalCatalogueSyncWriter writer(db_, untouched, sourceId);
   co_await writer.begin();
   std::function<QCoro::Task<XtreamRoadResult>()> stageAndPublish =
       [&]() -> QCoro::Task<XtreamRoadResult> {
     XtreamRoadResult result;
     throwIfCancelled();
-    if (callbacks.onParseProgress) callbacks.onParseProgress(0, n, firstLabel);
-    XtreamScratchRequest request;
-    request.sourceId = sourceId;
-    request.hiddenCategoryIds = hidden;
-    request.batchSize = 3000;
-    request.pause = Millis(0);
-    request.scratchPath = scratch;
-    for (size_t i = 0; i < state->specs.size(); ++i) {
-      const auto& d = state->downloads.at(i);
-      request.inputs.push_back(XtreamScratchInput{state->specs[i].type, d.file, d.categories});
+    if (callbacks.onParseProgress) callbacks.onParseProgress(0, 0, firstLabel);
+    // The rows staged so far, out of as many as the spools' bytes promise.
+    std::unique_ptr<ClockTimer> ticker;
+    if (callbacks.onParseProgress) {
+      std::weak_ptr<XtreamDownloads> weak = state;
+      ticker = clock_->schedule(
+          kParseProgressInterval,
+          [weak, spoolBytes, label = firstLabel, told = int64_t{0}]() mutable {
+            auto s = weak.lock();
+            if (!s || !s->staging.lists) return;
+            const int64_t rows = s->staging.lists->rowsWritten();
+            const int64_t parsed = s->staging.lists->bytesParsed();
+            if (rows <= told || parsed <= 0) return;
+            told = rows;
+            const double share = std::min(1.0, double(parsed) / double(std::max<int64_t>(spoolBytes, 1)));
+            const int64_t expected = std::max(rows, static_cast<int64_t>(double(rows) / share));
+            s->callbacks.onParseProgress(rows, expected, label);
+          },
+          true);
     }
     XtreamScratchResult staged;
     std::exception_ptr stageFailure;
     try {
-      staged = co_await stageXtreamCatalogueToScratch(std::move(request));
+      auto staging = early.lists->finish();
+      staged = co_await std::move(staging);
     } catch (...) {
       stageFailure = std::current_exception();
     }
+    ticker.reset();
     if (stageFailure) {
       // A cancelled run reports the cancellation, whatever stopped the staging.
       throwIfCancelled();
       std::rethrow_exception(stageFailure);
     }
     throwIfCancelled();
-    if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, lastLabel);
+    if (callbacks.onParseProgress) {
+      callbacks.onParseProgress(staged.channelCount, staged.channelCount, lastLabel);
+    }
     if (callbacks.onUpsertStart) callbacks.onUpsertStart();
     throwIfCancelled();
 
@@ -568,7 +668,7 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
             Qt::QueuedConnection);
       });
     }
-    auto publish = writer.publishScratch(scratch, std::move(beforeCommit));
+    auto publish = writer.publishScratch(early.scratch, std::move(beforeCommit));
     result.diff = co_await std::move(publish);
     result.archiveStreamId = staged.archiveStreamId;
     result.contentPayloadHashes = typeHashes;

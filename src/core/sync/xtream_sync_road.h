@@ -66,6 +66,8 @@ class XtreamSyncRoad {
  public:
   static constexpr int64_t kBufferedParseLimit = 1048576;
   static constexpr int64_t kSequentialWindowMs = 1'800'000;
+  // How often the staging's rows are reported while the lists are parsed.
+  static constexpr Millis kParseProgressInterval{250};
 
   XtreamSyncRoad(SyncContext& context, SyncSourceInputs& inputs, ParsedCatalogueWriter& writer);
 
@@ -112,12 +114,17 @@ class XtreamSyncRoad {
                                               Fingerprints fingerprints,
                                               std::optional<SyncExecutionContext> execution,
                                               std::string sourceId);
+  // The lists staged early are `state`'s; the hidden ids went with them.
   QCoro::Task<XtreamRoadResult> writeStreamed(std::shared_ptr<XtreamDownloads> state,
                                               CatalogueContentTypeSet types,
-                                              std::set<std::string> hidden,
                                               Fingerprints fingerprints,
                                               std::optional<SyncExecutionContext> execution,
                                               std::string sourceId);
+  // After spec `index`'s download is stored: stages it at once when the
+  // write is sure to be streamed (see XtreamDownloads::EarlyStaging).
+  void listDownloaded(XtreamDownloads& state, size_t index);
+  // Adds spec `index`'s list to the staging, started on the first call.
+  void stageList(XtreamDownloads& state, size_t index);
   QCoro::Task<void> downloadWorker(std::shared_ptr<XtreamDownloads> state);
   QCoro::Task<void> downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state, size_t index);
   QCoro::Task<void> downloadSpec(std::shared_ptr<XtreamDownloads> state, size_t index);

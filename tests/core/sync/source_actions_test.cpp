@@ -380,7 +380,7 @@ TEST(SourceSyncProgressMapping, EnginePhasesBecomeViewPhases) {
       {SyncPhase::credentials, 3, 4, "connecting", 0, 0},
       {SyncPhase::download, std::nullopt, std::nullopt, "downloading", 0, 0},
       {SyncPhase::download, 2, 3, "downloading", 2, 3},
-      {SyncPhase::parse, 5, 6, "parsing", 0, 0},
+      {SyncPhase::parse, 5, 6, "parsing", 5, 6},
       {SyncPhase::upsert, 10, 20, "storing", 10, 20},
       {SyncPhase::push, 1, 1, "pushing_user_catalog", 0, 0},
       {SyncPhase::analyze, 1, 1, "cleanup", 0, 0},

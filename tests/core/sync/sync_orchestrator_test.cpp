@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "core/sync/sync_cancellation.h"
@@ -147,6 +148,18 @@ TEST_F(SyncEngine, LargeOrBackgroundSyncsAreStreamedIntoTheScratchFile) {
   EXPECT_EQ(stored.front(), 4080 / LocalCatalogueSyncWriter::kReconcileSteps);
   EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end()));
   EXPECT_EQ(stored.back(), 4080);
+  // Parsing, after every download, tells the rows staged up to all of them.
+  const std::vector<SyncPhase> phases{
+      SyncPhase::credentials, SyncPhase::download, SyncPhase::parse,   SyncPhase::upsert,
+      SyncPhase::push,        SyncPhase::analyze,  SyncPhase::complete};
+  EXPECT_EQ(phasesOf(events), phases);
+  std::vector<int64_t> parsed;
+  for (const auto& e : events) {
+    if (e.phase == SyncPhase::parse && e.processed) parsed.push_back(*e.processed);
+  }
+  EXPECT_TRUE(std::is_sorted(parsed.begin(), parsed.end()));
+  ASSERT_FALSE(parsed.empty());
+  EXPECT_EQ(parsed.back(), 4080);
 
   // A background run of a small panel streams too; a foreground one does not.
   XtreamPanel small(smallPanel());
@@ -158,6 +171,40 @@ TEST_F(SyncEngine, LargeOrBackgroundSyncsAreStreamedIntoTheScratchFile) {
   sync(background, "other");
   EXPECT_TRUE(printed("streaming parser for"));
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = 'other'"), 140);
+}
+
+// Lists whose own hashes differ from the published ones are staged while the
+// others download; a catalogue then found unchanged as a whole stops them
+// and writes nothing.
+TEST_F(SyncEngine, AResyncFoundUnchangedStopsTheListsStagedEarly) {
+  XtreamPanelOptions big = smallPanel();
+  big.movieCount = 4000;
+  XtreamPanel panel(big);
+  backend.xtream(panel.baseUrl());
+  sync();
+  const int64_t before = scalar("SELECT max(rowid) FROM local_channels");
+  await(db->execute("UPDATE local_source_content_sync_states SET payload_hash = 'elsewhere'"));
+  events.clear();
+
+  SyncResult again = sync();
+
+  EXPECT_EQ(again.items, 4080);
+  EXPECT_EQ(again.inserted + again.updated + again.deleted, 0);
+  EXPECT_EQ(scalar("SELECT max(rowid) FROM local_channels"), before);
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const SyncProgressEvent& e) {
+    return e.phase == SyncPhase::parse && e.subLabel == "unchanged" && e.processed == 4080;
+  }));
+  // The run's workspace is gone with its spools and the unfinished scratch file.
+  const std::filesystem::path work = dbFixture.dir.path() / "work";
+  ASSERT_TRUE(processEventsUntil([&] {
+    std::error_code ec;
+    return !std::filesystem::exists(work, ec) || std::filesystem::is_empty(work, ec);
+  }));
+  // The next changed sync stages and publishes as usual.
+  big.movieCount = 4100;
+  XtreamPanel changed(big);
+  backend.xtream(changed.baseUrl());
+  EXPECT_EQ(sync().items, 4180);
 }
 
 TEST_F(SyncEngine, ServiceUnavailableListFallsBackToSequentialDownloads) {

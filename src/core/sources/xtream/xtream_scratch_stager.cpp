@@ -3,6 +3,7 @@
 #include "base/io/path_not_found_exception.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -56,110 +57,222 @@ class SpoolReader {
 
 }  // namespace
 
-XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest& request) {
-  CatalogueScratchFile db(request.scratchPath);
-
-  XtreamScratchResult result;
-  const std::string& runId = request.sourceId;
-  // Each stream list is parsed on a thread of its own while this thread
-  // writes the batches; a small queue bounds the rows held in memory.
+struct XtreamScratchStaging::Shared {
   struct Queued {
     XtreamCatalogueType type;
     XtreamCatalogueBatch batch;
   };
-  struct Pipeline {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Queued> queue;
-    size_t producing = 0;
-    bool stopped = false;
-    std::exception_ptr failure;
-  } pipe;
-  const size_t capacity = 2 * std::max<size_t>(request.inputs.size(), 1);
+  // Thrown inside a parser that was told to stop.
   struct Stopped {};
+
+  XtreamScratchRequest request;  // its inputs are not read
+  size_t capacity = 6;
+  std::atomic<int64_t> bytes{0};
+  std::atomic<int64_t> rows{0};
+
+  std::mutex mutex;  // guards everything below
+  std::condition_variable changed;
+  std::deque<Queued> queue;
   std::vector<std::thread> parsers;
-  pipe.producing = request.inputs.size();
-  for (const auto& input : request.inputs) {
-    parsers.emplace_back([&pipe, &request, &input, capacity] {
-      try {
-        SpoolReader spool(input.spoolPath);
-        parseXtreamCatalogueWireStream(
-            request.batchSize, input.categories, request.hiddenCategoryIds, request.sourceId,
-            [&spool] { return spool.next(); }, input.type,
-            [&](XtreamCatalogueBatch&& batch) {
-              std::unique_lock lock(pipe.mutex);
-              pipe.changed.wait(lock, [&] { return pipe.stopped || pipe.queue.size() < capacity; });
-              if (pipe.stopped) throw Stopped{};
-              pipe.queue.push_back(Queued{input.type, std::move(batch)});
-              pipe.changed.notify_all();
-            });
-      } catch (const Stopped&) {
-      } catch (...) {
-        std::lock_guard lock(pipe.mutex);
-        if (!pipe.failure) pipe.failure = std::current_exception();
-        pipe.stopped = true;
-      }
-      std::lock_guard lock(pipe.mutex);
-      --pipe.producing;
-      pipe.changed.notify_all();
-    });
+  size_t producing = 0;
+  bool closed = false;   // no list comes after the ones added
+  bool stopped = false;  // the threads end at their next batch
+  std::exception_ptr failure;
+
+  void configure(const XtreamScratchRequest& from, size_t expectedLists) {
+    request.sourceId = from.sourceId;
+    request.hiddenCategoryIds = from.hiddenCategoryIds;
+    request.batchSize = from.batchSize;
+    request.pause = from.pause;
+    request.scratchPath = from.scratchPath;
+    capacity = 2 * std::max<size_t>({expectedLists, from.inputs.size(), 1});
   }
-  auto stopParsers = [&] {
-    {
-      std::lock_guard lock(pipe.mutex);
-      pipe.stopped = true;
-      pipe.changed.notify_all();
+
+  // Under `mutex`.
+  void startParser(XtreamScratchInput input) {
+    ++producing;
+    try {
+      parsers.emplace_back([this, input = std::move(input)] { parse(input); });
+    } catch (...) {
+      --producing;
+      throw;
     }
-    for (auto& t : parsers) t.join();
-    parsers.clear();
-  };
-  try {
-    while (true) {
-      Queued item;
-      {
-        std::unique_lock lock(pipe.mutex);
-        pipe.changed.wait(
-            lock, [&] { return !pipe.queue.empty() || pipe.producing == 0 || pipe.failure; });
-        if (pipe.failure) std::rethrow_exception(pipe.failure);
-        if (pipe.queue.empty()) break;
-        item = std::move(pipe.queue.front());
-        pipe.queue.pop_front();
-        pipe.changed.notify_all();
-      }
-      XtreamCatalogueBatch& batch = item.batch;
-      for (size_t i = 0; i < batch.channels.size(); ++i) {
-        const auto& row = batch.channels[i];
-        db.insertChannel(runId, row, batch.categoryOrders[i], batch.wireOrders[i]);
-        if (!result.archiveStreamId && item.type == XtreamCatalogueType::live &&
-            row.tvArchive.hasValue() && row.tvArchive.value()) {
-          result.archiveStreamId = row.sourceLocalRef.value();
+  }
+
+  void parse(const XtreamScratchInput& input) {
+    try {
+      SpoolReader spool(input.spoolPath);
+      auto next = [&]() -> std::optional<std::string> {
+        {
+          std::lock_guard lock(mutex);
+          if (stopped) throw Stopped{};
         }
-      }
-      for (const auto& category : batch.categories) db.insertCategory(runId, category);
-      for (const auto& link : batch.links) db.insertLink(runId, link);
-      if (request.pause.count() > 0) std::this_thread::sleep_for(request.pause);
-      if (batch.isLast) result.elementCounts[item.type] = batch.elementCount.value_or(0);
+        std::optional<std::string> chunk = spool.next();
+        if (chunk) bytes.fetch_add(static_cast<int64_t>(chunk->size()), std::memory_order_relaxed);
+        return chunk;
+      };
+      parseXtreamCatalogueWireStream(
+          request.batchSize, input.categories, request.hiddenCategoryIds, request.sourceId, next,
+          input.type, [&](XtreamCatalogueBatch&& batch) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stopped || queue.size() < capacity; });
+            if (stopped) throw Stopped{};
+            queue.push_back(Queued{input.type, std::move(batch)});
+            changed.notify_all();
+          });
+    } catch (const Stopped&) {
+    } catch (...) {
+      std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+      stopped = true;
     }
-  } catch (...) {
-    stopParsers();
-    throw;
+    std::lock_guard lock(mutex);
+    --producing;
+    changed.notify_all();
   }
-  stopParsers();
 
-  result.channelCount = db.finish();
-  return result;
-}
+  // Tells the parsers to stop and waits for them; none starts after this.
+  void stopParsers() {
+    std::vector<std::thread> running;
+    {
+      std::lock_guard lock(mutex);
+      stopped = true;
+      changed.notify_all();
+      running.swap(parsers);
+    }
+    for (auto& t : running) t.join();
+  }
 
-QCoro::Task<XtreamScratchResult> stageXtreamCatalogueToScratch(XtreamScratchRequest request) {
-  auto job = [request = std::move(request)] {
+  // The writer's loop, until every list added before the close is written.
+  XtreamScratchResult write() {
+    XtreamScratchResult result;
+    const std::string& runId = request.sourceId;
+    try {
+      CatalogueScratchFile db(request.scratchPath);
+      while (true) {
+        Queued item;
+        {
+          std::unique_lock lock(mutex);
+          changed.wait(lock, [&] {
+            return !queue.empty() || (closed && producing == 0) || failure || stopped;
+          });
+          if (failure) std::rethrow_exception(failure);
+          if (stopped) throw Stopped{};
+          if (queue.empty()) break;
+          item = std::move(queue.front());
+          queue.pop_front();
+          changed.notify_all();
+        }
+        XtreamCatalogueBatch& batch = item.batch;
+        for (size_t i = 0; i < batch.channels.size(); ++i) {
+          const auto& row = batch.channels[i];
+          db.insertChannel(runId, row, batch.categoryOrders[i], batch.wireOrders[i]);
+          if (!result.archiveStreamId && item.type == XtreamCatalogueType::live &&
+              row.tvArchive.hasValue() && row.tvArchive.value()) {
+            result.archiveStreamId = row.sourceLocalRef.value();
+          }
+        }
+        rows.fetch_add(static_cast<int64_t>(batch.channels.size()), std::memory_order_relaxed);
+        for (const auto& category : batch.categories) db.insertCategory(runId, category);
+        for (const auto& link : batch.links) db.insertLink(runId, link);
+        if (request.pause.count() > 0) std::this_thread::sleep_for(request.pause);
+        if (batch.isLast) result.elementCounts[item.type] = batch.elementCount.value_or(0);
+      }
+      stopParsers();
+      result.channelCount = db.finish();
+    } catch (...) {
+      stopParsers();
+      std::lock_guard lock(mutex);
+      queue.clear();
+      throw;
+    }
+    return result;
+  }
+};
+
+XtreamScratchStaging::XtreamScratchStaging(const XtreamScratchRequest& request,
+                                           size_t expectedLists)
+    : shared_(std::make_shared<Shared>()) {
+  shared_->configure(request, expectedLists);
+  {
+    std::lock_guard lock(shared_->mutex);
+    for (const auto& input : request.inputs) shared_->startParser(input);
+  }
+  auto job = [shared = shared_] {
     // The parse threads' batches are freed by now but stay mapped in their
     // allocator arenas; hand them back before the publication needs memory.
     struct GiveBackOnReturn {
       ~GiveBackOnReturn() { giveBackFreedMemory(); }
     } giveBack;
-    return stageXtreamCatalogueToScratchNow(request);
+    return shared->write();
   };
-  co_return co_await runInBackground(std::move(job));
+  writer_.emplace(runInBackground(std::move(job)));
+}
+
+XtreamScratchStaging::~XtreamScratchStaging() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->stopped = true;
+  shared_->changed.notify_all();
+}
+
+void XtreamScratchStaging::add(XtreamScratchInput input) {
+  std::lock_guard lock(shared_->mutex);
+  if (shared_->closed) throw std::logic_error("XtreamScratchStaging: add after the last list");
+  // A failed or stopped staging starts nothing more; its end tells why.
+  if (shared_->stopped) return;
+  shared_->startParser(std::move(input));
+}
+
+QCoro::Task<XtreamScratchResult> XtreamScratchStaging::finish() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->closed = true;
+    shared_->changed.notify_all();
+  }
+  if (!writer_) throw std::logic_error("XtreamScratchStaging: finished twice");
+  QCoro::Task<XtreamScratchResult> writer = std::move(*writer_);
+  writer_.reset();
+  co_return co_await std::move(writer);
+}
+
+QCoro::Task<void> XtreamScratchStaging::stop() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->closed = true;
+    shared_->stopped = true;
+    shared_->changed.notify_all();
+  }
+  if (!writer_) co_return;
+  QCoro::Task<XtreamScratchResult> writer = std::move(*writer_);
+  writer_.reset();
+  try {
+    co_await std::move(writer);
+  } catch (...) {
+  }
+}
+
+int64_t XtreamScratchStaging::bytesParsed() const {
+  return shared_->bytes.load(std::memory_order_relaxed);
+}
+
+int64_t XtreamScratchStaging::rowsWritten() const {
+  return shared_->rows.load(std::memory_order_relaxed);
+}
+
+XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest& request) {
+  XtreamScratchStaging::Shared shared;
+  shared.configure(request, request.inputs.size());
+  {
+    std::lock_guard lock(shared.mutex);
+    for (const auto& input : request.inputs) shared.startParser(input);
+    shared.closed = true;
+  }
+  return shared.write();
+}
+
+QCoro::Task<XtreamScratchResult> stageXtreamCatalogueToScratch(XtreamScratchRequest request) {
+  XtreamScratchStaging staging(request, request.inputs.size());
+  co_return co_await staging.finish();
 }
 
 }  // namespace ombrix

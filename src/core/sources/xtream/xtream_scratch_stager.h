@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +39,47 @@ struct XtreamScratchResult {
   int64_t channelCount = 0;
   std::optional<std::string> archiveStreamId;  // first live row with an archive
   std::map<XtreamCatalogueType, int64_t> elementCounts;
+};
+
+// Stages stream lists into a new scratch SQLite file (tables channels,
+// categories, links) as they become ready: each list added is parsed from
+// then on by a thread of its own, while one writer thread appends the
+// batches (a small queue bounds the rows held in memory). Rows from several
+// lists interleave; what the file ends with does not depend on the order.
+//
+// Thread affinity: made, fed and awaited on one thread (the UI thread in the
+// sync); its own threads hold a shared state, so dropping the object without
+// awaiting it stops them at their next batch. Counts may be read from any
+// thread.
+class XtreamScratchStaging {
+ public:
+  // `request.inputs` are added at once; `expectedLists` sizes the queue.
+  explicit XtreamScratchStaging(const XtreamScratchRequest& request, size_t expectedLists = 3);
+  ~XtreamScratchStaging();
+  XtreamScratchStaging(const XtreamScratchStaging&) = delete;
+  XtreamScratchStaging& operator=(const XtreamScratchStaging&) = delete;
+
+  // Starts parsing one more list. Not after `finish` or `stop`.
+  void add(XtreamScratchInput input);
+  // No list comes after the ones added: the result once every list is
+  // written and the file finished. A format, spool or SQLite error is
+  // rethrown unchanged once every thread ended.
+  QCoro::Task<XtreamScratchResult> finish();
+  // Ends the threads at their next batch and waits for them; the file is
+  // left unfinished. Nothing is thrown.
+  QCoro::Task<void> stop();
+
+  // Spool bytes parsed so far and channel rows written so far (all lists).
+  int64_t bytesParsed() const;
+  int64_t rowsWritten() const;
+
+  // The state the threads share (also run on the calling thread by
+  // stageXtreamCatalogueToScratchNow).
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  std::optional<QCoro::Task<XtreamScratchResult>> writer_;
 };
 
 // Stages the spools of `request` into a new scratch SQLite file (tables

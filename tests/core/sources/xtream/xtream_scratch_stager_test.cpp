@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -168,6 +169,63 @@ TEST_F(XtreamScratchStagerTest, AMalformedSpoolFailsTheStaging) {
   request.inputs[0].spoolPath = (tmp_ / "missing.json").string();
   request.scratchPath = (tmp_ / "scratch2.db").string();
   EXPECT_THROW(stageXtreamCatalogueToScratchNow(request), std::runtime_error);
+}
+
+// A list added while an earlier one is already written ends in the same
+// file as lists staged at once: duplicates resolved, counts per type.
+TEST_F(XtreamScratchStagerTest, AListAddedAfterAnotherIsWrittenStagesIntoTheSameFile) {
+  const std::string live = write("live.json", liveStreams(7000));
+  XtreamScratchRequest request;
+  request.sourceId = "src";
+  request.scratchPath = (tmp_ / "scratch.db").string();
+  request.inputs.push_back({XtreamCatalogueType::live, live, kOneCategory});
+  XtreamScratchStaging staging(request);
+  ASSERT_TRUE(test::processEventsUntil([&] { return staging.rowsWritten() == 7000; }));
+  EXPECT_EQ(staging.bytesParsed(), static_cast<int64_t>(std::filesystem::file_size(live)));
+
+  const json films = json::parse(
+      R"([{"category_id":"2","category_name":"Drama"},{"category_id":"3","category_name":"Films"}])");
+  staging.add({XtreamCatalogueType::vod,
+               write("vod.json", R"([{"stream_id":10,"category_id":"3","name":"Late"},
+                 {"stream_id":10,"category_id":"2","name":"Late"},
+                 {"stream_id":11,"category_id":"3","name":"Other"}])"),
+               films});
+  const XtreamScratchResult result = test::await(staging.finish());
+  EXPECT_EQ(result.channelCount, 7002);
+  EXPECT_EQ(result.elementCounts.at(XtreamCatalogueType::live), 7000);
+  EXPECT_EQ(result.elementCounts.at(XtreamCatalogueType::vod), 3);
+  EXPECT_EQ(staging.rowsWritten(), 7003);
+  const std::string& db = request.scratchPath;
+  EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM links"), "7002");
+  EXPECT_EQ(queryText(db,
+                      "SELECT category_id FROM links JOIN channels ON parser_id = "
+                      "parser_channel_id WHERE xtream_id = 10 AND type = 'movie'"),
+            canonicalCategoryId("Drama", "src", "movie"));
+  EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM categories"), "3");
+  EXPECT_THROW(staging.add({XtreamCatalogueType::series, live, kOneCategory}), std::logic_error);
+}
+
+// A stopped staging ends its threads and leaves the file unfinished; a
+// malformed list added late fails the staging with its own error.
+TEST_F(XtreamScratchStagerTest, AStoppedOrFailingStagingEndsEveryThread) {
+  const std::string live = write("live.json", liveStreams(20000));
+  XtreamScratchRequest request;
+  request.sourceId = "src";
+  request.scratchPath = (tmp_ / "stopped.db").string();
+  request.inputs.push_back({XtreamCatalogueType::live, live, kOneCategory});
+  {
+    XtreamScratchStaging staging(request);
+    test::await(staging.stop());
+    EXPECT_EQ(queryText(request.scratchPath,
+                        "SELECT COUNT(*) FROM sqlite_master WHERE name = 'channels_natural'"),
+              "0");
+  }
+
+  request.scratchPath = (tmp_ / "failed.db").string();
+  XtreamScratchStaging staging(request);
+  staging.add({XtreamCatalogueType::vod, write("vod.json", R"([{"stream_id":1} {"x":2}])"),
+               kOneCategory});
+  EXPECT_THROW(test::await(staging.finish()), JsonStreamFormatException);
 }
 
 TEST(XtreamCorpus, RealStreamListsStageWithoutError) {
