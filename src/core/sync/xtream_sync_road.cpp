@@ -306,6 +306,18 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadAndWrite(
       if (content.payloadHash) early.publishedTypeHashes[type] = *content.payloadHash;
     }
   }
+  // A cancelled run stops the lists being staged at their next batch.
+  const CancelToken::Subscription onCancel = state->token.onCancel(
+      [weak = std::weak_ptr<XtreamDownloads>(state), alive = std::weak_ptr<bool>(context_.alive),
+       anchor = context_.anchor.get()](const std::string&) {
+        QMetaObject::invokeMethod(
+            anchor,
+            [weak, alive] {
+              auto s = weak.lock();
+              if (alive.lock() && s && s->staging.lists) s->staging.lists->requestStop();
+            },
+            Qt::QueuedConnection);
+      });
   std::exception_ptr failure;
   try {
     co_await downloadAll(state, execution, sourceId);

@@ -62,8 +62,10 @@ struct XtreamScratchStaging::Shared {
     XtreamCatalogueType type;
     XtreamCatalogueBatch batch;
   };
-  // Thrown inside a parser that was told to stop.
-  struct Stopped {};
+  // Thrown inside the threads once they are told to stop.
+  struct Stopped : std::runtime_error {
+    Stopped() : std::runtime_error("The catalogue staging was stopped") {}
+  };
 
   XtreamScratchRequest request;  // its inputs are not read
   size_t capacity = 6;
@@ -209,7 +211,9 @@ XtreamScratchStaging::XtreamScratchStaging(const XtreamScratchRequest& request,
   writer_.emplace(runInBackground(std::move(job)));
 }
 
-XtreamScratchStaging::~XtreamScratchStaging() {
+XtreamScratchStaging::~XtreamScratchStaging() { requestStop(); }
+
+void XtreamScratchStaging::requestStop() {
   std::lock_guard lock(shared_->mutex);
   shared_->stopped = true;
   shared_->changed.notify_all();

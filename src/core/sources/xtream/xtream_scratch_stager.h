@@ -68,6 +68,9 @@ class XtreamScratchStaging {
   // Ends the threads at their next batch and waits for them; the file is
   // left unfinished. Nothing is thrown.
   QCoro::Task<void> stop();
+  // Asks the threads to end at their next batch without waiting; a `finish`
+  // then fails with a std::runtime_error.
+  void requestStop();
 
   // Spool bytes parsed so far and channel rows written so far (all lists).
   int64_t bytesParsed() const;
