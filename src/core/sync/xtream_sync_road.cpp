@@ -335,9 +335,9 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadAndWrite(
       }
       const bool buffered = (!execution || execution->mode == SyncExecutionMode::blocking) &&
                             isFullCatalogue(types) && bytes < kBufferedParseLimit;
-      debug("[sync] " + sourceId + ": " + (buffered ? "buffered" : "streaming") +
-            " parser for " + std::to_string(bytes) +
-            " bytes (threshold=" + std::to_string(kBufferedParseLimit) + ", availableMb=null)");
+      debug("[sync] " + sourceId + ": " + (buffered ? "buffered" : "streaming") + " parser for " +
+            std::to_string(bytes) + " bytes (threshold=" + std::to_string(kBufferedParseLimit) +
+            ", availableMb=null)");
       if (buffered) {
         result = co_await writeBuffered(state, hidden, fingerprints, execution, sourceId);
       } else {
@@ -386,7 +386,7 @@ void XtreamSyncRoad::stageList(XtreamDownloads& state, size_t index) {
   if (!early.lists) {
     const int64_t micros = clock_->now().microsecondsSinceEpoch();
     early.scratch = state.directory + "/ombrix-catalogue-" + std::to_string(micros) + "-" +
-                    std::to_string(std::hash<std::string>{}(state.sourceId)&0xFFFFFFFF) +
+                    std::to_string(std::hash<std::string>{}(state.sourceId) & 0xFFFFFFFF) +
                     ".sqlite";
     state.created.push_back(early.scratch);
     XtreamScratchRequest request;
@@ -574,8 +574,9 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeBuffered(
 // A large catalogue, a background run or some types only: staged to a
 // scratch file off the UI thread, then published from it.
 QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
-    std::shared_ptr<XtreamDownloads> state, CatalogueContentTypeSet types, Fingerprints fingerprints,
-    std::optional<SyncExecutionContext> execution, std::string sourceId) {
+    std::shared_ptr<XtreamDownloads> state, CatalogueContentTypeSet types,
+    Fingerprints fingerprints, std::optional<SyncExecutionContext> execution,
+    std::string sourceId) {
   const CancelToken token = state->token;
   auto throwIfCancelled = [&] {
     if (token.isCancelled()) throw syncCancelled("sync cancelled");
@@ -621,7 +622,8 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
             const int64_t parsed = s->staging.lists->bytesParsed();
             if (rows <= told || parsed <= 0) return;
             told = rows;
-            const double share = std::min(1.0, double(parsed) / double(std::max<int64_t>(spoolBytes, 1)));
+            const double share =
+                std::min(1.0, double(parsed) / double(std::max<int64_t>(spoolBytes, 1)));
             const int64_t expected = std::max(rows, static_cast<int64_t>(double(rows) / share));
             s->callbacks.onParseProgress(rows, expected, label);
           },

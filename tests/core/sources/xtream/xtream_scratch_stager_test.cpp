@@ -223,8 +223,8 @@ TEST_F(XtreamScratchStagerTest, AStoppedOrFailingStagingEndsEveryThread) {
 
   request.scratchPath = (tmp_ / "failed.db").string();
   XtreamScratchStaging staging(request);
-  staging.add({XtreamCatalogueType::vod, write("vod.json", R"([{"stream_id":1} {"x":2}])"),
-               kOneCategory});
+  staging.add(
+      {XtreamCatalogueType::vod, write("vod.json", R"([{"stream_id":1} {"x":2}])"), kOneCategory});
   EXPECT_THROW(test::await(staging.finish()), JsonStreamFormatException);
 }
 
