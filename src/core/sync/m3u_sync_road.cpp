@@ -113,19 +113,22 @@ QCoro::Task<M3uRoadResult> M3uSyncRoad::readPlaylist(CancelToken cancelToken, st
   if (callbacks.onParseStart) callbacks.onParseStart();
   std::string path = spool.file.string();
   std::function<void(int64_t)> onEntriesRead;
+  // Set once the rows are told: a count of entries arriving later is stale.
+  auto built = std::make_shared<bool>(false);
   if (callbacks.onParseProgress) {
     // Told on the worker; handed to the UI thread.
-    onEntriesRead = [alive, anchor, tell = callbacks.onParseProgress](int64_t entries) {
+    onEntriesRead = [alive, anchor, built, tell = callbacks.onParseProgress](int64_t entries) {
       QMetaObject::invokeMethod(
           anchor,
-          [alive, tell, entries] {
-            if (alive.lock()) tell(entries, 0);
+          [alive, built, tell, entries] {
+            if (alive.lock() && !*built) tell(entries, 0);
           },
           Qt::QueuedConnection);
     };
   }
   auto parse = parseM3uInBackground(path, sourceId, std::move(onEntriesRead));
   M3uCatalogueBuild parsed = co_await std::move(parse);
+  *built = true;
   if (callbacks.onParseProgress) {
     callbacks.onParseProgress(static_cast<int64_t>(parsed.catalogue.size()),
                               static_cast<int64_t>(parsed.catalogue.size()));

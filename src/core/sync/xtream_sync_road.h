@@ -47,6 +47,9 @@ struct XtreamRoadCallbacks {
   // (specs finished, specs, label, received bytes, expected bytes); the bytes
   // are -1 when the report is not about bytes.
   std::function<void(int64_t, int64_t, const std::string&, int64_t, int64_t)> onNetworkProgress;
+  // Rows read so far and rows expected (0 before any is known): from the
+  // start of the parse, every kParseProgressInterval while the lists are
+  // staged, to all of them (or the published count when unchanged).
   std::function<void(int64_t processed, int64_t total, const std::string& label)> onParseProgress;
   std::function<void()> onUpsertStart;
   // A streamed publication's progress: its rows, in equal shares per step of

@@ -381,6 +381,15 @@ TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
       SyncPhase::push,        SyncPhase::analyze,  SyncPhase::complete};
   EXPECT_EQ(phasesOf(events), expected);
   EXPECT_EQ(countPrinted("SYNC_METRIC "), 1u);
+  // The parse ends telling the rows built (after the entries read, when
+  // that count arrives first).
+  std::vector<std::pair<int64_t, int64_t>> parsed;
+  for (const auto& e : events) {
+    if (e.phase == SyncPhase::parse && e.processed) parsed.emplace_back(*e.processed, *e.total);
+  }
+  ASSERT_FALSE(parsed.empty());
+  EXPECT_LE(parsed.size(), 2u);
+  EXPECT_EQ(parsed.back(), std::make_pair(result.items, result.items));
   EXPECT_TRUE(processEventsUntil([&] { return backend.pushes().size() == 1; }));
   // A second sync keeps every reference.
   const int64_t ids = scalar("SELECT count(*) FROM local_channels");
