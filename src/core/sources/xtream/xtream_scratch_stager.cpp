@@ -196,10 +196,6 @@ XtreamScratchStaging::XtreamScratchStaging(const XtreamScratchRequest& request,
                                            size_t expectedLists)
     : shared_(std::make_shared<Shared>()) {
   shared_->configure(request, expectedLists);
-  {
-    std::lock_guard lock(shared_->mutex);
-    for (const auto& input : request.inputs) shared_->startParser(input);
-  }
   auto job = [shared = shared_] {
     // The parse threads' batches are freed by now but stay mapped in their
     // allocator arenas; hand them back before the publication needs memory.
@@ -208,7 +204,15 @@ XtreamScratchStaging::XtreamScratchStaging(const XtreamScratchRequest& request,
     } giveBack;
     return shared->write();
   };
+  // The writer first: it joins every parser, also those of a failed start.
   writer_.emplace(runInBackground(std::move(job)));
+  try {
+    std::lock_guard lock(shared_->mutex);
+    for (const auto& input : request.inputs) shared_->startParser(input);
+  } catch (...) {
+    requestStop();
+    throw;
+  }
 }
 
 XtreamScratchStaging::~XtreamScratchStaging() { requestStop(); }
@@ -266,10 +270,13 @@ int64_t XtreamScratchStaging::rowsWritten() const {
 XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest& request) {
   XtreamScratchStaging::Shared shared;
   shared.configure(request, request.inputs.size());
-  {
+  try {
     std::lock_guard lock(shared.mutex);
     for (const auto& input : request.inputs) shared.startParser(input);
     shared.closed = true;
+  } catch (...) {
+    shared.stopParsers();
+    throw;
   }
   return shared.write();
 }
