@@ -138,6 +138,8 @@ SyncProgressEvent SyncOrchestrator::ev(const Run& run, SyncPhase phase) const {
 
 void SyncOrchestrator::emitEvent(Run& run, SyncProgressEvent event) {
   run.phase = event.phase;
+  run.lastProcessed = event.processed;
+  run.lastTotal = event.total;
   run.metrics.enter(toString(event.phase));
   if (!progressClosed_) progress_.add(std::move(event));
 }
@@ -150,7 +152,14 @@ void SyncOrchestrator::startHeartbeat(const std::shared_ptr<Run>& run, SyncPhase
       [this, weak, phase] {
         auto r = weak.lock();
         if (!r || progressClosed_) return;
-        emitEvent(*r, ev(*r, phase));
+        // A beat keeps the counts shown: a long step does not read as a
+        // new one that starts from nothing.
+        SyncProgressEvent beat = ev(*r, phase);
+        if (r->phase == phase) {
+          beat.processed = r->lastProcessed;
+          beat.total = r->lastTotal;
+        }
+        emitEvent(*r, std::move(beat));
       },
       true);
 }

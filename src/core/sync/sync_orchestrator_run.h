@@ -36,6 +36,9 @@ struct SyncOrchestrator::Run {
   SyncProgressThrottle throttle;
   SyncPhaseMetrics metrics;
   SyncPhase phase = SyncPhase::credentials;
+  // The counts of the last event, which a heartbeat repeats.
+  std::optional<int64_t> lastProcessed;
+  std::optional<int64_t> lastTotal;
   std::unique_ptr<ClockTimer> heartbeat;
 
   XtreamCreds creds;

@@ -92,9 +92,13 @@ TEST_F(SyncEngine, LongStepsSendAHeartbeatEvery10Seconds) {
     options.execution->beforePublish = [&]() -> QCoro::Task<void> {
       for (int i = 0; i < 2; ++i) {
         const size_t before = events.size();
+        const SyncProgressEvent last = events.back();
         clock.advance(std::chrono::seconds(10));
         beats.push_back(events.size() - before);
         EXPECT_EQ(events.back().phase, SyncPhase::upsert);
+        // The beat repeats the counts shown (the rows written so far).
+        EXPECT_EQ(events.back().processed, last.processed);
+        EXPECT_EQ(events.back().total, last.total);
       }
       co_return;
     };
