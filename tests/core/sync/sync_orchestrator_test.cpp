@@ -345,6 +345,36 @@ TEST_F(SyncEngine, CancelledRunStopsWithoutStoringAnError) {
   EXPECT_EQ(left, 0u);
 }
 
+// Lists already staged while another still downloads end with the
+// cancelled run; nothing is written and the next sync runs as usual.
+TEST_F(SyncEngine, CancellingWhileListsAreStagedLeavesNothingBehind) {
+  XtreamPanelOptions big = smallPanel();
+  big.movieCount = 4000;  // the films alone pass the buffered limit
+  XtreamPanel panel(big);
+  backend.xtream(panel.baseUrl());
+  panel.stall("get_live_streams");
+  int64_t finished = 0;
+  auto sub = orchestrator->progress().listen({[&](const SyncProgressEvent& e) {
+                                                if (e.phase == SyncPhase::download && e.processed)
+                                                  finished = std::max(finished, *e.processed);
+                                              },
+                                              {},
+                                              {}});
+  CancelToken token;
+  auto task = orchestrator->syncSource("src", token, "p1");
+  ASSERT_TRUE(processEventsUntil([&] { return finished == 2; }));
+  token.cancel("sync cancelled");
+  EXPECT_THROW(await(std::move(task)), http::HttpException);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 0);
+  const auto work = dbFixture.dir.path() / "work" / "sync-scratch";
+  ASSERT_TRUE(processEventsUntil([&] {
+    std::error_code ec;
+    return !std::filesystem::exists(work, ec) || std::filesystem::is_empty(work, ec);
+  }));
+  panel.clearFaults();
+  EXPECT_EQ(sync().items, 4080);
+}
+
 TEST_F(SyncEngine, PartialRunKeepsTheSourcesCountAndHash) {
   XtreamPanel panel(smallPanel());
   backend.xtream(panel.baseUrl());
