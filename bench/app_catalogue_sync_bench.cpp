@@ -333,6 +333,7 @@ void BM_AddLargePanelThenChangedResync(benchmark::State& state) {
     const double rssBeforeMiB = before.rssMiB;
     std::fprintf(stderr, "before: %s; sqlite %.1f\n", bench::describe(before).c_str(),
                  static_cast<double>(sqlite3_memory_used()) / 1048576.0);
+    std::fprintf(stderr, "%s", bench::describeLargeFileMappings(8).c_str());
 
     auto actions = test::await(app->container->read(sourceActionsProvider.future()));
     const auto sources = test::await(app->container->read(sourcesProvider.future()));
@@ -370,6 +371,7 @@ void BM_AddLargePanelThenChangedResync(benchmark::State& state) {
     state.counters["changed_live_channels_shown"] = static_cast<double>(app->liveChannelsShown);
     std::fprintf(stderr, "after: %s; sqlite %.1f\n", bench::describe(bench::sampleMemory()).c_str(),
                  static_cast<double>(sqlite3_memory_used()) / 1048576.0);
+    std::fprintf(stderr, "%s", bench::describeLargeFileMappings(8).c_str());
     app.reset();
   }
 }

@@ -40,6 +40,9 @@ static_assert(!kSourceOrder.name.empty());
 // The changed items one statement of a re-sync writes.
 constexpr int64_t kChangedItemsPerStatement = 4096;
 
+// The row ids one statement of a full-text rebuild reads.
+constexpr int64_t kFullTextRowsPerStatement = 65536;
+
 // From this many new or changed items on, the full-text rows are written with
 // the large FTS5 buffer.
 constexpr int64_t kBulkFullTextRows = 5000;
@@ -767,9 +770,23 @@ void refreshReconciledFullText(Reconciliation& r) {
   } else if (r.deletionNeeded && r.captured >= kBulkBrowseRows && 2 * r.captured > r.rowsBefore) {
     // Most of the table was written: its full-text rows are written anew
     // rather than each replaced (a replaced row is first read back to take
-    // its terms out of the index).
+    // its terms out of the index). The new table takes the bulk buffer (the
+    // setting lives in the table), and is filled a stretch of row ids per
+    // statement: the pages it takes come from the dropped table's and are
+    // copied to the statement's journal, which one statement over every row
+    // would hold until its end.
     SchemaMigrations::dropFts5(c);
-    SchemaMigrations::createFts5(c);
+    SchemaMigrations::createFts5Table(c);
+    if (bulkFullText) SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
+    const int64_t last = scalarOf(c, "SELECT MAX(rowid) FROM local_channels");
+    for (int64_t from = scalarOf(c, "SELECT MIN(rowid) FROM local_channels") - 1; from < last;
+         from += kFullTextRowsPerStatement) {
+      c.execute(
+          "INSERT OR IGNORE INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,"
+          "id,search_name FROM local_channels WHERE rowid > ? AND rowid <= ? AND search_name IS "
+          "NOT NULL ORDER BY rowid",
+          db::args(from, from + kFullTextRowsPerStatement));
+    }
   } else if (r.deletionNeeded) {
     if (!r.unlistedTypes.empty()) {
       c.execute(
