@@ -17,13 +17,17 @@
 // the RSS before.
 //
 // OMBRIX_BENCH_PANEL="LIVE,MOVIES,SERIES" changes the sizes (as in
-// catalogue_sync_bench); OMBRIX_BENCH_TRACE=1 prints each progress value.
+// catalogue_sync_bench); OMBRIX_BENCH_TRACE=1 prints each progress value and,
+// every 250 ms, the resident memory beside what SQLite holds of it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -63,6 +67,37 @@ constexpr const char* kProfile = "0f8fad5b-d9cb-469f-a165-70867728950e";
 double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
+
+// While tracing, a thread that prints every 250 ms the process's resident
+// memory and SQLite's allocations (page caches, in-memory temporary tables and
+// journals, sorters) with their peak since the last line.
+class MemoryTicker {
+ public:
+  explicit MemoryTicker(Clock::time_point start) {
+    if (!qEnvironmentVariableIsSet("OMBRIX_BENCH_TRACE")) return;
+    thread_ = std::thread([this, start] {
+      while (!stop_.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        sqlite3_int64 now = 0;
+        sqlite3_int64 peak = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 1);
+        std::fprintf(stderr, "%8.1f ms rss %.0f MiB, sqlite %.0f MiB (peak %.0f)\n",
+                     msBetween(start, Clock::now()), bench::currentRssMiB(),
+                     static_cast<double>(now) / 1048576.0, static_cast<double>(peak) / 1048576.0);
+      }
+    });
+  }
+  ~MemoryTicker() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+  MemoryTicker(const MemoryTicker&) = delete;
+  MemoryTicker& operator=(const MemoryTicker&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // What one sync showed: its progress values by phase and the event loop's
 // stalls. An empty source id follows the first source that shows progress.
@@ -231,6 +266,7 @@ bool runRoad(benchmark::State& state, Application& app, RoadWatch& watch, Start 
   const int64_t refreshesBefore = app.refreshes;
   bench::resetPeakRss();
   watch.start();
+  const MemoryTicker memory(watch.started());
   start();
   const bool ended = test::processEventsUntil(
       [&] {
@@ -293,7 +329,11 @@ void BM_AddLargePanelThenChangedResync(benchmark::State& state) {
     panel = std::make_unique<PanelProcess>(panelArguments(2, portOf(baseUrl)));
     giveBackFreedMemory();
     idle(std::chrono::seconds(2));
-    const double rssBeforeMiB = bench::sampleMemory().rssMiB;
+    const bench::MemorySample before = bench::sampleMemory();
+    const double rssBeforeMiB = before.rssMiB;
+    std::fprintf(stderr, "before: %s; sqlite %.1f\n", bench::describe(before).c_str(),
+                 static_cast<double>(sqlite3_memory_used()) / 1048576.0);
+    std::fprintf(stderr, "%s", bench::describeLargeFileMappings(8).c_str());
 
     auto actions = test::await(app->container->read(sourceActionsProvider.future()));
     const auto sources = test::await(app->container->read(sourcesProvider.future()));
@@ -329,7 +369,9 @@ void BM_AddLargePanelThenChangedResync(benchmark::State& state) {
     state.counters["rss_before_MiB"] = rssBeforeMiB;
     state.counters["rss_after_MiB"] = rssAfterMiB;
     state.counters["changed_live_channels_shown"] = static_cast<double>(app->liveChannelsShown);
-    std::fprintf(stderr, "after: %s\n", bench::describe(bench::sampleMemory()).c_str());
+    std::fprintf(stderr, "after: %s; sqlite %.1f\n", bench::describe(bench::sampleMemory()).c_str(),
+                 static_cast<double>(sqlite3_memory_used()) / 1048576.0);
+    std::fprintf(stderr, "%s", bench::describeLargeFileMappings(8).c_str());
     app.reset();
   }
 }

@@ -2,6 +2,9 @@
 // 200k films, 40k series) from the stand-in panel on loopback into an empty
 // database, then the re-sync of the unchanged panel. Reports the wall time of
 // each and the process's peak RSS. Targets: under 15 s, under 3 s, under 400 MB.
+// BM_ChangedResync re-syncs after the panel changed every item (the same panel
+// with another seed on the same address): within 2x of the first sync, under
+// 400 MiB.
 // BM_BareSqliteFloor is what the first sync's writes cost at least: the same
 // rows written by a bare SQLite loop with the same indexes and full-text table.
 // The panel runs as a program of its own, as a real panel would: its generated
@@ -35,6 +38,11 @@ using bench::PanelProcess;
 PanelProcess* gPanel = nullptr;
 
 PanelProcess& panel() { return *gPanel; }
+
+QStringList panelArguments() {
+  const QStringList sizes = bench::panelSizes({"60000", "200000", "40000"});
+  return {"--live", sizes[0], "--movies", sizes[1], "--series", sizes[2], "--categories", "40"};
+}
 
 struct Setup : bench::SyncBenchSetup {
   Setup()
@@ -88,6 +96,29 @@ void BM_UnchangedResync(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = std::max(beforeMiB, peakRssMiB());
 }
 BENCHMARK(BM_UnchangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChangedResync(benchmark::State& state) {
+  // A panel of its own: the shared one stays as the other benchmarks use it.
+  auto changing = std::make_unique<PanelProcess>(panelArguments());
+  const std::string baseUrl = changing->baseUrl();
+  bench::SyncBenchSetup setup(nlohmann::json::object(
+      {{"xtream_host", baseUrl}, {"xtream_username", "demo"}, {"xtream_password", "demo"}}));
+  setup.sync();
+  if (!setup.settle()) state.SkipWithError("the first sync's deferred work did not end");
+  changing.reset();
+  changing = std::make_unique<PanelProcess>(
+      panelArguments() << "--seed"
+                       << "2"
+                       << "--port"
+                       << QString::fromStdString(baseUrl.substr(baseUrl.rfind(':') + 1)));
+  giveBackFreedMemory();
+  bench::resetPeakRss();
+  int64_t rows = 0;
+  for (auto _ : state) rows = setup.sync().items;
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+BENCHMARK(BM_ChangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The items, categories and links of a first sync, copied from its database
 // into an empty file of the same tables by a loop of prepared inserts (one
@@ -161,9 +192,7 @@ BENCHMARK(BM_BareSqliteFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  const QStringList sizes = bench::panelSizes({"60000", "200000", "40000"});
-  PanelProcess panelProcess(
-      {"--live", sizes[0], "--movies", sizes[1], "--series", sizes[2], "--categories", "40"});
+  PanelProcess panelProcess(panelArguments());
   gPanel = &panelProcess;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

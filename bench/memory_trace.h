@@ -72,6 +72,36 @@ inline MemorySample sampleMemory() {
   return s;
 }
 
+// The file-backed mappings holding at least `minMiB` resident, one per line
+// ("path: rss MiB"), to tell which file the "file" share of a sample is.
+inline std::string describeLargeFileMappings(double minMiB) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  std::string path;
+  std::string out;
+  while (std::getline(smaps, line)) {
+    if (line.empty()) continue;
+    const char first = line[0];
+    if ((first >= '0' && first <= '9') || (first >= 'a' && first <= 'f')) {
+      std::istringstream in(line);
+      std::string range, perms, offset, dev, inode;
+      in >> range >> perms >> offset >> dev >> inode;
+      std::getline(in >> std::ws, path);
+      continue;
+    }
+    long long kib = 0;
+    if (path.empty() || path[0] != '/' || std::sscanf(line.c_str(), "Rss: %lld kB", &kib) != 1)
+      continue;
+    const double mib = static_cast<double>(kib) / 1024.0;
+    if (mib >= minMiB) {
+      char text[64];
+      std::snprintf(text, sizeof text, ": %.1f MiB\n", mib);
+      out += path + text;
+    }
+  }
+  return out;
+}
+
 inline std::string describe(const MemorySample& s) {
   char text[256];
   std::snprintf(text, sizeof text,

@@ -102,6 +102,16 @@ inline double peakRssMiB() {
   return 0;
 }
 
+// The process's resident memory now, in MiB ("VmRSS").
+inline double currentRssMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
 // Starts a new peak (Linux: the "5" of /proc/self/clear_refs), so that the
 // next peakRssMiB covers only what follows.
 inline void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }

@@ -62,15 +62,31 @@ void detachCatalogueScratch(db::Connection& c) {
   }
 }
 
+// The publication reads the catalogue and the scratch file through the page
+// cache, not through mappings of the files: every page read through a mapping
+// stays resident, up to the whole mapped size, and the publication rewrites
+// most of what it reads of the catalogue anyway. Returns the mapping's size
+// limit to restore. Before the scratch file is attached, which takes the
+// connection's limit.
+int64_t stopMappingFiles(db::Connection& c) {
+  const db::ResultSet mapped = c.select("PRAGMA main.mmap_size");
+  const int64_t limit = mapped.empty() ? 0 : mapped[0][0].asInt();
+  if (limit > 0) c.select("PRAGMA mmap_size = 0");
+  return limit;
+}
+
 // The reconciliation's work tables are emptied by now, but an in-memory
 // temporary database keeps the pages they took, and the connection's page
 // cache what the publication read: both are handed back, so that a large
-// publication leaves the memory it needed. Best effort: a failure keeps them.
-void releaseWorkMemory(db::Connection& c) {
+// publication leaves the memory it needed, and the file's mapping returns
+// (`mappedLimit`, mapped anew: no page of it resident). Best effort: a
+// failure keeps them.
+void releaseWorkMemory(db::Connection& c, int64_t mappedLimit) {
   if (c.inTransaction()) return;
   try {
     c.executeScript("VACUUM temp");
     c.executeScript("PRAGMA shrink_memory");
+    if (mappedLimit > 0) c.select("PRAGMA mmap_size = " + std::to_string(mappedLimit));
   } catch (...) {
   }
 }
@@ -153,9 +169,16 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     if (!std::filesystem::exists(path, ec)) {
       throw PathNotFoundException(path, "", OsError{"Scratch catalogue was removed", -1});
     }
-    auto attach = [path](db::Connection& c) {
+    int64_t mappedLimit = 0;  // set and read on the database's thread
+    auto attach = [path, &mappedLimit](db::Connection& c) {
       detachCatalogueScratch(c);
-      c.execute("ATTACH DATABASE ? AS sync_scratch", db::args(path));
+      mappedLimit = stopMappingFiles(c);
+      try {
+        c.execute("ATTACH DATABASE ? AS sync_scratch", db::args(path));
+      } catch (...) {
+        releaseWorkMemory(c, mappedLimit);
+        throw;
+      }
     };
     auto attachTask = db_.write(std::move(attach));
     co_await std::move(attachTask);
@@ -204,7 +227,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     const std::string key = sourceId_;  // the input run key of a scratch file
     tables_ = stagingTables();
     try {
-      auto finish = [key](db::Connection& c) {
+      auto finish = [key, mappedLimit](db::Connection& c) {
         std::exception_ptr error;
         try {
           deleteDerivedRows(c, key);
@@ -212,7 +235,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
           error = std::current_exception();
         }
         detachCatalogueScratch(c);
-        releaseWorkMemory(c);
+        releaseWorkMemory(c, mappedLimit);
         if (error) std::rethrow_exception(error);
       };
       auto finishTask = db_.write(std::move(finish));

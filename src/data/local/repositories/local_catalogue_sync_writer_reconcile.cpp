@@ -17,10 +17,10 @@
 #include <sqlite3.h>
 #include <QDebug>
 
+#include "base/errors/errors.h"
 #include "data/local/browse_title_order.h"
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
-#include "data/local/db/scoped_transaction.h"
 #include "data/local/db/table.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/sql_lists.h"
@@ -36,6 +36,12 @@ namespace {
 constexpr db::ColumnInfo kSourceOrder =
     db::columnOf(localChannelsTable, &LocalChannelsRowPatch::sourceOrder);
 static_assert(!kSourceOrder.name.empty());
+
+// The changed items one statement of a re-sync writes.
+constexpr int64_t kChangedItemsPerStatement = 4096;
+
+// The row ids one statement of a full-text rebuild reads.
+constexpr int64_t kFullTextRowsPerStatement = 65536;
 
 // From this many new or changed items on, the full-text rows are written with
 // the large FTS5 buffer.
@@ -264,12 +270,14 @@ struct LiveKey {
 
 // What the later steps need to know of the paired items, read in one pass:
 // the items per type, how many must be written, whether any belongs to
-// another source, and the live keys in parser id order.
+// another source, the live keys in parser id order, and per type how many
+// distinct stored items of the source the staged items pair with.
 struct StagedSummary {
   std::map<std::string, int64_t> counts;
   int64_t changed = 0;
   bool otherSource = false;
   std::vector<LiveKey> live;
+  std::map<std::string, int64_t> paired;
 };
 
 LiveKey liveKeyAt(const db::Statement& read, int column) {
@@ -279,26 +287,38 @@ LiveKey liveKeyAt(const db::Statement& read, int column) {
 
 StagedSummary summarizeStaged(db::Connection& c) {
   StagedSummary out;
-  std::vector<std::pair<std::string, int64_t>> tally;
+  struct Tally {
+    std::string type;
+    int64_t count = 0;
+    std::vector<int64_t> storedRowids;  // of the source's stored items paired
+  };
+  std::vector<Tally> tally;
   db::Statement read = c.prepareUncached(
-      "SELECT type,changed,other_source,live_category_order,live_wire_order,stored_order FROM "
-      "_local_sync_staged_items ORDER BY parser_id");
+      "SELECT type,changed,other_source,live_category_order,live_wire_order,stored_order,"
+      "stored_rowid FROM _local_sync_staged_items ORDER BY parser_id");
   while (read.step()) {
     const std::string_view type = read.columnText(0);
     auto it =
-        std::find_if(tally.begin(), tally.end(), [type](const auto& t) { return t.first == type; });
-    if (it == tally.end()) {
-      tally.emplace_back(std::string(type), 1);
-    } else {
-      ++it->second;
-    }
+        std::find_if(tally.begin(), tally.end(), [type](const auto& t) { return t.type == type; });
+    if (it == tally.end()) it = tally.insert(tally.end(), Tally{std::string(type)});
+    ++it->count;
     if (read.columnInt(1) != 0) ++out.changed;
-    if (read.columnInt(2) != 0) out.otherSource = true;
+    if (read.columnInt(2) != 0) {
+      out.otherSource = true;
+    } else if (!read.columnIsNull(6)) {
+      it->storedRowids.push_back(read.columnInt(6));
+    }
     if (catalogueContentTypeFromName(type) == CatalogueContentType::live) {
       out.live.push_back(liveKeyAt(read, 3));
     }
   }
-  out.counts = {tally.begin(), tally.end()};
+  for (Tally& t : tally) {
+    out.counts[t.type] = t.count;
+    // Two staged items may pair with one stored item: counted once.
+    std::sort(t.storedRowids.begin(), t.storedRowids.end());
+    out.paired[t.type] = static_cast<int64_t>(
+        std::unique(t.storedRowids.begin(), t.storedRowids.end()) - t.storedRowids.begin());
+  }
   return out;
 }
 
@@ -396,6 +416,8 @@ struct Reconciliation {
   bool firstLoad = false;
   StagedSummary summary;
   std::vector<std::string> guarded;
+  // Unguarded stored types that may hold items no staged item lists.
+  std::vector<std::string> unlistedTypes;
   bool deletionNeeded = false;
   db::SqlArgs guardArgs;
   std::string guard;
@@ -438,12 +460,18 @@ void guardEmptiedTypes(Reconciliation& r, const std::vector<std::string>& preser
     const bool emptied = it == staged.end() || it->second == 0;
     if (count > 0 && emptied && !r.isGuarded(type)) r.guarded.push_back(type);
   }
+  // Every stored item of a type is listed again when as many distinct ones
+  // are paired. Staged items of another source keep this source's items of
+  // their natural key too, which the pairing does not tell: then every type
+  // is looked at.
   for (const auto& [type, count] : r.stored) {
-    auto it = staged.find(type);
-    if (!r.isGuarded(type) && count > (it == staged.end() ? 0 : it->second)) {
-      r.deletionNeeded = true;
+    if (count <= 0 || r.isGuarded(type)) continue;
+    auto it = r.summary.paired.find(type);
+    if (r.summary.otherSource || count > (it == r.summary.paired.end() ? 0 : it->second)) {
+      r.unlistedTypes.push_back(type);
     }
   }
+  r.deletionNeeded = !r.unlistedTypes.empty();
   r.guardArgs = db::args(r.sourceId);
   for (const auto& type : r.guarded) r.guardArgs.emplace_back(type);
   r.guardArgs.emplace_back(r.runId);
@@ -491,6 +519,22 @@ bool suspendBrowseNotesForBulkWrite(Reconciliation& r) {
   return true;
 }
 
+// The last parser id of each slice of kChangedItemsPerStatement changed
+// items, in parser id order (the last slice may be shorter).
+std::vector<std::string> changedSliceEnds(db::Connection& c) {
+  std::vector<std::string> ends;
+  db::Statement read = c.prepareUncached(
+      "SELECT parser_id FROM _local_sync_staged_items WHERE changed ORDER BY parser_id");
+  int64_t n = 0;
+  std::string last;
+  while (read.step()) {
+    last.assign(read.columnText(0));
+    if (++n % kChangedItemsPerStatement == 0) ends.push_back(last);
+  }
+  if (n % kChangedItemsPerStatement != 0) ends.push_back(last);
+  return ends;
+}
+
 // Upsert the new and changed items in publication order. A stored item
 // keeps its order; a new live item takes its rank among the live ones.
 void upsertChangedItems(Reconciliation& r) {
@@ -518,17 +562,37 @@ void upsertChangedItems(Reconciliation& r) {
   const std::string from =
       r.firstLoad ? " FROM " + r.stagedItemsTable +
                         " s CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE "
-                        "s.run_id = ?"
+                        "s.run_id = ?1"
                   : " FROM _local_sync_staged_items m CROSS JOIN " + r.stagedItemsTable +
-                        " s ON s.run_id = ? AND s.parser_id = m.parser_id CROSS JOIN "
+                        " s ON s.run_id = ?1 AND s.parser_id = m.parser_id CROSS JOIN "
                         "_local_sync_ranked r ON r.parser_id = m.parser_id WHERE m.changed";
-  r.c.execute("INSERT INTO local_channels(id," + columnNameList(kStagedChannelColumns) +
-                  ",created_at,updated_at,content_hash) SELECT s.parser_id," + stagedValues +
-                  ",(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
-                  "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
-                  from + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets +
-                  " WHERE " + channelChangedPredicate("excluded", "local_channels"),
-              db::args(r.runId));
+  auto upsert = [&](const std::string& range) {
+    return "INSERT INTO local_channels(id," + columnNameList(kStagedChannelColumns) +
+           ",created_at,updated_at,content_hash) SELECT s.parser_id," + stagedValues +
+           ",(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
+           "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
+           from + range + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets +
+           " WHERE " + channelChangedPredicate("excluded", "local_channels");
+  };
+  if (r.firstLoad) {
+    r.c.execute(upsert(""), db::args(r.runId));
+    return;
+  }
+  // Stored rows are rewritten in place, and a statement inside the
+  // publication's transaction keeps, until it ends, a copy of every stored
+  // page it changes (to undo itself should it fail): one statement over
+  // every changed item would copy most of the table. Statements of a slice of
+  // the parser ids each touch a stretch of the table (a first load stored
+  // the items in parser id order).
+  const std::vector<std::string> ends = changedSliceEnds(r.c);
+  for (size_t i = 0; i < ends.size(); ++i) {
+    if (i == 0) {
+      r.c.execute(upsert(" AND m.parser_id <= ?2"), db::args(r.runId, ends[i]));
+    } else {
+      r.c.execute(upsert(" AND m.parser_id > ?2 AND m.parser_id <= ?3"),
+                  db::args(r.runId, ends[i - 1], ends[i]));
+    }
+  }
 }
 
 // Live items take their rank among the staged live items. A first load
@@ -632,18 +696,32 @@ void replaceStaleLinks(Reconciliation& r) {
 
 // Items the source no longer lists, type by type.
 void deleteUnlistedItems(Reconciliation& r) {
-  if (!r.deletionNeeded || r.firstLoad) return;
+  if (r.unlistedTypes.empty() || r.firstLoad) return;
   db::Connection& c = r.c;
   c.execute(
       "CREATE TEMP TABLE IF NOT EXISTS _deleted_channel_rowids(rowid INTEGER PRIMARY KEY) "
       "WITHOUT ROWID");
   c.execute("DELETE FROM _deleted_channel_rowids");
+  if (!r.summary.otherSource) {
+    // Every staged item of the source is paired with its stored row by now
+    // (the new ones since the upsert): an item whose row id no staged item
+    // holds is unlisted.
+    for (const std::string& type : r.unlistedTypes) {
+      c.execute(
+          "INSERT INTO _deleted_channel_rowids(rowid) SELECT rowid FROM local_channels WHERE "
+          "source_id = ? AND type = ? AND rowid NOT IN (SELECT stored_rowid FROM "
+          "_local_sync_staged_items WHERE stored_rowid IS NOT NULL)",
+          db::args(r.sourceId, type));
+    }
+    c.execute(
+        "DELETE FROM local_channels WHERE rowid IN (SELECT rowid FROM _deleted_channel_rowids)");
+    return;
+  }
   const std::string notStaged = " WHERE source_id = ? AND type = ? AND NOT EXISTS (SELECT 1 FROM " +
                                 r.stagedItemsTable +
                                 " s WHERE s.run_id = ? AND s.type = local_channels.type AND "
                                 "s.source_local_ref = local_channels.source_local_ref)";
-  for (const auto& [type, count] : r.stored) {
-    if (count <= 0 || r.isGuarded(type)) continue;
+  for (const std::string& type : r.unlistedTypes) {
     const db::SqlArgs typeArgs = db::args(r.sourceId, type, r.runId);
     c.execute(
         "INSERT INTO _deleted_channel_rowids(rowid) SELECT rowid FROM local_channels" + notStaged,
@@ -692,13 +770,29 @@ void refreshReconciledFullText(Reconciliation& r) {
   } else if (r.deletionNeeded && r.captured >= kBulkBrowseRows && 2 * r.captured > r.rowsBefore) {
     // Most of the table was written: its full-text rows are written anew
     // rather than each replaced (a replaced row is first read back to take
-    // its terms out of the index).
+    // its terms out of the index). The new table takes the bulk buffer (the
+    // setting lives in the table), and is filled a stretch of row ids per
+    // statement: the pages it takes come from the dropped table's and are
+    // copied to the statement's journal, which one statement over every row
+    // would hold until its end.
     SchemaMigrations::dropFts5(c);
-    SchemaMigrations::createFts5(c);
+    SchemaMigrations::createFts5Table(c);
+    if (bulkFullText) SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
+    const int64_t last = scalarOf(c, "SELECT MAX(rowid) FROM local_channels");
+    for (int64_t from = scalarOf(c, "SELECT MIN(rowid) FROM local_channels") - 1; from < last;
+         from += kFullTextRowsPerStatement) {
+      c.execute(
+          "INSERT OR IGNORE INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,"
+          "id,search_name FROM local_channels WHERE rowid > ? AND rowid <= ? AND search_name IS "
+          "NOT NULL ORDER BY rowid",
+          db::args(from, from + kFullTextRowsPerStatement));
+    }
   } else if (r.deletionNeeded) {
-    c.execute(
-        "DELETE FROM local_channels_fts WHERE rowid IN (SELECT rowid FROM "
-        "_deleted_channel_rowids)");
+    if (!r.unlistedTypes.empty()) {
+      c.execute(
+          "DELETE FROM local_channels_fts WHERE rowid IN (SELECT rowid FROM "
+          "_deleted_channel_rowids)");
+    }
     c.execute(
         "DELETE FROM local_channels_fts WHERE rowid IN (SELECT c.rowid FROM local_channels c "
         "JOIN _local_sync_changed_channels d ON d.run_id = ? AND d.type = c.type AND "
@@ -739,7 +833,11 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
   const std::string stagedCategoriesTable = tables_.categories;
   const std::string stagedLinksTable = tables_.links;
 
-  auto savepoint = db::ScopedTransaction::savepoint(c, "reconcile");
+  // The caller's transaction holds every step (and rolls them all back on a
+  // failure): a savepoint of its own here would keep a copy of every page the
+  // steps rewrite until the end, and the slices of the upsert would commit
+  // one by one without one.
+  if (!c.inTransaction()) throw StateError("the reconciliation needs an open transaction");
   StepTimer timer(sourceId, onStep_);
   {
     createWorkTables(c);
@@ -775,7 +873,6 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     BrowseTitleOrder::refreshStale(c);
     timer.lap("browse order");
     markPublishedDirectly(r);
-    savepoint.commit();
 
     DiffStats stats;
     stats.wipeGuarded = r.guarded;

@@ -145,6 +145,45 @@ TEST_F(SyncWriterTest, ChangedAndRemovedItemsKeepTheFullTextIndexInStep) {
   EXPECT_TRUE(test::ftsMatchesRows(*db));
 }
 
+// A stored item that no staged item names goes even when the scratch holds
+// as many items of its type: one swapped for a new one, or two staged items
+// that name the same stored one (nothing written: no new or changed item).
+TEST_F(SyncWriterTest, UnlistedItemGoesWhenTheStagedCountIsUnchanged) {
+  struct Case {
+    const char* name;
+    const char* secondParserId;
+    const char* secondRef;
+    const char* secondName;
+  };
+  for (const Case& c : {Case{"swapped", "pl3", "l3", "L3"}, Case{"same key", "pl9", "l1", "L1"}}) {
+    SCOPED_TRACE(c.name);
+    await(db->execute("DELETE FROM local_channels"));
+    const std::string first = scratchPath(std::string("a-") + c.secondParserId + ".sqlite");
+    writeMixedScratch(first, true);
+    publish(first);
+    const std::string path = scratchPath(std::string("b-") + c.secondParserId + ".sqlite");
+    {
+      test::ScratchCatalogue s(path);
+      beginWithThreeCategories(s);
+      s.channel("pl1", "l1", "live", "L1", 1, 5);
+      s.channel(c.secondParserId, c.secondRef, "live", c.secondName, 0, 9);
+      s.channel("pf1", "f1", "movie", "Film 1", 2, 0);
+      s.channel("pf2", "f2", "movie", "Film 2", 1, 3);
+      s.channel("ps1", "s1", "series", "Show 1", 0, 0);
+      s.link("pl1", "cl");
+      s.link(c.secondParserId, "cl");
+      s.commit();
+    }
+    publish(path);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_local_ref = 'l2'"), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE type = 'live'"),
+              std::string(c.secondRef) == "l1" ? 1 : 2);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"),
+              std::string(c.secondRef) == "l1" ? 4 : 5);
+    EXPECT_TRUE(test::ftsMatchesRows(*db));
+  }
+}
+
 // A publication that writes most of the catalogue rebuilds its indexes, its
 // full-text rows and its browse orders whole: afterwards they answer as the
 // rows do, the triggers that follow single writes are back, and the file is
