@@ -225,6 +225,8 @@ void SchemaMigrations::setFts5HashSize(db::Connection& c, int64_t bytes) {
             db::args(bytes));
 }
 
+void SchemaMigrations::createFts5Table(db::Connection& c) { c.executeScript(kCreateFtsTable); }
+
 void SchemaMigrations::createFts5(db::Connection& c) {
   c.executeScript(kCreateFtsTable);
   c.executeScript(kSeedFts);

@@ -35,6 +35,9 @@ class SchemaMigrations {
 
   // The full-text index over item names and its three triggers.
   static void createFts5(db::Connection& connection);
+  // The full-text table alone in the main database, empty: no rows seeded,
+  // no triggers.
+  static void createFts5Table(db::Connection& connection);
   static void dropFts5(db::Connection& connection);
   static void createFts5Triggers(db::Connection& connection);
   static void dropFts5Triggers(db::Connection& connection);

@@ -1,0 +1,154 @@
+#include "data/local/catalogue_side_build.h"
+
+#include <filesystem>
+#include <optional>
+
+#include <sqlite3.h>
+#include <QLoggingCategory>
+
+#include "data/local/browse_category_previews.h"
+#include "data/local/browse_title_order.h"
+#include "data/local/database_pragmas.h"
+#include "data/local/db/connection.h"
+#include "data/local/db/database.h"
+#include "data/local/publication_ranking.h"
+#include "data/local/schema_migrations.h"
+
+namespace ombrix {
+
+namespace {
+
+// The items and links that feed the derived tables: the columns the browse
+// orders and the full-text table read, under the catalogue's names. Items go
+// in in parser id order, so that their row ids are those the writer's insert
+// gives them; links are kept in category order, as the orders read them.
+constexpr const char* kFeedTables = R"sql(
+CREATE TABLE local_channels (
+  id TEXT PRIMARY KEY, source_id TEXT NOT NULL, type TEXT NOT NULL, tmdb_id INTEGER,
+  cleaned_name TEXT NOT NULL, search_name TEXT, year INTEGER, quality TEXT NOT NULL DEFAULT '',
+  source_poster_url TEXT, source_rating REAL, source_order INTEGER NOT NULL, added_at INTEGER,
+  is_hidden INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE local_channel_categories (
+  category_id TEXT NOT NULL, channel_id TEXT NOT NULL, user_order INTEGER,
+  PRIMARY KEY (category_id, channel_id)) WITHOUT ROWID;
+)sql";
+
+void removeFile(const std::string& path) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal"}) std::filesystem::remove(path + suffix, ec);
+}
+
+}  // namespace
+
+const std::vector<std::string>& CatalogueSideBuild::fullTextTables() {
+  static const std::vector<std::string> tables{
+      "local_channels_fts_data", "local_channels_fts_idx", "local_channels_fts_content",
+      "local_channels_fts_docsize", "local_channels_fts_config"};
+  return tables;
+}
+
+const std::vector<std::string>& CatalogueSideBuild::copiedTables() {
+  static const std::vector<std::string> tables = [] {
+    std::vector<std::string> all = fullTextTables();
+    for (const char* t :
+         {"local_browse_titles", "local_browse_title_state", "local_browse_dirty_titles",
+          "local_browse_category_previews", "local_browse_category_order",
+          "local_browse_dirty_categories"}) {
+      all.emplace_back(t);
+    }
+    return all;
+  }();
+  return tables;
+}
+
+CatalogueSideBuild::CatalogueSideBuild(std::string scratchPath, std::string path,
+                                       std::string runId, std::string sourceId)
+    : scratchPath_(std::move(scratchPath)),
+      path_(std::move(path)),
+      runId_(std::move(runId)),
+      sourceId_(std::move(sourceId)) {
+  thread_ = std::thread([this] { run(); });
+}
+
+CatalogueSideBuild::~CatalogueSideBuild() {
+  {
+    const std::lock_guard lock(handleMutex_);
+    cancelled_ = true;
+    if (handle_ != nullptr) sqlite3_interrupt(handle_);
+  }
+  if (thread_.joinable()) thread_.join();
+  removeFile(path_);
+}
+
+bool CatalogueSideBuild::wait() {
+  if (thread_.joinable()) thread_.join();
+  if (!built_ && !failure_.empty()) {
+    qCWarning(lcDb).noquote() << QString::fromStdString("[publishScratch] side build failed: " +
+                                                        failure_);
+    failure_.clear();
+  }
+  return built_;
+}
+
+void CatalogueSideBuild::run() {
+  // Closed under the lock, so that an interrupt never reaches a closed handle.
+  std::optional<db::Connection> c;
+  try {
+    {
+      const std::lock_guard lock(handleMutex_);
+      if (cancelled_) return;
+      c.emplace(path_);
+      handle_ = c->handle();
+    }
+    // A file thrown away on any failure: no journal, no syncs.
+    c->executeScript("PRAGMA page_size = " + std::to_string(kDatabasePageSize));
+    c->executeScript("PRAGMA journal_mode = OFF");
+    c->executeScript("PRAGMA synchronous = OFF");
+    c->executeScript("PRAGMA temp_store = MEMORY");
+    c->executeScript("PRAGMA cache_size = -16384");
+    c->execute("ATTACH DATABASE ? AS sync_scratch", db::args(scratchPath_));
+    c->executeScript("BEGIN");
+    c->executeScript(kFeedTables);
+    BrowseTitleOrder::createSchema(*c);
+    SchemaMigrations::createFts5(*c);
+    // As the writer's bulk write: no notes while the rows go in.
+    SchemaMigrations::dropFts5Triggers(*c);
+    BrowseTitleOrder::suspendNotes(*c);
+    c->execute(kPublicationRankingTableSql);
+    writePublicationRanking(*c, "sync_scratch.channels", runId_);
+    c->execute(
+        "INSERT INTO local_channels(id,source_id,type,tmdb_id,cleaned_name,search_name,year,"
+        "quality,source_poster_url,source_rating,source_order,added_at) SELECT s.parser_id,"
+        "s.source_id,s.type,s.tmdb_id,s.cleaned_name,s.search_name,s.year,s.quality,"
+        "s.source_poster_url,s.source_rating,r.new_order,s.added_at FROM sync_scratch.channels s "
+        "CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE s.run_id = ? ORDER "
+        "BY s.parser_id",
+        db::args(runId_));
+    c->execute("DROP TABLE temp._local_sync_ranked");
+    c->execute(
+        "INSERT OR IGNORE INTO local_channel_categories(category_id,channel_id) SELECT "
+        "category_id,parser_channel_id FROM sync_scratch.links WHERE run_id = ? ORDER BY "
+        "category_id,parser_channel_id",
+        db::args(runId_));
+    SchemaMigrations::setFts5HashSize(*c, SchemaMigrations::kFts5BulkHashSize);
+    c->execute(
+        "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,id,"
+        "search_name FROM local_channels WHERE search_name IS NOT NULL ORDER BY rowid");
+    SchemaMigrations::setFts5HashSize(*c, SchemaMigrations::kFts5DefaultHashSize);
+    BrowseTitleOrder::resumeNotesAfterBulkWrite(*c, sourceId_);
+    BrowseTitleOrder::refreshStale(*c);
+    BrowseTitleOrder::suspendNotes(*c);
+    c->executeScript("COMMIT");
+    c->executeScript("DETACH DATABASE sync_scratch");
+    built_ = true;
+  } catch (const std::exception& e) {
+    failure_ = e.what();
+  } catch (...) {
+    failure_ = "unknown error";
+  }
+  const std::lock_guard lock(handleMutex_);
+  handle_ = nullptr;
+  c.reset();
+}
+
+}  // namespace ombrix
