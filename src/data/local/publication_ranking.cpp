@@ -12,9 +12,9 @@
 
 namespace ombrix {
 
-// Films and series precede every live item. Only the narrow keys are read, in parser id order (the staged table's key), ranked
-// in memory and written back in that order, so that the ranking table is
-// appended to and the upsert walks both tables side by side.
+// Films and series precede every live item. Only the narrow keys are read, in parser id order (the
+// staged table's key), ranked in memory and written back in that order, so that the ranking table
+// is appended to and the upsert walks both tables side by side.
 void writePublicationRanking(db::Connection& c, const std::string& stagedItemsTable,
                              const std::string& runId) {
   struct Key {
