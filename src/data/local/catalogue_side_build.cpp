@@ -99,12 +99,14 @@ void CatalogueSideBuild::run() {
       c.emplace(path_);
       handle_ = c->handle();
     }
-    // A file thrown away on any failure: no journal, no syncs.
+    // A file thrown away on any failure: no journal, no syncs. It runs
+    // beside the publication's own work, so its page cache and sorts stay
+    // small (sorts spill to temporary files).
     c->executeScript("PRAGMA page_size = " + std::to_string(kDatabasePageSize));
     c->executeScript("PRAGMA journal_mode = OFF");
     c->executeScript("PRAGMA synchronous = OFF");
-    c->executeScript("PRAGMA temp_store = MEMORY");
-    c->executeScript("PRAGMA cache_size = -16384");
+    c->executeScript("PRAGMA temp_store = FILE");
+    c->executeScript("PRAGMA cache_size = -4096");
     c->execute("ATTACH DATABASE ? AS sync_scratch", db::args(scratchPath_));
     c->executeScript("BEGIN");
     c->executeScript(kFeedTables);

@@ -104,6 +104,12 @@ void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::stri
       !c.select("SELECT 1 FROM main.local_channel_categories LIMIT 1").empty()) {
     return;
   }
+  // An empty or broken file is refused by the publication itself.
+  if (c.select("SELECT 1 FROM sync_scratch.sqlite_master WHERE type = 'table' AND name = "
+               "'channels'")
+          .empty()) {
+    return;
+  }
   // The staged rows of a scratch file carry the source id as their run id.
   const db::ResultSet staged =
       c.select("SELECT COUNT(*) FROM sync_scratch.channels WHERE run_id = ?", db::args(sourceId_));

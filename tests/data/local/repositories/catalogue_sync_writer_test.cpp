@@ -478,14 +478,15 @@ TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
     return out;
   };
   auto publishInto = [&](test::LocalDbFixture& f, int64_t sideMinimum,
-                         LocalCatalogueSyncWriter::PublishedCallback onPublished, bool& tookSide) {
+                         LocalCatalogueSyncWriter::PublishedCallback onPublished, bool& tookSide,
+                         const std::string& path = {}) {
     auto db = f.open();
     LocalCatalogueSyncWriter writer(*db, {}, "src");
     writer.setSideBuildMinimum(sideMinimum);
     await(writer.begin());
     std::exception_ptr error;
     try {
-      await(writer.publishScratch(scratch, std::move(onPublished)));
+      await(writer.publishScratch(path.empty() ? scratch : path, std::move(onPublished)));
     } catch (...) {
       error = std::current_exception();
     }
@@ -503,6 +504,22 @@ TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
   EXPECT_FALSE(tookSide);
 
   test::LocalDbFixture besideFixture;
+  // An empty file is refused as before.
+  {
+    const std::string empty = (dir / "empty.sqlite").string();
+    { std::ofstream{empty}; }
+    auto [refused, error] = publishInto(besideFixture, 0, {}, tookSide, empty);
+    ASSERT_TRUE(error);
+    try {
+      std::rethrow_exception(error);
+    } catch (const PathNotFoundException& e) {
+      EXPECT_EQ(e.osError().message, "Scratch catalogue is empty");
+    } catch (...) {
+      ADD_FAILURE() << "not refused as empty";
+    }
+    EXPECT_FALSE(tookSide);
+    await(refused->close());
+  }
   // A failure after the copy rolls it back, and the file built beside goes.
   auto failing = []() -> QCoro::Task<void> {
     throw std::runtime_error("sync ownership revoked");
