@@ -120,6 +120,9 @@ void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::stri
   // Attached while still empty, before the build writes it: the writer reads
   // it only once the build has ended.
   c.execute("ATTACH DATABASE ? AS sync_derived", db::args(sidePath));
+  // Read through the page cache: mapped, every page copied would stay
+  // resident with the publication's own.
+  c.executeScript("PRAGMA sync_derived.mmap_size = 0");
   sideBuild_ = std::make_unique<CatalogueSideBuild>(scratchPath, sidePath, sourceId_, sourceId_);
 }
 
