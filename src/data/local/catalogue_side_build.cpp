@@ -33,6 +33,11 @@ CREATE TABLE local_channel_categories (
   PRIMARY KEY (category_id, channel_id)) WITHOUT ROWID;
 )sql";
 
+// Thrown between the build's steps once the owner has let go of it.
+struct Cancelled : std::exception {
+  const char* what() const noexcept override { return "cancelled"; }
+};
+
 void removeFile(const std::string& path) {
   std::error_code ec;
   for (const char* suffix : {"", "-journal"}) std::filesystem::remove(path + suffix, ec);
@@ -89,6 +94,11 @@ bool CatalogueSideBuild::wait() {
   return built_;
 }
 
+void CatalogueSideBuild::throwIfCancelled() {
+  const std::lock_guard lock(handleMutex_);
+  if (cancelled_) throw Cancelled();
+}
+
 void CatalogueSideBuild::run() {
   // Closed under the lock, so that an interrupt never reaches a closed handle.
   std::optional<db::Connection> c;
@@ -115,6 +125,7 @@ void CatalogueSideBuild::run() {
     // As the writer's bulk write: no notes while the rows go in.
     SchemaMigrations::dropFts5Triggers(*c);
     BrowseTitleOrder::suspendNotes(*c);
+    throwIfCancelled();
     c->execute(kPublicationRankingTableSql);
     writePublicationRanking(*c, "sync_scratch.channels", runId_);
     c->execute(
@@ -126,22 +137,26 @@ void CatalogueSideBuild::run() {
         "BY s.parser_id",
         db::args(runId_));
     c->execute("DROP TABLE temp._local_sync_ranked");
+    throwIfCancelled();
     c->execute(
         "INSERT OR IGNORE INTO local_channel_categories(category_id,channel_id) SELECT "
         "category_id,parser_channel_id FROM sync_scratch.links WHERE run_id = ? ORDER BY "
         "category_id,parser_channel_id",
         db::args(runId_));
+    throwIfCancelled();
     SchemaMigrations::setFts5HashSize(*c, SchemaMigrations::kFts5BulkHashSize);
     c->execute(
         "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,id,"
         "search_name FROM local_channels WHERE search_name IS NOT NULL ORDER BY rowid");
     SchemaMigrations::setFts5HashSize(*c, SchemaMigrations::kFts5DefaultHashSize);
+    throwIfCancelled();
     BrowseTitleOrder::resumeNotesAfterBulkWrite(*c, sourceId_);
     BrowseTitleOrder::refreshStale(*c);
     BrowseTitleOrder::suspendNotes(*c);
     c->executeScript("COMMIT");
     c->executeScript("DETACH DATABASE sync_scratch");
     built_ = true;
+  } catch (const Cancelled&) {
   } catch (const std::exception& e) {
     failure_ = e.what();
   } catch (...) {

@@ -52,6 +52,8 @@ class CatalogueSideBuild {
 
  private:
   void run();
+  // Throws once the destructor has begun.
+  void throwIfCancelled();
 
   std::string scratchPath_;
   std::string path_;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QLoggingCategory>
+
 #include "base/crypto/digest.h"
 #include "base/errors/errors.h"
 #include "base/io/path_not_found_exception.h"
 #include "data/local/app_database.h"
 #include "data/local/catalogue_side_build.h"
+#include "data/local/db/database.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/tables/staged_catalogue.h"
 
@@ -117,13 +120,26 @@ void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::stri
   const std::string sidePath = scratchPath + "-derived";
   std::error_code ec;
   std::filesystem::remove(sidePath, ec);
-  // Attached while still empty, before the build writes it: the writer reads
-  // it only once the build has ended.
-  c.execute("ATTACH DATABASE ? AS sync_derived", db::args(sidePath));
-  // Read through the page cache: mapped, every page copied would stay
-  // resident with the publication's own.
-  c.executeScript("PRAGMA sync_derived.mmap_size = 0");
-  sideBuild_ = std::make_unique<CatalogueSideBuild>(scratchPath, sidePath, sourceId_, sourceId_);
+  try {
+    // Attached while still empty, before the build writes it: the writer
+    // reads it only once the build has ended.
+    c.execute("ATTACH DATABASE ? AS sync_derived", db::args(sidePath));
+    // Read through the page cache: mapped, every page copied would stay
+    // resident with the publication's own.
+    c.executeScript("PRAGMA sync_derived.mmap_size = 0");
+    sideBuild_ = std::make_unique<CatalogueSideBuild>(scratchPath, sidePath, sourceId_, sourceId_);
+  } catch (const std::exception& e) {
+    // The publication builds everything itself.
+    qCWarning(lcDb).noquote() << QString::fromStdString(
+        std::string("[publishScratch] side build not started: ") + e.what());
+    sideBuild_.reset();
+    c.clearStatementCache();
+    try {
+      c.execute("DETACH DATABASE sync_derived");
+    } catch (...) {
+    }
+    std::filesystem::remove(sidePath, ec);
+  }
 }
 
 LocalCatalogueSyncWriter::Tables LocalCatalogueSyncWriter::stagingTables() {
