@@ -4,6 +4,8 @@
 #include <optional>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QLoggingCategory>
 
 #include "data/local/browse_category_previews.h"
@@ -84,7 +86,16 @@ CatalogueSideBuild::~CatalogueSideBuild() {
   removeFile(path_);
 }
 
-bool CatalogueSideBuild::wait() {
+bool CatalogueSideBuild::waitAtMost(std::chrono::milliseconds limit) {
+  {
+    std::unique_lock lock(handleMutex_);
+    if (!ended_.wait_for(lock, limit, [this] { return finished_; })) {
+      cancelled_ = true;
+      if (handle_ != nullptr) sqlite3_interrupt(handle_);
+      qCWarning(lcDb).noquote() << "[publishScratch] side build not done in time; let go";
+      return false;
+    }
+  }
   if (thread_.joinable()) thread_.join();
   if (!built_ && !failure_.empty()) {
     qCWarning(lcDb).noquote() << QString::fromStdString("[publishScratch] side build failed: " +
@@ -100,6 +111,10 @@ void CatalogueSideBuild::throwIfCancelled() {
 }
 
 void CatalogueSideBuild::run() {
+  // Spare time only: on a busy machine the publication's own steps, which
+  // wait for this build at their end, and the interface go first. Best
+  // effort; the thread's own nice value on Linux.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   // Closed under the lock, so that an interrupt never reaches a closed handle.
   std::optional<db::Connection> c;
   try {
@@ -165,6 +180,8 @@ void CatalogueSideBuild::run() {
   const std::lock_guard lock(handleMutex_);
   handle_ = nullptr;
   c.reset();
+  finished_ = true;
+  ended_.notify_all();
 }
 
 }  // namespace ombrix

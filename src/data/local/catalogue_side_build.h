@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -40,9 +42,12 @@ class CatalogueSideBuild {
   CatalogueSideBuild(const CatalogueSideBuild&) = delete;
   CatalogueSideBuild& operator=(const CatalogueSideBuild&) = delete;
 
-  // Waits for the thread. True when the file holds every copied table
-  // complete; a failure is logged.
-  bool wait();
+  // Waits for the build at most `limit`. True when the file holds every
+  // copied table complete; a failure is logged. A build not done by then is
+  // let go (it stops at its next step) and false returned: the writer's own
+  // steps are then cheaper than waiting for a build that a busy machine
+  // leaves no time to.
+  bool waitAtMost(std::chrono::milliseconds limit);
   const std::string& path() const { return path_; }
 
   // The tables the writer copies, in the main database as in the file.
@@ -63,6 +68,9 @@ class CatalogueSideBuild {
   std::mutex handleMutex_;
   sqlite3* handle_ = nullptr;
   bool cancelled_ = false;
+  // Set under `handleMutex_` when `run` has ended, with `ended_` told.
+  bool finished_ = false;
+  std::condition_variable ended_;
   bool built_ = false;
   std::string failure_;
   std::thread thread_;

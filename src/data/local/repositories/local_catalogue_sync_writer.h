@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,10 @@ class LocalCatalogueSyncWriter {
   // set), a first load into an empty catalogue builds its full-text table and
   // browse orders beside the publication. Set before `publishScratch`.
   void setSideBuildMinimum(int64_t items) { sideBuildMinimum_ = items; }
+  // How long the publication waits for a side build still running when it
+  // needs its tables: unless set, a tenth of the publication's time so far
+  // (at least 250 ms); past it, the publication builds them itself.
+  void setSideBuildWaitLimit(std::chrono::milliseconds limit) { sideBuildWaitLimit_ = limit; }
   // Whether the last publication took the tables built beside it.
   bool tookSideBuild() const { return tookSideBuild_; }
   // Deletes this run's staged and derived rows; does nothing unless begun.
@@ -96,6 +102,7 @@ class LocalCatalogueSyncWriter {
   // Set from `startSideBuild` until the scratch file is detached.
   std::unique_ptr<CatalogueSideBuild> sideBuild_;
   int64_t sideBuildMinimum_;
+  std::optional<std::chrono::milliseconds> sideBuildWaitLimit_;
   bool tookSideBuild_ = false;
 };
 

@@ -329,10 +329,12 @@ struct Reconciliation {
   std::string guard;
   int64_t captured = 0;
   int64_t rowidBefore = 0;
-  int64_t rowsBefore = 0;              // the table's rows before the upsert (when it writes)
-  CatalogueSideBuild* side = nullptr;  // derived tables built beside, if any
-  bool sideReady = false;              // and they are to be copied in
-  bool fullTextFromSide = false;       // the full-text table was copied in
+  int64_t rowsBefore = 0;  // the table's rows before the upsert (when it writes)
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  CatalogueSideBuild* side = nullptr;                      // derived tables built beside, if any
+  std::optional<std::chrono::milliseconds> sideWaitLimit;  // how long to wait for them
+  bool sideReady = false;                                  // and they are to be copied in
+  bool fullTextFromSide = false;                           // the full-text table was copied in
 
   bool isGuarded(const std::string& type) const {
     return std::find(guarded.begin(), guarded.end(), type) != guarded.end();
@@ -612,8 +614,12 @@ void replaceCategoriesAndFirstLinks(Reconciliation& r) {
 // tables have the same definitions in both files.
 bool sideBuildFits(Reconciliation& r, bool bulkBrowse) {
   if (r.side == nullptr || !r.firstLoad || !bulkBrowse || r.captured <= 0) return false;
+  // The build has as long again as a tenth of the publication so far.
   const auto waitStart = std::chrono::steady_clock::now();
-  const bool built = r.side->wait();
+  const auto limit = r.sideWaitLimit.value_or(std::max(
+      std::chrono::milliseconds(250),
+      std::chrono::duration_cast<std::chrono::milliseconds>((waitStart - r.started) / 10)));
+  const bool built = r.side->waitAtMost(limit);
   qDebug().noquote() << QString::fromStdString(
       "[publishScratch] " + r.sourceId + ": side build waited " +
       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -782,6 +788,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
     createWorkTables(c);
     Reconciliation r{c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable};
     if (tables_.channels == scratchTables().channels) r.side = sideBuild_.get();
+    r.sideWaitLimit = sideBuildWaitLimit_;
     pairStagedItems(r);
     timer.lap("staged items");
     guardEmptiedTypes(r, preservedTypes_);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -477,12 +478,15 @@ TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
     }
     return out;
   };
+  // However loaded the machine, the tables built beside are waited for.
+  std::chrono::milliseconds waitLimit = std::chrono::minutes(10);
   auto publishInto = [&](test::LocalDbFixture& f, int64_t sideMinimum,
                          LocalCatalogueSyncWriter::PublishedCallback onPublished, bool& tookSide,
                          const std::string& path = {}) {
     auto db = f.open();
     LocalCatalogueSyncWriter writer(*db, {}, "src");
     writer.setSideBuildMinimum(sideMinimum);
+    writer.setSideBuildWaitLimit(waitLimit);
     await(writer.begin());
     std::exception_ptr error;
     try {
@@ -545,6 +549,16 @@ TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
 
   EXPECT_EQ(dump(*beside), dump(*inPlace));
   EXPECT_TRUE(test::ftsMatchesRows(*beside));
+  // A build not waited for, let go wherever it stands, leaves the same.
+  {
+    waitLimit = std::chrono::milliseconds(0);
+    test::LocalDbFixture letGoFixture;
+    auto [letGo, error] = publishInto(letGoFixture, 1000, {}, tookSide);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(dump(*letGo), dump(*inPlace));
+    EXPECT_FALSE(sideFileLeft());
+    await(letGo->close());
+  }
   EXPECT_EQ(test::triggerCount(*beside), 3);
   EXPECT_EQ(await(beside->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
   // The copied full-text table takes later writes through its triggers.
