@@ -1,8 +1,10 @@
 #include "data/local/catalogue_side_build.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -46,6 +48,16 @@ void removeFile(const std::string& path) {
 }
 
 }  // namespace
+
+bool CatalogueSideBuild::spareCoreLikely() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) < 2) return false;
+  double load = 0;
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (::getloadavg(&load, 1) != 1 || online < 1) return true;
+  return load + 1.0 <= static_cast<double>(online);
+}
 
 const std::vector<std::string>& CatalogueSideBuild::fullTextTables() {
   static const std::vector<std::string> tables{

@@ -50,6 +50,11 @@ class CatalogueSideBuild {
   bool waitAtMost(std::chrono::milliseconds limit);
   const std::string& path() const { return path_; }
 
+  // Whether a thread started now would likely find a core of its own: this
+  // process may run on two cores or more, and the machine's one-minute load
+  // leaves one of its cores free.
+  static bool spareCoreLikely();
+
   // The tables the writer copies, in the main database as in the file.
   static const std::vector<std::string>& copiedTables();
   // The full-text table's own tables among them.

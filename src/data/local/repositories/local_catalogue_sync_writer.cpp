@@ -117,6 +117,8 @@ void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::stri
   const db::ResultSet staged =
       c.select("SELECT COUNT(*) FROM sync_scratch.channels WHERE run_id = ?", db::args(sourceId_));
   if (staged.empty() || staged[0][0].asInt() < sideBuildMinimum_) return;
+  // Without a core of its own the build would only slow the publication.
+  if (sideBuildNeedsSpareCore_ && !CatalogueSideBuild::spareCoreLikely()) return;
   const std::string sidePath = scratchPath + "-derived";
   std::error_code ec;
   std::filesystem::remove(sidePath, ec);

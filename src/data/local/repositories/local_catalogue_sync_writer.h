@@ -60,6 +60,9 @@ class LocalCatalogueSyncWriter {
   // set), a first load into an empty catalogue builds its full-text table and
   // browse orders beside the publication. Set before `publishScratch`.
   void setSideBuildMinimum(int64_t items) { sideBuildMinimum_ = items; }
+  // Whether the side build waits for a spare core (CatalogueSideBuild::
+  // spareCoreLikely); on unless set.
+  void setSideBuildNeedsSpareCore(bool needs) { sideBuildNeedsSpareCore_ = needs; }
   // How long the publication waits for a side build still running when it
   // needs its tables: unless set, a tenth of the publication's time so far
   // (at least 250 ms); past it, the publication builds them itself.
@@ -102,6 +105,7 @@ class LocalCatalogueSyncWriter {
   // Set from `startSideBuild` until the scratch file is detached.
   std::unique_ptr<CatalogueSideBuild> sideBuild_;
   int64_t sideBuildMinimum_;
+  bool sideBuildNeedsSpareCore_ = true;
   std::optional<std::chrono::milliseconds> sideBuildWaitLimit_;
   bool tookSideBuild_ = false;
 };

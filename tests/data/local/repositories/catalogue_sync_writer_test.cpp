@@ -486,6 +486,7 @@ TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
     auto db = f.open();
     LocalCatalogueSyncWriter writer(*db, {}, "src");
     writer.setSideBuildMinimum(sideMinimum);
+    writer.setSideBuildNeedsSpareCore(false);
     writer.setSideBuildWaitLimit(waitLimit);
     await(writer.begin());
     std::exception_ptr error;
