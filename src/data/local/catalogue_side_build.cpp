@@ -104,7 +104,7 @@ bool CatalogueSideBuild::waitAtMost(std::chrono::milliseconds limit) {
     if (!ended_.wait_for(lock, limit, [this] { return finished_; })) {
       cancelled_ = true;
       if (handle_ != nullptr) sqlite3_interrupt(handle_);
-      qCWarning(lcDb).noquote() << "[publishScratch] side build not done in time; let go";
+      qCInfo(lcDb).noquote() << "[publishScratch] side build not done in time; let go";
       return false;
     }
   }
@@ -132,7 +132,7 @@ void CatalogueSideBuild::run() {
   try {
     {
       const std::lock_guard lock(handleMutex_);
-      if (cancelled_) return;
+      if (cancelled_) throw Cancelled();
       c.emplace(path_);
       handle_ = c->handle();
     }

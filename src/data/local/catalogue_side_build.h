@@ -24,8 +24,8 @@ namespace ombrix {
 // that only feed them, with the row ids the writer gives the items when it
 // inserts them in parser id order into an empty table. The file holds no
 // triggers: the writer names tables without their database while the file is
-// attached. A failure leaves nothing the writer could copy: `wait` is false
-// and the writer builds the tables itself.
+// attached. A failure leaves nothing the writer could copy: `waitAtMost` is
+// false and the writer builds the tables itself.
 class CatalogueSideBuild {
  public:
   // From this many staged items on, a first load builds its derived tables
