@@ -73,7 +73,7 @@ QCoro::Task<int> sweepDirectory(std::string directory, EntryTest test) {
 
 bool TempFileCleanupService::isLegacyScratchFile(const std::string& name) {
   static const std::regex pattern(
-      R"(^(?:(?:xtream|spool|m3u-catalogue)-\d+-\d+\.(?:part|spool)|ombrix-catalogue-\d+--?\d+\.sqlite(?:-journal|-wal|-shm)?)$)");
+      R"(^(?:(?:xtream|spool|m3u-catalogue)-\d+-\d+\.(?:part|spool)|ombrix-catalogue-\d+--?\d+\.sqlite(?:-journal|-wal|-shm|-derived)?)$)");
   return std::regex_match(name, pattern);
 }
 

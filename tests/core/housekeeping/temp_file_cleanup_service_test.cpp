@@ -113,6 +113,7 @@ TEST_F(TempFileCleanupTest, LegacyScratchNamesOlderThanTheCutoff) {
       {"ombrix-catalogue-1-2.sqlite", false, old, true},
       {"ombrix-catalogue-1--2.sqlite-wal", false, old, true},
       {"ombrix-catalogue-1-2.sqlite-shm", false, old, true},
+      {"ombrix-catalogue-1-2.sqlite-derived", false, old, true},
       {"ombrix-epg-ab12", true, old, true},
       {"ombrix-xmltv-Z9", true, old, true},
       {"xtream-12-34.part", false, young, false},

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QLoggingCategory>
+
 #include "base/crypto/digest.h"
 #include "base/errors/errors.h"
 #include "base/io/path_not_found_exception.h"
 #include "data/local/app_database.h"
+#include "data/local/catalogue_side_build.h"
+#include "data/local/db/database.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/tables/staged_catalogue.h"
 
@@ -56,9 +60,11 @@ void deleteStagedRows(db::Connection& c, const std::string& runId) {
 
 void detachCatalogueScratch(db::Connection& c) {
   c.clearStatementCache();
-  try {
-    c.execute("DETACH DATABASE sync_scratch");
-  } catch (...) {
+  for (const char* schema : {"sync_derived", "sync_scratch"}) {
+    try {
+      c.execute(std::string("DETACH DATABASE ") + schema);
+    } catch (...) {
+    }
   }
 }
 
@@ -100,11 +106,57 @@ LocalCatalogueSyncWriter::LocalCatalogueSyncWriter(AppDatabase& database,
       sourceId_(std::move(sourceId)),
       supportsUpdateFrom_(supportsUpdateFrom),
       runId_(uuidV4()),
-      tables_(stagingTables()) {
+      tables_(stagingTables()),
+      sideBuildMinimum_(CatalogueSideBuild::kMinimumItems) {
   for (auto& t : preservedTypes) {
     if (std::find(preservedTypes_.begin(), preservedTypes_.end(), t) == preservedTypes_.end()) {
       preservedTypes_.push_back(std::move(t));
     }
+  }
+}
+
+LocalCatalogueSyncWriter::~LocalCatalogueSyncWriter() = default;
+
+void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::string& scratchPath) {
+  sideBuild_.reset();
+  if (!c.select("SELECT 1 FROM main.local_channels LIMIT 1").empty() ||
+      !c.select("SELECT 1 FROM main.local_channel_categories LIMIT 1").empty()) {
+    return;
+  }
+  // An empty or broken file is refused by the publication itself.
+  if (c.select("SELECT 1 FROM sync_scratch.sqlite_master WHERE type = 'table' AND name = "
+               "'channels'")
+          .empty()) {
+    return;
+  }
+  // The staged rows of a scratch file carry the source id as their run id.
+  const db::ResultSet staged =
+      c.select("SELECT COUNT(*) FROM sync_scratch.channels WHERE run_id = ?", db::args(sourceId_));
+  if (staged.empty() || staged[0][0].asInt() < sideBuildMinimum_) return;
+  // Without a core of its own the build would only slow the publication.
+  if (sideBuildNeedsSpareCore_ && !CatalogueSideBuild::spareCoreLikely()) return;
+  const std::string sidePath = scratchPath + "-derived";
+  std::error_code ec;
+  std::filesystem::remove(sidePath, ec);
+  try {
+    // Attached while still empty, before the build writes it: the writer
+    // reads it only once the build has ended.
+    c.execute("ATTACH DATABASE ? AS sync_derived", db::args(sidePath));
+    // Read through the page cache: mapped, every page copied would stay
+    // resident with the publication's own.
+    c.executeScript("PRAGMA sync_derived.mmap_size = 0");
+    sideBuild_ = std::make_unique<CatalogueSideBuild>(scratchPath, sidePath, sourceId_, sourceId_);
+  } catch (const std::exception& e) {
+    // The publication builds everything itself.
+    qCWarning(lcDb).noquote() << QString::fromStdString(
+        std::string("[publishScratch] side build not started: ") + e.what());
+    sideBuild_.reset();
+    c.clearStatementCache();
+    try {
+      c.execute("DETACH DATABASE sync_derived");
+    } catch (...) {
+    }
+    std::filesystem::remove(sidePath, ec);
   }
 }
 
@@ -170,8 +222,10 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
       throw PathNotFoundException(path, "", OsError{"Scratch catalogue was removed", -1});
     }
     int64_t mappedLimit = 0;  // set and read on the database's thread
-    auto attach = [path, &mappedLimit](db::Connection& c) {
+    tookSideBuild_ = false;
+    auto attach = [this, path, &mappedLimit](db::Connection& c) {
       detachCatalogueScratch(c);
+      sideBuild_.reset();
       mappedLimit = stopMappingFiles(c);
       try {
         c.execute("ATTACH DATABASE ? AS sync_scratch", db::args(path));
@@ -179,6 +233,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
         releaseWorkMemory(c, mappedLimit);
         throw;
       }
+      startSideBuild(c, path);
     };
     auto attachTask = db_.write(std::move(attach));
     co_await std::move(attachTask);
@@ -190,7 +245,14 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     bool opened = false;
     try {
       auto reconcileJob = [this, path](db::Connection& c) {
-        auto transaction = db::ScopedTransaction::begin(c);
+        // BEGIN IMMEDIATE would take the write lock of every attached file,
+        // the one being built beside too: with a side build, the lock of the
+        // catalogue's own file is taken by its first write, at once.
+        const bool beside = sideBuild_ != nullptr;
+        auto transaction =
+            db::ScopedTransaction::begin(c, beside ? db::ScopedTransaction::Mode::deferred
+                                                   : db::ScopedTransaction::Mode::immediate);
+        if (beside) c.execute("DELETE FROM main.local_source_sync_states WHERE 0");
         if (c.select("SELECT name FROM sync_scratch.sqlite_master LIMIT 1").empty()) {
           throw PathNotFoundException(path, "", OsError{"Scratch catalogue is empty", -1});
         }
@@ -227,7 +289,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     const std::string key = sourceId_;  // the input run key of a scratch file
     tables_ = stagingTables();
     try {
-      auto finish = [key, mappedLimit](db::Connection& c) {
+      auto finish = [this, key, mappedLimit](db::Connection& c) {
         std::exception_ptr error;
         try {
           deleteDerivedRows(c, key);
@@ -235,6 +297,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
           error = std::current_exception();
         }
         detachCatalogueScratch(c);
+        sideBuild_.reset();
         releaseWorkMemory(c, mappedLimit);
         if (error) std::rethrow_exception(error);
       };

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 namespace ombrix {
 
 class AppDatabase;
+class CatalogueSideBuild;
 namespace db {
 class Connection;
 }
@@ -37,6 +42,9 @@ class LocalCatalogueSyncWriter {
   // categories and links are never deleted.
   LocalCatalogueSyncWriter(AppDatabase& database, std::vector<std::string> preservedTypes,
                            std::string sourceId, bool supportsUpdateFrom = true);
+  ~LocalCatalogueSyncWriter();
+  LocalCatalogueSyncWriter(const LocalCatalogueSyncWriter&) = delete;
+  LocalCatalogueSyncWriter& operator=(const LocalCatalogueSyncWriter&) = delete;
 
   // Creates the TEMP work tables and clears what earlier runs left.
   QCoro::Task<void> begin();
@@ -48,6 +56,19 @@ class LocalCatalogueSyncWriter {
   QCoro::Task<DiffStats> publishScratch(std::string scratchPath, PublishedCallback onPublished);
   // Set before `publishScratch`.
   void setStepProgress(StepProgress onStep) { onStep_ = std::move(onStep); }
+  // From this many staged items on (CatalogueSideBuild::kMinimumItems unless
+  // set), a first load into an empty catalogue builds its full-text table and
+  // browse orders beside the publication. Set before `publishScratch`.
+  void setSideBuildMinimum(int64_t items) { sideBuildMinimum_ = items; }
+  // Whether the side build waits for a spare core (CatalogueSideBuild::
+  // spareCoreLikely); on unless set.
+  void setSideBuildNeedsSpareCore(bool needs) { sideBuildNeedsSpareCore_ = needs; }
+  // How long the publication waits for a side build still running when it
+  // needs its tables: unless set, a tenth of the publication's time so far
+  // (at least 250 ms); past it, the publication builds them itself.
+  void setSideBuildWaitLimit(std::chrono::milliseconds limit) { sideBuildWaitLimit_ = limit; }
+  // Whether the last publication took the tables built beside it.
+  bool tookSideBuild() const { return tookSideBuild_; }
   // Deletes this run's staged and derived rows; does nothing unless begun.
   QCoro::Task<void> cleanup();
 
@@ -66,7 +87,12 @@ class LocalCatalogueSyncWriter {
   // The key that selects the staged rows: the run id for the TEMP staging
   // tables, the source id for a scratch file.
   std::string inputRunId() const;
-  DiffStats reconcile(db::Connection& c) const;
+  DiffStats reconcile(db::Connection& c);
+  // Before the publication's transaction, with the scratch file attached: a
+  // large first load into an empty catalogue starts building its derived
+  // tables beside the publication (`CatalogueSideBuild`), in a file attached
+  // as "sync_derived".
+  void startSideBuild(db::Connection& c, const std::string& scratchPath);
 
   AppDatabase& db_;
   std::vector<std::string> preservedTypes_;
@@ -76,6 +102,12 @@ class LocalCatalogueSyncWriter {
   bool begun_ = false;
   Tables tables_;
   StepProgress onStep_;
+  // Set from `startSideBuild` until the scratch file is detached.
+  std::unique_ptr<CatalogueSideBuild> sideBuild_;
+  int64_t sideBuildMinimum_;
+  bool sideBuildNeedsSpareCore_ = true;
+  std::optional<std::chrono::milliseconds> sideBuildWaitLimit_;
+  bool tookSideBuild_ = false;
 };
 
 }  // namespace ombrix

@@ -19,9 +19,11 @@
 
 #include "base/errors/errors.h"
 #include "data/local/browse_title_order.h"
+#include "data/local/catalogue_side_build.h"
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
 #include "data/local/db/table.h"
+#include "data/local/publication_ranking.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/sql_lists.h"
 #include "data/local/schema_migrations.h"
@@ -189,78 +191,6 @@ std::string fillStagedItems(const std::string& stagedItemsTable) {
          "s.run_id = ?2";
 }
 
-// The order each staged item takes when it is new: publication order ranks
-// films, then series, then live items, each by category order, then wire
-// order; a live item takes its rank among the live items, any other its rank
-// among the others (films and series precede every live item). Only the
-// narrow keys are read, in parser id order (the staged table's key), ranked
-// in memory and written back in that order, so that the ranking table is
-// appended to and the upsert walks both tables side by side.
-void buildRanking(db::Connection& c, const std::string& stagedItemsTable,
-                  const std::string& runId) {
-  struct Key {
-    uint32_t idOffset;
-    uint32_t idLength;
-    bool live;
-    int typeRank;
-    int64_t categoryOrder;
-    int64_t wireOrder;
-    int64_t newOrder;
-  };
-  std::string ids;
-  std::vector<Key> keys;
-  {
-    db::Statement read =
-        c.prepareUncached("SELECT parser_id,type,category_order,wire_order FROM " +
-                          stagedItemsTable + " WHERE run_id = ? ORDER BY parser_id");
-    read.bindText(1, runId);
-    while (read.step()) {
-      const std::string_view id = read.columnText(0);
-      const auto type = catalogueContentTypeFromName(read.columnText(1));
-      keys.push_back(
-          {static_cast<uint32_t>(ids.size()), static_cast<uint32_t>(id.size()),
-           type == CatalogueContentType::live,
-           type == CatalogueContentType::movie ? 0 : (type == CatalogueContentType::series ? 1 : 2),
-           read.columnInt(2), read.columnInt(3), 0});
-      ids.append(id);
-    }
-  }
-  std::vector<uint32_t> order(keys.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) {
-    const Key& x = keys[a];
-    const Key& y = keys[b];
-    return std::tie(x.typeRank, x.categoryOrder, x.wireOrder) <
-           std::tie(y.typeRank, y.categoryOrder, y.wireOrder);
-  });
-  int64_t nextLive = 0;
-  int64_t nextOther = 0;
-  for (uint32_t i : order) keys[i].newOrder = keys[i].live ? nextLive++ : nextOther++;
-
-  // Written many rows per statement: one statement per row would spend more
-  // on running statements than on the rows.
-  constexpr size_t kRowsPerInsert = 256;
-  auto insertOf = [](size_t rows) {
-    std::string sql = "INSERT INTO _local_sync_ranked(parser_id,new_order) VALUES ";
-    for (size_t i = 0; i < rows; ++i) sql += i == 0 ? "(?,?)" : ",(?,?)";
-    return sql;
-  };
-  db::Statement full = c.prepareUncached(insertOf(kRowsPerInsert));
-  for (size_t first = 0; first < keys.size(); first += kRowsPerInsert) {
-    const size_t rows = std::min(kRowsPerInsert, keys.size() - first);
-    std::optional<db::Statement> rest;
-    if (rows < kRowsPerInsert) rest.emplace(c.prepareUncached(insertOf(rows)));
-    db::Statement& write = rest ? *rest : full;
-    for (size_t i = 0; i < rows; ++i) {
-      const Key& key = keys[first + i];
-      const int at = static_cast<int>(2 * i);
-      write.bindText(at + 1, std::string_view(ids).substr(key.idOffset, key.idLength));
-      write.bindInt(at + 2, key.newOrder);
-    }
-    write.run();
-  }
-}
-
 // A staged live item's place among the staged live items and its stored order.
 struct LiveKey {
   int64_t categoryOrder;
@@ -353,9 +283,7 @@ void createWorkTables(db::Connection& c) {
       "source_local_ref TEXT NOT NULL, stored_rowid INTEGER, stored_id TEXT, stored_order "
       "INTEGER, other_source INTEGER NOT NULL, changed INTEGER NOT NULL, live_category_order "
       "INTEGER, live_wire_order INTEGER) WITHOUT ROWID");
-  c.execute(
-      "CREATE TEMP TABLE _local_sync_ranked(parser_id TEXT PRIMARY KEY, new_order INTEGER NOT "
-      "NULL) WITHOUT ROWID");
+  c.execute(kPublicationRankingTableSql);
 }
 
 void dropWorkTables(db::Connection& c) {
@@ -424,6 +352,11 @@ struct Reconciliation {
   int64_t captured = 0;
   int64_t rowidBefore = 0;
   int64_t rowsBefore = 0;  // the table's rows before the upsert (when it writes)
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  CatalogueSideBuild* side = nullptr;                      // derived tables built beside, if any
+  std::optional<std::chrono::milliseconds> sideWaitLimit;  // how long to wait for them
+  bool sideReady = false;                                  // and they are to be copied in
+  bool fullTextFromSide = false;                           // the full-text table was copied in
 
   bool isGuarded(const std::string& type) const {
     return std::find(guarded.begin(), guarded.end(), type) != guarded.end();
@@ -484,14 +417,14 @@ void captureChangedItems(Reconciliation& r) {
   db::Connection& c = r.c;
   c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(r.runId));
   if (r.firstLoad) {
-    buildRanking(c, r.stagedItemsTable, r.runId);
+    writePublicationRanking(c, r.stagedItemsTable, r.runId);
     r.captured = scalarOf(c, "SELECT COUNT(*) FROM _local_sync_ranked");
   } else if (r.summary.changed > 0) {
     r.captured = c.execute(
         "INSERT OR IGNORE INTO _local_sync_changed_channels(run_id,type,source_local_ref) "
         "SELECT ?,type,source_local_ref FROM _local_sync_staged_items WHERE changed",
         db::args(r.runId));
-    if (r.captured > 0) buildRanking(c, r.stagedItemsTable, r.runId);
+    if (r.captured > 0) writePublicationRanking(c, r.stagedItemsTable, r.runId);
   }
 }
 
@@ -558,11 +491,12 @@ void upsertChangedItems(Reconciliation& r) {
     stagedValues += col.name == kSourceOrder.name ? "r.new_order" : "s." + std::string(col.name);
   }
   // Staged rows are read in key order (and the new ids arrive in that
-  // order); their rank is looked up.
+  // order); their rank is looked up. A first load's items take their row
+  // ids in that order, which the side build relies on.
   const std::string from =
       r.firstLoad ? " FROM " + r.stagedItemsTable +
                         " s CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE "
-                        "s.run_id = ?1"
+                        "s.run_id = ?1 ORDER BY s.parser_id"
                   : " FROM _local_sync_staged_items m CROSS JOIN " + r.stagedItemsTable +
                         " s ON s.run_id = ?1 AND s.parser_id = m.parser_id CROSS JOIN "
                         "_local_sync_ranked r ON r.parser_id = m.parser_id WHERE m.changed";
@@ -752,10 +686,124 @@ void replaceCategoriesAndFirstLinks(Reconciliation& r) {
   createIndexes(c, linkIndexes);
 }
 
+// Whether the tables built beside can be copied in: the build ended, and
+// the first load inserted every staged item, without a conflict, under the
+// row ids 1 to N in parser id order, as the build numbered them; the copied
+// tables have the same definitions in both files.
+bool sideBuildFits(Reconciliation& r, bool bulkBrowse) {
+  if (r.side == nullptr || !r.firstLoad || !bulkBrowse || r.captured <= 0) return false;
+  // The build has as long again as a tenth of the publication so far.
+  const auto waitStart = std::chrono::steady_clock::now();
+  const auto limit = r.sideWaitLimit.value_or(std::max(
+      std::chrono::milliseconds(250),
+      std::chrono::duration_cast<std::chrono::milliseconds>((waitStart - r.started) / 10)));
+  const bool built = r.side->waitAtMost(limit);
+  qDebug().noquote() << QString::fromStdString(
+      "[publishScratch] " + r.sourceId + ": side build waited " +
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - waitStart)
+                         .count()) +
+      "ms");
+  if (!built) return false;
+  db::Connection& c = r.c;
+  const db::ResultSet items = c.select("SELECT COUNT(*), MAX(rowid) FROM main.local_channels");
+  if (items.empty() || items[0][0].asInt() != r.captured || items[0][1].isNull() ||
+      items[0][1].asInt() != r.captured ||
+      scalarOf(c, "SELECT COUNT(*) FROM sync_derived.local_channels") != r.captured) {
+    return false;
+  }
+  auto definitions = [&c](const std::string& schema, const std::string& table) {
+    const db::ResultSet rs = c.select("SELECT type, name, sql FROM " + schema +
+                                          ".sqlite_master WHERE tbl_name = ? ORDER BY type, name",
+                                      db::args(table));
+    std::vector<std::string> out;
+    for (size_t i = 0; i < rs.size(); ++i) {
+      out.push_back(rs[i][0].asText() + "|" + rs[i][1].asText() + "|" +
+                    (rs[i][2].isNull() ? std::string() : rs[i][2].asText()));
+    }
+    return out;
+  };
+  for (const std::string& table : CatalogueSideBuild::copiedTables()) {
+    const std::vector<std::string> main = definitions("main", table);
+    if (main.empty() || main != definitions("sync_derived", table)) return false;
+  }
+  return true;
+}
+
+// Replaces the table's rows by the side build's (an empty table takes them
+// page by page, in key order, without sorting).
+void copyFromSide(db::Connection& c, const std::string& table) {
+  c.execute("DELETE FROM main." + table);
+  c.execute("INSERT INTO main." + table + " SELECT * FROM sync_derived." + table);
+}
+
+// The full-text table of the side build, as a table of its own: a new
+// full-text table (whose state nothing has read yet) takes the side build's
+// rows. Checked on the last item that has a name; false, with the table
+// empty again, when the check fails.
+bool copyFullTextFromSide(Reconciliation& r) {
+  db::Connection& c = r.c;
+  c.execute("DROP TABLE main.local_channels_fts");
+  SchemaMigrations::createFts5Table(c);
+  for (const std::string& table : CatalogueSideBuild::fullTextTables()) copyFromSide(c, table);
+  const db::ResultSet last = c.select(
+      "SELECT rowid, id, search_name FROM main.local_channels WHERE search_name GLOB "
+      "'*[a-z0-9]*' ORDER BY rowid DESC LIMIT 1");
+  bool found = last.empty();
+  if (!found) {
+    std::string phrase = "\"";
+    for (char ch : last[0][2].asText())
+      phrase += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    phrase += '"';
+    try {
+      const db::ResultSet hit = c.select(
+          "SELECT channel_id FROM main.local_channels_fts WHERE local_channels_fts MATCH ? AND "
+          "rowid = ?",
+          db::args(phrase, last[0][0].asInt()));
+      found = !hit.empty() && hit[0][0].asText() == last[0][1].asText();
+    } catch (const std::exception&) {
+      found = false;
+    }
+  }
+  if (!found) {
+    qCWarning(lcDb).noquote() << QString::fromStdString(
+        "[publishScratch] " + r.sourceId + ": side full-text check failed; built in place");
+    c.execute("DROP TABLE main.local_channels_fts");
+    SchemaMigrations::createFts5Table(c);
+  }
+  return found;
+}
+
+// The browse orders of the side build; the notes' triggers back.
+void copyBrowseOrdersFromSide(Reconciliation& r) {
+  for (const std::string& table : CatalogueSideBuild::copiedTables()) {
+    const auto& fullText = CatalogueSideBuild::fullTextTables();
+    if (std::find(fullText.begin(), fullText.end(), table) != fullText.end()) continue;
+    copyFromSide(r.c, table);
+  }
+  BrowseTitleOrder::createSchema(r.c);
+}
+
+// The full-text triggers back; the work tables go.
+void finishFullText(Reconciliation& r) {
+  db::Connection& c = r.c;
+  SchemaMigrations::createFts5Triggers(c);
+  // The changed keys and resolved links serve this reconciliation only;
+  // emptied whole, which frees their pages instead of visiting every row.
+  c.execute("DELETE FROM _local_sync_changed_channels");
+  c.execute("DELETE FROM _local_sync_resolved_links");
+  dropWorkTables(c);
+}
+
 // Full-text rows of the deleted and captured items; triggers back.
 void refreshReconciledFullText(Reconciliation& r) {
   db::Connection& c = r.c;
   const bool bulkFullText = r.captured > kBulkFullTextRows;
+  if (r.sideReady && copyFullTextFromSide(r)) {
+    r.fullTextFromSide = true;
+    finishFullText(r);
+    return;
+  }
   if (bulkFullText) SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
   if (r.firstLoad && r.captured > 0) {
     // Every item of the source is new and took a row id above the former
@@ -808,12 +856,7 @@ void refreshReconciledFullText(Reconciliation& r) {
   if (bulkFullText) {
     SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5DefaultHashSize);
   }
-  SchemaMigrations::createFts5Triggers(c);
-  // The changed keys and resolved links serve this reconciliation only;
-  // emptied whole, which frees their pages instead of visiting every row.
-  c.execute("DELETE FROM _local_sync_changed_channels");
-  c.execute("DELETE FROM _local_sync_resolved_links");
-  dropWorkTables(c);
+  finishFullText(r);
 }
 
 // Published by direct comparison.
@@ -826,7 +869,7 @@ void markPublishedDirectly(Reconciliation& r) {
 
 }  // namespace
 
-DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
+DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
   const std::string runId = inputRunId();
   const std::string& sourceId = sourceId_;
   const std::string stagedItemsTable = tables_.channels;
@@ -842,6 +885,8 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
   {
     createWorkTables(c);
     Reconciliation r{c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable};
+    if (tables_.channels == scratchTables().channels) r.side = sideBuild_.get();
+    r.sideWaitLimit = sideBuildWaitLimit_;
     pairStagedItems(r);
     timer.lap("staged items");
     guardEmptiedTypes(r, preservedTypes_);
@@ -867,9 +912,15 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     deleteUnlistedItems(r);
     replaceCategoriesAndFirstLinks(r);
     timer.lap("categories and links");
+    r.sideReady = sideBuildFits(r, bulkBrowse);
     refreshReconciledFullText(r);
+    tookSideBuild_ = r.fullTextFromSide;
     timer.lap("full-text");
-    if (bulkBrowse) BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
+    if (r.sideReady) {
+      copyBrowseOrdersFromSide(r);
+    } else if (bulkBrowse) {
+      BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
+    }
     BrowseTitleOrder::refreshStale(c);
     timer.lap("browse order");
     markPublishedDirectly(r);

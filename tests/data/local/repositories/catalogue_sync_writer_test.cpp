@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "base/errors/errors.h"
 #include "base/io/path_not_found_exception.h"
@@ -426,6 +429,192 @@ TEST_F(SyncWriterTest, FailuresLeaveTheCatalogueAsItWasAndNothingAttached) {
   EXPECT_FALSE(attached());
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(test::triggerCount(*db), 3);
+}
+
+// A large first load into an empty catalogue, staged with names, years, TMDB
+// ids, qualities, additions, ratings and posters that group and order the
+// titles, quotes and missing names in the full text, a large category and a
+// link to no item.
+void writeLargeScratch(const std::string& path, int items) {
+  test::ScratchCatalogue s(path);
+  s.begin();
+  s.category("cl", "News", "live", 0);
+  s.category("cf", "Drama", "movie", 1);
+  s.category("cx", "Extra", "movie", 2);
+  s.category("cs", "Shows", "series", 3);
+  db::Statement row = s.connection().prepare(
+      "INSERT INTO channels VALUES ('src',?,'src',?,?,?,?,?,?,NULL,?,?,?,?,?,0,NULL,NULL,'mp4',0,"
+      "0,?,?,?,'direct-v1')");
+  for (int i = 0; i < items; ++i) {
+    // Parser ids out of wire order.
+    const std::string id = "p" + std::to_string(static_cast<int64_t>(i) * 7919 % 1000003);
+    const char* type = i % 3 == 0 ? "live" : (i % 3 == 1 ? "movie" : "series");
+    std::string name = "Title " + std::to_string(i % 4000);
+    if (i % 13 == 0) name = "The \"Quoted\" " + name;
+    row.bindText(1, id).bindText(2, "r" + std::to_string(i)).bindInt(3, i).bindText(4, type);
+    row.bindText(5, name).bindText(6, name);
+    i % 11 == 0 ? row.bindNull(7) : row.bindText(7, name);
+    i % 5 == 0 ? row.bindNull(8) : row.bindInt(8, 1990 + i % 30);
+    const char* qualities[] = {"4K", "HD", "SD", ""};
+    row.bindText(9, qualities[i % 4]);
+    i % 2 == 0 ? row.bindNull(10) : row.bindText(10, "https://img/" + std::to_string(i % 97));
+    i % 3 == 0 ? row.bindNull(11) : row.bindDouble(11, (i % 50) / 5.0);
+    i % 7 == 0 ? row.bindInt(12, 100000 + i % 500) : row.bindNull(12);
+    i % 6 == 0 ? row.bindNull(13) : row.bindInt(13, 1600000000 + (i * 7919) % 100000);
+    row.bindInt(14, i % 9).bindInt(15, items - i);
+    row.run();
+    s.link(id, i % 3 == 0 ? "cl" : (i % 3 == 1 ? "cf" : "cs"));
+    if (i % 10 == 1) s.link(id, "cx");
+  }
+  s.link("ghost", "cf");
+  s.commit();
+}
+
+TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
+  constexpr int kItems = 21000;
+  test::TempDir dir;
+  const std::string scratch = (dir / "large.sqlite").string();
+  writeLargeScratch(scratch, kItems);
+
+  // Everything a first load writes or derives, the times of writing aside.
+  auto dump = [](AppDatabase& db) {
+    std::string out;
+    for (const char* sql : {
+             "SELECT rowid, * FROM local_channels ORDER BY rowid",
+             "SELECT * FROM local_categories ORDER BY id",
+             "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
+             "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
+             "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
+             "SELECT * FROM local_browse_title_state ORDER BY type, scope",
+             "SELECT * FROM local_browse_category_previews ORDER BY 1, 2, 3, 4",
+             "SELECT * FROM local_browse_category_order ORDER BY 1, 2, 3",
+             "SELECT count(*) FROM local_browse_dirty_titles",
+             "SELECT count(*) FROM local_browse_dirty_categories",
+             "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
+             "'sqlite_stat%' ORDER BY name",
+         }) {
+      const auto rs = await(db.select(sql));
+      for (size_t r = 0; r < rs.size(); ++r) {
+        for (size_t c = 0; c < rs.columns().size(); ++c) {
+          const std::string& column = rs.columns()[c];
+          if (column == "created_at" || column == "updated_at") continue;
+          out += rs.cell(r, c).debugText() + "|";
+        }
+        out += "\n";
+      }
+    }
+    // Matches and their ranks.
+    for (const char* query : {"title*", "quoted", "\"title 12\"", "ti*", "title 3*"}) {
+      const auto rs = await(db.select(
+          "SELECT rowid, channel_id, bm25(local_channels_fts) FROM local_channels_fts WHERE "
+          "local_channels_fts MATCH ? ORDER BY rank, rowid",
+          db::args(query)));
+      out += std::string(query) + ":" + std::to_string(rs.size()) + "\n";
+      for (size_t r = 0; r < rs.size(); ++r) {
+        out += rs.cell(r, 0).debugText() + "|" + rs.cell(r, 1).debugText() + "|" +
+               rs.cell(r, 2).debugText() + "\n";
+      }
+    }
+    return out;
+  };
+  // However loaded the machine, the tables built beside are waited for.
+  std::chrono::milliseconds waitLimit = std::chrono::minutes(10);
+  auto publishInto = [&](test::LocalDbFixture& f, int64_t sideMinimum,
+                         LocalCatalogueSyncWriter::PublishedCallback onPublished, bool& tookSide,
+                         const std::string& path = {}) {
+    auto db = f.open();
+    LocalCatalogueSyncWriter writer(*db, {}, "src");
+    writer.setSideBuildMinimum(sideMinimum);
+    writer.setSideBuildNeedsSpareCore(false);
+    writer.setSideBuildWaitLimit(waitLimit);
+    await(writer.begin());
+    std::exception_ptr error;
+    try {
+      await(writer.publishScratch(path.empty() ? scratch : path, std::move(onPublished)));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    await(writer.cleanup());
+    tookSide = writer.tookSideBuild();
+    return std::make_pair(std::move(db), error);
+  };
+  auto sideFileLeft = [&] { return std::filesystem::exists(scratch + "-derived"); };
+
+  bool tookSide = true;
+  test::LocalDbFixture inPlaceFixture;
+  auto [inPlace, inPlaceError] =
+      publishInto(inPlaceFixture, std::numeric_limits<int64_t>::max(), {}, tookSide);
+  ASSERT_FALSE(inPlaceError);
+  EXPECT_FALSE(tookSide);
+
+  test::LocalDbFixture besideFixture;
+  // An empty file is refused as before.
+  {
+    const std::string empty = (dir / "empty.sqlite").string();
+    { std::ofstream{empty}; }
+    auto [refused, error] = publishInto(besideFixture, 0, {}, tookSide, empty);
+    ASSERT_TRUE(error);
+    try {
+      std::rethrow_exception(error);
+    } catch (const PathNotFoundException& e) {
+      EXPECT_EQ(e.osError().message, "Scratch catalogue is empty");
+    } catch (...) {
+      ADD_FAILURE() << "not refused as empty";
+    }
+    EXPECT_FALSE(tookSide);
+    await(refused->close());
+  }
+  // A failure after the copy rolls it back, and the file built beside goes.
+  auto failing = []() -> QCoro::Task<void> {
+    throw std::runtime_error("sync ownership revoked");
+    co_return;
+  };
+  {
+    auto [failed, error] = publishInto(besideFixture, 1000, failing, tookSide);
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(tookSide);
+    EXPECT_EQ(await(failed->select("SELECT count(*) FROM local_channels"))[0][0].asInt(), 0);
+    EXPECT_EQ(await(failed->select("SELECT count(*) FROM local_channels_fts"))[0][0].asInt(), 0);
+    EXPECT_EQ(await(failed->select("SELECT count(*) FROM pragma_database_list WHERE name LIKE "
+                                   "'sync_%'"))[0][0]
+                  .asInt(),
+              0);
+    EXPECT_FALSE(sideFileLeft());
+    await(failed->close());
+  }
+  auto [beside, besideError] = publishInto(besideFixture, 1000, {}, tookSide);
+  ASSERT_FALSE(besideError);
+  EXPECT_TRUE(tookSide);
+  EXPECT_FALSE(sideFileLeft());
+
+  EXPECT_EQ(dump(*beside), dump(*inPlace));
+  EXPECT_TRUE(test::ftsMatchesRows(*beside));
+  // A build not waited for, let go wherever it stands, leaves the same.
+  {
+    waitLimit = std::chrono::milliseconds(0);
+    test::LocalDbFixture letGoFixture;
+    auto [letGo, error] = publishInto(letGoFixture, 1000, {}, tookSide);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(dump(*letGo), dump(*inPlace));
+    EXPECT_FALSE(sideFileLeft());
+    await(letGo->close());
+  }
+  EXPECT_EQ(test::triggerCount(*beside), 3);
+  EXPECT_EQ(await(beside->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
+  // The copied full-text table takes later writes through its triggers.
+  for (AppDatabase* db : {beside.get(), inPlace.get()}) {
+    await(db->execute("UPDATE local_channels SET search_name = 'zebra crossing' WHERE rowid = 5"));
+    await(db->execute("DELETE FROM local_channels WHERE rowid = 6"));
+    await(db->execute(
+        "INSERT INTO local_channels_fts(local_channels_fts) VALUES ('integrity-check')"));
+  }
+  EXPECT_EQ(dump(*beside), dump(*inPlace));
+  EXPECT_EQ(await(beside->select("SELECT rowid FROM local_channels_fts WHERE local_channels_fts "
+                                 "MATCH 'zebra'"))[0][0]
+                .asInt(),
+            5);
+  await(beside->close());
+  await(inPlace->close());
 }
 
 }  // namespace
