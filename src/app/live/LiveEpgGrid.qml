@@ -252,7 +252,6 @@ FocusScope {
                     x: root.rightToLeft ? 0 : root.model.channelColumnWidth
                     width: root.model.timeWidth
                     height: row.height
-                    clip: true
 
                     Item {
                         anchors.centerIn: parent
@@ -295,7 +294,7 @@ FocusScope {
                         model: rowCells
                         delegate: Rectangle {
                             id: cell
-                            required property var programme  // a cell map of the model
+                            required property LiveEpgGridCell programme
                             readonly property bool artwork: programme.artworkUrl.length > 0
                             objectName: programme.spare ? "" : "liveEpgGridCell_" + row.index + "_" + programme.slot
                             visible: !programme.spare
@@ -304,7 +303,7 @@ FocusScope {
                             width: programme.width
                             height: row.height - 10
                             radius: 7
-                            clip: true
+                            clip: cell.artwork
                             antialiasing: true
                             color: programme.onAir ? Theme.surfaceContainerHigh : Theme.card
                             border.width: programme.selected ? 2 : 1

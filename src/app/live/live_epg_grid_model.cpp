@@ -932,7 +932,7 @@ QVariant LiveEpgGridModel::data(const QModelIndex& index, int role) const {
     case RowStateRole:
       return static_cast<int>(rowState(row));
     case CellsRole:
-      return cellsOf(row);
+      return QVariant::fromValue(cellsOf(row));
     case FocusedTitleRole:
       return focusedTitle(row);
     default:
@@ -940,8 +940,8 @@ QVariant LiveEpgGridModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariantList LiveEpgGridModel::cellsOf(int row) const {
-  QVariantList out;
+LiveEpgGridCellList LiveEpgGridModel::cellsOf(int row) const {
+  LiveEpgGridCellList out;
   if (pixelsPerMinute_ == 0) return out;
   const Channel& channel = channels_[static_cast<size_t>(row)];
   const DateTime start = windowStart();
@@ -951,8 +951,8 @@ QVariantList LiveEpgGridModel::cellsOf(int row) const {
   const std::vector<LiveEpgGridSlot> rowSlots = slotsFor(channel);
   const QLocale locale(AppLocalizations::instance().localeName());
   const bool h24 = PlatformSettings::instance().use24HourFormat();
-  const QString channelKey =
-      QString::fromStdString(channel.sourceId) + QChar(0x1f) + QString::fromStdString(channel.id);
+  const std::string channelKey = channel.sourceId + "|" + channel.id + "|";
+  const QString channelName = QString::fromStdString(channel.name);
   for (size_t i = 0; i < rowSlots.size(); ++i) {
     const LiveEpgGridSlot& slot = rowSlots[i];
     if (!(slot.program.startTime < end && start < slot.end)) continue;
@@ -963,27 +963,23 @@ QVariantList LiveEpgGridModel::cellsOf(int row) const {
     const bool artwork =
         (msOf(slot.end) - msOf(p.startTime)) / kGuideMinuteMs * pixelsPerMinute_ >= 160 &&
         p.iconUrl && !p.iconUrl->empty();
-    const QString title = QString::fromStdString(p.title);
-    const QString time = guideTimeText(locale, h24, p);
-    out.push_back(QVariantMap{
-        {"slot", static_cast<int>(i)},
-        {"channel", channelKey},
-        {"key", QString::fromStdString(channel.sourceId + "|" + channel.id + "|" + p.id + "|" +
-                                       std::to_string(p.startTime.millisecondsSinceEpoch()))},
-        {"x", rtl_ ? timeWidth_ - left - 1 - width : left + 1},
-        {"width", width},
-        {"title", title},
-        {"timeText", time},
-        {"onAir", slot.contains(nowMs)},
-        {"selected", focused && slot.contains(selection_.time)},
-        {"artworkUrl", artwork ? QString::fromStdString(*p.iconUrl) : QString()},
-        {"showTitle", width >= 28},
-        {"showTime", width >= 90},
-        {"padding", width >= 60 ? 9 : 4},
-        {"tooltip", title + QLatin1Char('\n') + time},
-        {"accessibleLabel", QString::fromStdString(channel.name) + QStringLiteral(", ") + title +
-                                QStringLiteral(", ") + dateLabel(p.startTime) +
-                                QStringLiteral(", ") + time}});
+    LiveEpgGridCellData& cell = out.emplace_back();
+    cell.slot = static_cast<int>(i);
+    cell.key = QString::fromStdString(channelKey + p.id + "|" +
+                                      std::to_string(p.startTime.millisecondsSinceEpoch()));
+    cell.x = rtl_ ? timeWidth_ - left - 1 - width : left + 1;
+    cell.width = width;
+    cell.title = QString::fromStdString(p.title);
+    cell.timeText = guideTimeText(locale, h24, p);
+    cell.onAir = slot.contains(nowMs);
+    cell.selected = focused && slot.contains(selection_.time);
+    if (artwork) cell.artworkUrl = QString::fromStdString(*p.iconUrl);
+    cell.showTitle = width >= 28;
+    cell.showTime = width >= 90;
+    cell.padding = width >= 60 ? 9 : 4;
+    cell.tooltip = cell.title + QLatin1Char('\n') + cell.timeText;
+    cell.accessibleLabel = channelName + QStringLiteral(", ") + cell.title + QStringLiteral(", ") +
+                           dateLabel(p.startTime) + QStringLiteral(", ") + cell.timeText;
   }
   return out;
 }

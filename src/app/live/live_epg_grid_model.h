@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "app/live/live_epg_grid_row_cells.h"
 #include "base/async/clock.h"
 #include "core/epg/epg_guide_readers.h"
 #include "core/epg/epg_refresh_notifier.h"
@@ -255,7 +256,7 @@ class LiveEpgGridModel : public QAbstractListModel {
   void rowsChangedBetween(const EpgGuidePrograms* before, const EpgGuidePrograms* after);
   void rowChanged(int row);
   bool rowFocused(int row) const;
-  QVariantList cellsOf(int row) const;
+  LiveEpgGridCellList cellsOf(int row) const;
   QVariantMap focusedTitle(int row) const;
   // The local date of an instant for the cells' labels, formatted once a day.
   QString dateLabel(const DateTime& at) const;

@@ -130,9 +130,10 @@ TEST_F(LiveEpgGrid, SlotsOfARow) {
   // The cell's time text shows its own end.
   guide->rows["t0"] = programmes;
   LiveEpgGridModel& g = make({gridChannel(0)});
-  const QVariantList cells = g.data(g.index(0), LiveEpgGridModel::CellsRole).toList();
+  const LiveEpgGridCellList cells =
+      g.data(g.index(0), LiveEpgGridModel::CellsRole).value<LiveEpgGridCellList>();
   ASSERT_EQ(cells.size(), 3);
-  EXPECT_EQ(cells[1].toMap()["timeText"].toString(), QStringLiteral("12:45 – 13:00"));
+  EXPECT_EQ(cells[1].timeText, QStringLiteral("12:45 – 13:00"));
 }
 
 TEST_F(LiveEpgGrid, RowProgrammesFallBackToTheEmbeddedGuide) {
