@@ -226,6 +226,7 @@ FocusScope {
                         width: root.model.compact ? parent.width - 16 : parent.width - x - 8
                         text: row.title
                         textFormat: Text.PlainText
+                        renderType: Text.NativeRendering
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
@@ -345,6 +346,7 @@ FocusScope {
                                     width: parent.width
                                     text: cell.programme.title
                                     textFormat: Text.PlainText
+                                    renderType: Text.NativeRendering
                                     elide: Text.ElideRight
                                     font.pixelSize: 13
                                     font.weight: Font.DemiBold
@@ -353,8 +355,9 @@ FocusScope {
                                 Text {
                                     width: parent.width
                                     visible: cell.programme.showTime
-                                    text: cell.programme.timeText
+                                    text: cell.programme.showTime ? cell.programme.timeText : ""
                                     textFormat: Text.PlainText
+                                    renderType: Text.NativeRendering
                                     elide: Text.ElideRight
                                     font.pixelSize: 11
                                     color: cell.artwork ? "#E5E0DA" : Theme.mutedText
