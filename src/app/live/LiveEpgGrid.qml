@@ -304,7 +304,7 @@ FocusScope {
                             width: programme.width
                             height: row.height - 10
                             radius: 7
-                            clip: cell.artwork
+                            clip: true
                             antialiasing: true
                             color: programme.onAir ? Theme.surfaceContainerHigh : Theme.card
                             border.width: programme.selected ? 2 : 1
