@@ -226,6 +226,7 @@ FocusScope {
                         width: root.model.compact ? parent.width - 16 : parent.width - x - 8
                         text: row.title
                         textFormat: Text.PlainText
+                        renderType: Text.NativeRendering
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
@@ -252,7 +253,6 @@ FocusScope {
                     x: root.rightToLeft ? 0 : root.model.channelColumnWidth
                     width: root.model.timeWidth
                     height: row.height
-                    clip: true
 
                     Item {
                         anchors.centerIn: parent
@@ -295,7 +295,7 @@ FocusScope {
                         model: rowCells
                         delegate: Rectangle {
                             id: cell
-                            required property var programme  // a cell map of the model
+                            required property LiveEpgGridCell programme
                             readonly property bool artwork: programme.artworkUrl.length > 0
                             objectName: programme.spare ? "" : "liveEpgGridCell_" + row.index + "_" + programme.slot
                             visible: !programme.spare
@@ -346,6 +346,7 @@ FocusScope {
                                     width: parent.width
                                     text: cell.programme.title
                                     textFormat: Text.PlainText
+                                    renderType: Text.NativeRendering
                                     elide: Text.ElideRight
                                     font.pixelSize: 13
                                     font.weight: Font.DemiBold
@@ -354,8 +355,9 @@ FocusScope {
                                 Text {
                                     width: parent.width
                                     visible: cell.programme.showTime
-                                    text: cell.programme.timeText
+                                    text: cell.programme.showTime ? cell.programme.timeText : ""
                                     textFormat: Text.PlainText
+                                    renderType: Text.NativeRendering
                                     elide: Text.ElideRight
                                     font.pixelSize: 11
                                     color: cell.artwork ? "#E5E0DA" : Theme.mutedText

@@ -259,6 +259,7 @@ void LiveEpgGridModel::setRightToLeft(bool rtl) {
 
 void LiveEpgGridModel::tick() {
   if (!active_) return;
+  instantTexts_.clear();
   now_ = clock_.now().toUtc();
   if (!userMoved_) {
     startMs_ = msOf(now_) - kGuideNowLeadMs;
@@ -305,6 +306,12 @@ std::optional<EpgCoverage> LiveEpgGridModel::coverage() const {
 
 void LiveEpgGridModel::updateCatalogue() {
   channelKeys_ = EpgGuideChannels::fromChannels(channels_);
+  rowsOfKey_.clear();
+  for (size_t row = 0; row < channels_.size(); ++row) {
+    const Channel& c = channels_[row];
+    rowsOfKey_[LocalEpgRepository::batchKey(c.sourceId, c.tvgId.value_or(""))].push_back(
+        static_cast<int>(row));
+  }
   fallbackCoverage_ = coverageOfFallbacks(channels_);
   storedCoverage_.reset();
   coverageWatch_ = {};
@@ -372,18 +379,31 @@ void LiveEpgGridModel::takePrograms(
 void LiveEpgGridModel::rowsChangedBetween(const EpgGuidePrograms* before,
                                           const EpgGuidePrograms* after) {
   if (before == after) return;
-  // Only rows whose entry differs between the maps show something new.
-  for (size_t row = 0; row < channels_.size(); ++row) {
-    const Channel& c = channels_[row];
-    const std::string key = LocalEpgRepository::batchKey(c.sourceId, c.tvgId.value_or(""));
+  // Only rows whose entry differs between the maps show something new; the
+  // maps hold the rows near the viewport, so they are walked, not the rows.
+  std::vector<int> changed;
+  auto compare = [&](const std::string& key) {
+    const auto rows = rowsOfKey_.find(key);
+    if (rows == rowsOfKey_.end()) return;
     const auto was = before ? before->find(key) : EpgGuidePrograms::const_iterator();
     const auto is = after ? after->find(key) : EpgGuidePrograms::const_iterator();
     const bool hadRow = before && was != before->end();
     const bool hasRow = after && is != after->end();
-    if (!hadRow && !hasRow) continue;
-    if (hadRow && hasRow && sameGuideRow(was->second, is->second)) continue;
-    emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)),
-                     {CellsRole, RowStateRole, FocusedTitleRole});
+    if (hadRow && hasRow && sameGuideRow(was->second, is->second)) return;
+    changed.insert(changed.end(), rows->second.begin(), rows->second.end());
+  };
+  if (before) {
+    for (const auto& entry : *before) compare(entry.first);
+  }
+  if (after) {
+    for (const auto& entry : *after) {
+      if (!before || before->count(entry.first) == 0) compare(entry.first);
+    }
+  }
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  for (const int row : changed) {
+    emit dataChanged(index(row), index(row), {CellsRole, RowStateRole, FocusedTitleRole});
   }
 }
 
@@ -932,7 +952,7 @@ QVariant LiveEpgGridModel::data(const QModelIndex& index, int role) const {
     case RowStateRole:
       return static_cast<int>(rowState(row));
     case CellsRole:
-      return cellsOf(row);
+      return QVariant::fromValue(cellsOf(row));
     case FocusedTitleRole:
       return focusedTitle(row);
     default:
@@ -940,8 +960,8 @@ QVariant LiveEpgGridModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariantList LiveEpgGridModel::cellsOf(int row) const {
-  QVariantList out;
+LiveEpgGridCellList LiveEpgGridModel::cellsOf(int row) const {
+  LiveEpgGridCellList out;
   if (pixelsPerMinute_ == 0) return out;
   const Channel& channel = channels_[static_cast<size_t>(row)];
   const DateTime start = windowStart();
@@ -951,8 +971,9 @@ QVariantList LiveEpgGridModel::cellsOf(int row) const {
   const std::vector<LiveEpgGridSlot> rowSlots = slotsFor(channel);
   const QLocale locale(AppLocalizations::instance().localeName());
   const bool h24 = PlatformSettings::instance().use24HourFormat();
-  const QString channelKey =
-      QString::fromStdString(channel.sourceId) + QChar(0x1f) + QString::fromStdString(channel.id);
+  keepInstantTexts(locale, h24);
+  const std::string channelKey = channel.sourceId + "|" + channel.id + "|";
+  const QString channelName = QString::fromStdString(channel.name);
   for (size_t i = 0; i < rowSlots.size(); ++i) {
     const LiveEpgGridSlot& slot = rowSlots[i];
     if (!(slot.program.startTime < end && start < slot.end)) continue;
@@ -963,35 +984,47 @@ QVariantList LiveEpgGridModel::cellsOf(int row) const {
     const bool artwork =
         (msOf(slot.end) - msOf(p.startTime)) / kGuideMinuteMs * pixelsPerMinute_ >= 160 &&
         p.iconUrl && !p.iconUrl->empty();
-    const QString title = QString::fromStdString(p.title);
-    const QString time = guideTimeText(locale, h24, p);
-    out.push_back(QVariantMap{
-        {"slot", static_cast<int>(i)},
-        {"channel", channelKey},
-        {"key", QString::fromStdString(channel.sourceId + "|" + channel.id + "|" + p.id + "|" +
-                                       std::to_string(p.startTime.millisecondsSinceEpoch()))},
-        {"x", rtl_ ? timeWidth_ - left - 1 - width : left + 1},
-        {"width", width},
-        {"title", title},
-        {"timeText", time},
-        {"onAir", slot.contains(nowMs)},
-        {"selected", focused && slot.contains(selection_.time)},
-        {"artworkUrl", artwork ? QString::fromStdString(*p.iconUrl) : QString()},
-        {"showTitle", width >= 28},
-        {"showTime", width >= 90},
-        {"padding", width >= 60 ? 9 : 4},
-        {"tooltip", title + QLatin1Char('\n') + time},
-        {"accessibleLabel", QString::fromStdString(channel.name) + QStringLiteral(", ") + title +
-                                QStringLiteral(", ") + dateLabel(p.startTime) +
-                                QStringLiteral(", ") + time}});
+    LiveEpgGridCellData& cell = out.emplace_back();
+    cell.slot = static_cast<int>(i);
+    cell.key = QString::fromStdString(channelKey + p.id + "|" +
+                                      std::to_string(p.startTime.millisecondsSinceEpoch()));
+    cell.x = rtl_ ? timeWidth_ - left - 1 - width : left + 1;
+    cell.width = width;
+    cell.title = QString::fromStdString(p.title);
+    cell.timeText = timeOfDay(locale, h24, p.startTime) + QStringLiteral(" – ") +
+                    timeOfDay(locale, h24, p.endTime);
+    cell.onAir = slot.contains(nowMs);
+    cell.selected = focused && slot.contains(selection_.time);
+    if (artwork) cell.artworkUrl = QString::fromStdString(*p.iconUrl);
+    cell.showTitle = width >= 28;
+    cell.showTime = width >= 90;
+    cell.padding = width >= 60 ? 9 : 4;
+    cell.tooltip = cell.title + QLatin1Char('\n') + cell.timeText;
+    cell.accessibleLabel = channelName + QStringLiteral(", ") + cell.title + QStringLiteral(", ") +
+                           dateLabel(p.startTime) + QStringLiteral(", ") + cell.timeText;
   }
   return out;
 }
 
-QString LiveEpgGridModel::dateLabel(const DateTime& at) const {
-  const QDate day =
-      QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime().date();
-  QString& label = dateLabels_[day.toJulianDay()];
+void LiveEpgGridModel::keepInstantTexts(const QLocale& locale, bool h24) const {
+  if (instantTextsLocale_ == locale.name() && instantTextsH24_ == h24 &&
+      instantTexts_.size() <= 4096) {
+    return;
+  }
+  instantTexts_.clear();
+  instantTextsLocale_ = locale.name();
+  instantTextsH24_ = h24;
+}
+
+const QString& LiveEpgGridModel::timeOfDay(const QLocale& locale, bool h24,
+                                           const DateTime& at) const {
+  QString& text = instantTexts_[at.millisecondsSinceEpoch()].timeOfDay;
+  if (text.isEmpty()) text = programmeTimeOfDay(locale, at, h24);
+  return text;
+}
+
+const QString& LiveEpgGridModel::dateLabel(const DateTime& at) const {
+  QString& label = instantTexts_[at.millisecondsSinceEpoch()].date;
   if (label.isEmpty()) {
     label = formatDateSkeleton(AppLocalizations::instance().catalogue(), at.toLocal(), "yMMMd");
   }

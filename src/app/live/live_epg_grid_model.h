@@ -6,15 +6,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
+#include <QLocale>
 #include <QPointF>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "app/live/live_epg_grid_row_cells.h"
 #include "base/async/clock.h"
 #include "core/epg/epg_guide_readers.h"
 #include "core/epg/epg_refresh_notifier.h"
@@ -255,10 +258,15 @@ class LiveEpgGridModel : public QAbstractListModel {
   void rowsChangedBetween(const EpgGuidePrograms* before, const EpgGuidePrograms* after);
   void rowChanged(int row);
   bool rowFocused(int row) const;
-  QVariantList cellsOf(int row) const;
+  LiveEpgGridCellList cellsOf(int row) const;
   QVariantMap focusedTitle(int row) const;
-  // The local date of an instant for the cells' labels, formatted once a day.
-  QString dateLabel(const DateTime& at) const;
+  // The cells' texts of an instant (its time of day, its local date),
+  // formatted once while the language and the 24-hour preference stay and
+  // the clock's minute lasts (a change of time zone shows within a tick);
+  // `keepInstantTexts` drops them when the language or preference changed.
+  void keepInstantTexts(const QLocale& locale, bool h24) const;
+  const QString& timeOfDay(const QLocale& locale, bool h24, const DateTime& at) const;
+  const QString& dateLabel(const DateTime& at) const;
   double timeX(double px) const;
   int64_t revision() const;
 
@@ -292,6 +300,8 @@ class LiveEpgGridModel : public QAbstractListModel {
   Selection selection_;
 
   EpgGuideChannels channelKeys_;
+  // The rows of each guide key (batch key) of the channels.
+  std::unordered_map<std::string, std::vector<int>> rowsOfKey_;
   std::optional<EpgCoverage> fallbackCoverage_;
   std::optional<EpgCoverage> storedCoverage_;
   std::optional<EpgGuideWindow> dataWindow_;
@@ -335,7 +345,13 @@ class LiveEpgGridModel : public QAbstractListModel {
   std::chrono::steady_clock::time_point flingStart_;
   double flingFrom_ = 0;
   double flingVelocity_ = 0;
-  mutable std::map<int64_t, QString> dateLabels_;
+  struct InstantTexts {
+    QString timeOfDay;
+    QString date;
+  };
+  mutable std::unordered_map<int64_t, InstantTexts> instantTexts_;
+  mutable QString instantTextsLocale_;
+  mutable bool instantTextsH24_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,86 +2,87 @@
 
 #include <algorithm>
 
-#include <QSet>
-
 namespace ombrix {
 
-namespace {
+void LiveEpgGridCell::show(const LiveEpgGridCellData& next) {
+  const LiveEpgGridCellData& was = data_;
+  const bool slot = spare_ || was.slot != next.slot;
+  const bool place = was.x != next.x || was.width != next.width ||
+                     was.showTitle != next.showTitle || was.showTime != next.showTime ||
+                     was.padding != next.padding;
+  const bool content = was.key != next.key || was.title != next.title ||
+                       was.timeText != next.timeText || was.artworkUrl != next.artworkUrl ||
+                       was.tooltip != next.tooltip || was.accessibleLabel != next.accessibleLabel;
+  const bool state = was.onAir != next.onAir || was.selected != next.selected;
+  data_ = next;
+  spare_ = false;
+  if (content) emit contentChanged();
+  if (place) emit placeChanged();
+  if (state) emit stateChanged();
+  if (slot) emit slotChanged();
+}
 
-QString keyOf(const QVariant& cell) { return cell.toMap().value(QStringLiteral("key")).toString(); }
+void LiveEpgGridCell::setSpare() {
+  if (spare_) return;
+  spare_ = true;
+  emit slotChanged();
+}
 
-}  // namespace
-
-void LiveEpgGridRowCells::setCells(const QVariantList& cells) {
-  const QString channel = cells.isEmpty()
-                              ? QString()
-                              : cells.first().toMap().value(QStringLiteral("channel")).toString();
-  if (!channel.isEmpty() && channel == shownChannel_) {
-    follow(cells);
-  } else {
-    refill(cells);
-    shownChannel_ = channel;
+void LiveEpgGridRowCells::setCells(const QVariant& cells) {
+  cells_ = cells;
+  const LiveEpgGridCellList list = cells.value<LiveEpgGridCellList>();
+  // The items whose programme is still in the list keep it; the others
+  // (spares first, then those whose programme left) take the new ones.
+  std::vector<LiveEpgGridCell*> kept(list.size(), nullptr);
+  std::vector<bool> taken(items_.size(), false);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    LiveEpgGridCell* item = items_[i];
+    if (item->spare()) continue;
+    const auto found = std::find_if(list.begin(), list.end(), [&](const LiveEpgGridCellData& c) {
+      return c.key == item->data().key;
+    });
+    const auto at = static_cast<size_t>(found - list.begin());
+    if (found == list.end() || kept[at]) continue;
+    kept[at] = item;
+    taken[i] = true;
+  }
+  std::vector<LiveEpgGridCell*> free;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (!taken[i] && items_[i]->spare()) free.push_back(items_[i]);
+  }
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (!taken[i] && !items_[i]->spare()) free.push_back(items_[i]);
+  }
+  size_t nextFree = 0;
+  std::vector<LiveEpgGridCell*> added;
+  for (size_t i = 0; i < list.size(); ++i) {
+    LiveEpgGridCell* item = kept[i];
+    if (!item && nextFree < free.size()) item = free[nextFree++];
+    if (!item) {
+      item = new LiveEpgGridCell(this);
+      added.push_back(item);
+    }
+    item->show(list[i]);
+  }
+  for (; nextFree < free.size(); ++nextFree) free[nextFree]->setSpare();
+  if (!added.empty()) {
+    const int first = static_cast<int>(items_.size());
+    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    items_.insert(items_.end(), added.begin(), added.end());
+    endInsertRows();
   }
   emit cellsChanged();
 }
 
-void LiveEpgGridRowCells::refill(const QVariantList& cells) {
-  const int before = static_cast<int>(cells_.size());
-  const int after = static_cast<int>(cells.size());
-  const int kept = std::min(before, after);
-  for (int i = 0; i < kept; ++i) cells_[i] = cells[i];
-  // Cells this row does not need wait, hidden, for the next row that does.
-  for (int i = after; i < shown_; ++i) {
-    QVariantMap spare = cells_[i].toMap();
-    spare.insert(QStringLiteral("spare"), true);
-    cells_[i] = spare;
-  }
-  const int changed = std::max(kept, std::min(shown_, before));
-  if (changed > 0) emit dataChanged(index(0), index(changed - 1), {CellRole});
-  if (after > before) {
-    beginInsertRows({}, before, after - 1);
-    for (int i = before; i < after; ++i) cells_.push_back(cells[i]);
-    endInsertRows();
-  }
-  shown_ = after;
-}
-
-void LiveEpgGridRowCells::follow(const QVariantList& cells) {
-  QSet<QString> wanted;
-  for (const QVariant& cell : cells) wanted.insert(keyOf(cell));
-  for (int i = shown_ - 1; i >= 0; --i) {
-    if (wanted.contains(keyOf(cells_[i]))) continue;
-    beginRemoveRows({}, i, i);
-    cells_.removeAt(i);
-    endRemoveRows();
-    --shown_;
-  }
-  // Both lists run in slot order, so the cells kept come in the new list's
-  // order: each new cell is the kept one at its place or goes in there.
-  for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
-    if (i < shown_ && keyOf(cells_[i]) == keyOf(cells[i])) {
-      if (cells_[i] != cells[i]) {
-        cells_[i] = cells[i];
-        emit dataChanged(index(i), index(i), {CellRole});
-      }
-      continue;
-    }
-    beginInsertRows({}, i, i);
-    cells_.insert(i, cells[i]);
-    endInsertRows();
-    ++shown_;
-  }
-}
-
 int LiveEpgGridRowCells::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(cells_.size());
+  return parent.isValid() ? 0 : static_cast<int>(items_.size());
 }
 
 QVariant LiveEpgGridRowCells::data(const QModelIndex& index, int role) const {
-  if (role != CellRole || index.row() < 0 || index.row() >= static_cast<int>(cells_.size())) {
+  if (role != CellRole || index.row() < 0 || index.row() >= static_cast<int>(items_.size())) {
     return {};
   }
-  return cells_[index.row()];
+  return QVariant::fromValue(static_cast<QObject*>(items_[static_cast<size_t>(index.row())]));
 }
 
 QHash<int, QByteArray> LiveEpgGridRowCells::roleNames() const { return {{CellRole, "programme"}}; }

@@ -3,6 +3,9 @@
 // keys with their hold, the pointer, and the TV branches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include <QVariantMap>
 
 #include "app/live/live_epg_grid_fixture.h"
@@ -130,9 +133,64 @@ TEST_F(LiveEpgGrid, SlotsOfARow) {
   // The cell's time text shows its own end.
   guide->rows["t0"] = programmes;
   LiveEpgGridModel& g = make({gridChannel(0)});
-  const QVariantList cells = g.data(g.index(0), LiveEpgGridModel::CellsRole).toList();
+  const LiveEpgGridCellList cells =
+      g.data(g.index(0), LiveEpgGridModel::CellsRole).value<LiveEpgGridCellList>();
   ASSERT_EQ(cells.size(), 3);
-  EXPECT_EQ(cells[1].toMap()["timeText"].toString(), QStringLiteral("12:45 – 13:00"));
+  EXPECT_EQ(cells[1].timeText, QStringLiteral("12:45 – 13:00"));
+}
+
+TEST_F(LiveEpgGrid, RowCellItemsFollowTheirProgrammesAndSignalOnlyWhatMoved) {
+  for (int h = 11; h < 17; ++h) {
+    guide->rows["t0"].push_back(
+        gridProgramme("t0", "p" + std::to_string(h), gridAt(h, 0), gridAt(h + 1, 0)));
+  }
+  guide->rows["t1"] = {gridProgramme("t1", "q1", gridAt(12, 0), gridAt(14, 0)),
+                       gridProgramme("t1", "q2", gridAt(14, 0), gridAt(16, 0))};
+  LiveEpgGridModel& g = make({gridChannel(0), gridChannel(1)});
+  LiveEpgGridRowCells cells;
+  int inserted = 0;
+  QObject::connect(&cells, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+  auto show = [&](int row) { cells.setCells(g.data(g.index(row), LiveEpgGridModel::CellsRole)); };
+  auto titles = [&] {
+    std::vector<std::string> out;
+    for (const LiveEpgGridCell* item : cells.items()) {
+      out.push_back(item->spare() ? "-" : item->title().toStdString());
+    }
+    return out;
+  };
+  show(0);  // 11:47 to 14:47
+  const std::vector<LiveEpgGridCell*> items = cells.items();
+  ASSERT_EQ(titles(), (std::vector<std::string>{"p11", "p12", "p13", "p14"}));
+  std::map<const LiveEpgGridCell*, int> content;
+  std::map<const LiveEpgGridCell*, int> place;
+  for (const LiveEpgGridCell* item : items) {
+    QObject::connect(item, &LiveEpgGridCell::contentChanged, [&, item] { ++content[item]; });
+    QObject::connect(item, &LiveEpgGridCell::placeChanged, [&, item] { ++place[item]; });
+  }
+
+  // 5 minutes later every cell moves and no text changes.
+  g.wheel(5 * (830.0 / 180), 0, false, 400);
+  show(0);
+  EXPECT_EQ(cells.items(), items);
+  EXPECT_TRUE(content.empty());
+  EXPECT_EQ(place.size(), 4u);
+
+  // 20 more: the first programme leaves and its item takes the one coming.
+  g.wheel(20 * (830.0 / 180), 0, false, 400);
+  show(0);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"p15", "p12", "p13", "p14"}));
+  EXPECT_EQ(content, (std::map<const LiveEpgGridCell*, int>{{items[0], 1}}));
+  EXPECT_EQ(cells.items()[0]->slot(), 4);
+
+  // The row item shows another channel: its items are refilled in place and
+  // the one left over waits hidden; back again, nothing is made.
+  show(1);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"q1", "q2", "-", "-"}));
+  show(0);
+  EXPECT_EQ(cells.items(), items);
+  const std::vector<std::string> back = titles();
+  EXPECT_EQ(std::count(back.begin(), back.end(), "-"), 0) << back.size();
+  EXPECT_EQ(inserted, 1);
 }
 
 TEST_F(LiveEpgGrid, RowProgrammesFallBackToTheEmbeddedGuide) {
