@@ -197,6 +197,31 @@ TEST_F(LiveEpgGridScene, CellsKeepTheirItemsWhileTheWindowPansAndRowsScroll) {
   EXPECT_TRUE(test::processEventsUntil([&] { return firstRowsCells() == before; }));
 }
 
+// A wide cell with a programme image shows it behind its text; a cell
+// without one shows none, also after the row item moves to another row.
+TEST_F(LiveEpgGridScene, WideCellsShowTheirProgrammesArtwork) {
+  guide->rows["t2"][1].iconUrl = "http://img/air2.jpg";
+  load();
+  auto artworkOf = [&](const char* name) -> QQuickItem* {
+    QQuickItem* cell = scene->find(name);
+    if (!cell) return nullptr;
+    for (QQuickItem* child : cell->childItems()) {
+      if (child->objectName() == "liveEpgGridCellArtwork") return child;
+    }
+    return nullptr;
+  };
+  QQuickItem* shown = artworkOf("liveEpgGridCell_2_1");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_FALSE(shown->property("source").toUrl().isEmpty());
+  for (const char* plain : {"liveEpgGridCell_2_2", "liveEpgGridCell_3_1"}) {
+    QQuickItem* none = artworkOf(plain);
+    ASSERT_TRUE(none) << plain;
+    EXPECT_FALSE(none->isVisible()) << plain;
+    EXPECT_TRUE(none->property("source").toUrl().isEmpty()) << plain;
+  }
+}
+
 TEST_F(LiveEpgGridScene, TheHostsPaddingAndScrollPositionHoldAcrossRebuilds) {
   LiveScrollOffsets::instance().forget("guide-grid-under-test");
   load(1280, 800, kPaddedGuideGridScene);
