@@ -222,6 +222,27 @@ TEST_F(LiveEpgGridScene, WideCellsShowTheirProgrammesArtwork) {
   }
 }
 
+// The pointer over a cell makes its tooltip: the title, a line break and the
+// time text.
+TEST_F(LiveEpgGridScene, ACellUnderThePointerHasItsTooltip) {
+  load();
+  QQuickItem* cell = scene->find("liveEpgGridCell_2_1");
+  ASSERT_TRUE(cell);
+  scene->frame();
+  auto tooltip = [&]() -> QObject* {
+    for (QQuickItem* child : cell->childItems()) {
+      if (QObject* made = child->property("item").value<QObject*>()) return made;
+    }
+    return nullptr;
+  };
+  EXPECT_EQ(tooltip(), nullptr);  // made only under the pointer
+  QTest::mouseMove(&scene->window(), cell->mapToScene(QPointF(20, 20)).toPoint());
+  ASSERT_TRUE(test::processEventsUntil([&] { return tooltip() != nullptr; }));
+  const QString text = tooltip()->property("text").toString();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("air2\n"))) << text.toStdString();
+  EXPECT_GT(text.size(), 5);
+}
+
 TEST_F(LiveEpgGridScene, TheHostsPaddingAndScrollPositionHoldAcrossRebuilds) {
   LiveScrollOffsets::instance().forget("guide-grid-under-test");
   load(1280, 800, kPaddedGuideGridScene);
