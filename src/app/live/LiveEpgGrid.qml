@@ -33,6 +33,13 @@ FocusScope {
     // host's last one was; empty: the grid's own, from the top.
     property string scrollKey: ""
     readonly property bool rightToLeft: Qt.application.layoutDirection === Qt.RightToLeft
+    // The shade over programme artwork, in both reading directions; one for
+    // every cell.
+    readonly property Gradient artworkShade: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop { position: 0; color: "#E611100F" }
+        GradientStop { position: 1; color: "#9911100F" }
+    }
 
     function layoutModel() {
         const width = root.width - root.leftPadding - root.rightPadding
@@ -334,11 +341,7 @@ FocusScope {
                             Rectangle {
                                 visible: cell.artwork
                                 anchors.fill: parent
-                                gradient: Gradient {
-                                    orientation: Gradient.Horizontal
-                                    GradientStop { position: 0; color: "#E611100F" }
-                                    GradientStop { position: 1; color: "#9911100F" }
-                                }
+                                gradient: root.artworkShade
                             }
                             Column {
                                 visible: cell.programme.showTitle
