@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QQmlEngine>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include "app/live/live_epg_grid_fixture.h"
@@ -220,6 +221,30 @@ TEST_F(LiveEpgGridScene, WideCellsShowTheirProgrammesArtwork) {
     EXPECT_FALSE(none->isVisible()) << plain;
     EXPECT_TRUE(none->property("source").toUrl().isEmpty()) << plain;
   }
+}
+
+// A guide closed while its pictures load takes every picture item with it,
+// while the engine that made them (and its image reader) is there.
+TEST_F(LiveEpgGridScene, AClosedGuideLeavesNoPictureBehind) {
+  for (int i = 0; i < 200; ++i) {
+    guide->rows["t" + std::to_string(i)][1].iconUrl = "http://127.0.0.1:9/p" + std::to_string(i);
+  }
+  load();
+  QQuickItem* rows = scene->find("liveEpgGridRows");
+  ASSERT_TRUE(rows);
+  std::vector<QPointer<QQuickItem>> pictures;
+  std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+    if (item->objectName() == QLatin1String("liveEpgGridCellArtwork")) pictures.emplace_back(item);
+    for (QQuickItem* child : item->childItems()) collect(child);
+  };
+  for (double y : {0.0, 600.0, 1800.0, 900.0}) {
+    rows->setProperty("contentY", y);
+    scene->frame();
+    collect(scene->window().contentItem());
+  }
+  ASSERT_FALSE(pictures.empty());
+  scene.reset();
+  EXPECT_TRUE(std::all_of(pictures.begin(), pictures.end(), [](const auto& p) { return !p; }));
 }
 
 // The pointer over a cell makes its tooltip: the title, a line break and the
