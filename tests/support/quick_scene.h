@@ -91,6 +91,18 @@ class QuickScene {
     load(component, width, height, properties);
   }
 
+  // What the scene's views handed to deleteLater (delegates, and the image
+  // reader's cancelled requests) goes here: an event loop run from outside
+  // any exec() never carries such deletes out, and an item left for later
+  // would outlive its engine. Its image request then goes to whatever image
+  // reader comes next at that engine's address, which frees it a second time.
+  ~QuickScene() {
+    window_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QuickScene(const QuickScene&) = delete;
+  QuickScene& operator=(const QuickScene&) = delete;
+
   QQuickWindow& window() { return *window_; }
   QQuickItem* root() const { return root_; }
   const QString& error() const { return error_; }

@@ -1,6 +1,13 @@
 #include "live_epg_grid_shots.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -21,7 +28,27 @@ const char* const kGuideShotTitles[] = {
     "Cooking with Friends", "World Report", "Jazz Session",
     "Comedy Night",         "Science Now",  "Travel Diaries"};
 
-// Programmes of 20 to 95 minutes, different on every channel.
+// A generated programme picture in one hue, as a file URL.
+std::string guideShotArtwork(int hue) {
+  static QTemporaryDir dir;
+  const QString path = dir.filePath(QString("art-%1.png").arg(hue));
+  if (!QFile::exists(path)) {
+    QImage image(480, 270, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 480, 270);
+    gradient.setColorAt(0, QColor::fromHsv(hue, 170, 210));
+    gradient.setColorAt(1, QColor::fromHsv((hue + 50) % 360, 200, 80));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QColor(255, 255, 255, 70));
+    for (int r = 40; r < 480; r += 60) painter.drawEllipse(QPoint(340, 90), r, r);
+    painter.end();
+    image.save(path);
+  }
+  return QUrl::fromLocalFile(path).toString().toStdString();
+}
+
+// Programmes of 20 to 95 minutes, different on every channel; every third
+// one has a picture (shown on slots wide enough for it).
 std::vector<EpgProgram> guideShotRow(int channel) {
   std::vector<EpgProgram> out;
   DateTime at = kGuideShotNow.add(std::chrono::hours(-6)).toUtc();
@@ -35,6 +62,7 @@ std::vector<EpgProgram> guideShotRow(int channel) {
     p.endTime = at.add(std::chrono::minutes(minutes));
     p.sourceId = "src";
     p.createdAt = p.startTime;
+    if ((channel + i) % 3 == 0) p.iconUrl = guideShotArtwork((channel * 47 + i * 29) % 360);
     out.push_back(p);
     at = p.endTime;
   }

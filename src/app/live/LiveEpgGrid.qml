@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
@@ -10,6 +9,11 @@ import Ombrix.Live
 // and its fling, the horizontal wheel, Ctrl + wheel and the pinch go to the
 // model; the rows scroll vertically (not while a pinch is under way), and a
 // pull past the top refreshes the guide.
+//
+// It keeps the default component behaviour: on this Qt, bound components
+// leave a Loader's inline component unmade ("Cannot instantiate bound
+// component outside its creation context"), and the cells showed neither
+// their artwork nor their tooltips.
 FocusScope {
     id: root
     objectName: "liveEpgGrid"
@@ -29,6 +33,13 @@ FocusScope {
     // host's last one was; empty: the grid's own, from the top.
     property string scrollKey: ""
     readonly property bool rightToLeft: Qt.application.layoutDirection === Qt.RightToLeft
+    // The shade over programme artwork, in both reading directions; one for
+    // every cell.
+    readonly property Gradient artworkShade: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop { position: 0; color: "#E611100F" }
+        GradientStop { position: 1; color: "#9911100F" }
+    }
 
     function layoutModel() {
         const width = root.width - root.leftPadding - root.rightPadding
@@ -314,27 +325,23 @@ FocusScope {
                             Accessible.name: programme.accessibleLabel
                             Accessible.selected: programme.selected
 
-                            Loader {
-                                active: cell.artwork
+                            // Always there and only shown with artwork: the cell
+                            // items pass from programme to programme as rows
+                            // scroll, so nothing is made or destroyed on the way.
+                            Image {
+                                objectName: "liveEpgGridCellArtwork"
+                                visible: cell.artwork
                                 anchors.fill: parent
-                                sourceComponent: Item {
-                                    Image {
-                                        anchors.fill: parent
-                                        source: NetworkImages.source(cell.programme.artworkUrl)
-                                        sourceSize.width: 480
-                                        fillMode: Image.PreserveAspectCrop
-                                        asynchronous: true
-                                        cache: false
-                                    }
-                                    Rectangle {
-                                        anchors.fill: parent
-                                        gradient: Gradient {
-                                            orientation: Gradient.Horizontal
-                                            GradientStop { position: 0; color: "#E611100F" }
-                                            GradientStop { position: 1; color: "#9911100F" }
-                                        }
-                                    }
-                                }
+                                source: cell.artwork ? NetworkImages.source(cell.programme.artworkUrl) : ""
+                                sourceSize.width: 480
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                                cache: false
+                            }
+                            Rectangle {
+                                visible: cell.artwork
+                                anchors.fill: parent
+                                gradient: root.artworkShade
                             }
                             Column {
                                 visible: cell.programme.showTitle
@@ -394,43 +401,46 @@ FocusScope {
                         color: Theme.primary
                     }
 
-                    Rectangle {
-                        objectName: "epg-focused-title"
-                        visible: row.focusedTitle.title !== undefined
-                        x: row.focusedTitle.x ?? 0
-                        y: 5
-                        width: row.focusedTitle.width ?? 0
-                        height: card.implicitHeight + 16
-                        radius: 7
-                        color: Theme.surfaceContainerHighest
-                        border.width: 1.5
-                        border.color: Theme.primary
-                        Accessible.ignored: true
-                        Column {
-                            id: card
-                            x: 11
-                            y: 8
-                            width: parent.width - 22
-                            spacing: 4
-                            Text {
-                                objectName: "epg-focused-title-text"
-                                width: parent.width
-                                text: row.focusedTitle.title ?? ""
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                                font.pixelSize: 13
-                                font.weight: Font.DemiBold
-                                color: Theme.text
-                            }
-                            Text {
-                                width: parent.width
-                                text: row.focusedTitle.timeText ?? ""
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                font.pixelSize: 11
-                                color: Theme.mutedText
+                    // The focused title card exists only on the row that shows one.
+                    Loader {
+                        active: row.focusedTitle.title !== undefined
+                        sourceComponent: Rectangle {
+                            objectName: "epg-focused-title"
+                            x: row.focusedTitle.x ?? 0
+                            y: 5
+                            width: row.focusedTitle.width ?? 0
+                            height: card.implicitHeight + 16
+                            radius: 7
+                            color: Theme.surfaceContainerHighest
+                            border.width: 1.5
+                            border.color: Theme.primary
+                            Accessible.ignored: true
+                            Column {
+                                id: card
+                                x: 11
+                                y: 8
+                                width: parent.width - 22
+                                spacing: 4
+                                Text {
+                                    objectName: "epg-focused-title-text"
+                                    width: parent.width
+                                    text: row.focusedTitle.title ?? ""
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                    color: Theme.text
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: row.focusedTitle.timeText ?? ""
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 11
+                                    color: Theme.mutedText
+                                }
                             }
                         }
                     }

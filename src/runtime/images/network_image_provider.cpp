@@ -219,6 +219,7 @@ NetworkImageResponse::NetworkImageResponse()
     : delivery_(std::make_shared<ImageDelivery>(
           [this](const QImage& image, const QString& error) { complete(image, error); })) {}
 
+// No delivery runs once this returns (it waits for one under way).
 NetworkImageResponse::~NetworkImageResponse() { delivery_->cancel(); }
 
 QQuickTextureFactory* NetworkImageResponse::textureFactory() const {
@@ -234,19 +235,30 @@ QString NetworkImageResponse::errorString() const {
 
 void NetworkImageResponse::cancel() {
   delivery_->cancel();
-  finishOnce();
+  if (QThread::currentThread() == thread()) {
+    finishNow();
+  } else {
+    finishLater();
+  }
 }
 
+// Runs inside the delivery, which the destructor waits for: the response is
+// alive while the finish is posted, and a finish still waiting when the
+// reader deletes the response goes with it.
 void NetworkImageResponse::complete(const QImage& image, const QString& error) {
   {
     std::lock_guard lock(mutex_);
     image_ = image;
     error_ = image.isNull() && error.isEmpty() ? loadFailure() : error;
   }
-  finishOnce();
+  finishLater();
 }
 
-void NetworkImageResponse::finishOnce() {
+void NetworkImageResponse::finishLater() {
+  QMetaObject::invokeMethod(this, &NetworkImageResponse::finishNow, Qt::QueuedConnection);
+}
+
+void NetworkImageResponse::finishNow() {
   if (!finished_.exchange(true)) emit finished();
 }
 

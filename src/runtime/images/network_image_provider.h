@@ -120,6 +120,14 @@ class NetworkImageLoader : public QObject {
 
 // One view's image: finished once with the image or an error text (which
 // never names the address), or when the view cancels it.
+//
+// Thread affinity: made, cancelled and deleted (once finished) by Qt's image
+// reader on its own thread, where finished() is always emitted. The reader
+// connects to finished() only after requestImageResponse returns, and a
+// finished() emitted from another thread before that is lost to it: the view
+// would wait for ever and the response never be deleted. So a delivery (from
+// the loader on the UI thread, or at once for a memory hit) only posts the
+// finish to the reader's event loop.
 class NetworkImageResponse : public QQuickImageResponse {
   Q_OBJECT
 
@@ -134,7 +142,8 @@ class NetworkImageResponse : public QQuickImageResponse {
 
  private:
   void complete(const QImage& image, const QString& error);
-  void finishOnce();
+  void finishLater();
+  void finishNow();
 
   mutable std::mutex mutex_;  // guards image_ and error_
   QImage image_;

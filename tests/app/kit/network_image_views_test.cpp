@@ -3,6 +3,8 @@
 // frames that keep coming while the server stalls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -192,6 +194,90 @@ TEST(NetworkImageViews, TheFillStandsInUnderARoundedPicture) {
   EXPECT_NE(pictured.pixel(80, 45), filled.pixel(80, 45)) << "the picture covers the fill";
   for (const QPoint corner : {QPoint(1, 1), QPoint(158, 88)})
     EXPECT_EQ(qAlpha(pictured.pixel(corner)), 0) << corner.x() << "," << corner.y();
+  server.stop();
+}
+
+// Cells that change their pictures every frame while the image server
+// answers slowly, as a grid scrolled fast: Qt's image reader starts and
+// drops requests all the time, some answered from memory at once, some for
+// an address that cannot be read, some dropped before their download. Nothing
+// crashes, and once the changes stop every cell shows its picture.
+constexpr auto kChurningCells = R"(
+import QtQuick
+import Ombrix.Runtime
+Grid {
+    id: grid
+    property string base
+    property int round: 0
+    columns: 12
+    Repeater {
+        model: grid.round % 5 === 2 ? 20 : 48
+        Image {
+            required property int index
+            width: 24
+            height: 24
+            asynchronous: true
+            cache: false
+            sourceSize.width: 24
+            source: grid.round % 9 === 4 && index % 5 === 0 ? ""
+                : grid.round % 7 === 3 && index % 6 === 0 ? "image://network/@"
+                : grid.round % 4 === 1 && index % 3 === 0 ? NetworkImages.source(grid.base + "gone/" + index)
+                : NetworkImages.source(grid.base + ((index * 7 + grid.round * 13) % 150) + ".jpg")
+        }
+    }
+}
+)";
+
+TEST(NetworkImageViews, CellsChangingTheirPicturesEveryFrameEndWithEveryPictureShown) {
+  const std::string jpeg = standin::generatedArtworkJpeg("cell", 48, 48);
+  std::atomic<int> served{0};
+  test::TestHttpServer server;
+  server.on("GET", "/art/*", [&](const test::RecordedRequest&) {
+    Reply reply = Reply::bytes(test::BodySource::text(jpeg), "image/jpeg");
+    reply.delay = std::chrono::milliseconds(served++ % 4 * 10);
+    return reply;
+  });
+  server.on("GET", "/art/gone/*", Reply::withStatus(404));
+  test::TempDir dir;
+  ImageCacheOptions options;
+  options.directory = dir / "ombrixImageCache";
+  ImageCacheManager cache(options);
+  DecodedImageCache memory;
+  NetworkImageLoader loader({&cache, &memory, 6});
+  const QVariantMap base{{"base", QString::fromStdString(server.url("/art/"))}};
+  const QUrl url(QStringLiteral("file:///churn.qml"));
+  // Views that go away while their requests are under way, each with the
+  // engine and the image reader it had.
+  for (int view = 0; view < 3; ++view) {
+    test::QmlEngine engine;
+    installNetworkImages(engine, loader);
+    test::QuickScene scene(engine, kChurningCells, url, 300, 100, base);
+    ASSERT_NE(scene.root(), nullptr) << scene.error().toStdString();
+    for (int round = 1; round <= 40; ++round) {
+      scene.root()->setProperty("round", round + view * 40);
+      scene.frame();
+    }
+  }
+  test::QmlEngine engine;
+  installNetworkImages(engine, loader);
+  test::QuickScene scene(engine, kChurningCells, url, 300, 100, base);
+  ASSERT_NE(scene.root(), nullptr) << scene.error().toStdString();
+  for (int round = 1; round <= 240; ++round) {
+    scene.root()->setProperty("round", round);
+    scene.frame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  constexpr int kReady = 1;  // Image.Status
+  const QList<QQuickItem*> cells = scene.root()->childItems();
+  auto shown = [&] {
+    return std::count_if(cells.begin(), cells.end(), [](QQuickItem* cell) {
+      return cell->property("status").toInt() == kReady;
+    });
+  };
+  EXPECT_TRUE(test::processEventsUntil([&] { return shown() == 48; }))
+      << shown() << " of 48 cells show their picture";
+  EXPECT_TRUE(test::processEventsUntil(
+      [&] { return loader.activeDownloads() == 0 && loader.waitingDownloads() == 0; }));
   server.stop();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QQmlEngine>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include "app/live/live_epg_grid_fixture.h"
@@ -195,6 +196,76 @@ TEST_F(LiveEpgGridScene, CellsKeepTheirItemsWhileTheWindowPansAndRowsScroll) {
   }
   rows->setProperty("contentY", 0);
   EXPECT_TRUE(test::processEventsUntil([&] { return firstRowsCells() == before; }));
+}
+
+// A wide cell with a programme image shows it behind its text; a cell
+// without one shows none, also after the row item moves to another row.
+TEST_F(LiveEpgGridScene, WideCellsShowTheirProgrammesArtwork) {
+  guide->rows["t2"][1].iconUrl = "http://img/air2.jpg";
+  load();
+  auto artworkOf = [&](const char* name) -> QQuickItem* {
+    QQuickItem* cell = scene->find(name);
+    if (!cell) return nullptr;
+    for (QQuickItem* child : cell->childItems()) {
+      if (child->objectName() == "liveEpgGridCellArtwork") return child;
+    }
+    return nullptr;
+  };
+  QQuickItem* shown = artworkOf("liveEpgGridCell_2_1");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_FALSE(shown->property("source").toUrl().isEmpty());
+  for (const char* plain : {"liveEpgGridCell_2_2", "liveEpgGridCell_3_1"}) {
+    QQuickItem* none = artworkOf(plain);
+    ASSERT_TRUE(none) << plain;
+    EXPECT_FALSE(none->isVisible()) << plain;
+    EXPECT_TRUE(none->property("source").toUrl().isEmpty()) << plain;
+  }
+}
+
+// A guide closed while its pictures load takes every picture item with it,
+// while the engine that made them (and its image reader) is there.
+TEST_F(LiveEpgGridScene, AClosedGuideLeavesNoPictureBehind) {
+  for (int i = 0; i < 200; ++i) {
+    guide->rows["t" + std::to_string(i)][1].iconUrl = "http://127.0.0.1:9/p" + std::to_string(i);
+  }
+  load();
+  QQuickItem* rows = scene->find("liveEpgGridRows");
+  ASSERT_TRUE(rows);
+  std::vector<QPointer<QQuickItem>> pictures;
+  std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+    if (item->objectName() == QLatin1String("liveEpgGridCellArtwork")) pictures.emplace_back(item);
+    for (QQuickItem* child : item->childItems()) collect(child);
+  };
+  for (double y : {0.0, 600.0, 1800.0, 900.0}) {
+    rows->setProperty("contentY", y);
+    scene->frame();
+    collect(scene->window().contentItem());
+  }
+  ASSERT_FALSE(pictures.empty());
+  scene.reset();
+  EXPECT_TRUE(std::all_of(pictures.begin(), pictures.end(), [](const auto& p) { return !p; }));
+}
+
+// The pointer over a cell makes its tooltip: the title, a line break and the
+// time text.
+TEST_F(LiveEpgGridScene, ACellUnderThePointerHasItsTooltip) {
+  load();
+  QQuickItem* cell = scene->find("liveEpgGridCell_2_1");
+  ASSERT_TRUE(cell);
+  scene->frame();
+  auto tooltip = [&]() -> QObject* {
+    for (QQuickItem* child : cell->childItems()) {
+      if (QObject* made = child->property("item").value<QObject*>()) return made;
+    }
+    return nullptr;
+  };
+  EXPECT_EQ(tooltip(), nullptr);  // made only under the pointer
+  QTest::mouseMove(&scene->window(), cell->mapToScene(QPointF(20, 20)).toPoint());
+  ASSERT_TRUE(test::processEventsUntil([&] { return tooltip() != nullptr; }));
+  const QString text = tooltip()->property("text").toString();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("air2\n"))) << text.toStdString();
+  EXPECT_GT(text.size(), 5);
 }
 
 TEST_F(LiveEpgGridScene, TheHostsPaddingAndScrollPositionHoldAcrossRebuilds) {

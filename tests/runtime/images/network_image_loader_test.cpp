@@ -2,12 +2,16 @@
 
 #include <limits>
 
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include <QQuickTextureFactory>
+#include <QThread>
 
 #include "backend/routes.h"
 #include "fixtures/test_http_server.h"
@@ -261,6 +265,81 @@ TEST(NetworkImageLoader, SixDownloadsAtOnceTheNewestRequestFirst) {
   EXPECT_FALSE(outcomes[10]->done);
   EXPECT_EQ(server.requests("/slow/10").size(), 0u);
   EXPECT_EQ(images.loader.activeDownloads(), 0);
+  server.stop();
+}
+
+// Qt's image reader makes each response on its thread and connects to its
+// finished() only after requestImageResponse returned; a finished() sent from
+// another thread before that never reaches it, and the view waits for ever.
+// Each response finishes once, on the reader's thread, whether its image
+// comes from the UI thread, it fails, or it is cancelled first.
+TEST(NetworkImageProvider, ResponsesFinishOnceOnTheReaderThread) {
+  Gate gate;
+  test::TestHttpServer server;
+  server.on("GET", "/slow.jpg", gate.responder()).on("GET", "/missing.jpg", Reply::withStatus(404));
+  Images images;
+  NetworkImageProvider provider(images.loader);
+  QThread reader;
+  reader.start();
+  QObject onReader;
+  onReader.moveToThread(&reader);
+  struct Finishes {
+    std::atomic<int> count{0};
+    std::atomic<QThread*> thread{nullptr};
+  };
+  // A request as the reader makes it, and what its finished() does.
+  auto request = [&](const std::string& url, Finishes& finishes) {
+    QQuickImageResponse* response = nullptr;
+    const QString id = networkImageSource(QString::fromStdString(url)).path().mid(1);
+    QMetaObject::invokeMethod(
+        &onReader,
+        [&] {
+          response = provider.requestImageResponse(id, {300, 0});
+        },
+        Qt::BlockingQueuedConnection);
+    QObject::connect(
+        response, &QQuickImageResponse::finished, response,
+        [&finishes] {
+          finishes.thread = QThread::currentThread();
+          ++finishes.count;
+        },
+        Qt::DirectConnection);
+    return response;
+  };
+  auto onTheReader = [&](QQuickImageResponse* response, void (QQuickImageResponse::*call)()) {
+    QMetaObject::invokeMethod(
+        &onReader, [=] { (response->*call)(); }, Qt::BlockingQueuedConnection);
+  };
+
+  // In memory once the UI thread looks.
+  const std::string cached = server.url("/cached.jpg");
+  Finishes hit;
+  QQuickImageResponse* hitResponse = request(cached, hit);
+  images.memory.insert(NetworkImageLoader::memoryKey(cached, {300, 0}),
+                       QImage(300, 450, QImage::Format_RGB32));
+  Finishes missing;
+  QQuickImageResponse* missingResponse = request(server.url("/missing.jpg"), missing);
+  Finishes dropped;
+  QQuickImageResponse* droppedResponse = request(server.url("/slow.jpg"), dropped);
+  ASSERT_TRUE(test::processEventsUntil([&] { return server.requestCount() == 2; }));
+  onTheReader(droppedResponse, &QQuickImageResponse::cancel);
+  gate.openUp();
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return hit.count > 0 && missing.count > 0 && images.loader.activeDownloads() == 0; }));
+  onTheReader(hitResponse, &QQuickImageResponse::cancel);  // after its finish: nothing more
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  for (Finishes* finishes : {&hit, &missing, &dropped}) {
+    EXPECT_EQ(finishes->count, 1);
+    EXPECT_EQ(finishes->thread, &reader);
+  }
+  std::unique_ptr<QQuickTextureFactory> texture(hitResponse->textureFactory());
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->textureSize(), QSize(300, 450));
+  EXPECT_FALSE(missingResponse->errorString().isEmpty());
+  for (QQuickImageResponse* response : {hitResponse, missingResponse, droppedResponse})
+    onTheReader(response, &QObject::deleteLater);
+  reader.quit();
+  reader.wait();
   server.stop();
 }
 
