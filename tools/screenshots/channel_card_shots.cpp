@@ -119,15 +119,12 @@ bool shootChannelCards(const ShootFile& shoot) {
   overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(true));
   overrides.push_back(sourceNameMapProvider.overrideWithValue(
       std::map<std::string, std::string>{{"src-a", "Home panel"}, {"src-b", "Travel panel"}}));
-  overrides.push_back(downloadItemProvider.overrideWith(
-      state::Provider<std::optional<DownloadItem>>::family<std::string>(
-          [](state::Ref&, const std::string& id) -> std::optional<DownloadItem> {
-            if (id != "f-dl2") return std::nullopt;
-            return DownloadItem{.channelId = id,
-                                .totalBytes = 100,
-                                .downloadedBytes = 42,
-                                .status = DownloadStatus::downloading};
-          })));
+  overrides.push_back(
+      downloadItemsByChannelProvider.overrideWithValue(std::map<std::string, DownloadItem>{
+          {"f-dl2", DownloadItem{.channelId = "f-dl2",
+                                 .totalBytes = 100,
+                                 .downloadedBytes = 42,
+                                 .status = DownloadStatus::downloading}}}));
   state::ProviderContainer container(std::move(overrides));
 
   bool ok = true;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "core/home/home_artwork.h"
+#include "runtime/images/network_images.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
@@ -49,6 +50,7 @@ ChannelCardMarks channelCardMarks(const Channel& channel, const ChannelCardItemS
   }
   if (!artwork) artwork = channel.localizedPosterImage(lang);
   m.artworkUrl = artwork ? QString::fromStdString(*artwork) : QString();
+  m.artworkSource = networkImageSourceOf(m.artworkUrl);
   m.decodeCap = m.backdrop ? 3840 : 1000;
   m.coverArtwork = wideStyle && m.backdrop;
 
@@ -126,6 +128,8 @@ ChannelCardMarks channelCardMarks(const Channel& channel, const ChannelCardItemS
   if (m.showProgress) label << l10n.percentWatched(std::lround(m.progress * 100));
   m.accessibleLabel = label.join(QStringLiteral(", "));
 
+  m.overlay = m.isNew || m.comingSoon || m.showFavorite || !m.newEpisodesText.isEmpty() ||
+              m.watched || m.showProgress || !m.sourceName.isEmpty() || large || m.downloading;
   m.clockSchedule = m.live && channel.epg &&
                     (channel.epg->currentProgram || !channel.epg->futurePrograms.empty());
   return m;
@@ -159,7 +163,9 @@ QHash<int, QByteArray> channelCardRoleNames() {
           {ChannelCardDownloadTextRole, "downloadText"},
           {ChannelCardDescriptionRole, "description"},
           {ChannelCardSubtitleLineRole, "subtitleLine"},
-          {ChannelCardAccessibleLabelRole, "accessibleLabel"}};
+          {ChannelCardAccessibleLabelRole, "accessibleLabel"},
+          {ChannelCardArtworkSourceRole, "artworkSource"},
+          {ChannelCardOverlayRole, "overlay"}};
 }
 
 QVariant channelCardRoleData(const ChannelCardMarks& m, int role) {
@@ -220,6 +226,10 @@ QVariant channelCardRoleData(const ChannelCardMarks& m, int role) {
       return m.subtitleLine;
     case ChannelCardAccessibleLabelRole:
       return m.accessibleLabel;
+    case ChannelCardArtworkSourceRole:
+      return m.artworkSource;
+    case ChannelCardOverlayRole:
+      return m.overlay;
     default:
       return {};
   }

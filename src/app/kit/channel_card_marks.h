@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include "base/time/date_time.h"
@@ -40,6 +41,7 @@ struct ChannelCardMarks {
   int titleLines = 2;  // 1 for live channels
   bool live = false;
   QString artworkUrl;  // empty: the placeholder glyph
+  QUrl artworkSource;  // the image source of `artworkUrl`
   bool backdrop = false;
   int decodeCap = 1000;       // 3840 for a backdrop
   bool coverArtwork = false;  // crop to fill (a backdrop on a wide or large card)
@@ -64,6 +66,10 @@ struct ChannelCardMarks {
   QString description;   // the large card's description
   QString subtitleLine;  // the large card's line under its title
   QString accessibleLabel;
+  // Anything drawn over the artwork besides the rating: a mark, the source
+  // chip, the large card's texts or a download. Without it the card makes
+  // none of those items.
+  bool overlay = false;
   // A live channel with a current or an upcoming programme: its 30 s clock runs.
   bool clockSchedule = false;
   friend bool operator==(const ChannelCardMarks&, const ChannelCardMarks&) = default;
@@ -112,6 +118,8 @@ enum ChannelCardRole {
   ChannelCardDescriptionRole,
   ChannelCardSubtitleLineRole,
   ChannelCardAccessibleLabelRole,
+  ChannelCardArtworkSourceRole,
+  ChannelCardOverlayRole,
   kChannelCardRoleEnd,
 };
 QHash<int, QByteArray> channelCardRoleNames();

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
 
 #include "app/kit/card_scale_scope.h"
 #include "app/kit/catchup_programs_sheet.h"
@@ -112,6 +114,9 @@ ChannelCardsModel::ChannelCardsModel(Style style, Services services, QObject* pa
       cardStyle_(cardStyleOf(style)),
       services_(std::move(services)),
       tv_(PlatformUtils::isTVCached()) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    if (screen->devicePixelRatio() > 0) devicePixelRatio_ = screen->devicePixelRatio();
+  }
   connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
           &ChannelCardsModel::refreshAll);
   listenToCells();
@@ -168,7 +173,6 @@ void ChannelCardsModel::setChannels(std::vector<Channel> channels) {
     channels_.reserve(channels_.size() + std::max(channels_.size() / 2, kAppendHeadroom));
   marks_.assign(channels_.size(), std::nullopt);
   shown_.clear();
-  downloads_.clear();
   hold_.reset();
   favoritesSubscription_ = {};
   favoritesWatched_ = false;
@@ -398,7 +402,6 @@ void ChannelCardsModel::remapRows(const std::function<int(int)>& to) {
     for (const QPointer<QQuickItem>& view : card.views) {
       if (view) TvHomeFocusTracker::unregister(view);
     }
-    downloads_.erase(channels_[static_cast<size_t>(row)].id);
   }
   shown_ = std::move(shown);
   if (const int held = hold_.row(); held >= 0) hold_.follow(to(held));
@@ -549,26 +552,33 @@ int ChannelCardsModel::shownCards() const { return static_cast<int>(shown_.size(
 
 void ChannelCardsModel::cardShown(int row, QQuickItem* card) {
   if (row < 0 || row >= count()) return;
-  auto [it, fresh] = shown_.try_emplace(row);
-  it->second.views.emplace_back(card);
-  if (fresh && services_.container) {
-    const std::string id = channels_[static_cast<size_t>(row)].id;
-    it->second.download = services_.container->listen(
-        downloadItemProvider(id),
-        [this, id](const std::optional<DownloadItem>& next) {
-          // The marks were read without a download: an absent one changes nothing.
-          const auto held = downloads_.find(id);
-          if (held == downloads_.end() ? !next : next && held->second == *next) return;
-          if (next) {
-            downloads_[id] = *next;
-          } else {
-            downloads_.erase(id);
-          }
-          if (auto rows = rowsById_.find(id); rows != rowsById_.end()) refreshRows(rows->second);
-        },
-        true);
+  shown_[row].views.emplace_back(card);
+  if (card && card->window()) {
+    if (const QScreen* screen = card->window()->screen()) {
+      const qreal ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1;
+      if (ratio != devicePixelRatio_) {
+        devicePixelRatio_ = ratio;
+        emit devicePixelRatioChanged();
+      }
+    }
   }
+  watchDownloads();
   updateClock();
+}
+
+// One subscription for the whole list, from its first shown card on.
+void ChannelCardsModel::watchDownloads() {
+  if (downloadsSubscription_.isActive() || !services_.container) return;
+  downloadsSubscription_ = services_.container->listen(
+      downloadItemsByChannelProvider,
+      [this](const std::map<std::string, DownloadItem>& next) { onDownloadsChanged(next); }, true);
+}
+
+void ChannelCardsModel::onDownloadsChanged(const std::map<std::string, DownloadItem>& next) {
+  std::vector<int> rows;
+  for (const std::string& id : changedKeys(downloads_, next)) addRowsOf(rowsById_, id, rows);
+  downloads_ = next;
+  refreshRows(rows);
 }
 
 void ChannelCardsModel::cardHidden(int row, QQuickItem* card) {
@@ -580,7 +590,6 @@ void ChannelCardsModel::cardHidden(int row, QQuickItem* card) {
   if (views.size() == before) return;  // a view of an earlier list
   if (card) TvHomeFocusTracker::unregister(card);
   if (views.empty()) {
-    downloads_.erase(channels_[static_cast<size_t>(row)].id);
     shown_.erase(it);
     hold_.cancelFor(row);
   }

@@ -28,8 +28,9 @@ namespace ombrix {
 // (`channelCardRoleNames`), kept current from the shared cells narrowed to
 // the item, so that a change of one item's history, watched mark, download
 // or source name changes that row only. The views made for the rows report
-// themselves (`cardShown`, `cardHidden`): only they hold a download cell and
-// run the live clock; the marks of other rows are computed when first read.
+// themselves (`cardShown`, `cardHidden`): only they run the live clock, and
+// the list reads the downloads once a first card is shown; the marks of
+// other rows are computed when first read.
 //
 // Inputs: a tap or Enter, keypad Enter or Space activate (outside TV, on key
 // down); a secondary click, the context-menu key or Shift+F10 open the quick
@@ -53,6 +54,9 @@ class ChannelCardsModel : public QAbstractListModel {
   Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged FINAL)
   Q_PROPERTY(
       bool tickersEnabled READ tickersEnabled WRITE setTickersEnabled NOTIFY tickersEnabledChanged)
+  // The pixel ratio of the screen the cards are shown on (1 until a card is
+  // shown on a screen), read once for the whole list.
+  Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio NOTIFY devicePixelRatioChanged FINAL)
 
  public:
   enum class Style { Plain, Poster, Wide, Large };
@@ -118,6 +122,7 @@ class ChannelCardsModel : public QAbstractListModel {
   void setColumns(int columns);
   bool tickersEnabled() const { return tickersEnabled_; }
   void setTickersEnabled(bool enabled);
+  qreal devicePixelRatio() const { return devicePixelRatio_; }
   bool clockRunning() const { return clockTimer_ != nullptr; }
   int shownCards() const;
 
@@ -151,12 +156,12 @@ class ChannelCardsModel : public QAbstractListModel {
   void countChanged();
   void columnsChanged();
   void tickersEnabledChanged();
+  void devicePixelRatioChanged();
 
  private:
   using HistoryMap = std::map<std::string, WatchHistoryItem>;
   struct ShownCard {
     std::vector<QPointer<QQuickItem>> views;
-    state::ProviderSubscription download;
   };
   Clock& clock() const { return services_.clock ? *services_.clock : Clock::system(); }
   ChannelCardItemState itemState(int row) const;
@@ -182,6 +187,8 @@ class ChannelCardsModel : public QAbstractListModel {
                         const std::unordered_map<std::string, std::vector<int>>& index);
   void onIdentitiesChanged(const WatchedCardIdentityKeys& next);
   void onFavoritesChanged();
+  void watchDownloads();
+  void onDownloadsChanged(const std::map<std::string, DownloadItem>& next);
   void updateClock();
   void tick();
   void activate(int row);
@@ -210,7 +217,10 @@ class ChannelCardsModel : public QAbstractListModel {
   std::map<std::string, std::string> sourceNames_;
   std::set<std::string> favoriteKeys_;  // virtual favourites: "<tmdb id>:<type>"
   std::set<int64_t> favoriteTmdbIds_;   // favourite channels
-  std::unordered_map<std::string, DownloadItem> downloads_;
+  // Every download by channel id, once a card was shown.
+  std::map<std::string, DownloadItem> downloads_;
+  state::ProviderSubscription downloadsSubscription_;
+  qreal devicePixelRatio_ = 1;
   std::map<int, ShownCard> shown_;
   std::vector<state::ProviderSubscription> subscriptions_;
   state::ProviderSubscription favoritesSubscription_;

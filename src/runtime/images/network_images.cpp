@@ -5,7 +5,7 @@
 
 namespace ombrix {
 
-QUrl NetworkImages::source(const QString& address) const {
+QUrl networkImageSourceOf(const QString& address) {
   const QString trimmed = address.trimmed();
   if (trimmed.isEmpty()) return {};
   if (trimmed.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||

@@ -7,6 +7,12 @@
 
 namespace ombrix {
 
+// The image source of an address: an http(s) address through the image
+// cache; another address (a resource, a local file) as it is; none for an
+// empty one. What `NetworkImages.source` gives, for C++ that hands views a
+// ready source.
+QUrl networkImageSourceOf(const QString& address);
+
 // Network images for QML: `source: NetworkImages.source(model.posterUrl)`
 // loads an http(s) address through the image cache (the disk cache, its size
 // limit and the shared memory cache) instead of Qt's own network loader;
@@ -21,9 +27,8 @@ class NetworkImages : public QObject {
  public:
   explicit NetworkImages(QObject* parent = nullptr) : QObject(parent) {}
 
-  // An http(s) address through the image cache; another address (a resource,
-  // a local file) as it is; none for an empty one.
-  Q_INVOKABLE QUrl source(const QString& address) const;
+  // networkImageSourceOf.
+  Q_INVOKABLE QUrl source(const QString& address) const { return networkImageSourceOf(address); }
   // imageMemCacheWidth (image_decode.h).
   Q_INVOKABLE int decodeWidth(qreal logicalWidth, qreal devicePixelRatio,
                               int maxSourceWidth = 500) const;

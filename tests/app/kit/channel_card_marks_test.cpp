@@ -12,6 +12,7 @@
 #include "providers/source_status_cells.h"
 #include "runtime/focus/tv_home_focus_tracker.h"
 #include "runtime/focus/tv_row_focus_memory.h"
+#include "runtime/images/network_image_provider.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/card_cell_overrides.h"
 #include "support/test_support.h"
@@ -232,6 +233,9 @@ TEST(PosterCardMarks, ArtworkDownloadAndLargeTexts) {
   film.tmdbBackdropUrl.fr = "";
   const ChannelCardMarks poster = marksOf(film);
   EXPECT_EQ(poster.artworkUrl, "http://img.test/poster.jpg");
+  EXPECT_EQ(poster.artworkSource, networkImageSource("http://img.test/poster.jpg"))
+      << "the card's picture loads through the image cache";
+  EXPECT_TRUE(marksOf(posterItem("f2", "movie")).artworkSource.isEmpty());
   EXPECT_FALSE(poster.backdrop);
   EXPECT_EQ(poster.decodeCap, 1000);
   const ChannelCardMarks wide = marksOf(film, {}, ChannelCardStyle::wide);
@@ -282,6 +286,17 @@ class TestPosterHistory : public state::Notifier<std::map<std::string, WatchHist
 };
 inline const auto testPosterHistoryProvider = state::NotifierProvider<TestPosterHistory>();
 
+class TestPosterDownloads : public state::Notifier<std::map<std::string, DownloadItem>> {
+ public:
+  std::map<std::string, DownloadItem> build(state::Ref&) override { return {}; }
+  void put(const DownloadItem& item) {
+    auto next = state();
+    next[item.channelId] = item;
+    setState(std::move(next));
+  }
+};
+inline const auto testPosterDownloadsProvider = state::NotifierProvider<TestPosterDownloads>();
+
 struct PosterCards {
   FakeClock clock{kPosterNow};
   std::unique_ptr<state::ProviderContainer> container;
@@ -295,6 +310,8 @@ struct PosterCards {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(watchHistoryMapProvider.overrideWith(
         [](state::Ref& ref) { return ref.watch(testPosterHistoryProvider); }));
+    overrides.push_back(downloadItemsByChannelProvider.overrideWith(
+        [](state::Ref& ref) { return ref.watch(testPosterDownloadsProvider); }));
     test::appendQuietCardHistory(overrides, false);
     overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(multipleSources));
     overrides.push_back(sourceNameMapProvider.overrideWithValue(
@@ -316,6 +333,9 @@ struct PosterCards {
     cards = std::make_unique<ChannelCardsModel>(ChannelCardsModel::Style::Plain, s);
   }
   TestPosterHistory& history() { return container->read(testPosterHistoryProvider.notifier()); }
+  TestPosterDownloads& downloads() {
+    return container->read(testPosterDownloadsProvider.notifier());
+  }
   QVariant role(int row, ChannelCardRole role) const {
     return cards->data(cards->index(row), role);
   }
@@ -335,6 +355,42 @@ TEST(PosterCardCells, AHistoryChangeOfAnotherItemLeavesThisCardAlone) {
   EXPECT_EQ(f.role(0, ChannelCardAccessibleLabelRole), before);
   f.history().put(historyOf("b", 40, 100));
   EXPECT_EQ(changed.size(), 1) << "an equal entry changes nothing";
+}
+
+// The list reads the downloads once for all its cards, from its first shown
+// card on: a download changes its own row only, also a row not shown yet,
+// and brings the overlay layer to that card.
+TEST(PosterCardCells, ADownloadChangesItsOwnRowOnceACardIsShown) {
+  PosterCards f;
+  f.cards->setChannels(
+      {posterItem("a", "movie"), posterItem("b", "movie"), posterItem("c", "movie")});
+  EXPECT_FALSE(f.role(0, ChannelCardOverlayRole).toBool());
+  EXPECT_FALSE(f.role(1, ChannelCardOverlayRole).toBool());
+  QQuickItem card;
+  f.cards->cardShown(0, &card);
+  QSignalSpy changed(f.cards.get(), &QAbstractItemModel::dataChanged);
+  f.downloads().put(DownloadItem{.channelId = "b",
+                                 .totalBytes = 1000,
+                                 .downloadedBytes = 250,
+                                 .status = DownloadStatus::downloading});
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+  EXPECT_TRUE(f.role(1, ChannelCardDownloadingRole).toBool());
+  EXPECT_EQ(f.role(1, ChannelCardDownloadTextRole).toString(), "25%");
+  EXPECT_TRUE(f.role(1, ChannelCardOverlayRole).toBool());
+  EXPECT_FALSE(f.role(0, ChannelCardOverlayRole).toBool());
+  f.downloads().put(DownloadItem{.channelId = "c",
+                                 .totalBytes = 1000,
+                                 .downloadedBytes = 500,
+                                 .status = DownloadStatus::downloading});
+  EXPECT_EQ(changed.size(), 1) << "marks never read are computed when first read";
+  EXPECT_EQ(f.role(2, ChannelCardDownloadTextRole).toString(), "50%");
+  f.cards->cardHidden(0, &card);
+  f.downloads().put(DownloadItem{.channelId = "b",
+                                 .totalBytes = 1000,
+                                 .downloadedBytes = 1000,
+                                 .status = DownloadStatus::completed});
+  EXPECT_FALSE(f.role(1, ChannelCardDownloadingRole).toBool()) << "the list keeps listening";
 }
 
 TEST(PosterCardCells, TheSourceChipShowsWithTwoSources) {

@@ -282,7 +282,9 @@ TEST(NetworkImageViews, CellsChangingTheirPicturesEveryFrameEndWithEveryPictureS
 }
 
 // Every image element of the application's views takes its source through
-// NetworkImages.source: none goes back to Qt's own network loader.
+// NetworkImages.source: none goes back to Qt's own network loader. The poster
+// card binds the source its marks made by the same function (checked with
+// the marks).
 TEST(NetworkImageViews, EveryImageOfTheViewsGoesThroughTheImageCache) {
   const std::regex element(R"((^|\s)(Image|AnimatedImage|BorderImage)\s*\{)");
   const std::regex source(R"(^\s*source:\s*(.*)$)");
@@ -307,7 +309,10 @@ TEST(NetworkImageViews, EveryImageOfTheViewsGoesThroughTheImageCache) {
       for (std::string line; std::getline(lines, line);) {
         std::smatch bound;
         if (std::regex_match(line, bound, source)) {
-          EXPECT_NE(bound[1].str().find("NetworkImages.source("), std::string::npos)
+          const bool cardSource = entry.path().filename() == "ChannelCard.qml" &&
+                                  bound[1].str() == "card.artworkSource";
+          EXPECT_TRUE(cardSource ||
+                      bound[1].str().find("NetworkImages.source(") != std::string::npos)
               << entry.path().filename() << ": " << line;
         }
       }
