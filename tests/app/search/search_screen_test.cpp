@@ -603,6 +603,10 @@ TEST_F(SearchScene, TypeFilterPageAndOpenByKeyboardAndMouse) {
   // Only the shown layout makes cards: the TV side holds none.
   EXPECT_GT(cardViewsUnder("search-results"), 0);
   EXPECT_EQ(cardViewsUnder("tv-search-results"), 0);
+  // Down from the type filter enters the first row.
+  scene->find("searchFilterBar")->forceActiveFocus();
+  scene->tap(Qt::Key_Down);
+  EXPECT_EQ(scene->focusedName(), "searchCard-0-0") << scene->focusedName().toStdString();
 
   // The Movies chip by mouse: the grid.
   scene->click(scene->find("searchFilter-movie"));
