@@ -11,6 +11,9 @@ Column {
     id: section
     required property SearchScreenModel model
     property bool leaveToKeyboard: false
+    // The list holds the hits only while its view is the one shown: the
+    // cast alone and the cast row of the sections are never both in sight.
+    property bool shown: true
 
     function focusFirst() { list.currentIndex = 0; if (list.currentItem) list.currentItem.forceActiveFocus() }
 
@@ -28,7 +31,7 @@ Column {
             anchors.fill: parent
             cardWidth: 118
             horizontalPadding: 16
-            model: section.model.actors
+            model: section.shown ? section.model.actors : []
             onContentXChanged: if (list.contentWidth > list.width) section.model.rowScrolled(list.maxOffset - list.contentX)
             delegate: TvFocusable {
                 id: actor

@@ -66,6 +66,7 @@ Item {
             id: actorsOnly
             width: actorsScroll.width
             model: root.model
+            shown: root.view === SearchView.Results.actors
         }
     }
 
@@ -162,6 +163,7 @@ Item {
                 width: parent.width
                 visible: !root.model.loadingActors && root.model.actors.length > 0
                 model: root.model
+                shown: root.view === SearchView.Results.sections
                 leaveToKeyboard: true
             }
             SearchResultSection {

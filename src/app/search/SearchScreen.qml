@@ -211,13 +211,18 @@ Page {
                 message: page.model.errorHintText
                 onRetry: page.model.retry()
             }
-            SearchResults {
+            // Each layout makes its own results area only: the other one's
+            // rows would make and keep cards no one sees on every search.
+            BoundLoader {
                 id: results
                 width: parent.width
                 height: resultsView.height - y
-                model: page.model
-                cardScale: page.cardScale
-                onActiveFocusChanged: if (results.activeFocus) results.focusFirst()
+                active: !page.tv
+                onActiveFocusChanged: if (results.activeFocus && results.item) results.item.focusFirst()
+                sourceComponent: SearchResults {
+                    model: page.model
+                    cardScale: page.cardScale
+                }
             }
         }
     }
@@ -291,11 +296,14 @@ Page {
                     message: page.model.errorHintText
                     onRetry: page.model.retry()
                 }
-                SearchResults {
+                BoundLoader {
                     width: parent.width
                     height: parent.height - y
-                    model: page.model
-                    cardScale: page.cardScale
+                    active: page.tv
+                    sourceComponent: SearchResults {
+                        model: page.model
+                        cardScale: page.cardScale
+                    }
                 }
             }
         }

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -565,6 +566,16 @@ class SearchScene : public SearchScreen {
     QQuickItem* item = scene->find(name);
     return item && item->isVisible() && item->opacity() > 0;
   }
+  // The row card views under the item named `name`.
+  int cardViewsUnder(const char* name) {
+    const std::function<int(QQuickItem*)> count = [&](QQuickItem* item) {
+      int n = item->objectName().startsWith("searchCard-") ? 1 : 0;
+      for (QQuickItem* child : item->childItems()) n += count(child);
+      return n;
+    };
+    QQuickItem* root = scene->find(name);
+    return root ? count(root) : 0;
+  }
   void searchSettles() {
     clock.advance(SearchScreenModel::kDebounce);
     ASSERT_TRUE(test::processEventsUntil([&] { return !model->state().query.empty(); }));
@@ -589,6 +600,13 @@ TEST_F(SearchScene, TypeFilterPageAndOpenByKeyboardAndMouse) {
   EXPECT_TRUE(shown("search-section-movies"));
   EXPECT_TRUE(shown("search-section-live"));
   EXPECT_FALSE(shown("search-section-series"));
+  // Only the shown layout makes cards: the TV side holds none.
+  EXPECT_GT(cardViewsUnder("search-results"), 0);
+  EXPECT_EQ(cardViewsUnder("tv-search-results"), 0);
+  // Down from the type filter enters the first row.
+  scene->find("searchFilterBar")->forceActiveFocus();
+  scene->tap(Qt::Key_Down);
+  EXPECT_EQ(scene->focusedName(), "searchCard-0-0") << scene->focusedName().toStdString();
 
   // The Movies chip by mouse: the grid.
   scene->click(scene->find("searchFilter-movie"));

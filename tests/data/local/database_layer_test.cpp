@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "data/local/db/connection.h"
 #include "data/local/db/query_stream.h"
 #include "data/local/db/scoped_transaction.h"
@@ -31,6 +37,23 @@ TEST(DatabaseLayer, ReadersSeeOnlyCommittedStateWhileATransactionRuns) {
   EXPECT_EQ(seenInside, std::vector<int64_t>{1});
   EXPECT_EQ(seenByReaders, std::vector<int64_t>{0});
   EXPECT_EQ(countMeta(*db), 1);
+  await(db->close());
+}
+
+// Reads give way to the thread that opened the database (the UI thread);
+// writes keep its priority.
+TEST(DatabaseLayer, ReadersRunBelowTheOpeningThreadAndTheWriterAtIt) {
+  test::LocalDbFixture f;
+  auto db = f.open();
+  const auto niceOfThisThread = [] {
+    errno = 0;
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  };
+  const int opener = niceOfThisThread();
+  const int reader = await(db->read([&](db::Connection&) { return niceOfThisThread(); }));
+  const int writer = await(db->write([&](db::Connection&) { return niceOfThisThread(); }));
+  EXPECT_EQ(reader, std::min(19, opener + db::DatabaseOptions{}.readerNiceness));
+  EXPECT_EQ(writer, opener);
   await(db->close());
 }
 

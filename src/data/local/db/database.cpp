@@ -150,12 +150,15 @@ void Database::ensureStarted() {
     checkpointer_->writer = writer_.get();
   }
   for (int i = 0; i < options_.readers; ++i) {
-    readers_.push_back(std::make_unique<Worker>("db-reader-" + std::to_string(i), [options, ready] {
-      ready.get();  // readers open only after the writer has set up the schema
-      auto c = std::make_unique<Connection>(options.path);
-      if (options.setup) options.setup(*c);
-      return c;
-    }));
+    readers_.push_back(std::make_unique<Worker>(
+        "db-reader-" + std::to_string(i),
+        [options, ready] {
+          ready.get();  // readers open only after the writer has set up the schema
+          auto c = std::make_unique<Connection>(options.path);
+          if (options.setup) options.setup(*c);
+          return c;
+        },
+        options_.readerNiceness));
   }
 }
 

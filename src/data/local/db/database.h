@@ -65,6 +65,11 @@ struct DatabaseOptions {
   // commit returns without copying it. 0: SQLite's automatic checkpoint, run
   // by the committing writer inside its commit.
   int checkpointFrames = 0;
+  // How far below the opening thread (the UI thread) the readers run, in
+  // nice steps: a read competes with the frames being drawn only for what
+  // the UI thread leaves, and takes the whole processor while it waits. The
+  // writer and the checkpointer keep the opening thread's priority.
+  int readerNiceness = 10;
 };
 
 namespace detail {

@@ -1,11 +1,18 @@
 #include "data/local/db/worker.h"
 
+#include <cerrno>
+
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace ombrix::db {
 
-Worker::Worker(std::string name, Opener opener)
-    : name_(std::move(name)), opener_(std::move(opener)), thread_([this] { loop(); }) {}
+Worker::Worker(std::string name, Opener opener, int niceness)
+    : name_(std::move(name)),
+      opener_(std::move(opener)),
+      niceness_(niceness),
+      thread_([this] { loop(); }) {}
 
 Worker::~Worker() {
   {
@@ -31,6 +38,13 @@ size_t Worker::pending() const {
 
 void Worker::loop() {
   pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
+  // On Linux a thread's nice value is its own: this one only. Best effort.
+  if (niceness_ > 0) {
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (errno == 0)
+      (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), current + niceness_);
+  }
   try {
     connection_ = opener_();
   } catch (...) {

@@ -16,12 +16,14 @@ namespace ombrix::db {
 // One thread that owns one connection and runs queued jobs on it, in order.
 // The connection is opened by the thread itself before its first job; when
 // opening fails every job gets a null connection and `openError()` says why.
+// A positive `niceness` runs the thread that much below the thread that made
+// the worker (Linux nice steps), so that it yields to it under contention.
 class Worker {
  public:
   using Job = std::function<void(Connection*)>;
   using Opener = std::function<std::unique_ptr<Connection>()>;
 
-  Worker(std::string name, Opener opener);
+  Worker(std::string name, Opener opener, int niceness = 0);
   // Runs the queued jobs, closes the connection and joins the thread.
   ~Worker();
   Worker(const Worker&) = delete;
@@ -38,6 +40,7 @@ class Worker {
   void loop();
   std::string name_;
   Opener opener_;
+  int niceness_ = 0;
   std::unique_ptr<Connection> connection_;
   std::exception_ptr openError_;
   mutable std::mutex mutex_;
