@@ -66,10 +66,12 @@ struct DatabaseOptions {
   // by the committing writer inside its commit.
   int checkpointFrames = 0;
   // How far below the opening thread (the UI thread) the readers run, in
-  // nice steps: a read competes with the frames being drawn only for what
-  // the UI thread leaves, and takes the whole processor while it waits. The
-  // writer and the checkpointer keep the opening thread's priority.
-  int readerNiceness = 10;
+  // nice steps: while both want one processor a read gets about a quarter
+  // of it and the frames being drawn the rest, and a read takes the whole
+  // processor while the UI waits. Kept moderate so that reads still make
+  // headway beside other busy programs. The writer and the checkpointer keep
+  // the opening thread's priority.
+  int readerNiceness = 5;
 };
 
 namespace detail {
