@@ -47,28 +47,12 @@ std::shared_ptr<AppDatabase> openAppDatabase(state::Ref& ref, const AppDatabaseO
 inline const auto appDatabaseProvider = state::Provider<std::shared_ptr<AppDatabase>>(
     [](state::Ref& ref) { return openAppDatabase(ref, appDatabaseOptions()); });
 
-// Builds an R over the database of `ref`'s container (`R(database, args...)`)
-// that holds the database as long as it lives: an R kept by a read or write
-// that resumes after the container has closed and dropped the database meets
-// a closed database (an error) rather than a freed one.
-template <typename R, typename... Args>
-std::shared_ptr<R> makeOverDatabase(state::Ref& ref, Args&&... args) {
-  struct Held {
-    explicit Held(std::shared_ptr<AppDatabase> db, Args&&... rest)
-        : database(std::move(db)), object(*database, std::forward<Args>(rest)...) {}
-    std::shared_ptr<AppDatabase> database;
-    R object;
-  };
-  auto held = std::make_shared<Held>(ref.watch(appDatabaseProvider), std::forward<Args>(args)...);
-  return std::shared_ptr<R>(held, &held->object);
-}
-
 namespace detail {
 // A cell of one object built over the database.
 template <typename R>
 state::Provider<std::shared_ptr<R>> repositoryCell() {
   return state::Provider<std::shared_ptr<R>>(
-      [](state::Ref& ref) { return makeOverDatabase<R>(ref); });
+      [](state::Ref& ref) { return std::make_shared<R>(*ref.watch(appDatabaseProvider)); });
 }
 }  // namespace detail
 
@@ -77,7 +61,8 @@ inline const auto localSourceSyncStateRepositoryProvider =
     detail::repositoryCell<LocalSourceSyncStateRepository>();
 inline const auto localDetailCacheRepositoryProvider =
     state::Provider<std::shared_ptr<LocalDetailCacheRepository>>([](state::Ref& ref) {
-      return makeOverDatabase<LocalDetailCacheRepository>(ref, Clock::system(),
+      return std::make_shared<LocalDetailCacheRepository>(*ref.watch(appDatabaseProvider),
+                                                          Clock::system(),
                                                           LocalDetailCacheRepository::kDefaultTtl);
     });
 inline const auto localStremioCatalogCacheRepositoryProvider =
@@ -96,12 +81,14 @@ inline const auto localDataWipeServiceProvider = detail::repositoryCell<LocalDat
 // container's clock.
 inline const auto localCatalogueBrowseRepositoryProvider =
     state::Provider<std::shared_ptr<LocalCatalogueBrowseRepository>>([](state::Ref& ref) {
-      return makeOverDatabase<LocalCatalogueBrowseRepository>(ref, ref.clock());
+      return std::make_shared<LocalCatalogueBrowseRepository>(*ref.watch(appDatabaseProvider),
+                                                              ref.clock());
     });
 // The cross-process catalogue sync lease, on the container's clock.
 inline const auto localCatalogueSyncRuntimeRepositoryProvider =
     state::Provider<std::shared_ptr<LocalCatalogueSyncRuntimeRepository>>([](state::Ref& ref) {
-      return makeOverDatabase<LocalCatalogueSyncRuntimeRepository>(ref, ref.clock());
+      return std::make_shared<LocalCatalogueSyncRuntimeRepository>(*ref.watch(appDatabaseProvider),
+                                                                   ref.clock());
     });
 
 // The (status, signed-in user id) pair that the guide refresh service is

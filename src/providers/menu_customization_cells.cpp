@@ -17,7 +17,7 @@ namespace ombrix {
 
 const state::Provider<std::shared_ptr<AppMetaStorage>> menuCustomizationAppMetaProvider(
     [](state::Ref& ref) -> std::shared_ptr<AppMetaStorage> {
-      return makeOverDatabase<AppMetaTableStorage>(ref);
+      return std::make_shared<AppMetaTableStorage>(*ref.watch(appDatabaseProvider));
     },
     state::ProviderOptions{}.named("menuCustomizationAppMetaProvider"));
 

@@ -36,7 +36,9 @@ namespace ombrix {
 
 const state::Provider<std::shared_ptr<LocalCatalogueSearchRepository>>
     localCatalogueSearchRepositoryProvider(
-        [](state::Ref& ref) { return makeOverDatabase<LocalCatalogueSearchRepository>(ref); },
+        [](state::Ref& ref) {
+          return std::make_shared<LocalCatalogueSearchRepository>(*ref.watch(appDatabaseProvider));
+        },
         state::ProviderOptions{}.named("localCatalogueSearchRepositoryProvider"));
 
 const state::NotifierProvider<SearchNotifier> searchProvider(

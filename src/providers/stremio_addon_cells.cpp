@@ -226,7 +226,9 @@ const state::Provider<std::shared_ptr<StremioAddonClient>> stremioAddonClientPro
 
 const state::Provider<std::shared_ptr<LocalStremioAddonRepository>>
     localStremioAddonRepositoryProvider(
-        [](state::Ref& ref) { return makeOverDatabase<LocalStremioAddonRepository>(ref); },
+        [](state::Ref& ref) {
+          return std::make_shared<LocalStremioAddonRepository>(*ref.watch(appDatabaseProvider));
+        },
         state::ProviderOptions{}.named("localStremioAddonRepositoryProvider"));
 
 const state::Provider<std::shared_ptr<AsyncMutex>> addonCacheWriteMutexProvider(

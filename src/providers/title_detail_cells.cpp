@@ -291,6 +291,10 @@ QCoro::Task<ChannelDetailRef> loadChannelDetail(state::Ref& ref, std::string cha
 }
 
 QCoro::Task<json> loadOmbrixDetail(state::Ref& ref, DetailKey key) {
+  // The cache holds its database by reference: held here too, a response
+  // that arrives after the container has ended meets a closed database (an
+  // error) instead of a freed one.
+  const std::shared_ptr<AppDatabase> database = ref.read(appDatabaseProvider);
   std::shared_ptr<LocalDetailCacheRepository> cache = ref.read(localDetailCacheRepositoryProvider);
   std::optional<json> cached;
   try {

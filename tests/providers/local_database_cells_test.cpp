@@ -5,7 +5,6 @@
 #include "providers/epg_preview_cells.h"
 #include "providers/epg_refresh_cells.h"
 #include "providers/local_database_cells.h"
-#include "runtime/platform/async_gate.h"
 
 namespace ombrix {
 namespace {
@@ -37,7 +36,7 @@ struct DatabaseCellsTest : ::testing::Test {
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   ~DatabaseCellsTest() override {
-    if (container && !container->isDisposed()) await(container->dispose());
+    if (!container->isDisposed()) await(container->dispose());
   }
   AppDatabaseOptions options() {
     AppDatabaseOptions o;
@@ -78,39 +77,6 @@ TEST_F(DatabaseCellsTest, EveryCellSharesOneDatabaseThatClosesWithTheContainer) 
   await(container->dispose());
   EXPECT_TRUE(database->isClosed());
   EXPECT_EQ(databasesBuilt, 1);
-}
-
-// A write that was waiting (on the backend, say) when the window closed and
-// resumes once the container and its cells are gone.
-QCoro::Task<void> writeAfter(std::shared_ptr<AsyncGate> gate,
-                             std::shared_ptr<LocalDetailCacheRepository> cache,
-                             std::shared_ptr<LocalAppMetaRepository> appMeta) {
-  co_await waitFor(std::move(gate));
-  std::string failures;
-  try {
-    auto putting = cache->put(7, "movie", "{}");
-    co_await std::move(putting);
-  } catch (const StateError& e) {
-    failures += e.what();
-  }
-  try {
-    auto reading = appMeta->get("cache:x");
-    co_await std::move(reading);
-  } catch (const StateError& e) {
-    failures += std::string("; ") + e.what();
-  }
-  EXPECT_EQ(failures, "the database is closed; the database is closed");
-}
-
-TEST_F(DatabaseCellsTest, AWriteResumingAfterTheContainerEndsMeetsAClosedDatabase) {
-  await(container->read(localAppMetaRepositoryProvider)->put("cache:x", "1"));
-  auto gate = std::make_shared<AsyncGate>();
-  QCoro::Task<void> late = writeAfter(gate, container->read(localDetailCacheRepositoryProvider),
-                                      container->read(localAppMetaRepositoryProvider));
-  await(container->dispose());
-  container.reset();
-  gate->open();
-  await(std::move(late));
 }
 
 TEST_F(DatabaseCellsTest, GuideServiceFollowsOnlyTheSignInStatusAndUser) {
