@@ -175,7 +175,7 @@ class LiveSettingsScenes : public BackendTest {
     QQuickItem* save = scene.find("renameSave");
     ASSERT_TRUE(save);
     save->forceActiveFocus();
-    const int before = settled.count();
+    const qsizetype before = settled.count();
     scene.tap(Qt::Key_Space);
     ASSERT_TRUE(processEventsUntil([&] { return settled.count() > before; }));
     EXPECT_EQ(
