@@ -189,6 +189,7 @@ BENCHMARK(BM_BareSqliteFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a failing set-up ends the benchmark
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -120,6 +120,7 @@ struct FileSink {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a failing set-up ends the benchmark
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

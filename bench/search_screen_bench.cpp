@@ -83,6 +83,7 @@ struct SearchPage {
     scene->frame();
     scene->settle();
   }
+  // NOLINTNEXTLINE(bugprone-exception-escape): a failing dispose ends the benchmark
   ~SearchPage() {
     scene.reset();
     model.reset();

@@ -1,6 +1,7 @@
 #include "providers/catalogue_configuration_cells.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <QDebug>
@@ -16,13 +17,9 @@ namespace ombrix {
 
 namespace {
 
-KeyValueStore* configurationPrefs() {
-  try {
-    return &TokenStorage::sharedPrefs();
-  } catch (...) {
-    return nullptr;
-  }
-}
+// Held by the load that reads or writes it: the request before it may end
+// after the store has been replaced.
+std::shared_ptr<KeyValueStore> configurationPrefs() { return TokenStorage::platform().store; }
 
 // The device copy of a profile's configuration: none when absent; a copy
 // that is not a JSON object is removed.
@@ -49,7 +46,7 @@ QCoro::Task<CatalogueConfiguration> loadConfiguration(state::Ref& ref) {
   auto profiling = ref.read(currentProfileProvider.future());
   const Profile profile = co_await std::move(profiling);
   const std::string key = kCatalogueConfigurationCachePrefix + profile.id;
-  KeyValueStore* prefs = configurationPrefs();
+  const std::shared_ptr<KeyValueStore> prefs = configurationPrefs();
 
   std::optional<nlohmann::json> config;
   std::optional<int> failedStatus;
@@ -66,7 +63,7 @@ QCoro::Task<CatalogueConfiguration> loadConfiguration(state::Ref& ref) {
   }
   if (failedStatus == 404) co_return CatalogueConfiguration{};
   if (failedStatus) {
-    auto reading = cachedConfiguration(prefs, key);
+    auto reading = cachedConfiguration(prefs.get(), key);
     config = co_await std::move(reading);
   } else if (prefs) {
     auto storing = config ? prefs->set(key, config->dump()) : prefs->remove(key);

@@ -1,6 +1,8 @@
 // The catalogue configuration and the setup check against the stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backend/routes.h"
 #include "providers/catalogue_configuration_cells.h"
 #include "providers/profile_cells.h"
@@ -116,6 +118,22 @@ TEST_F(CatalogueSetup, ConfigurationAnswersAndTheirFallbacks) {
   container->invalidate(catalogueConfigurationProvider);
   EXPECT_TRUE(configuration().empty());
   EXPECT_FALSE(prefs->get(cacheKey()).has_value());
+}
+
+TEST_F(CatalogueSetup, ALoadAnsweredAfterTheStoreIsReplacedKeepsTheStoreItStartedWith) {
+  await(prefs->set(cacheKey(), configWith("Cosy").dump()));
+  backend->script("GET", configPath(), {.status = 503, .delay = std::chrono::milliseconds(300)});
+  subscriptions.push_back(container->listen(catalogueConfigurationProvider, [](const auto&) {}));
+  auto loading = container->read(catalogueConfigurationProvider.future());
+  const std::string path = configPath();
+  ASSERT_TRUE(processEventsUntil([&] {
+    const auto calls = backend->calls();
+    return std::any_of(calls.begin(), calls.end(),
+                       [&](const standin::RecordedCall& c) { return c.path == path; });
+  }));
+  // The store the load started with goes while the request is out.
+  configureStorage(std::make_shared<InMemoryKeyValueStore>());
+  EXPECT_EQ(await(std::move(loading)).collections.at(0).title, "Cosy");
 }
 
 TEST_F(CatalogueSetup, TheCheckRebuildsOnlyWhatChanged) {

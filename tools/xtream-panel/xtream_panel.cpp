@@ -81,7 +81,8 @@ class GeneratedBody {
       const std::string& block = blockAt(static_cast<size_t>(offset / kBlock));
       const size_t within = static_cast<size_t>(offset % kBlock);
       const size_t n = std::min(length, block.size() - within);
-      std::memcpy(out, block.data() + within, n);
+      // A span of bytes, not a string.
+      std::memcpy(out, block.data() + within, n);  // NOLINT(bugprone-not-null-terminated-result)
       out += n;
       offset += n;
       length -= n;

@@ -308,7 +308,7 @@ void splitLayer(const QImage& image, QImage& opaque, QImage& edges) {
       if (!r && y + 1 < h) r = differs(c, at(x, y + 1));
       if (!r && x > 0) r = differs(c, at(x - 1, y));
       if (!r && y > 0) r = differs(c, at(x, y - 1));
-      rough[static_cast<size_t>(y) * w + x] = r;
+      rough[static_cast<size_t>(y) * w + x] = static_cast<char>(r);
     }
   // Within `reach` pixels of a rough one.
   const auto near = [&](int x, int y, int reach) {
@@ -639,9 +639,11 @@ void SmartAvatarPainter::renderLayers(const QTransform& boxToDevice) {
     image = layerImage(cloudArea.size());
     QPainter lp(&image);
     lp.setRenderHint(QPainter::Antialiasing);
-    lp.setTransform(boxToDevice * QTransform::fromTranslate(
-                                      -cloudArea.x(), -cloudArea.y() + static_cast<double>(k) /
-                                                                           cloudPhases_.size()));
+    lp.setTransform(
+        boxToDevice *
+        QTransform::fromTranslate(
+            -cloudArea.x(),
+            -cloudArea.y() + static_cast<double>(k) / static_cast<double>(cloudPhases_.size())));
     lp.fillPath(cloudPath(), QBrush(op(cloudFill_, 1)));
     QPen edge = cloudPen_;
     edge.setColor(op(palette_.accent, 0.82));

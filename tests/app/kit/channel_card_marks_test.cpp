@@ -585,6 +585,7 @@ TEST(PosterCardLists, AKeyedListReachesTheViewsInItsOrderAroundTheHeldCards) {
     const std::vector<Channel> next = itemsOf(c.next);
     EXPECT_EQ(f.cards->applyChannels(next), c.inPlace);
     std::vector<QString> titles;
+    titles.reserve(next.size());
     std::string ids;
     for (const Channel& item : next) titles.push_back(QString::fromStdString(item.name));
     for (const Channel& item : f.cards->channels()) ids += item.id;

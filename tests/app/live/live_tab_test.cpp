@@ -618,6 +618,10 @@ class LiveFavoritesReorder : public test::BackendTest {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
     overrides.push_back(test::appDatabaseIn(dir.path()));
+    // The favourites' source: a rebuild of the list from its device copy
+    // keeps only the favourites of the sources at hand.
+    overrides.push_back(sourcesProvider.overrideWithData(
+        ProfileScopedList<Source>(std::nullopt, {Source{.id = "s1", .isActive = true}})));
     overrides.push_back(liveDirectCategoriesProvider.overrideWith(
         [](state::Ref&) -> QCoro::Task<std::vector<CategoryWithChannels>> {
           co_return std::vector<CategoryWithChannels>{tabCategory("c1", "News")};

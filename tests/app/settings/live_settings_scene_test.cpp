@@ -147,7 +147,8 @@ class LiveSettingsScenes : public BackendTest {
     QSignalSpy settled(&model, &ChannelManagementModel::settled);
     scene.find("reorderButton")->forceActiveFocus();
     scene.tap(Qt::Key_Return);
-    ASSERT_TRUE(settled.wait(10000));
+    // The tap's own event processing may already have seen it.
+    ASSERT_TRUE(settled.count() > 0 || settled.wait(10000));
     EXPECT_EQ(sportOrder(),
               (std::map<std::string, int64_t>{{"sport0", 1}, {"sport1", 0}, {"sport2", 2}}));
 
@@ -174,7 +175,7 @@ class LiveSettingsScenes : public BackendTest {
     QQuickItem* save = scene.find("renameSave");
     ASSERT_TRUE(save);
     save->forceActiveFocus();
-    const int before = settled.count();
+    const qsizetype before = settled.count();
     scene.tap(Qt::Key_Space);
     ASSERT_TRUE(processEventsUntil([&] { return settled.count() > before; }));
     EXPECT_EQ(
@@ -198,9 +199,6 @@ TEST_F(LiveSettingsScenes, TheRouteRevealsAndHighlightsTheLiveBufferRow) {
   auto* page = qobject_cast<SettingsTargetPage*>(scene.root());
   ASSERT_TRUE(page);
   QSignalSpy revealed(page, &SettingsTargetPage::targetRevealed);
-  ASSERT_TRUE(revealed.count() > 0 || revealed.wait(10000));
-  EXPECT_EQ(revealed.last().first().toString(), "live-buffer");
-  EXPECT_GT(scene.find("settingsScroller")->property("contentY").toDouble(), 0);
   std::function<SettingsTarget*(QQuickItem*)> target = [&](QQuickItem* item) -> SettingsTarget* {
     if (auto* t = qobject_cast<SettingsTarget*>(item); t && t->targetId() == "live-buffer")
       return t;
@@ -208,7 +206,18 @@ TEST_F(LiveSettingsScenes, TheRouteRevealsAndHighlightsTheLiveBufferRow) {
       if (SettingsTarget* found = target(child)) return found;
     return nullptr;
   };
-  SettingsTarget* buffer = target(scene.root());
+  // The scene's first frames may already have ended the reveal, before the
+  // spy was there: the row's highlight (2 s) tells it too.
+  SettingsTarget* buffer = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    buffer = target(scene.root());
+    return revealed.count() > 0 || (buffer && buffer->highlighted());
+  }));
+  if (revealed.count() > 0) {
+    EXPECT_EQ(revealed.last().first().toString(), "live-buffer");
+  }
+  EXPECT_TRUE(page->revealed());
+  EXPECT_GT(scene.find("settingsScroller")->property("contentY").toDouble(), 0);
   ASSERT_TRUE(buffer);
   EXPECT_TRUE(buffer->highlighted());
   EXPECT_EQ(scene.find("settingsTitle")->property("text").toString(), "Live TV");

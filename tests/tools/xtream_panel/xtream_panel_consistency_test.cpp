@@ -180,7 +180,7 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
         archive ? kNow - 86400 * std::stoll(s["tv_archive_duration"].get<std::string>()) : kNow;
     EXPECT_LE(programmes.front().start, archiveStart);
     EXPECT_GT(programmes.front().stop, archiveStart);
-    EXPECT_GE(programmes.back().stop, kNow + 72 * 3600);
+    EXPECT_GE(programmes.back().stop, kNow + int64_t{72} * 3600);
     for (size_t i = 0; i < programmes.size(); ++i) {
       const GuideEntry& p = programmes[i];
       EXPECT_EQ(p.start % 1800, 0);
@@ -211,7 +211,7 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
     }
 
     // The live paths: an endless transport stream and a sliding HLS window.
-    const Fetched ts = fetch(panel.baseUrl(), path("live", id + ".ts"), 188 * 20);
+    const Fetched ts = fetch(panel.baseUrl(), path("live", id + ".ts"), size_t{188} * 20);
     EXPECT_EQ(ts.status, 200);
     ASSERT_GE(ts.body.size(), 188u * 20);
     EXPECT_EQ(ts.body[0], 0x47);
@@ -258,7 +258,7 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
         EXPECT_EQ(replay.body.substr(0, 1), "\x47");
       }
     }
-    for (const int64_t start : {kNow - 4 * 86400, kNow + 3600})
+    for (const int64_t start : {kNow - int64_t{4} * 86400, kNow + 3600})
       EXPECT_EQ(fetch(panel.baseUrl(),
                       path("timeshift", "30/" + std::to_string(start) + "/" + id + ".ts"))
                     .status,
@@ -321,6 +321,7 @@ TEST(PanelLists, RepeatedAndConcurrentRequestsGetTheSameBytes) {
     std::vector<Fetched> answers(4);
     {
       std::vector<std::thread> readers;
+      readers.reserve(answers.size());
       for (Fetched& answer : answers) {
         readers.emplace_back([&] { answer = fetch(panel.baseUrl(), query + action); });
       }
