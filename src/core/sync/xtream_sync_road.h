@@ -123,10 +123,10 @@ class XtreamSyncRoad {
                                               Fingerprints fingerprints,
                                               std::optional<SyncExecutionContext> execution,
                                               std::string sourceId);
-  // After spec `index`'s download is stored: stages it at once when the
+  // After download `index` is stored: stages it at once when the
   // write is sure to be streamed (see XtreamDownloads::EarlyStaging).
   void listDownloaded(XtreamDownloads& state, size_t index);
-  // Adds spec `index`'s list to the staging, started on the first call.
+  // Adds the list of download `index` to the staging, started on the first call.
   void stageList(XtreamDownloads& state, size_t index);
   QCoro::Task<void> downloadWorker(std::shared_ptr<XtreamDownloads> state);
   QCoro::Task<void> downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state, size_t index);
