@@ -29,6 +29,21 @@ namespace {
 
 using test::Reply;
 
+ImageCacheOptions cacheIn(const test::TempDir& dir) {
+  ImageCacheOptions options;
+  options.directory = dir / "ombrixImageCache";
+  return options;
+}
+
+// The image cache's disk and memory layers and the loader over them, in a
+// folder of the test's own.
+struct ImagePipeline {
+  test::TempDir dir;
+  ImageCacheManager cache{cacheIn(dir)};
+  DecodedImageCache memory;
+  NetworkImageLoader loader{{&cache, &memory, 6}};
+};
+
 constexpr auto kHeaders = R"(
 import QtQuick
 import Ombrix.Kit
@@ -49,12 +64,8 @@ TEST(NetworkImageViews, PlaceholdersWhileLoadingAndOnErrorAndAStalledServerHolds
           Reply::bytes(test::BodySource::text(standin::generatedArtworkJpeg("p", 500, 750)),
                        "image/jpeg"))
       .on("GET", "/missing.jpg", Reply::withStatus(404));
-  test::TempDir dir;
-  ImageCacheOptions options;
-  options.directory = dir / "ombrixImageCache";
-  ImageCacheManager cache(options);
-  DecodedImageCache memory;
-  NetworkImageLoader loader({&cache, &memory, 6});
+  ImagePipeline images;
+  NetworkImageLoader& loader = images.loader;
   test::QmlEngine engine;
   installNetworkImages(engine, loader);
   test::QuickScene scene(engine, kHeaders, QUrl(QStringLiteral("file:///headers.qml")), 400, 400,
@@ -105,12 +116,8 @@ TEST(NetworkImageViews, ARoundPictureIsCutToACircleAndFailsOrChangesCleanly) {
           Reply::bytes(test::BodySource::text(standin::generatedArtworkJpeg("face", 300, 450)),
                        "image/jpeg"))
       .on("GET", "/gone.jpg", Reply::withStatus(404));
-  test::TempDir dir;
-  ImageCacheOptions options;
-  options.directory = dir / "ombrixImageCache";
-  ImageCacheManager cache(options);
-  DecodedImageCache memory;
-  NetworkImageLoader loader({&cache, &memory, 6});
+  ImagePipeline images;
+  NetworkImageLoader& loader = images.loader;
   using Status = RoundNetworkImage::Status;
 
   RoundNetworkImage photo;
@@ -156,12 +163,8 @@ TEST(NetworkImageViews, TheFillStandsInUnderARoundedPicture) {
   server.on("GET", "/show.jpg",
             Reply::bytes(test::BodySource::text(standin::generatedArtworkJpeg("show", 320, 180)),
                          "image/jpeg"));
-  test::TempDir dir;
-  ImageCacheOptions options;
-  options.directory = dir / "ombrixImageCache";
-  ImageCacheManager cache(options);
-  DecodedImageCache memory;
-  NetworkImageLoader loader({&cache, &memory, 6});
+  ImagePipeline images;
+  NetworkImageLoader& loader = images.loader;
   using Status = RoundNetworkImage::Status;
 
   RoundNetworkImage art;
@@ -238,12 +241,8 @@ TEST(NetworkImageViews, CellsChangingTheirPicturesEveryFrameEndWithEveryPictureS
     return reply;
   });
   server.on("GET", "/art/gone/*", Reply::withStatus(404));
-  test::TempDir dir;
-  ImageCacheOptions options;
-  options.directory = dir / "ombrixImageCache";
-  ImageCacheManager cache(options);
-  DecodedImageCache memory;
-  NetworkImageLoader loader({&cache, &memory, 6});
+  ImagePipeline images;
+  NetworkImageLoader& loader = images.loader;
   const QVariantMap base{{"base", QString::fromStdString(server.url("/art/"))}};
   const QUrl url(QStringLiteral("file:///churn.qml"));
   // Views that go away while their requests are under way, each with the
