@@ -2,6 +2,7 @@
 // database comes back whole with the catalogue of the last finished sync,
 // and the next sync runs as usual. The killed sync runs in a child process:
 // this test binary again, running only the child test below.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 constexpr const char* kChildDirectory = "OMBRIX_KILLED_SYNC_DIR";
 constexpr const char* kChildStage = "OMBRIX_KILLED_SYNC_STAGE";
 constexpr const char* kChildMode = "OMBRIX_KILLED_SYNC_MODE";
+// "live,movies,series" to run the test on a larger panel by hand (the child
+// inherits it), e.g. "100000,300000,100000".
+constexpr const char* kPanelSizes = "OMBRIX_KILLED_SYNC_PANEL";
 
 // Large enough for the bulk publication (indexes, full text and browse
 // orders rebuilt whole), small enough for a test.
@@ -31,7 +35,20 @@ XtreamPanelOptions largePanel(uint64_t seed) {
   o.movieCount = 16000;
   o.seriesCount = 4000;
   o.categoryCount = 40;
+  if (const char* sizes = std::getenv(kPanelSizes)) {
+    unsigned long long live = 0, movies = 0, series = 0;
+    if (std::sscanf(sizes, "%llu,%llu,%llu", &live, &movies, &series) == 3) {
+      o.liveCount = live;
+      o.movieCount = movies;
+      o.seriesCount = series;
+    }
+  }
   return o;
+}
+
+int64_t panelItems() {
+  const XtreamPanelOptions o = largePanel(1);
+  return static_cast<int64_t>(o.liveCount + o.movieCount + o.seriesCount);
 }
 
 // The sync engine over the database in `directory`.
@@ -134,7 +151,7 @@ TEST(KilledSync, LeavesTheLastCatalogueWholeAndTheNextSyncRuns) {
     Engine engine(dir.path());
     XtreamPanel panel(largePanel(1));
     engine.backend.xtream(panel.baseUrl());
-    EXPECT_EQ(engine.sync().items, 26000);
+    EXPECT_EQ(engine.sync().items, panelItems());
   }
   {
     db::Connection c((dir.path() / "data" / kLocalDatabaseFileName).string());
@@ -163,7 +180,7 @@ TEST(KilledSync, LeavesTheLastCatalogueWholeAndTheNextSyncRuns) {
     ASSERT_TRUE(child.waitForStarted());
     const bool arrived = processEventsUntil(
         [&] { return fs::exists(reached) || child.state() == QProcess::NotRunning; },
-        std::chrono::seconds(120));
+        std::chrono::seconds(std::getenv(kPanelSizes) ? 900 : 120));
     EXPECT_TRUE(arrived && fs::exists(reached)) << child.readAllStandardOutput().toStdString();
     child.kill();  // SIGKILL
     child.waitForFinished();
@@ -178,12 +195,12 @@ TEST(KilledSync, LeavesTheLastCatalogueWholeAndTheNextSyncRuns) {
   XtreamPanel panel(largePanel(2));
   engine.backend.xtream(panel.baseUrl());
   const SyncResult next = engine.sync();
-  EXPECT_EQ(next.items, 26000);
+  EXPECT_EQ(next.items, panelItems());
   db::Connection c((dir.path() / "data" / kLocalDatabaseFileName).string());
   EXPECT_EQ(integrityOf(c), "ok");
   const std::vector<std::string> after = catalogueOf(c);
   EXPECT_NE(after, before);
-  EXPECT_EQ(after[0].substr(0, after[0].find(' ')), "26000");
+  EXPECT_EQ(after[0].substr(0, after[0].find(' ')), std::to_string(panelItems()));
 }
 
 }  // namespace
