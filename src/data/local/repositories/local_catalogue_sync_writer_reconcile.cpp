@@ -6,6 +6,7 @@
 // read that narrow table instead of the wide staged rows. A first load into a
 // (nearly) empty table writes without secondary indexes and builds them after.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -40,6 +41,19 @@ namespace {
 constexpr db::ColumnInfo kSourceOrder =
     db::columnOf(localChannelsTable, &LocalChannelsRowPatch::sourceOrder);
 static_assert(!kSourceOrder.name.empty());
+
+// Every column `changedItemAssignments` writes.
+constexpr auto kUpdatedColumns = [] {
+  std::array<std::string_view, kProviderNameColumns.size() + kProviderStreamColumns.size() + 4>
+      out{};
+  size_t n = 0;
+  for (const auto& column : kProviderNameColumns) out[n++] = column.name;
+  for (const auto& column : kProviderStreamColumns) out[n++] = column.name;
+  for (std::string_view name : {"tmdb_id", "tmdb_validated_at", "updated_at", "content_hash"}) {
+    out[n++] = name;
+  }
+  return out;
+}();
 
 // The changed items one statement of a re-sync writes.
 constexpr int64_t kChangedItemsPerStatement = 4096;
@@ -481,8 +495,18 @@ DeferredIndexes deferChannelIndexes(Reconciliation& r) {
   // So does a write that changes most of the table: an index rebuilt in key
   // order costs less than one kept up to date at a random place per row.
   const bool most = r.firstLoad ? r.rowsBefore < r.captured : rewritesMostRows(r);
-  if (most) channelIndexes = dropSecondaryIndexes(c, "local_channels");
-  return channelIndexes;
+  if (!most) return channelIndexes;
+  if (!r.updateByRowid || r.summary.added >= kBulkBrowseRows) {
+    return dropSecondaryIndexes(c, "local_channels");
+  }
+  // Stored items rewritten by row id leave the entries of an index on none of
+  // the columns they write as they are, and the few new items are added to
+  // it: such an index stays.
+  return dropSecondaryIndexes(c, "local_channels", [](const std::string& sql) {
+    return std::none_of(
+        kUpdatedColumns.begin(), kUpdatedColumns.end(),
+        [&sql](std::string_view column) { return sql.find(column) != std::string::npos; });
+  });
 }
 
 // A write of a large share of the catalogue regroups the browse orders and
