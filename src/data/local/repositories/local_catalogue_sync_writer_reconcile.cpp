@@ -585,9 +585,9 @@ constexpr const char* kNow = "(SELECT CAST(strftime('%s','now') AS INTEGER))";
 // The changed items paired with a stored item rewrite that row, found by its
 // row id, in place: an upsert would first try to insert each as a new row
 // and only meet the stored one as a conflict. Needs UPDATE ... FROM and every
-// stored item paired by at most one changed item. No constraint a failing
-// statement would have to undo itself for: whatever fails rolls the whole
-// publication back.
+// stored item paired by at most one changed item. OR FAIL: a statement that
+// fails keeps what it wrote rather than undoing itself, so it needs no copy
+// of the pages it changes; the failure rolls the whole publication back.
 void updatePairedItems(Reconciliation& r) {
   const std::string staged = columnNameList(kStagedChannelColumns, "s.");
   runPerSlice(r, "changed AND stored_rowid IS NOT NULL", [&](const std::string& range) {
