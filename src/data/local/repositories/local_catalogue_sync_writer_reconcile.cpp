@@ -6,10 +6,13 @@
 // read that narrow table instead of the wide staged rows. A first load into a
 // (nearly) empty table writes without secondary indexes and builds them after.
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -38,6 +41,19 @@ namespace {
 constexpr db::ColumnInfo kSourceOrder =
     db::columnOf(localChannelsTable, &LocalChannelsRowPatch::sourceOrder);
 static_assert(!kSourceOrder.name.empty());
+
+// Every column `changedItemAssignments` writes.
+constexpr auto kUpdatedColumns = [] {
+  std::array<std::string_view, kProviderNameColumns.size() + kProviderStreamColumns.size() + 4>
+      out{};
+  size_t n = 0;
+  for (const auto& column : kProviderNameColumns) out[n++] = column.name;
+  for (const auto& column : kProviderStreamColumns) out[n++] = column.name;
+  for (std::string_view name : {"tmdb_id", "tmdb_validated_at", "updated_at", "content_hash"}) {
+    out[n++] = name;
+  }
+  return out;
+}();
 
 // The changed items one statement of a re-sync writes.
 constexpr int64_t kChangedItemsPerStatement = 4096;
@@ -208,6 +224,11 @@ struct StagedSummary {
   bool otherSource = false;
   std::vector<LiveKey> live;
   std::map<std::string, int64_t> paired;
+  // New items among the changed ones (paired with no stored item).
+  int64_t added = 0;
+  // Two changed items pair with one stored item: only an upsert in parser id
+  // order writes them as a re-sync always has.
+  bool changedPairsShared = false;
 };
 
 LiveKey liveKeyAt(const db::Statement& read, int column) {
@@ -223,6 +244,7 @@ StagedSummary summarizeStaged(db::Connection& c) {
     std::vector<int64_t> storedRowids;  // of the source's stored items paired
   };
   std::vector<Tally> tally;
+  std::vector<int64_t> changedRowids;  // of the stored items changed items pair with
   db::Statement read = c.prepareUncached(
       "SELECT type,changed,other_source,live_category_order,live_wire_order,stored_order,"
       "stored_rowid FROM _local_sync_staged_items ORDER BY parser_id");
@@ -232,7 +254,14 @@ StagedSummary summarizeStaged(db::Connection& c) {
         std::find_if(tally.begin(), tally.end(), [type](const auto& t) { return t.type == type; });
     if (it == tally.end()) it = tally.insert(tally.end(), Tally{std::string(type)});
     ++it->count;
-    if (read.columnInt(1) != 0) ++out.changed;
+    if (read.columnInt(1) != 0) {
+      ++out.changed;
+      if (read.columnIsNull(6)) {
+        ++out.added;
+      } else {
+        changedRowids.push_back(read.columnInt(6));
+      }
+    }
     if (read.columnInt(2) != 0) {
       out.otherSource = true;
     } else if (!read.columnIsNull(6)) {
@@ -249,6 +278,9 @@ StagedSummary summarizeStaged(db::Connection& c) {
     out.paired[t.type] = static_cast<int64_t>(
         std::unique(t.storedRowids.begin(), t.storedRowids.end()) - t.storedRowids.begin());
   }
+  std::sort(changedRowids.begin(), changedRowids.end());
+  out.changedPairsShared =
+      std::adjacent_find(changedRowids.begin(), changedRowids.end()) != changedRowids.end();
   return out;
 }
 
@@ -350,6 +382,11 @@ struct Reconciliation {
   db::SqlArgs guardArgs;
   std::string guard;
   int64_t captured = 0;
+  // The changed items paired with a stored item are written by row id
+  // (`updatePairedItems`), the new ones by an upsert.
+  bool updateByRowid = false;
+  // The changed items' keys are in _local_sync_changed_channels.
+  bool changedKeysListed = true;
   int64_t rowidBefore = 0;
   int64_t rowsBefore = 0;  // the table's rows before the upsert (when it writes)
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -411,20 +448,39 @@ void guardEmptiedTypes(Reconciliation& r, const std::vector<std::string>& preser
   r.guard = guardedTypeClause(r.guarded);
 }
 
+// A re-sync that writes most of the table: its indexes and full text are
+// built anew rather than kept up to date row by row.
+bool rewritesMostRows(const Reconciliation& r) {
+  return !r.firstLoad && r.captured >= kBulkBrowseRows && 2 * r.captured > r.rowsBefore;
+}
+
 // The new and changed items. A first load writes every staged item and
-// keeps no list of them.
-void captureChangedItems(Reconciliation& r) {
+// keeps no list of them. Only new items need a rank.
+void captureChangedItems(Reconciliation& r, bool supportsUpdateFrom) {
   db::Connection& c = r.c;
+  r.updateByRowid = !r.firstLoad && supportsUpdateFrom && !r.summary.changedPairsShared;
   c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(r.runId));
   if (r.firstLoad) {
     writePublicationRanking(c, r.stagedItemsTable, r.runId);
     r.captured = scalarOf(c, "SELECT COUNT(*) FROM _local_sync_ranked");
   } else if (r.summary.changed > 0) {
-    r.captured = c.execute(
-        "INSERT OR IGNORE INTO _local_sync_changed_channels(run_id,type,source_local_ref) "
-        "SELECT ?,type,source_local_ref FROM _local_sync_staged_items WHERE changed",
-        db::args(r.runId));
-    if (r.captured > 0) writePublicationRanking(c, r.stagedItemsTable, r.runId);
+    if (r.updateByRowid && !r.summary.otherSource && r.summary.added == 0) {
+      // Each changed item names a stored item of its own, so the count is
+      // known; when they are most of the table their keys are never read
+      // (the full text is written anew).
+      r.captured = r.summary.changed;
+      r.rowsBefore = scalarOf(c, "SELECT COUNT(*) FROM local_channels");
+      r.changedKeysListed = !rewritesMostRows(r);
+    }
+    if (r.changedKeysListed) {
+      r.captured = c.execute(
+          "INSERT OR IGNORE INTO _local_sync_changed_channels(run_id,type,source_local_ref) "
+          "SELECT ?,type,source_local_ref FROM _local_sync_staged_items WHERE changed",
+          db::args(r.runId));
+    }
+    if (r.captured > 0 && (!r.updateByRowid || r.summary.added > 0)) {
+      writePublicationRanking(c, r.stagedItemsTable, r.runId);
+    }
   }
 }
 
@@ -438,10 +494,19 @@ DeferredIndexes deferChannelIndexes(Reconciliation& r) {
   r.rowsBefore = scalarOf(c, "SELECT COUNT(*) FROM local_channels");
   // So does a write that changes most of the table: an index rebuilt in key
   // order costs less than one kept up to date at a random place per row.
-  const bool most = r.firstLoad ? r.rowsBefore < r.captured
-                                : r.captured >= kBulkBrowseRows && 2 * r.captured > r.rowsBefore;
-  if (most) channelIndexes = dropSecondaryIndexes(c, "local_channels");
-  return channelIndexes;
+  const bool most = r.firstLoad ? r.rowsBefore < r.captured : rewritesMostRows(r);
+  if (!most) return channelIndexes;
+  if (!r.updateByRowid || r.summary.added >= kBulkBrowseRows) {
+    return dropSecondaryIndexes(c, "local_channels");
+  }
+  // Stored items rewritten by row id leave the entries of an index on none of
+  // the columns they write as they are, and the few new items are added to
+  // it: such an index stays.
+  return dropSecondaryIndexes(c, "local_channels", [](const std::string& sql) {
+    return std::none_of(
+        kUpdatedColumns.begin(), kUpdatedColumns.end(),
+        [&sql](std::string_view column) { return sql.find(column) != std::string::npos; });
+  });
 }
 
 // A write of a large share of the catalogue regroups the browse orders and
@@ -453,11 +518,12 @@ bool suspendBrowseNotesForBulkWrite(Reconciliation& r) {
 }
 
 // The last parser id of each slice of kChangedItemsPerStatement changed
-// items, in parser id order (the last slice may be shorter).
-std::vector<std::string> changedSliceEnds(db::Connection& c) {
+// items that `filter` selects, in parser id order (the last slice may be
+// shorter).
+std::vector<std::string> changedSliceEnds(db::Connection& c, const std::string& filter) {
   std::vector<std::string> ends;
-  db::Statement read = c.prepareUncached(
-      "SELECT parser_id FROM _local_sync_staged_items WHERE changed ORDER BY parser_id");
+  db::Statement read = c.prepareUncached("SELECT parser_id FROM _local_sync_staged_items WHERE " +
+                                         filter + " ORDER BY parser_id");
   int64_t n = 0;
   std::string last;
   while (read.step()) {
@@ -468,28 +534,85 @@ std::vector<std::string> changedSliceEnds(db::Connection& c) {
   return ends;
 }
 
-// Upsert the new and changed items in publication order. A stored item
-// keeps its order; a new live item takes its rank among the live ones.
-void upsertChangedItems(Reconciliation& r) {
-  if (r.captured <= 0) return;
+// Runs `sql` once per slice of the changed items that `filter` selects, with
+// the slice's range of parser ids in ?2 (and ?3): stored rows are rewritten
+// in place, and a statement inside the publication's transaction keeps, until
+// it ends, a copy of every stored page it changes (to undo itself should it
+// fail): one statement over every changed item would copy most of the table.
+// Statements of a slice of the parser ids each touch a stretch of the table
+// (a first load stored the items in parser id order).
+void runPerSlice(Reconciliation& r, const std::string& filter,
+                 const std::function<std::string(const std::string& range)>& sql) {
+  const std::vector<std::string> ends = changedSliceEnds(r.c, filter);
+  for (size_t i = 0; i < ends.size(); ++i) {
+    if (i == 0) {
+      r.c.execute(sql(" AND m.parser_id <= ?2"), db::args(r.runId, ends[i]));
+    } else {
+      r.c.execute(sql(" AND m.parser_id > ?2 AND m.parser_id <= ?3"),
+                  db::args(r.runId, ends[i - 1], ends[i]));
+    }
+  }
+}
+
+// What a write of a stored item takes of the incoming one (named `incoming`
+// in the statement): the provider's values, a TMDB id only when it brings
+// one (a new one clears the validation), the content hash; `updatedAt` is
+// the time of the write.
+std::string changedItemAssignments(const std::string& incoming, const std::string& updatedAt) {
   std::string sets;
   auto assign = [&](const std::string& assignment) {
     if (!sets.empty()) sets += ',';
     sets += assignment;
   };
-  assign(takeIncomingValues(kProviderNameColumns));
-  assign(
-      "tmdb_validated_at=CASE WHEN excluded.tmdb_id IS NOT NULL AND excluded.tmdb_id IS NOT "
-      "local_channels.tmdb_id THEN NULL ELSE local_channels.tmdb_validated_at END");
-  assign("tmdb_id=COALESCE(excluded.tmdb_id,local_channels.tmdb_id)");
-  assign(takeIncomingValues(kProviderStreamColumns));
-  assign("updated_at=excluded.updated_at,content_hash=excluded.content_hash");
+  auto takeIncoming = [&](std::span<const db::ColumnInfo> columns) {
+    for (const auto& column : columns) {
+      const std::string name(column.name);
+      assign(name + "=" + incoming + "." + name);
+    }
+  };
+  takeIncoming(kProviderNameColumns);
+  assign("tmdb_validated_at=CASE WHEN " + incoming + ".tmdb_id IS NOT NULL AND " + incoming +
+         ".tmdb_id IS NOT local_channels.tmdb_id THEN NULL ELSE local_channels.tmdb_validated_at "
+         "END");
+  assign("tmdb_id=COALESCE(" + incoming + ".tmdb_id,local_channels.tmdb_id)");
+  takeIncoming(kProviderStreamColumns);
+  assign("updated_at=" + updatedAt + ",content_hash=" + incoming + ".content_hash");
+  return sets;
+}
+
+constexpr const char* kNow = "(SELECT CAST(strftime('%s','now') AS INTEGER))";
+
+// The changed items paired with a stored item rewrite that row, found by its
+// row id, in place: an upsert would first try to insert each as a new row
+// and only meet the stored one as a conflict. Needs UPDATE ... FROM and every
+// stored item paired by at most one changed item. OR FAIL: a statement that
+// fails keeps what it wrote rather than undoing itself, so it needs no copy
+// of the pages it changes; the failure rolls the whole publication back.
+void updatePairedItems(Reconciliation& r) {
+  const std::string staged = columnNameList(kStagedChannelColumns, "s.");
+  runPerSlice(r, "changed AND stored_rowid IS NOT NULL", [&](const std::string& range) {
+    return "UPDATE OR FAIL local_channels SET " + changedItemAssignments("u", kNow) +
+           " FROM (SELECT m.stored_rowid," + staged +
+           ",s.content_hash FROM _local_sync_staged_items m CROSS JOIN " + r.stagedItemsTable +
+           " s ON s.run_id = ?1 AND s.parser_id = m.parser_id WHERE m.changed AND m.stored_rowid "
+           "IS NOT NULL" +
+           range + ") AS u WHERE local_channels.rowid = u.stored_rowid AND (" +
+           channelChangedPredicate("u", "local_channels") + ")";
+  });
+}
+
+// Upsert the new and changed items in publication order. A stored item
+// keeps its order; a new live item takes its rank among the live ones.
+void upsertChangedItems(Reconciliation& r) {
+  if (r.captured <= 0) return;
   // The staged values, but the order: a new item's rank.
   std::string stagedValues;
   for (const auto& col : kStagedChannelColumns) {
     if (!stagedValues.empty()) stagedValues += ',';
     stagedValues += col.name == kSourceOrder.name ? "r.new_order" : "s." + std::string(col.name);
   }
+  const bool byRowid = r.updateByRowid;
+  const std::string changed = byRowid ? "changed AND stored_rowid IS NULL" : "changed";
   // Staged rows are read in key order (and the new ids arrive in that
   // order); their rank is looked up. A first load's items take their row
   // ids in that order, which the side build relies on.
@@ -499,34 +622,25 @@ void upsertChangedItems(Reconciliation& r) {
                         "s.run_id = ?1 ORDER BY s.parser_id"
                   : " FROM _local_sync_staged_items m CROSS JOIN " + r.stagedItemsTable +
                         " s ON s.run_id = ?1 AND s.parser_id = m.parser_id CROSS JOIN "
-                        "_local_sync_ranked r ON r.parser_id = m.parser_id WHERE m.changed";
+                        "_local_sync_ranked r ON r.parser_id = m.parser_id WHERE m.changed" +
+                        (byRowid ? " AND m.stored_rowid IS NULL" : "");
   auto upsert = [&](const std::string& range) {
     return "INSERT INTO local_channels(id," + columnNameList(kStagedChannelColumns) +
-           ",created_at,updated_at,content_hash) SELECT s.parser_id," + stagedValues +
-           ",(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
-           "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
-           from + range + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets +
-           " WHERE " + channelChangedPredicate("excluded", "local_channels");
+           ",created_at,updated_at,content_hash) SELECT s.parser_id," + stagedValues + "," + kNow +
+           "," + kNow + ",s.content_hash" + from + range +
+           " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " +
+           changedItemAssignments("excluded", "excluded.updated_at") + " WHERE " +
+           channelChangedPredicate("excluded", "local_channels");
   };
   if (r.firstLoad) {
     r.c.execute(upsert(""), db::args(r.runId));
     return;
   }
-  // Stored rows are rewritten in place, and a statement inside the
-  // publication's transaction keeps, until it ends, a copy of every stored
-  // page it changes (to undo itself should it fail): one statement over
-  // every changed item would copy most of the table. Statements of a slice of
-  // the parser ids each touch a stretch of the table (a first load stored
-  // the items in parser id order).
-  const std::vector<std::string> ends = changedSliceEnds(r.c);
-  for (size_t i = 0; i < ends.size(); ++i) {
-    if (i == 0) {
-      r.c.execute(upsert(" AND m.parser_id <= ?2"), db::args(r.runId, ends[i]));
-    } else {
-      r.c.execute(upsert(" AND m.parser_id > ?2 AND m.parser_id <= ?3"),
-                  db::args(r.runId, ends[i - 1], ends[i]));
-    }
+  if (byRowid) {
+    updatePairedItems(r);
+    if (r.summary.added == 0) return;
   }
+  runPerSlice(r, changed, upsert);
 }
 
 // Live items take their rank among the staged live items. A first load
@@ -815,7 +929,7 @@ void refreshReconciledFullText(Reconciliation& r) {
         "search_name FROM local_channels WHERE rowid > ? AND +source_id = ? AND search_name IS "
         "NOT NULL ORDER BY rowid",
         db::args(r.rowidBefore, r.sourceId));
-  } else if (r.deletionNeeded && r.captured >= kBulkBrowseRows && 2 * r.captured > r.rowsBefore) {
+  } else if (r.deletionNeeded && rewritesMostRows(r)) {
     // Most of the table was written: its full-text rows are written anew
     // rather than each replaced (a replaced row is first read back to take
     // its terms out of the index). The new table takes the bulk buffer (the
@@ -892,7 +1006,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
     guardEmptiedTypes(r, preservedTypes_);
     // The per-row triggers are replaced by the full-text delta below.
     SchemaMigrations::dropFts5Triggers(c);
-    captureChangedItems(r);
+    captureChangedItems(r, supportsUpdateFrom_);
     timer.lap("capture");
     DeferredIndexes channelIndexes = deferChannelIndexes(r);
     const bool bulkBrowse = suspendBrowseNotesForBulkWrite(r);

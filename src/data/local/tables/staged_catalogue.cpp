@@ -30,24 +30,34 @@ std::string takeIncomingValues(std::span<const db::ColumnInfo> columns) {
   return out;
 }
 
-DeferredIndexes dropSecondaryIndexes(db::Connection& c, const std::string& table) {
+DeferredIndexes dropSecondaryIndexes(db::Connection& c, const std::string& table,
+                                     const std::function<bool(const std::string& sql)>& keep) {
   DeferredIndexes out;
   db::ResultSet rs = c.select(
       "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql "
       "IS NOT NULL ORDER BY name",
       db::args(table));
-  const db::ResultSet statTable =
-      c.select("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'");
-  if (!statTable.empty() && !rs.empty()) {
-    out.stats = c.select(
-        "SELECT tbl, idx, stat FROM main.sqlite_stat1 WHERE tbl = ? AND idx IN (SELECT name FROM "
-        "main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL)",
-        db::args(table, table));
-  }
+  std::vector<std::string> dropped;
   for (size_t i = 0; i < rs.size(); ++i) {
-    c.execute("DROP INDEX main." + db::quoted(rs[i][0].asText()));
+    if (keep && keep(rs[i][1].asText())) continue;
+    dropped.push_back(rs[i][0].asText());
     out.sql.push_back(rs[i][1].asText());
   }
+  if (out.sql.empty()) return out;
+  const db::ResultSet statTable =
+      c.select("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'");
+  if (!statTable.empty()) {
+    db::SqlArgs args = db::args(table);
+    std::string names;
+    for (const std::string& name : dropped) {
+      names += names.empty() ? "?" : ",?";
+      args.emplace_back(name);
+    }
+    out.stats = c.select(
+        "SELECT tbl, idx, stat FROM main.sqlite_stat1 WHERE tbl = ? AND idx IN (" + names + ")",
+        args);
+  }
+  for (const std::string& name : dropped) c.execute("DROP INDEX main." + db::quoted(name));
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,7 +74,10 @@ struct DeferredIndexes {
   std::vector<std::string> sql;
   db::ResultSet stats;
 };
-DeferredIndexes dropSecondaryIndexes(db::Connection& c, const std::string& table);
+// `keep`, when given, is asked for each index's CREATE INDEX text: true keeps
+// it (kept up to date by the writes instead).
+DeferredIndexes dropSecondaryIndexes(db::Connection& c, const std::string& table,
+                                     const std::function<bool(const std::string& sql)>& keep = {});
 // Builds them again and puts their statistics back.
 void createIndexes(db::Connection& c, const DeferredIndexes& dropped);
 

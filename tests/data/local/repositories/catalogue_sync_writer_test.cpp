@@ -431,11 +431,55 @@ TEST_F(SyncWriterTest, FailuresLeaveTheCatalogueAsItWasAndNothingAttached) {
   EXPECT_EQ(test::triggerCount(*db), 3);
 }
 
+// Everything a publication writes or derives, the times of writing aside.
+std::string dump(AppDatabase& db) {
+  std::string out;
+  for (const char* sql : {
+           "SELECT rowid, * FROM local_channels ORDER BY rowid",
+           "SELECT * FROM local_categories ORDER BY id",
+           "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
+           "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
+           "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
+           "SELECT * FROM local_browse_title_state ORDER BY type, scope",
+           "SELECT * FROM local_browse_category_previews ORDER BY 1, 2, 3, 4",
+           "SELECT * FROM local_browse_category_order ORDER BY 1, 2, 3",
+           "SELECT count(*) FROM local_browse_dirty_titles",
+           "SELECT count(*) FROM local_browse_dirty_categories",
+           "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
+           "'sqlite_stat%' ORDER BY name",
+       }) {
+    const auto rs = await(db.select(sql));
+    for (size_t r = 0; r < rs.size(); ++r) {
+      for (size_t c = 0; c < rs.columns().size(); ++c) {
+        const std::string& column = rs.columns()[c];
+        if (column == "created_at" || column == "updated_at") continue;
+        out += rs.cell(r, c).debugText() + "|";
+      }
+      out += "\n";
+    }
+  }
+  // Matches and their ranks.
+  for (const char* query : {"title*", "quoted", "\"title 12\"", "ti*", "title 3*"}) {
+    const auto rs = await(db.select(
+        "SELECT rowid, channel_id, bm25(local_channels_fts) FROM local_channels_fts WHERE "
+        "local_channels_fts MATCH ? ORDER BY rank, rowid",
+        db::args(query)));
+    out += std::string(query) + ":" + std::to_string(rs.size()) + "\n";
+    for (size_t r = 0; r < rs.size(); ++r) {
+      out += rs.cell(r, 0).debugText() + "|" + rs.cell(r, 1).debugText() + "|" +
+             rs.cell(r, 2).debugText() + "\n";
+    }
+  }
+  return out;
+}
+
 // A large first load into an empty catalogue, staged with names, years, TMDB
 // ids, qualities, additions, ratings and posters that group and order the
 // titles, quotes and missing names in the full text, a large category and a
-// link to no item.
-void writeLargeScratch(const std::string& path, int items) {
+// link to no item. A later round stages the items from `first` on, and
+// changes the name, TMDB id (a new one or none), quality and poster of every
+// `changeEvery`-th.
+void writeLargeScratch(const std::string& path, int items, int first = 0, int changeEvery = 0) {
   test::ScratchCatalogue s(path);
   s.begin();
   s.category("cl", "News", "live", 0);
@@ -445,21 +489,27 @@ void writeLargeScratch(const std::string& path, int items) {
   db::Statement row = s.connection().prepare(
       "INSERT INTO channels VALUES ('src',?,'src',?,?,?,?,?,?,NULL,?,?,?,?,?,0,NULL,NULL,'mp4',0,"
       "0,?,?,?,'direct-v1')");
-  for (int i = 0; i < items; ++i) {
+  for (int i = first; i < first + items; ++i) {
+    const bool changed = changeEvery > 0 && i % changeEvery == 0;
     // Parser ids out of wire order.
     const std::string id = "p" + std::to_string(static_cast<int64_t>(i) * 7919 % 1000003);
     const char* type = i % 3 == 0 ? "live" : (i % 3 == 1 ? "movie" : "series");
-    std::string name = "Title " + std::to_string(i % 4000);
+    std::string name = (changed ? "Retitled " : "Title ") + std::to_string(i % 4000);
     if (i % 13 == 0) name = "The \"Quoted\" " + name;
     row.bindText(1, id).bindText(2, "r" + std::to_string(i)).bindInt(3, i).bindText(4, type);
     row.bindText(5, name).bindText(6, name);
     i % 11 == 0 ? row.bindNull(7) : row.bindText(7, name);
     i % 5 == 0 ? row.bindNull(8) : row.bindInt(8, 1990 + i % 30);
     const char* qualities[] = {"4K", "HD", "SD", ""};
-    row.bindText(9, qualities[i % 4]);
-    i % 2 == 0 ? row.bindNull(10) : row.bindText(10, "https://img/" + std::to_string(i % 97));
+    row.bindText(9, qualities[(i + (changed ? 1 : 0)) % 4]);
+    i % 2 == 0 ? row.bindNull(10)
+               : row.bindText(10, "https://img/" + std::to_string(i % 97 + (changed ? 1 : 0)));
     i % 3 == 0 ? row.bindNull(11) : row.bindDouble(11, (i % 50) / 5.0);
-    i % 7 == 0 ? row.bindInt(12, 100000 + i % 500) : row.bindNull(12);
+    if (i % 7 != 0 || (changed && i % 14 == 0)) {
+      row.bindNull(12);
+    } else {
+      row.bindInt(12, 100000 + i % 500 + (changed ? 1 : 0));
+    }
     i % 6 == 0 ? row.bindNull(13) : row.bindInt(13, 1600000000 + (i * 7919) % 100000);
     row.bindInt(14, i % 9).bindInt(15, items - i);
     row.run();
@@ -476,47 +526,6 @@ TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
   const std::string scratch = (dir / "large.sqlite").string();
   writeLargeScratch(scratch, kItems);
 
-  // Everything a first load writes or derives, the times of writing aside.
-  auto dump = [](AppDatabase& db) {
-    std::string out;
-    for (const char* sql : {
-             "SELECT rowid, * FROM local_channels ORDER BY rowid",
-             "SELECT * FROM local_categories ORDER BY id",
-             "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
-             "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
-             "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
-             "SELECT * FROM local_browse_title_state ORDER BY type, scope",
-             "SELECT * FROM local_browse_category_previews ORDER BY 1, 2, 3, 4",
-             "SELECT * FROM local_browse_category_order ORDER BY 1, 2, 3",
-             "SELECT count(*) FROM local_browse_dirty_titles",
-             "SELECT count(*) FROM local_browse_dirty_categories",
-             "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
-             "'sqlite_stat%' ORDER BY name",
-         }) {
-      const auto rs = await(db.select(sql));
-      for (size_t r = 0; r < rs.size(); ++r) {
-        for (size_t c = 0; c < rs.columns().size(); ++c) {
-          const std::string& column = rs.columns()[c];
-          if (column == "created_at" || column == "updated_at") continue;
-          out += rs.cell(r, c).debugText() + "|";
-        }
-        out += "\n";
-      }
-    }
-    // Matches and their ranks.
-    for (const char* query : {"title*", "quoted", "\"title 12\"", "ti*", "title 3*"}) {
-      const auto rs = await(db.select(
-          "SELECT rowid, channel_id, bm25(local_channels_fts) FROM local_channels_fts WHERE "
-          "local_channels_fts MATCH ? ORDER BY rank, rowid",
-          db::args(query)));
-      out += std::string(query) + ":" + std::to_string(rs.size()) + "\n";
-      for (size_t r = 0; r < rs.size(); ++r) {
-        out += rs.cell(r, 0).debugText() + "|" + rs.cell(r, 1).debugText() + "|" +
-               rs.cell(r, 2).debugText() + "\n";
-      }
-    }
-    return out;
-  };
   // However loaded the machine, the tables built beside are waited for.
   std::chrono::milliseconds waitLimit = std::chrono::minutes(10);
   auto publishInto = [&](test::LocalDbFixture& f, int64_t sideMinimum,
@@ -615,6 +624,55 @@ TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
             5);
   await(beside->close());
   await(inPlace->close());
+}
+
+// A re-sync writes the stored rows it changes in place by their row ids, or,
+// without UPDATE ... FROM, by an upsert: both leave the same catalogue, and
+// what the user set on an item (its TMDB validation, name, hiding) stays
+// unless the provider's TMDB id changed. Cases: every row changed; most rows
+// changed, a tenth gone and as many new; a few rows changed.
+TEST(SyncWriterChangedResync, WritingByRowIdLeavesWhatTheUpsertLeaves) {
+  constexpr int kItems = 21000;
+  struct Case {
+    const char* name;
+    int first;
+    int changeEvery;
+  };
+  for (const Case& c :
+       {Case{"every row", 0, 1}, Case{"most rows, some gone and new", kItems / 10, 1},
+        Case{"a few rows", 0, 50}}) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string before = (dir / "before.sqlite").string();
+    const std::string after = (dir / "after.sqlite").string();
+    writeLargeScratch(before, kItems);
+    writeLargeScratch(after, kItems, c.first, c.changeEvery);
+    auto publish = [](AppDatabase& db, const std::string& path, bool updateFrom) {
+      LocalCatalogueSyncWriter writer(db, {}, "src", updateFrom);
+      await(writer.begin());
+      await(writer.publishScratch(path, {}));
+      await(writer.cleanup());
+    };
+    std::vector<std::string> dumps;
+    for (bool updateFrom : {true, false}) {
+      test::LocalDbFixture f;
+      auto db = f.open();
+      publish(*db, before, updateFrom);
+      await(db->execute(
+          "UPDATE local_channels SET tmdb_validated_at = 1700000000, user_rename = 'Mine' WHERE "
+          "rowid % 7 = 0"));
+      await(db->execute("UPDATE local_channels SET is_hidden = 1 WHERE rowid % 11 = 0"));
+      publish(*db, after, updateFrom);
+      EXPECT_TRUE(test::ftsMatchesRows(*db));
+      EXPECT_EQ(test::triggerCount(*db), 3);
+      EXPECT_EQ(await(db->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
+      dumps.push_back(dump(*db));
+      await(db->close());
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+    // The changed names were written.
+    EXPECT_NE(dumps[0].find("Retitled"), std::string::npos);
+  }
 }
 
 }  // namespace
