@@ -3,7 +3,8 @@
 // into an empty database, then the re-sync of the unchanged playlist. Reports
 // the wall time, the time of each phase (download, parse, upsert, push) and
 // the peak RSS of each run. Targets: full sync under 5 s, unchanged re-sync
-// under 0.5 s, peak RSS under 400 MB.
+// under 0.5 s, peak RSS under 400 MB. The full sync also runs by difference,
+// the road a first load took before the scratch file's publication.
 //
 // OMBRIX_BENCH_PLAYLIST=FILE syncs that playlist (e.g. the side-by-side
 // harness's playlist.m3u); without it, a playlist of the same shape is
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,9 +34,16 @@ using bench::PanelProcess;
 PanelProcess* gPanel = nullptr;
 
 struct Setup : bench::SyncBenchSetup {
-  Setup()
-      : SyncBenchSetup(nlohmann::json::object(
-            {{"source_type", "m3u"}, {"url", gPanel->baseUrl() + "/playlist.m3u"}})) {}
+  // `byDifference`: a first load takes the write by difference instead of
+  // the scratch file's publication.
+  explicit Setup(bool byDifference = false)
+      : SyncBenchSetup(nlohmann::json::object({{"source_type", "m3u"},
+                                               {"url", gPanel->baseUrl() + "/playlist.m3u"}}),
+                       [byDifference](SyncOrchestratorSettings& settings) {
+                         if (byDifference) {
+                           settings.m3uScratchMinimumRows = std::numeric_limits<int64_t>::max();
+                         }
+                       }) {}
 };
 
 // Times the phases of one sync from its progress events.
@@ -66,12 +75,15 @@ class PhaseClock {
   state::StreamSubscription subscription_;
 };
 
+// A first load of the playlist: through the scratch file (the sync's own
+// road), or by difference (`state.range(0)` = 1, the road it replaced, as the
+// same run's baseline).
 void BM_M3uFullSyncIntoEmptyDatabase(benchmark::State& state) {
   int64_t rows = 0;
   double peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto setup = std::make_unique<Setup>();
+    auto setup = std::make_unique<Setup>(state.range(0) == 1);
     PhaseClock phases(*setup->orchestrator);
     bench::resetPeakRss();
     state.ResumeTiming();
@@ -86,6 +98,9 @@ void BM_M3uFullSyncIntoEmptyDatabase(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = peak;
 }
 BENCHMARK(BM_M3uFullSyncIntoEmptyDatabase)
+    ->ArgName("by_difference")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -56,6 +56,11 @@ struct SyncOrchestratorSettings {
   std::function<void(const std::string&)> debugPrint;
   // The largest playlist or Xtream list a run downloads.
   int64_t maxListDownloadBytes = kMaxListDownloadBytes;
+  // From this many rows on, a playlist whose source stores no item yet is
+  // published through a scratch file (M3uSyncRoad::publishFirstLoad); below,
+  // and on every later sync, it is written by difference.
+  int64_t m3uScratchMinimumRows = kM3uScratchMinimumRows;
+  static constexpr int64_t kM3uScratchMinimumRows = 5000;
 };
 
 // What the parts of the sync engine share: the clients, the database and its
@@ -94,6 +99,7 @@ class SyncContext {
   XtreamClientFactory xtreamClientFactory;
   std::string workspaceRoot;
   int64_t maxListDownloadBytes;
+  int64_t m3uScratchMinimumRows;
   std::function<void(const std::string&)> debugPrint;
   std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>
       enqueueMutation;

@@ -1,11 +1,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <sstream>
 
 #include "../../../tools/m3u_playlist_gen/playlist_generator.h"
+#include "data/local/repositories/catalogue_fixture.h"
 #include "sync_fixture.h"
 
 namespace ombrix::test {
@@ -198,6 +201,8 @@ TEST_F(M3uRoad, AnUnchangedPlaylistIsSkippedAndKeepsWhatTheFullRoadWrites) {
 // rows, up to the total) and stores one link per item; the larger page cache
 // it writes with ends with it.
 TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAsItStoresThem) {
+  // The write by difference: a first load of this size takes a scratch file.
+  orchestrator = makeOrchestrator(nullptr, std::numeric_limits<int64_t>::max());
   std::string playlist;
   bench_data::generatePlaylist(playlist, 22000, 7);
   serve("large.m3u", playlist);
@@ -232,6 +237,150 @@ TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAsItStoresThem) {
 
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = 'src'"), result.items);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), result.items);
+}
+
+
+// Everything a sync writes of a playlist or derives from it, the times of
+// writing aside; each item id written as its row id ("#5"), as the ids are
+// made anew by each parse.
+std::string publishedState(AppDatabase& db) {
+  std::map<std::string, std::string> ids;
+  const auto rows = await(db.select("SELECT id, rowid FROM local_channels"));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ids[rows[i][0].asText()] = "#" + std::to_string(rows[i][1].asInt());
+  }
+  std::string out;
+  for (const char* sql : {
+           "SELECT rowid, * FROM local_channels ORDER BY rowid",
+           "SELECT * FROM local_categories ORDER BY id",
+           "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
+           "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
+           "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
+           "SELECT * FROM local_browse_title_state ORDER BY type, scope",
+           "SELECT * FROM local_browse_category_previews ORDER BY 1, 2, 3, 4",
+           "SELECT * FROM local_browse_category_order ORDER BY 1, 2, 3",
+           "SELECT count(*) FROM local_browse_dirty_titles",
+           "SELECT count(*) FROM local_browse_dirty_categories",
+           "SELECT * FROM local_app_meta WHERE key LIKE '%src%' ORDER BY key",
+           "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
+           "'sqlite_stat%' ORDER BY name",
+       }) {
+    const auto rs = await(db.select(sql));
+    for (size_t r = 0; r < rs.size(); ++r) {
+      for (size_t c = 0; c < rs.columns().size(); ++c) {
+        const std::string& column = rs.columns()[c];
+        if (column == "created_at" || column == "updated_at") continue;
+        out += rs.cell(r, c).debugText() + "|";
+      }
+      out += "\n";
+    }
+  }
+  for (const char* query : {"paris*", "night", "\"gold river\"", "s*", "news"}) {
+    const auto rs = await(db.select(
+        "SELECT rowid, channel_id, bm25(local_channels_fts) FROM local_channels_fts WHERE "
+        "local_channels_fts MATCH ? ORDER BY rank, rowid",
+        db::args(query)));
+    out += std::string(query) + ":" + std::to_string(rs.size()) + "\n";
+    for (size_t r = 0; r < rs.size(); ++r) {
+      out += rs.cell(r, 0).debugText() + "|" + rs.cell(r, 1).debugText() + "|" +
+             rs.cell(r, 2).debugText() + "\n";
+    }
+  }
+  static const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  std::string named;
+  auto from = out.cbegin();
+  for (std::sregex_iterator it(out.begin(), out.end(), uuid), end; it != end; ++it) {
+    named.append(from, (*it)[0].first);
+    auto found = ids.find(it->str());
+    named += found == ids.end() ? it->str() : found->second;
+    from = (*it)[0].second;
+  }
+  named.append(from, out.cend());
+  return named;
+}
+
+// A generated playlist of every type, with a tail that mixes the types again,
+// repeats an entry, leaves a group and a name's letters out, quotes a name
+// and offers catch-up.
+std::string variedPlaylist(long entries, unsigned long long seed, const std::string& liveName) {
+  std::string playlist;
+  bench_data::generatePlaylist(playlist, entries, seed);
+  playlist +=
+      "#EXTINF:-1 tvg-id=\"tail.1\" catchup=\"default\" catchup-days=\"3\" group-title=\"FR | "
+      "News\"," +
+      liveName +
+      " Paris News\nhttp://tv.example.net/live/tail/1.ts\n"
+      "#EXTINF:-1 group-title=\"VOD | Drama\",The \"Gold River\" (2001) HD\n"
+      "http://tv.example.net/movie/tail/2.mkv\n"
+      "#EXTINF:-1,!!! ???\nhttp://tv.example.net/live/tail/3.ts\n"
+      "#EXTINF:-1 group-title=\"VOD | Drama\",The \"Gold River\" (2001) HD\n"
+      "http://tv.example.net/movie/tail/2.mkv\n"
+      "#EXTINF:-1 tvg-logo=\"http://logo.example.net/t.png\" group-title=\"Series | Kids\",Night "
+      "Squad S01 E01\nhttp://tv.example.net/series/tail/4.mp4\n";
+  return playlist;
+}
+
+// A large first load goes through the scratch file as the Xtream road's
+// lists do, and stores what the write by difference stores for the same
+// playlist; the changed playlist's re-sync then takes the write by
+// difference on either, which keeps the ids and user data the first load
+// gave.
+TEST_F(M3uRoad, AFirstLoadThroughTheScratchFileStoresWhatTheWriteByDifferenceStores) {
+  constexpr long kEntries = 21000;
+  const std::string first = variedPlaylist(kEntries, 11, "Live");
+  // Films of the first playlist renamed, some entries gone, new ones added.
+  std::string changed = variedPlaylist(kEntries - 300, 11, "Changed");
+  changed += "#EXTINF:-1 group-title=\"New\",Brand New\nhttp://tv.example.net/live/new/1.ts\n";
+
+  // The fixture's parts over the database of `files`.
+  auto reopen = [&](LocalDbFixture& files, int64_t scratchMinimumRows) {
+    orchestrator.reset();
+    await(db->close());
+    db = files.open();
+    channels = std::make_unique<LocalChannelRepository>(*db);
+    categories = std::make_unique<LocalCategoryRepository>(*db);
+    states = std::make_unique<LocalSourceSyncStateRepository>(*db);
+    orchestrator = makeOrchestrator(nullptr, scratchMinimumRows);
+    std::lock_guard lock(linesMutex);
+    lines.clear();
+  };
+  std::map<bool, std::pair<std::string, std::string>> published;
+  for (const bool scratch : {false, true}) {
+    SCOPED_TRACE(scratch ? "scratch file" : "by difference");
+    LocalDbFixture fresh;
+    reopen(fresh, scratch ? 0 : std::numeric_limits<int64_t>::max());
+    events.clear();
+
+    serve("first.m3u", first);
+    const SyncResult loaded = sync();
+    EXPECT_GT(loaded.items, kEntries - 1000);
+    EXPECT_EQ(loaded.inserted, loaded.items);
+    EXPECT_EQ(countPrinted("scratch publication done"), scratch ? 1u : 0u);
+    // The rows stored so far rise to every row.
+    int64_t told = 0;
+    for (const auto& e : events) {
+      if (e.phase != SyncPhase::upsert || !e.processed || !e.total) continue;
+      EXPECT_GE(*e.processed, told);
+      told = *e.processed;
+    }
+    EXPECT_GE(told, loaded.items);
+    EXPECT_TRUE(ftsMatchesRows(*db));
+    EXPECT_EQ(await(db->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
+    const std::string afterFirst = publishedState(*db);
+    // A user's rename and hiding stay through the re-sync.
+    await(db->execute("UPDATE local_channels SET user_rename = 'Mine', is_hidden = 1 WHERE rowid "
+                      "IN (2, 3000, 9000)"));
+
+    serve("changed.m3u", changed);
+    const SyncResult resynced = sync();
+    EXPECT_GT(resynced.updated + resynced.deleted, 0);
+    EXPECT_EQ(countPrinted("scratch publication done"), scratch ? 1u : 0u);
+    published[scratch] = {afterFirst, publishedState(*db)};
+    reopen(dbFixture, SyncOrchestratorSettings::kM3uScratchMinimumRows);
+  }
+  EXPECT_EQ(published[true].first, published[false].first);
+  EXPECT_EQ(published[true].second, published[false].second);
+  EXPECT_NE(published[true].second.find("|'Mine'|"), std::string::npos);
 }
 
 }  // namespace

@@ -37,13 +37,14 @@ CREATE TABLE links_in AS SELECT * FROM links WHERE 0;
 )sql";
 
 // Duplicate streams of a type keep the row of the first category in panel
-// order (then the first on the wire); their links go with them.
+// order (then the first on the wire); their links go with them. An item
+// without a stream id (a playlist's) is nobody's duplicate.
 constexpr const char* kFillKeyedTables = R"sql(
 CREATE TABLE dropped_in (parser_id TEXT PRIMARY KEY) WITHOUT ROWID;
 INSERT INTO dropped_in SELECT parser_id FROM (
   SELECT parser_id, ROW_NUMBER() OVER (
     PARTITION BY type, xtream_id ORDER BY category_order, wire_order) AS position
-  FROM channels_in)
+  FROM channels_in WHERE xtream_id IS NOT NULL)
 WHERE position > 1;
 INSERT OR IGNORE INTO channels SELECT * FROM channels_in
   WHERE parser_id NOT IN (SELECT parser_id FROM dropped_in) ORDER BY parser_id;
@@ -123,7 +124,8 @@ void CatalogueScratchFile::insertChannel(const std::string& runId, const LocalCh
     s.bindNull(i++);
   }
   bindOptionalInt(s, i++, r.tmdbId);
-  s.bindInt(i++, 0);  // source order: the publication ranks the items
+  // The publication ranks the items, unless told to keep their own order.
+  s.bindInt(i++, r.sourceOrder.hasValue() ? r.sourceOrder.value() : 0);
   bindOptionalText(s, i++, r.tvgId);
   bindOptionalText(s, i++, r.streamUrl);
   bindOptionalText(s, i++, r.containerExtension);

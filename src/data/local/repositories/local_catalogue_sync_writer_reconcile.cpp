@@ -357,6 +357,7 @@ struct Reconciliation {
   std::optional<std::chrono::milliseconds> sideWaitLimit;  // how long to wait for them
   bool sideReady = false;                                  // and they are to be copied in
   bool fullTextFromSide = false;                           // the full-text table was copied in
+  PublicationOrder order = PublicationOrder::ranked;       // how new items take their orders
 
   bool isGuarded(const std::string& type) const {
     return std::find(guarded.begin(), guarded.end(), type) != guarded.end();
@@ -417,14 +418,14 @@ void captureChangedItems(Reconciliation& r) {
   db::Connection& c = r.c;
   c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(r.runId));
   if (r.firstLoad) {
-    writePublicationRanking(c, r.stagedItemsTable, r.runId);
+    writePublicationRanking(c, r.stagedItemsTable, r.runId, r.order);
     r.captured = scalarOf(c, "SELECT COUNT(*) FROM _local_sync_ranked");
   } else if (r.summary.changed > 0) {
     r.captured = c.execute(
         "INSERT OR IGNORE INTO _local_sync_changed_channels(run_id,type,source_local_ref) "
         "SELECT ?,type,source_local_ref FROM _local_sync_staged_items WHERE changed",
         db::args(r.runId));
-    if (r.captured > 0) writePublicationRanking(c, r.stagedItemsTable, r.runId);
+    if (r.captured > 0) writePublicationRanking(c, r.stagedItemsTable, r.runId, r.order);
   }
 }
 
@@ -887,6 +888,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
     Reconciliation r{c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable};
     if (tables_.channels == scratchTables().channels) r.side = sideBuild_.get();
     r.sideWaitLimit = sideBuildWaitLimit_;
+    r.order = order_;
     pairStagedItems(r);
     timer.lap("staged items");
     guardEmptiedTypes(r, preservedTypes_);
