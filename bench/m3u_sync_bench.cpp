@@ -3,8 +3,8 @@
 // into an empty database, then the re-sync of the unchanged playlist. Reports
 // the wall time, the time of each phase (download, parse, upsert, push) and
 // the peak RSS of each run. Targets: full sync under 5 s, unchanged re-sync
-// under 0.5 s, peak RSS under 400 MB. The full sync also runs by difference,
-// the road a first load took before the scratch file's publication.
+// under 0.5 s, peak RSS under 400 MB. The full sync also runs through the
+// scratch file's publication, the other road a first load may take.
 //
 // OMBRIX_BENCH_PLAYLIST=FILE syncs that playlist (e.g. the side-by-side
 // harness's playlist.m3u); without it, a playlist of the same shape is
@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,15 +33,13 @@ using bench::PanelProcess;
 PanelProcess* gPanel = nullptr;
 
 struct Setup : bench::SyncBenchSetup {
-  // `byDifference`: a first load takes the write by difference instead of
-  // the scratch file's publication.
-  explicit Setup(bool byDifference = false)
+  // `throughScratchFile`: a first load takes the scratch file's publication
+  // instead of the sync's own road, the write by difference.
+  explicit Setup(bool throughScratchFile = false)
       : SyncBenchSetup(nlohmann::json::object({{"source_type", "m3u"},
                                                {"url", gPanel->baseUrl() + "/playlist.m3u"}}),
-                       [byDifference](SyncOrchestratorSettings& settings) {
-                         if (byDifference) {
-                           settings.m3uScratchMinimumRows = std::numeric_limits<int64_t>::max();
-                         }
+                       [throughScratchFile](SyncOrchestratorSettings& settings) {
+                         if (throughScratchFile) settings.m3uScratchMinimumRows = 0;
                        }) {}
 };
 
@@ -75,9 +72,9 @@ class PhaseClock {
   state::StreamSubscription subscription_;
 };
 
-// A first load of the playlist: through the scratch file (the sync's own
-// road), or by difference (`state.range(0)` = 1, the road it replaced, as the
-// same run's baseline).
+// A first load of the playlist: the sync's own road (`scratch_file:0`), or
+// through the scratch file's publication (`scratch_file:1`), the same run's
+// figure of the other road.
 void BM_M3uFullSyncIntoEmptyDatabase(benchmark::State& state) {
   int64_t rows = 0;
   double peak = 0;
@@ -98,7 +95,7 @@ void BM_M3uFullSyncIntoEmptyDatabase(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = peak;
 }
 BENCHMARK(BM_M3uFullSyncIntoEmptyDatabase)
-    ->ArgName("by_difference")
+    ->ArgName("scratch_file")
     ->Arg(0)
     ->Arg(1)
     ->Iterations(1)

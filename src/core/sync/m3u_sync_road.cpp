@@ -192,7 +192,8 @@ QCoro::Task<DiffStats> M3uSyncRoad::publishFirstLoad(
     co_await writer.begin();
     // The staged rows of a scratch file carry the source id as their run id.
     auto stage = [catalogue, scratch] {
-      CatalogueScratchFile file(scratch);
+      // The rows' ids and their one link each follow the playlist's order.
+      CatalogueScratchFile file(scratch, CatalogueScratchFile::Arrival::keyOrder);
       const std::string& runId = catalogue->sourceId();
       for (const auto& category : catalogue->categories()) file.insertCategory(runId, category);
       LocalChannelCategoriesRowPatch link;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,9 +59,13 @@ struct SyncOrchestratorSettings {
   int64_t maxListDownloadBytes = kMaxListDownloadBytes;
   // From this many rows on, a playlist whose source stores no item yet is
   // published through a scratch file (M3uSyncRoad::publishFirstLoad); below,
-  // and on every later sync, it is written by difference.
+  // and on every later sync, it is written by difference. Off unless set: a
+  // playlist is parsed whole before its first row could be staged, so the
+  // staging adds its whole time to the write (about 2 s at 300,000 rows),
+  // which the tables built beside the publication win back only with a free
+  // core, where the write by difference writes every row once.
   int64_t m3uScratchMinimumRows = kM3uScratchMinimumRows;
-  static constexpr int64_t kM3uScratchMinimumRows = 5000;
+  static constexpr int64_t kM3uScratchMinimumRows = std::numeric_limits<int64_t>::max();
 };
 
 // What the parts of the sync engine share: the clients, the database and its

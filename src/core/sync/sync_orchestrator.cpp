@@ -295,9 +295,10 @@ QCoro::Task<void> SyncOrchestrator::writeM3uCatalogue(std::shared_ptr<Run> run) 
     stored.total = total;
     emitEvent(*r, std::move(stored));
   };
-  // A large playlist of a source that stores nothing yet takes the
-  // publication of a scratch file; a source's stored items keep their ids and
-  // user data through the write by difference.
+  // A large playlist of a source that stores nothing yet may take the
+  // publication of a scratch file (SyncOrchestratorSettings::
+  // m3uScratchMinimumRows); a source's stored items keep their ids and user
+  // data through the write by difference.
   bool firstLoad = false;
   if (run->items >= context_.m3uScratchMinimumRows) {
     auto count = channels_.countBySource(sourceId);

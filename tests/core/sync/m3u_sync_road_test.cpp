@@ -4,7 +4,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <regex>
+#include <optional>
 #include <sstream>
 
 #include "../../../tools/m3u_playlist_gen/playlist_generator.h"
@@ -201,8 +201,6 @@ TEST_F(M3uRoad, AnUnchangedPlaylistIsSkippedAndKeepsWhatTheFullRoadWrites) {
 // rows, up to the total) and stores one link per item; the larger page cache
 // it writes with ends with it.
 TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAsItStoresThem) {
-  // The write by difference: a first load of this size takes a scratch file.
-  orchestrator = makeOrchestrator(nullptr, std::numeric_limits<int64_t>::max());
   std::string playlist;
   bench_data::generatePlaylist(playlist, 22000, 7);
   serve("large.m3u", playlist);
@@ -241,9 +239,11 @@ TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAsItStoresThem) {
 
 
 // Everything a sync writes of a playlist or derives from it, the times of
-// writing aside; each item id written as its row id ("#5"), as the ids are
-// made anew by each parse.
-std::string publishedState(AppDatabase& db) {
+// writing aside; each item id written as its row id ("#5") and any other id
+// of an item as its place among them ("?1"), as the ids are made anew by
+// each parse. `previews`: with the categories' previews and orders, and
+// those noted to be built.
+std::string publishedState(AppDatabase& db, bool previews = true) {
   std::map<std::string, std::string> ids;
   const auto rows = await(db.select("SELECT id, rowid FROM local_channels"));
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -257,15 +257,18 @@ std::string publishedState(AppDatabase& db) {
            "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
            "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
            "SELECT * FROM local_browse_title_state ORDER BY type, scope",
-           "SELECT * FROM local_browse_category_previews ORDER BY 1, 2, 3, 4",
-           "SELECT * FROM local_browse_category_order ORDER BY 1, 2, 3",
+           "SELECT * FROM local_browse_category_previews WHERE ?1 ORDER BY 1, 2, 3, 4",
+           "SELECT * FROM local_browse_category_order WHERE ?1 ORDER BY 1, 2, 3",
            "SELECT count(*) FROM local_browse_dirty_titles",
-           "SELECT count(*) FROM local_browse_dirty_categories",
+           "SELECT count(*) FROM local_browse_dirty_categories WHERE ?1",
            "SELECT * FROM local_app_meta WHERE key LIKE '%src%' ORDER BY key",
            "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
            "'sqlite_stat%' ORDER BY name",
        }) {
-    const auto rs = await(db.select(sql));
+    const std::string text = sql;
+    const auto rs = await(text.find("?1") == std::string::npos
+                              ? db.select(text)
+                              : db.select(text, db::args(int64_t{previews ? 1 : 0})));
     for (size_t r = 0; r < rs.size(); ++r) {
       for (size_t c = 0; c < rs.columns().size(); ++c) {
         const std::string& column = rs.columns()[c];
@@ -286,17 +289,46 @@ std::string publishedState(AppDatabase& db) {
              rs.cell(r, 2).debugText() + "\n";
     }
   }
-  static const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  // Every UUID of an item (36 characters, dashes after 8, 13, 18 and 23).
   std::string named;
-  auto from = out.cbegin();
-  for (std::sregex_iterator it(out.begin(), out.end(), uuid), end; it != end; ++it) {
-    named.append(from, (*it)[0].first);
-    auto found = ids.find(it->str());
-    named += found == ids.end() ? it->str() : found->second;
-    from = (*it)[0].second;
+  named.reserve(out.size());
+  constexpr size_t kUuid = 36;
+  for (size_t at = 0; at < out.size();) {
+    if (at + kUuid <= out.size() && out[at + 8] == '-' && out[at + 13] == '-' &&
+        out[at + 18] == '-' && out[at + 23] == '-') {
+      const std::string id = out.substr(at, kUuid);
+      auto found = ids.find(id);
+      // A version 4 UUID is an item's; the others name categories.
+      if (found == ids.end() && id[14] == '4') {
+        found = ids.emplace(id, "?" + std::to_string(ids.size() - rows.size() + 1)).first;
+      }
+      if (found != ids.end()) {
+        named += found->second;
+        at += kUuid;
+        continue;
+      }
+    }
+    named += out[at++];
   }
-  named.append(from, out.cend());
   return named;
+}
+
+// The first line where two dumps differ (gtest's own difference of texts
+// this long would take more memory than the machine has).
+std::string firstDifference(const std::string& a, const std::string& b) {
+  std::istringstream left(a);
+  std::istringstream right(b);
+  std::string l;
+  std::string r;
+  for (size_t line = 1;; ++line) {
+    const bool more = static_cast<bool>(std::getline(left, l));
+    const bool moreRight = static_cast<bool>(std::getline(right, r));
+    if (!more && !moreRight) return {};
+    if (more != moreRight || l != r) {
+      return "line " + std::to_string(line) + ": " + (more ? l : "(end)") + " <> " +
+             (moreRight ? r : "(end)");
+    }
+  }
 }
 
 // A generated playlist of every type, with a tail that mixes the types again,
@@ -320,8 +352,8 @@ std::string variedPlaylist(long entries, unsigned long long seed, const std::str
   return playlist;
 }
 
-// A large first load goes through the scratch file as the Xtream road's
-// lists do, and stores what the write by difference stores for the same
+// A first load through the scratch file, as the Xtream road's lists are
+// published, stores what the write by difference stores for the same
 // playlist; the changed playlist's re-sync then takes the write by
 // difference on either, which keeps the ids and user data the first load
 // gave.
@@ -356,17 +388,24 @@ TEST_F(M3uRoad, AFirstLoadThroughTheScratchFileStoresWhatTheWriteByDifferenceSto
     EXPECT_GT(loaded.items, kEntries - 1000);
     EXPECT_EQ(loaded.inserted, loaded.items);
     EXPECT_EQ(countPrinted("scratch publication done"), scratch ? 1u : 0u);
-    // The rows stored so far rise to every row.
-    int64_t told = 0;
+    // The rows stored so far rise to all of the write's rows.
+    std::optional<std::pair<int64_t, int64_t>> told;
     for (const auto& e : events) {
       if (e.phase != SyncPhase::upsert || !e.processed || !e.total) continue;
-      EXPECT_GE(*e.processed, told);
-      told = *e.processed;
+      if (told && told->second == *e.total) {
+        EXPECT_GE(*e.processed, told->first);
+      }
+      told = {*e.processed, *e.total};
     }
-    EXPECT_GE(told, loaded.items);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->first, told->second);
+    EXPECT_GE(told->first, loaded.items);
     EXPECT_TRUE(ftsMatchesRows(*db));
     EXPECT_EQ(await(db->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
-    const std::string afterFirst = publishedState(*db);
+    // The write by difference leaves a first load's category previews and
+    // orders noted, to a later write; the scratch file's publication builds
+    // them at once. They are compared after the re-sync.
+    const std::string afterFirst = publishedState(*db, false);
     // A user's rename and hiding stay through the re-sync.
     await(db->execute("UPDATE local_channels SET user_rename = 'Mine', is_hidden = 1 WHERE rowid "
                       "IN (2, 3000, 9000)"));
@@ -378,8 +417,8 @@ TEST_F(M3uRoad, AFirstLoadThroughTheScratchFileStoresWhatTheWriteByDifferenceSto
     published[scratch] = {afterFirst, publishedState(*db)};
     reopen(dbFixture, SyncOrchestratorSettings::kM3uScratchMinimumRows);
   }
-  EXPECT_EQ(published[true].first, published[false].first);
-  EXPECT_EQ(published[true].second, published[false].second);
+  EXPECT_EQ(firstDifference(published[true].first, published[false].first), "");
+  EXPECT_EQ(firstDifference(published[true].second, published[false].second), "");
   EXPECT_NE(published[true].second.find("|'Mine'|"), std::string::npos);
 }
 

@@ -37,14 +37,13 @@ CREATE TABLE links_in AS SELECT * FROM links WHERE 0;
 )sql";
 
 // Duplicate streams of a type keep the row of the first category in panel
-// order (then the first on the wire); their links go with them. An item
-// without a stream id (a playlist's) is nobody's duplicate.
+// order (then the first on the wire); their links go with them.
 constexpr const char* kFillKeyedTables = R"sql(
 CREATE TABLE dropped_in (parser_id TEXT PRIMARY KEY) WITHOUT ROWID;
 INSERT INTO dropped_in SELECT parser_id FROM (
   SELECT parser_id, ROW_NUMBER() OVER (
     PARTITION BY type, xtream_id ORDER BY category_order, wire_order) AS position
-  FROM channels_in WHERE xtream_id IS NOT NULL)
+  FROM channels_in)
 WHERE position > 1;
 INSERT OR IGNORE INTO channels SELECT * FROM channels_in
   WHERE parser_id NOT IN (SELECT parser_id FROM dropped_in) ORDER BY parser_id;
@@ -56,8 +55,8 @@ DROP TABLE links_in;
 DROP TABLE dropped_in;
 )sql";
 
-std::string insertStagedChannelSql() {
-  std::string sql = "INSERT INTO channels_in (run_id,parser_id," +
+std::string insertStagedChannelSql(const char* table) {
+  std::string sql = std::string("INSERT INTO ") + table + " (run_id,parser_id," +
                     columnNameList(kStagedChannelColumns) +
                     ",category_order,wire_order,content_hash) VALUES (?,?";
   for (size_t i = 0; i < kStagedChannelColumns.size() + 3; ++i) sql += ",?";
@@ -82,7 +81,8 @@ void bindOptionalInt(db::Statement& s, int i, const Field<int64_t>& f) {
 
 }  // namespace
 
-CatalogueScratchFile::CatalogueScratchFile(const std::string& path) : connection_(path) {
+CatalogueScratchFile::CatalogueScratchFile(const std::string& path, Arrival arrival)
+    : connection_(path), arrival_(arrival) {
   // Large pages: a quarter of the reads and writes for the fill and the sorts.
   connection_.executeScript("PRAGMA page_size = 16384");
   connection_.executeScript("PRAGMA journal_mode = OFF");
@@ -90,11 +90,13 @@ CatalogueScratchFile::CatalogueScratchFile(const std::string& path) : connection
   connection_.executeScript("PRAGMA temp_store = FILE");
   connection_.executeScript("PRAGMA cache_size = -4096");
   connection_.executeScript(scratchSchema());
-  connection_.executeScript(kAppendSchema);
-  channels_.emplace(connection_.prepare(insertStagedChannelSql()));
+  const bool keyed = arrival_ == Arrival::keyOrder;
+  if (!keyed) connection_.executeScript(kAppendSchema);
+  channels_.emplace(connection_.prepare(insertStagedChannelSql(keyed ? "channels" : "channels_in")));
   categories_.emplace(
       connection_.prepare("INSERT OR REPLACE INTO categories VALUES (?,?,?,?,?,?)"));
-  links_.emplace(connection_.prepare("INSERT INTO links_in VALUES (?,?,?)"));
+  links_.emplace(connection_.prepare(keyed ? "INSERT INTO links VALUES (?,?,?)"
+                                           : "INSERT INTO links_in VALUES (?,?,?)"));
   transaction_.emplace(
       db::ScopedTransaction::begin(connection_, db::ScopedTransaction::Mode::deferred));
 }
@@ -168,7 +170,7 @@ int64_t CatalogueScratchFile::finish() {
   channels_.reset();
   categories_.reset();
   links_.reset();
-  connection_.executeScript(kFillKeyedTables);
+  if (arrival_ == Arrival::anyOrder) connection_.executeScript(kFillKeyedTables);
   const db::ResultSet count = connection_.select("SELECT COUNT(*) FROM channels");
   const int64_t items = count.empty() || count[0][0].isNull() ? 0 : count[0][0].asInt();
   transaction_->commit();
