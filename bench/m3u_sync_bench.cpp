@@ -36,8 +36,8 @@ struct Setup : bench::SyncBenchSetup {
   // `throughScratchFile`: a first load takes the scratch file's publication
   // instead of the sync's own road, the write by difference.
   explicit Setup(bool throughScratchFile = false)
-      : SyncBenchSetup(nlohmann::json::object({{"source_type", "m3u"},
-                                               {"url", gPanel->baseUrl() + "/playlist.m3u"}}),
+      : SyncBenchSetup(nlohmann::json::object(
+                           {{"source_type", "m3u"}, {"url", gPanel->baseUrl() + "/playlist.m3u"}}),
                        [throughScratchFile](SyncOrchestratorSettings& settings) {
                          if (throughScratchFile) settings.m3uScratchMinimumRows = 0;
                        }) {}

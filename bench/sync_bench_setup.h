@@ -7,9 +7,9 @@
 // OMBRIX_BENCH_NO_MMAP and OMBRIX_BENCH_TEMP_FILE change the database's pragmas.
 
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 

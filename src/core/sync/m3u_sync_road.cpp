@@ -179,16 +179,15 @@ QCoro::Task<void> M3uSyncRoad::saveSourceRecords(const std::string& sourceId,
   co_await std::move(savePlayback);
 }
 
-QCoro::Task<DiffStats> M3uSyncRoad::publishFirstLoad(
-    std::shared_ptr<const M3uCatalogue> catalogue, std::function<QCoro::Task<void>()> onPublished,
-    StepProgress onStep) {
+QCoro::Task<DiffStats> M3uSyncRoad::publishFirstLoad(std::shared_ptr<const M3uCatalogue> catalogue,
+                                                     std::function<QCoro::Task<void>()> onPublished,
+                                                     StepProgress onStep) {
   const std::string sourceId = catalogue->sourceId();
   auto workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
   const std::string scratch = workspace->directory() + "/m3u-catalogue.sqlite";
   LocalCatalogueSyncWriter writer(context_.db, {}, sourceId);
   writer.setPublicationOrder(PublicationOrder::staged);
-  std::function<QCoro::Task<DiffStats>()> stageAndPublish =
-      [&]() -> QCoro::Task<DiffStats> {
+  std::function<QCoro::Task<DiffStats>()> stageAndPublish = [&]() -> QCoro::Task<DiffStats> {
     co_await writer.begin();
     // The staged rows of a scratch file carry the source id as their run id.
     auto stage = [catalogue, scratch] {
@@ -224,8 +223,8 @@ QCoro::Task<DiffStats> M3uSyncRoad::publishFirstLoad(
             Qt::QueuedConnection);
       });
     }
-    LocalCatalogueSyncWriter::PublishedCallback published = [onPublished, sourceId]()
-        -> QCoro::Task<void> {
+    LocalCatalogueSyncWriter::PublishedCallback published = [onPublished,
+                                                             sourceId]() -> QCoro::Task<void> {
       throwIfShareEnded(sourceId);
       if (onPublished) {
         auto task = onPublished();

@@ -323,8 +323,8 @@ QCoro::Task<void> SyncOrchestrator::writeM3uCatalogue(std::shared_ptr<Run> run) 
       std::chrono::duration_cast<std::chrono::milliseconds>(clock_->monotonic() - writeStart)
           .count();
   debug("[sync] " + sourceId + (firstLoad ? ": scratch publication" : ": diff-apply") +
-        " done in " + std::to_string(ms) + "ms: inserted=" +
-        std::to_string(run->diff.inserted) + " updated=" + std::to_string(run->diff.updated) +
+        " done in " + std::to_string(ms) + "ms: inserted=" + std::to_string(run->diff.inserted) +
+        " updated=" + std::to_string(run->diff.updated) +
         " deleted=" + std::to_string(run->diff.deleted));
 }
 

@@ -19,10 +19,11 @@ namespace ombrix {
 void writePublicationRanking(db::Connection& c, const std::string& stagedItemsTable,
                              const std::string& runId, PublicationOrder publicationOrder) {
   if (publicationOrder == PublicationOrder::staged) {
-    c.execute("INSERT INTO _local_sync_ranked(parser_id,new_order) SELECT parser_id,source_order "
-              "FROM " +
-                  stagedItemsTable + " WHERE run_id = ? ORDER BY parser_id",
-              db::args(runId));
+    c.execute(
+        "INSERT INTO _local_sync_ranked(parser_id,new_order) SELECT parser_id,source_order "
+        "FROM " +
+            stagedItemsTable + " WHERE run_id = ? ORDER BY parser_id",
+        db::args(runId));
     return;
   }
   struct Key {

@@ -237,7 +237,6 @@ TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAsItStoresThem) {
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), result.items);
 }
 
-
 // Everything a sync writes of a playlist or derives from it, the times of
 // writing aside; each item id written as its row id ("#5") and any other id
 // of an item as its place among them ("?1"), as the ids are made anew by
@@ -407,8 +406,9 @@ TEST_F(M3uRoad, AFirstLoadThroughTheScratchFileStoresWhatTheWriteByDifferenceSto
     // them at once. They are compared after the re-sync.
     const std::string afterFirst = publishedState(*db, false);
     // A user's rename and hiding stay through the re-sync.
-    await(db->execute("UPDATE local_channels SET user_rename = 'Mine', is_hidden = 1 WHERE rowid "
-                      "IN (2, 3000, 9000)"));
+    await(
+        db->execute("UPDATE local_channels SET user_rename = 'Mine', is_hidden = 1 WHERE rowid "
+                    "IN (2, 3000, 9000)"));
 
     serve("changed.m3u", changed);
     const SyncResult resynced = sync();

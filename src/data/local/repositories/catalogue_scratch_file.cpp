@@ -92,7 +92,8 @@ CatalogueScratchFile::CatalogueScratchFile(const std::string& path, Arrival arri
   connection_.executeScript(scratchSchema());
   const bool keyed = arrival_ == Arrival::keyOrder;
   if (!keyed) connection_.executeScript(kAppendSchema);
-  channels_.emplace(connection_.prepare(insertStagedChannelSql(keyed ? "channels" : "channels_in")));
+  channels_.emplace(
+      connection_.prepare(insertStagedChannelSql(keyed ? "channels" : "channels_in")));
   categories_.emplace(
       connection_.prepare("INSERT OR REPLACE INTO categories VALUES (?,?,?,?,?,?)"));
   links_.emplace(connection_.prepare(keyed ? "INSERT INTO links VALUES (?,?,?)"

@@ -36,8 +36,8 @@ class CatalogueScratchFile {
 
   // Keeps, of duplicate streams of a type, the row of the first category in
   // panel order (then the first on the wire) with its links, when rows arrive
-  // in any order; commits, builds
-  // the indexes and statistics. Returns the number of staged items.
+  // in any order; commits, builds the indexes and statistics. Returns the
+  // number of staged items.
   int64_t finish();
 
  private:
