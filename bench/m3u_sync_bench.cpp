@@ -3,7 +3,8 @@
 // into an empty database, then the re-sync of the unchanged playlist. Reports
 // the wall time, the time of each phase (download, parse, upsert, push) and
 // the peak RSS of each run. Targets: full sync under 5 s, unchanged re-sync
-// under 0.5 s, peak RSS under 400 MB.
+// under 0.5 s, peak RSS under 400 MB. The full sync also runs through the
+// scratch file's publication, the other road a first load may take.
 //
 // OMBRIX_BENCH_PLAYLIST=FILE syncs that playlist (e.g. the side-by-side
 // harness's playlist.m3u); without it, a playlist of the same shape is
@@ -32,9 +33,14 @@ using bench::PanelProcess;
 PanelProcess* gPanel = nullptr;
 
 struct Setup : bench::SyncBenchSetup {
-  Setup()
+  // `throughScratchFile`: a first load takes the scratch file's publication
+  // instead of the sync's own road, the write by difference.
+  explicit Setup(bool throughScratchFile = false)
       : SyncBenchSetup(nlohmann::json::object(
-            {{"source_type", "m3u"}, {"url", gPanel->baseUrl() + "/playlist.m3u"}})) {}
+                           {{"source_type", "m3u"}, {"url", gPanel->baseUrl() + "/playlist.m3u"}}),
+                       [throughScratchFile](SyncOrchestratorSettings& settings) {
+                         if (throughScratchFile) settings.m3uScratchMinimumRows = 0;
+                       }) {}
 };
 
 // Times the phases of one sync from its progress events.
@@ -66,12 +72,15 @@ class PhaseClock {
   state::StreamSubscription subscription_;
 };
 
+// A first load of the playlist: the sync's own road (`scratch_file:0`), or
+// through the scratch file's publication (`scratch_file:1`), the same run's
+// figure of the other road.
 void BM_M3uFullSyncIntoEmptyDatabase(benchmark::State& state) {
   int64_t rows = 0;
   double peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto setup = std::make_unique<Setup>();
+    auto setup = std::make_unique<Setup>(state.range(0) == 1);
     PhaseClock phases(*setup->orchestrator);
     bench::resetPeakRss();
     state.ResumeTiming();
@@ -86,6 +95,9 @@ void BM_M3uFullSyncIntoEmptyDatabase(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = peak;
 }
 BENCHMARK(BM_M3uFullSyncIntoEmptyDatabase)
+    ->ArgName("scratch_file")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,9 @@ struct SyncBenchSetup {
   std::unique_ptr<SyncOrchestrator> orchestrator;
 
   // `credentials`: the backend's answer for the source.
-  explicit SyncBenchSetup(const nlohmann::json& credentials) {
+  // `adjust` (optional) changes the orchestrator's settings.
+  explicit SyncBenchSetup(const nlohmann::json& credentials,
+                          const std::function<void(SyncOrchestratorSettings&)>& adjust = {}) {
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
                              std::make_shared<InMemorySecureStorage>(), nullptr});
     backend.json("/api/profiles/p1/sources/bench/credentials", credentials);
@@ -67,6 +70,7 @@ struct SyncBenchSetup {
                           .count();
       std::fprintf(stderr, "%7lld ms %s\n", static_cast<long long>(ms), line.c_str());
     };
+    if (adjust) adjust(settings);
     orchestrator =
         std::make_unique<SyncOrchestrator>(*client, *db, *channels, *categories, *states, settings);
   }

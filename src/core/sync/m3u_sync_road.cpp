@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +18,9 @@
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sync/sync_cancellation.h"
+#include "data/local/app_database.h"
+#include "data/local/repositories/catalogue_scratch_file.h"
+#include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/stores/app_meta_table_storage.h"
 #include "data/local/stores/m3u_epg_discovery.h"
@@ -41,6 +45,10 @@ class ArchiveStreamsClient final : public XtreamLiveStreamsClient {
  private:
   std::unique_ptr<XtreamClient> client_;
 };
+
+// The steps of a first load's publication: the staging, then each step of the
+// reconciliation.
+constexpr int kFirstLoadSteps = 1 + LocalCatalogueSyncWriter::kReconcileSteps;
 
 }  // namespace
 
@@ -169,6 +177,80 @@ QCoro::Task<void> M3uSyncRoad::saveSourceRecords(const std::string& sourceId,
   M3uPlaybackStore playbackStore(*appMeta_);
   auto savePlayback = playbackStore.save(sourceId, playback);
   co_await std::move(savePlayback);
+}
+
+QCoro::Task<DiffStats> M3uSyncRoad::publishFirstLoad(std::shared_ptr<const M3uCatalogue> catalogue,
+                                                     std::function<QCoro::Task<void>()> onPublished,
+                                                     StepProgress onStep) {
+  const std::string sourceId = catalogue->sourceId();
+  auto workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
+  const std::string scratch = workspace->directory() + "/m3u-catalogue.sqlite";
+  LocalCatalogueSyncWriter writer(context_.db, {}, sourceId);
+  writer.setPublicationOrder(PublicationOrder::staged);
+  std::function<QCoro::Task<DiffStats>()> stageAndPublish = [&]() -> QCoro::Task<DiffStats> {
+    co_await writer.begin();
+    // The staged rows of a scratch file carry the source id as their run id.
+    auto stage = [catalogue, scratch] {
+      // The rows' ids and their one link each follow the playlist's order.
+      CatalogueScratchFile file(scratch, CatalogueScratchFile::Arrival::keyOrder);
+      const std::string& runId = catalogue->sourceId();
+      for (const auto& category : catalogue->categories()) file.insertCategory(runId, category);
+      LocalChannelCategoriesRowPatch link;
+      for (const M3uCatalogueRow& row : catalogue->rows()) {
+        file.insertChannel(runId, catalogue->patchOf(row), 0, row.sourceOrder);
+        link.channelId = std::string(row.id);
+        link.categoryId = catalogue->categoryIdOf(row);
+        file.insertLink(runId, link);
+      }
+      return file.finish();
+    };
+    const auto stageStart = std::chrono::steady_clock::now();
+    const int64_t staged = co_await runInBackground(std::move(stage));
+    context_.debug("[sync] " + sourceId + ": " + std::to_string(staged) + " rows staged in " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - stageStart)
+                                      .count()) +
+                   "ms");
+    if (onStep) onStep(1, kFirstLoadSteps);
+    if (onStep) {
+      writer.setStepProgress([alive = std::weak_ptr<bool>(context_.alive),
+                              anchor = context_.anchor.get(), onStep](int done, int) {
+        QMetaObject::invokeMethod(
+            anchor,
+            [alive, onStep, done] {
+              if (alive.lock()) onStep(1 + done, kFirstLoadSteps);
+            },
+            Qt::QueuedConnection);
+      });
+    }
+    LocalCatalogueSyncWriter::PublishedCallback published = [onPublished,
+                                                             sourceId]() -> QCoro::Task<void> {
+      throwIfShareEnded(sourceId);
+      if (onPublished) {
+        auto task = onPublished();
+        co_await std::move(task);
+      }
+      throwIfShareEnded(sourceId);
+    };
+    auto publish = writer.publishScratch(scratch, std::move(published));
+    DiffStats stats = co_await std::move(publish);
+    // Every staged item was new.
+    stats.inserted = staged;
+    stats.sourceWasEmpty = true;
+    co_return stats;
+  };
+  std::function<QCoro::Task<void>()> cleanUp = [&]() -> QCoro::Task<void> {
+    std::exception_ptr failure;
+    try {
+      co_await writer.cleanup();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    co_await workspace->close();
+    if (failure) std::rethrow_exception(failure);
+  };
+  auto task = awaitThenCleanUp(std::move(stageAndPublish), std::move(cleanUp));
+  co_return co_await std::move(task);
 }
 
 QCoro::Task<XtreamSpool> M3uSyncRoad::downloadM3uToFile(CancelToken cancelToken,

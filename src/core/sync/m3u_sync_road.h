@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sync/sync_context.h"
 #include "data/local/catalogue/parsed_catalogue.h"
+#include "data/local/repositories/diff_stats.h"
 #include "models/m3u/m3u_identity.h"
 #include "models/m3u/m3u_playback.h"
 
@@ -66,6 +68,19 @@ class M3uSyncRoad {
                                       const std::optional<std::string>& epgUrl,
                                       const std::vector<M3uIdentity>& identities,
                                       const M3uPlaybackOptionsMap& playback);
+
+  // Publishes the catalogue of a source that stores no item yet as the
+  // Xtream road publishes its lists: staged on a worker into a scratch file
+  // of a workspace of its own, then reconciled into the catalogue
+  // (LocalCatalogueSyncWriter), every item keeping its place in the playlist.
+  // What it stores is what the write by difference stores for the same
+  // catalogue. `onPublished` runs inside the publication's transaction;
+  // `onStep` hears, on this thread, the steps done of `steps`. A source found
+  // to store items by the time of the publication is reconciled all the same.
+  using StepProgress = std::function<void(int done, int steps)>;
+  QCoro::Task<DiffStats> publishFirstLoad(std::shared_ptr<const M3uCatalogue> catalogue,
+                                          std::function<QCoro::Task<void>()> onPublished,
+                                          StepProgress onStep = {});
 
   QCoro::Task<XtreamSpool> downloadM3uToFile(CancelToken cancelToken, SpoolProgress onProgress,
                                              std::string directory, std::string url);

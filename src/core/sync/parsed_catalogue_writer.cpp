@@ -121,13 +121,7 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
     std::function<QCoro::Task<void>()> onWritten, M3uCatalogue catalogue, bool skipDeletes,
     RowProgress onRows) {
   auto diff = std::make_shared<DiffStats>();
-  // The rows and the playlist they view are freed on the background pool,
-  // wherever the last hold on them ends: unmapping a large playlist whose
-  // file is gone gives its blocks back to the disk, which waits for the disk
-  // (long while the log is copied back into the database file).
-  auto input = std::shared_ptr<const M3uCatalogue>(
-      new M3uCatalogue(std::move(catalogue)),
-      [](const M3uCatalogue* rows) { backgroundPool().start([rows] { delete rows; }); });
+  const std::shared_ptr<const M3uCatalogue> input = hold(std::move(catalogue));
   const std::string sourceId = input->sourceId();
   const auto links = static_cast<int64_t>(input->size());
   const M3uWriteProgress progress =
@@ -182,6 +176,13 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
   co_await inCatalogueTransaction(std::move(body));
   DiffStats out = *diff;
   co_return out;
+}
+
+std::shared_ptr<const M3uCatalogue> ParsedCatalogueWriter::hold(M3uCatalogue catalogue) {
+  // Long to free while the log is copied back into the database file.
+  return std::shared_ptr<const M3uCatalogue>(
+      new M3uCatalogue(std::move(catalogue)),
+      [](const M3uCatalogue* rows) { backgroundPool().start([rows] { delete rows; }); });
 }
 
 QCoro::Task<int64_t> ParsedCatalogueWriter::raisePageCache() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QCoro/QCoroTask>
@@ -42,6 +43,12 @@ class ParsedCatalogueWriter {
   QCoro::Task<DiffStats> applyToDb(std::function<QCoro::Task<void>()> onWritten,
                                    M3uCatalogue catalogue, bool skipDeletes = false,
                                    RowProgress onRows = {});
+
+  // The rows held for a write: they and the playlist they view are freed on
+  // the background pool, wherever the last hold on them ends (unmapping a
+  // large playlist whose file is gone gives its blocks back to the disk,
+  // which waits for the disk).
+  static std::shared_ptr<const M3uCatalogue> hold(M3uCatalogue catalogue);
 
   // Runs `body` inside one catalogue transaction.
   QCoro::Task<void> inCatalogueTransaction(std::function<QCoro::Task<void>()> body);

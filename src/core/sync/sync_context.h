@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,15 @@ struct SyncOrchestratorSettings {
   std::function<void(const std::string&)> debugPrint;
   // The largest playlist or Xtream list a run downloads.
   int64_t maxListDownloadBytes = kMaxListDownloadBytes;
+  // From this many rows on, a playlist whose source stores no item yet is
+  // published through a scratch file (M3uSyncRoad::publishFirstLoad); below,
+  // and on every later sync, it is written by difference. Off unless set: a
+  // playlist is parsed whole before its first row could be staged, so the
+  // staging adds its whole time to the write (about 2 s at 300,000 rows),
+  // which the tables built beside the publication win back only with a free
+  // core, where the write by difference writes every row once.
+  int64_t m3uScratchMinimumRows = kM3uScratchMinimumRows;
+  static constexpr int64_t kM3uScratchMinimumRows = std::numeric_limits<int64_t>::max();
 };
 
 // What the parts of the sync engine share: the clients, the database and its
@@ -94,6 +104,7 @@ class SyncContext {
   XtreamClientFactory xtreamClientFactory;
   std::string workspaceRoot;
   int64_t maxListDownloadBytes;
+  int64_t m3uScratchMinimumRows;
   std::function<void(const std::string&)> debugPrint;
   std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>
       enqueueMutation;

@@ -295,15 +295,36 @@ QCoro::Task<void> SyncOrchestrator::writeM3uCatalogue(std::shared_ptr<Run> run) 
     stored.total = total;
     emitEvent(*r, std::move(stored));
   };
-  auto apply =
-      writer_.applyToDb(std::move(onWritten), std::move(run->catalogue), false, std::move(onRows));
-  run->catalogue = {};
-  run->diff = co_await std::move(apply);
+  // A large playlist of a source that stores nothing yet may take the
+  // publication of a scratch file (SyncOrchestratorSettings::
+  // m3uScratchMinimumRows); a source's stored items keep their ids and user
+  // data through the write by difference.
+  bool firstLoad = false;
+  if (run->items >= context_.m3uScratchMinimumRows) {
+    auto count = channels_.countBySource(sourceId);
+    firstLoad = co_await std::move(count) == 0;
+  }
+  if (firstLoad) {
+    const int64_t rows = run->items;
+    M3uSyncRoad::StepProgress onStep = [onRows, rows](int done, int steps) {
+      onRows(rows * done / std::max(steps, 1), rows);
+    };
+    auto publish = m3uRoad_.publishFirstLoad(ParsedCatalogueWriter::hold(std::move(run->catalogue)),
+                                             std::move(onWritten), std::move(onStep));
+    run->catalogue = {};
+    run->diff = co_await std::move(publish);
+  } else {
+    auto apply = writer_.applyToDb(std::move(onWritten), std::move(run->catalogue), false,
+                                   std::move(onRows));
+    run->catalogue = {};
+    run->diff = co_await std::move(apply);
+  }
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(clock_->monotonic() - writeStart)
           .count();
-  debug("[sync] " + sourceId + ": diff-apply done in " + std::to_string(ms) + "ms: inserted=" +
-        std::to_string(run->diff.inserted) + " updated=" + std::to_string(run->diff.updated) +
+  debug("[sync] " + sourceId + (firstLoad ? ": scratch publication" : ": diff-apply") +
+        " done in " + std::to_string(ms) + "ms: inserted=" + std::to_string(run->diff.inserted) +
+        " updated=" + std::to_string(run->diff.updated) +
         " deleted=" + std::to_string(run->diff.deleted));
 }
 

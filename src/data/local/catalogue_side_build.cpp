@@ -80,11 +80,12 @@ const std::vector<std::string>& CatalogueSideBuild::copiedTables() {
 }
 
 CatalogueSideBuild::CatalogueSideBuild(std::string scratchPath, std::string path, std::string runId,
-                                       std::string sourceId)
+                                       std::string sourceId, PublicationOrder order)
     : scratchPath_(std::move(scratchPath)),
       path_(std::move(path)),
       runId_(std::move(runId)),
-      sourceId_(std::move(sourceId)) {
+      sourceId_(std::move(sourceId)),
+      order_(order) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -154,7 +155,7 @@ void CatalogueSideBuild::run() {
     BrowseTitleOrder::suspendNotes(*c);
     throwIfCancelled();
     c->execute(kPublicationRankingTableSql);
-    writePublicationRanking(*c, "sync_scratch.channels", runId_);
+    writePublicationRanking(*c, "sync_scratch.channels", runId_, order_);
     c->execute(
         "INSERT INTO local_channels(id,source_id,type,tmdb_id,cleaned_name,search_name,year,"
         "quality,source_poster_url,source_rating,source_order,added_at) SELECT s.parser_id,"

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/local/publication_ranking.h"
+
 struct sqlite3;
 
 namespace ombrix {
@@ -34,9 +36,10 @@ class CatalogueSideBuild {
 
   // Starts the thread, which reads the staged rows of `runId` (of source
   // `sourceId`) from the scratch file and writes a new file at `path` (an
-  // empty file may stand there already; any content is replaced).
+  // empty file may stand there already; any content is replaced). The items
+  // take their orders as the writer gives them (`order`).
   CatalogueSideBuild(std::string scratchPath, std::string path, std::string runId,
-                     std::string sourceId);
+                     std::string sourceId, PublicationOrder order = PublicationOrder::ranked);
   // Interrupts a build still running, waits for the thread, removes the file.
   ~CatalogueSideBuild();
   CatalogueSideBuild(const CatalogueSideBuild&) = delete;
@@ -69,6 +72,7 @@ class CatalogueSideBuild {
   std::string path_;
   std::string runId_;
   std::string sourceId_;
+  PublicationOrder order_;
   // The build's connection while it is open, for `interrupt`.
   std::mutex handleMutex_;
   sqlite3* handle_ = nullptr;

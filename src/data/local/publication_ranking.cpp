@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/local/db/connection.h"
+#include "data/local/db/database.h"
 #include "models/catalogue_content_type.h"
 
 namespace ombrix {
@@ -16,7 +17,15 @@ namespace ombrix {
 // staged table's key), ranked in memory and written back in that order, so that the ranking table
 // is appended to and the upsert walks both tables side by side.
 void writePublicationRanking(db::Connection& c, const std::string& stagedItemsTable,
-                             const std::string& runId) {
+                             const std::string& runId, PublicationOrder publicationOrder) {
+  if (publicationOrder == PublicationOrder::staged) {
+    c.execute(
+        "INSERT INTO _local_sync_ranked(parser_id,new_order) SELECT parser_id,source_order "
+        "FROM " +
+            stagedItemsTable + " WHERE run_id = ? ORDER BY parser_id",
+        db::args(runId));
+    return;
+  }
   struct Key {
     uint32_t idOffset;
     uint32_t idLength;

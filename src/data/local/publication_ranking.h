@@ -20,7 +20,12 @@ inline constexpr const char* kPublicationRankingTableSql =
 // then wire order, ties in parser id order; a live item takes its rank among
 // the live items, any other its rank among the others. Throws
 // db::SqliteException.
+//
+// `PublicationOrder::staged`: each item keeps the order it was staged with
+// (a playlist's items keep their place in the playlist).
+enum class PublicationOrder { ranked, staged };
 void writePublicationRanking(db::Connection& c, const std::string& stagedItemsTable,
-                             const std::string& runId);
+                             const std::string& runId,
+                             PublicationOrder order = PublicationOrder::ranked);
 
 }  // namespace ombrix

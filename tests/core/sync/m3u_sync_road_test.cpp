@@ -1,11 +1,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "../../../tools/m3u_playlist_gen/playlist_generator.h"
+#include "data/local/repositories/catalogue_fixture.h"
 #include "sync_fixture.h"
 
 namespace ombrix::test {
@@ -232,6 +235,191 @@ TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAsItStoresThem) {
 
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = 'src'"), result.items);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), result.items);
+}
+
+// Everything a sync writes of a playlist or derives from it, the times of
+// writing aside; each item id written as its row id ("#5") and any other id
+// of an item as its place among them ("?1"), as the ids are made anew by
+// each parse. `previews`: with the categories' previews and orders, and
+// those noted to be built.
+std::string publishedState(AppDatabase& db, bool previews = true) {
+  std::map<std::string, std::string> ids;
+  const auto rows = await(db.select("SELECT id, rowid FROM local_channels"));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ids[rows[i][0].asText()] = "#" + std::to_string(rows[i][1].asInt());
+  }
+  std::string out;
+  for (const char* sql : {
+           "SELECT rowid, * FROM local_channels ORDER BY rowid",
+           "SELECT * FROM local_categories ORDER BY id",
+           "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
+           "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
+           "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
+           "SELECT * FROM local_browse_title_state ORDER BY type, scope",
+           "SELECT * FROM local_browse_category_previews WHERE ?1 ORDER BY 1, 2, 3, 4",
+           "SELECT * FROM local_browse_category_order WHERE ?1 ORDER BY 1, 2, 3",
+           "SELECT count(*) FROM local_browse_dirty_titles",
+           "SELECT count(*) FROM local_browse_dirty_categories WHERE ?1",
+           "SELECT * FROM local_app_meta WHERE key LIKE '%src%' ORDER BY key",
+           "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
+           "'sqlite_stat%' ORDER BY name",
+       }) {
+    const std::string text = sql;
+    const auto rs = await(text.find("?1") == std::string::npos
+                              ? db.select(text)
+                              : db.select(text, db::args(int64_t{previews ? 1 : 0})));
+    for (size_t r = 0; r < rs.size(); ++r) {
+      for (size_t c = 0; c < rs.columns().size(); ++c) {
+        const std::string& column = rs.columns()[c];
+        if (column == "created_at" || column == "updated_at") continue;
+        out += rs.cell(r, c).debugText() + "|";
+      }
+      out += "\n";
+    }
+  }
+  for (const char* query : {"paris*", "night", "\"gold river\"", "s*", "news"}) {
+    const auto rs = await(db.select(
+        "SELECT rowid, channel_id, bm25(local_channels_fts) FROM local_channels_fts WHERE "
+        "local_channels_fts MATCH ? ORDER BY rank, rowid",
+        db::args(query)));
+    out += std::string(query) + ":" + std::to_string(rs.size()) + "\n";
+    for (size_t r = 0; r < rs.size(); ++r) {
+      out += rs.cell(r, 0).debugText() + "|" + rs.cell(r, 1).debugText() + "|" +
+             rs.cell(r, 2).debugText() + "\n";
+    }
+  }
+  // Every UUID of an item (36 characters, dashes after 8, 13, 18 and 23).
+  std::string named;
+  named.reserve(out.size());
+  constexpr size_t kUuid = 36;
+  for (size_t at = 0; at < out.size();) {
+    if (at + kUuid <= out.size() && out[at + 8] == '-' && out[at + 13] == '-' &&
+        out[at + 18] == '-' && out[at + 23] == '-') {
+      const std::string id = out.substr(at, kUuid);
+      auto found = ids.find(id);
+      // A version 4 UUID is an item's; the others name categories.
+      if (found == ids.end() && id[14] == '4') {
+        found = ids.emplace(id, "?" + std::to_string(ids.size() - rows.size() + 1)).first;
+      }
+      if (found != ids.end()) {
+        named += found->second;
+        at += kUuid;
+        continue;
+      }
+    }
+    named += out[at++];
+  }
+  return named;
+}
+
+// The first line where two dumps differ (gtest's own difference of texts
+// this long would take more memory than the machine has).
+std::string firstDifference(const std::string& a, const std::string& b) {
+  std::istringstream left(a);
+  std::istringstream right(b);
+  std::string l;
+  std::string r;
+  for (size_t line = 1;; ++line) {
+    const bool more = static_cast<bool>(std::getline(left, l));
+    const bool moreRight = static_cast<bool>(std::getline(right, r));
+    if (!more && !moreRight) return {};
+    if (more != moreRight || l != r) {
+      return "line " + std::to_string(line) + ": " + (more ? l : "(end)") + " <> " +
+             (moreRight ? r : "(end)");
+    }
+  }
+}
+
+// A generated playlist of every type, with a tail that mixes the types again,
+// repeats an entry, leaves a group and a name's letters out, quotes a name
+// and offers catch-up.
+std::string variedPlaylist(long entries, unsigned long long seed, const std::string& liveName) {
+  std::string playlist;
+  bench_data::generatePlaylist(playlist, entries, seed);
+  playlist +=
+      "#EXTINF:-1 tvg-id=\"tail.1\" catchup=\"default\" catchup-days=\"3\" group-title=\"FR | "
+      "News\"," +
+      liveName +
+      " Paris News\nhttp://tv.example.net/live/tail/1.ts\n"
+      "#EXTINF:-1 group-title=\"VOD | Drama\",The \"Gold River\" (2001) HD\n"
+      "http://tv.example.net/movie/tail/2.mkv\n"
+      "#EXTINF:-1,!!! ???\nhttp://tv.example.net/live/tail/3.ts\n"
+      "#EXTINF:-1 group-title=\"VOD | Drama\",The \"Gold River\" (2001) HD\n"
+      "http://tv.example.net/movie/tail/2.mkv\n"
+      "#EXTINF:-1 tvg-logo=\"http://logo.example.net/t.png\" group-title=\"Series | Kids\",Night "
+      "Squad S01 E01\nhttp://tv.example.net/series/tail/4.mp4\n";
+  return playlist;
+}
+
+// A first load through the scratch file, as the Xtream road's lists are
+// published, stores what the write by difference stores for the same
+// playlist; the changed playlist's re-sync then takes the write by
+// difference on either, which keeps the ids and user data the first load
+// gave.
+TEST_F(M3uRoad, AFirstLoadThroughTheScratchFileStoresWhatTheWriteByDifferenceStores) {
+  constexpr long kEntries = 21000;
+  const std::string first = variedPlaylist(kEntries, 11, "Live");
+  // Films of the first playlist renamed, some entries gone, new ones added.
+  std::string changed = variedPlaylist(kEntries - 300, 11, "Changed");
+  changed += "#EXTINF:-1 group-title=\"New\",Brand New\nhttp://tv.example.net/live/new/1.ts\n";
+
+  // The fixture's parts over the database of `files`.
+  auto reopen = [&](LocalDbFixture& files, int64_t scratchMinimumRows) {
+    orchestrator.reset();
+    await(db->close());
+    db = files.open();
+    channels = std::make_unique<LocalChannelRepository>(*db);
+    categories = std::make_unique<LocalCategoryRepository>(*db);
+    states = std::make_unique<LocalSourceSyncStateRepository>(*db);
+    orchestrator = makeOrchestrator(nullptr, scratchMinimumRows);
+    std::lock_guard lock(linesMutex);
+    lines.clear();
+  };
+  std::map<bool, std::pair<std::string, std::string>> published;
+  for (const bool scratch : {false, true}) {
+    SCOPED_TRACE(scratch ? "scratch file" : "by difference");
+    LocalDbFixture fresh;
+    reopen(fresh, scratch ? 0 : std::numeric_limits<int64_t>::max());
+    events.clear();
+
+    serve("first.m3u", first);
+    const SyncResult loaded = sync();
+    EXPECT_GT(loaded.items, kEntries - 1000);
+    EXPECT_EQ(loaded.inserted, loaded.items);
+    EXPECT_EQ(countPrinted("scratch publication done"), scratch ? 1u : 0u);
+    // The rows stored so far rise to all of the write's rows.
+    std::optional<std::pair<int64_t, int64_t>> told;
+    for (const auto& e : events) {
+      if (e.phase != SyncPhase::upsert || !e.processed || !e.total) continue;
+      if (told && told->second == *e.total) {
+        EXPECT_GE(*e.processed, told->first);
+      }
+      told = {*e.processed, *e.total};
+    }
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->first, told->second);
+    EXPECT_GE(told->first, loaded.items);
+    EXPECT_TRUE(ftsMatchesRows(*db));
+    EXPECT_EQ(await(db->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
+    // The write by difference leaves a first load's category previews and
+    // orders noted, to a later write; the scratch file's publication builds
+    // them at once. They are compared after the re-sync.
+    const std::string afterFirst = publishedState(*db, false);
+    // A user's rename and hiding stay through the re-sync.
+    await(
+        db->execute("UPDATE local_channels SET user_rename = 'Mine', is_hidden = 1 WHERE rowid "
+                    "IN (2, 3000, 9000)"));
+
+    serve("changed.m3u", changed);
+    const SyncResult resynced = sync();
+    EXPECT_GT(resynced.updated + resynced.deleted, 0);
+    EXPECT_EQ(countPrinted("scratch publication done"), scratch ? 1u : 0u);
+    published[scratch] = {afterFirst, publishedState(*db)};
+    reopen(dbFixture, SyncOrchestratorSettings::kM3uScratchMinimumRows);
+  }
+  EXPECT_EQ(firstDifference(published[true].first, published[false].first), "");
+  EXPECT_EQ(firstDifference(published[true].second, published[false].second), "");
+  EXPECT_NE(published[true].second.find("|'Mine'|"), std::string::npos);
 }
 
 }  // namespace

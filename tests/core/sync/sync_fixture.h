@@ -106,9 +106,12 @@ class SyncFixture : public ::testing::Test {
     TokenStorage::resetForTesting();
   }
 
-  std::unique_ptr<SyncOrchestrator> makeOrchestrator(Clock* clock = nullptr) {
+  std::unique_ptr<SyncOrchestrator> makeOrchestrator(
+      Clock* clock = nullptr,
+      int64_t m3uScratchMinimumRows = SyncOrchestratorSettings::kM3uScratchMinimumRows) {
     SyncOrchestratorSettings settings;
     settings.clock = clock;
+    settings.m3uScratchMinimumRows = m3uScratchMinimumRows;
     settings.workspaceRoot = (dbFixture.dir.path() / "work").string();
     settings.debugPrint = [this](const std::string& line) {
       std::lock_guard lock(linesMutex);

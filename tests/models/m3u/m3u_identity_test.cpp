@@ -82,6 +82,20 @@ TEST(M3uCatalogueBuilder, BuildsRowsCategoriesAndCounts) {
   EXPECT_EQ(c.categories[0].id.value(), canonicalCategoryId("France", "src", "live"));
   EXPECT_EQ(c.links[3].categoryId.value(), c.categories[1].id.value());
 
+  // Ids are version 4 UUIDs that sort in playlist order, apart from every
+  // other build's.
+  const auto again = M3uCatalogueBuilder::parseWithIdentities(parse(kPlaylist), {}, "src");
+  for (size_t i = 0; i < c.channels.size(); ++i) {
+    const std::string& id = c.channels[i].id.value();
+    ASSERT_EQ(id.size(), 36u);
+    EXPECT_EQ(id[14], '4');
+    if (i > 0) {
+      EXPECT_LT(c.channels[i - 1].id.value(), id);
+    }
+    EXPECT_NE(again.catalogue.channels[i].id.value(), id);
+    EXPECT_EQ(c.links[i].channelId.value(), id);
+  }
+
   // Entries sharing a guide id are reserved.
   ASSERT_EQ(run.identities.size(), 2u);
   EXPECT_TRUE(run.identities[0].reserved);

@@ -66,7 +66,14 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
   const M3uEntry* lastOfCategory = nullptr;
   uint32_t lastCategory = 0;
   std::unordered_map<std::string_view, int64_t> categoriesPerType;
+  // The rows' ids share one random UUID and count the rows in its last 48
+  // bits: they sort in playlist order, so that the items are stored in that
+  // order by either publication (and their id index is appended to), and
+  // 74 random bits keep them apart from every other build's.
   UuidText uuid;
+  uuidV4Into(uuid);
+  constexpr size_t kCounterDigits = 12;
+  static_assert(std::tuple_size_v<UuidText> == 36);
   std::string foldScratch;
 
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -127,7 +134,10 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     const auto order = static_cast<int32_t>(out.size());
     M3uCatalogueRow& row = out.addRow();
     row.entry = &e;
-    uuidV4Into(uuid);
+    auto count = static_cast<uint64_t>(order);
+    for (size_t d = 0; d < kCounterDigits; ++d, count >>= 4) {
+      uuid[uuid.size() - 1 - d] = "0123456789abcdef"[count & 0xF];
+    }
     row.id = out.keep(std::string_view(uuid.data(), uuid.size()));
     row.sourceLocalRef = ref;
     row.cleanedName = cleaned;

@@ -55,8 +55,8 @@ DROP TABLE links_in;
 DROP TABLE dropped_in;
 )sql";
 
-std::string insertStagedChannelSql() {
-  std::string sql = "INSERT INTO channels_in (run_id,parser_id," +
+std::string insertStagedChannelSql(const char* table) {
+  std::string sql = std::string("INSERT INTO ") + table + " (run_id,parser_id," +
                     columnNameList(kStagedChannelColumns) +
                     ",category_order,wire_order,content_hash) VALUES (?,?";
   for (size_t i = 0; i < kStagedChannelColumns.size() + 3; ++i) sql += ",?";
@@ -81,7 +81,8 @@ void bindOptionalInt(db::Statement& s, int i, const Field<int64_t>& f) {
 
 }  // namespace
 
-CatalogueScratchFile::CatalogueScratchFile(const std::string& path) : connection_(path) {
+CatalogueScratchFile::CatalogueScratchFile(const std::string& path, Arrival arrival)
+    : connection_(path), arrival_(arrival) {
   // Large pages: a quarter of the reads and writes for the fill and the sorts.
   connection_.executeScript("PRAGMA page_size = 16384");
   connection_.executeScript("PRAGMA journal_mode = OFF");
@@ -89,11 +90,14 @@ CatalogueScratchFile::CatalogueScratchFile(const std::string& path) : connection
   connection_.executeScript("PRAGMA temp_store = FILE");
   connection_.executeScript("PRAGMA cache_size = -4096");
   connection_.executeScript(scratchSchema());
-  connection_.executeScript(kAppendSchema);
-  channels_.emplace(connection_.prepare(insertStagedChannelSql()));
+  const bool keyed = arrival_ == Arrival::keyOrder;
+  if (!keyed) connection_.executeScript(kAppendSchema);
+  channels_.emplace(
+      connection_.prepare(insertStagedChannelSql(keyed ? "channels" : "channels_in")));
   categories_.emplace(
       connection_.prepare("INSERT OR REPLACE INTO categories VALUES (?,?,?,?,?,?)"));
-  links_.emplace(connection_.prepare("INSERT INTO links_in VALUES (?,?,?)"));
+  links_.emplace(connection_.prepare(keyed ? "INSERT INTO links VALUES (?,?,?)"
+                                           : "INSERT INTO links_in VALUES (?,?,?)"));
   transaction_.emplace(
       db::ScopedTransaction::begin(connection_, db::ScopedTransaction::Mode::deferred));
 }
@@ -123,7 +127,8 @@ void CatalogueScratchFile::insertChannel(const std::string& runId, const LocalCh
     s.bindNull(i++);
   }
   bindOptionalInt(s, i++, r.tmdbId);
-  s.bindInt(i++, 0);  // source order: the publication ranks the items
+  // The publication ranks the items, unless told to keep their own order.
+  s.bindInt(i++, r.sourceOrder.hasValue() ? r.sourceOrder.value() : 0);
   bindOptionalText(s, i++, r.tvgId);
   bindOptionalText(s, i++, r.streamUrl);
   bindOptionalText(s, i++, r.containerExtension);
@@ -166,7 +171,7 @@ int64_t CatalogueScratchFile::finish() {
   channels_.reset();
   categories_.reset();
   links_.reset();
-  connection_.executeScript(kFillKeyedTables);
+  if (arrival_ == Arrival::anyOrder) connection_.executeScript(kFillKeyedTables);
   const db::ResultSet count = connection_.select("SELECT COUNT(*) FROM channels");
   const int64_t items = count.empty() || count[0][0].isNull() ? 0 : count[0][0].asInt();
   transaction_->commit();

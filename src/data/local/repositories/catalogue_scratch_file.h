@@ -19,8 +19,13 @@ namespace ombrix {
 // SQLite failure, and a file not finished is rolled back when the object ends.
 class CatalogueScratchFile {
  public:
+  // How the rows arrive: in any order, appended and put into key order by
+  // `finish`; or already in key order (items by parser id, links by item,
+  // then category) and without duplicate streams, written straight into the
+  // keyed tables (a duplicate key throws).
+  enum class Arrival { anyOrder, keyOrder };
   // Creates the tables in the new file at `path` and begins the transaction.
-  explicit CatalogueScratchFile(const std::string& path);
+  explicit CatalogueScratchFile(const std::string& path, Arrival arrival = Arrival::anyOrder);
   CatalogueScratchFile(const CatalogueScratchFile&) = delete;
   CatalogueScratchFile& operator=(const CatalogueScratchFile&) = delete;
 
@@ -30,14 +35,16 @@ class CatalogueScratchFile {
   void insertLink(const std::string& runId, const LocalChannelCategoriesRowPatch& link);
 
   // Keeps, of duplicate streams of a type, the row of the first category in
-  // panel order (then the first on the wire) with its links; commits, builds
-  // the indexes and statistics. Returns the number of staged items.
+  // panel order (then the first on the wire) with its links, when rows arrive
+  // in any order; commits, builds the indexes and statistics. Returns the
+  // number of staged items.
   int64_t finish();
 
  private:
   // Destroyed in reverse: the statements go back to the connection, the
   // transaction rolls back when still open, then the file closes.
   db::Connection connection_;
+  Arrival arrival_;
   std::optional<db::ScopedTransaction> transaction_;
   std::optional<db::Statement> channels_;
   std::optional<db::Statement> categories_;

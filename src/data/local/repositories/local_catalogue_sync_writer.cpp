@@ -145,7 +145,8 @@ void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::stri
     // Read through the page cache: mapped, every page copied would stay
     // resident with the publication's own.
     c.executeScript("PRAGMA sync_derived.mmap_size = 0");
-    sideBuild_ = std::make_unique<CatalogueSideBuild>(scratchPath, sidePath, sourceId_, sourceId_);
+    sideBuild_ =
+        std::make_unique<CatalogueSideBuild>(scratchPath, sidePath, sourceId_, sourceId_, order_);
   } catch (const std::exception& e) {
     // The publication builds everything itself.
     qCWarning(lcDb).noquote() << QString::fromStdString(

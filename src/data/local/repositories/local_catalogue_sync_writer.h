@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "data/local/publication_ranking.h"
 #include "data/local/repositories/diff_stats.h"
 
 namespace ombrix {
@@ -67,6 +68,9 @@ class LocalCatalogueSyncWriter {
   // needs its tables: unless set, a tenth of the publication's time so far
   // (at least 250 ms); past it, the publication builds them itself.
   void setSideBuildWaitLimit(std::chrono::milliseconds limit) { sideBuildWaitLimit_ = limit; }
+  // How new items take their orders (ranked unless set: a playlist's keep
+  // the orders they were staged with). Set before `publishScratch`.
+  void setPublicationOrder(PublicationOrder order) { order_ = order; }
   // Whether the last publication took the tables built beside it.
   bool tookSideBuild() const { return tookSideBuild_; }
   // Deletes this run's staged and derived rows; does nothing unless begun.
@@ -108,6 +112,7 @@ class LocalCatalogueSyncWriter {
   bool sideBuildNeedsSpareCore_ = true;
   std::optional<std::chrono::milliseconds> sideBuildWaitLimit_;
   bool tookSideBuild_ = false;
+  PublicationOrder order_ = PublicationOrder::ranked;
 };
 
 }  // namespace ombrix

@@ -394,6 +394,7 @@ struct Reconciliation {
   std::optional<std::chrono::milliseconds> sideWaitLimit;  // how long to wait for them
   bool sideReady = false;                                  // and they are to be copied in
   bool fullTextFromSide = false;                           // the full-text table was copied in
+  PublicationOrder order = PublicationOrder::ranked;       // how new items take their orders
 
   bool isGuarded(const std::string& type) const {
     return std::find(guarded.begin(), guarded.end(), type) != guarded.end();
@@ -461,7 +462,7 @@ void captureChangedItems(Reconciliation& r, bool supportsUpdateFrom) {
   r.updateByRowid = !r.firstLoad && supportsUpdateFrom && !r.summary.changedPairsShared;
   c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(r.runId));
   if (r.firstLoad) {
-    writePublicationRanking(c, r.stagedItemsTable, r.runId);
+    writePublicationRanking(c, r.stagedItemsTable, r.runId, r.order);
     r.captured = scalarOf(c, "SELECT COUNT(*) FROM _local_sync_ranked");
   } else if (r.summary.changed > 0) {
     if (r.updateByRowid && !r.summary.otherSource && r.summary.added == 0) {
@@ -479,7 +480,7 @@ void captureChangedItems(Reconciliation& r, bool supportsUpdateFrom) {
           db::args(r.runId));
     }
     if (r.captured > 0 && (!r.updateByRowid || r.summary.added > 0)) {
-      writePublicationRanking(c, r.stagedItemsTable, r.runId);
+      writePublicationRanking(c, r.stagedItemsTable, r.runId, r.order);
     }
   }
 }
@@ -1001,6 +1002,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
     Reconciliation r{c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable};
     if (tables_.channels == scratchTables().channels) r.side = sideBuild_.get();
     r.sideWaitLimit = sideBuildWaitLimit_;
+    r.order = order_;
     pairStagedItems(r);
     timer.lap("staged items");
     guardEmptiedTypes(r, preservedTypes_);
