@@ -1,5 +1,8 @@
 #include "data/local/repositories/catalogue_scratch_file.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "data/local/tables/staged_catalogue.h"
 
 namespace ombrix {
@@ -37,14 +40,12 @@ CREATE TABLE links_in AS SELECT * FROM links WHERE 0;
 )sql";
 
 // Duplicate streams of a type keep the row of the first category in panel
-// order (then the first on the wire); their links go with them.
+// order (then the first on the wire); their links go with them. The rows
+// that lose are found while the items arrive (`duplicateRows`) and named in
+// `dropped_in` first.
+constexpr const char* kDroppedTable =
+    "CREATE TABLE dropped_in (parser_id TEXT PRIMARY KEY) WITHOUT ROWID";
 constexpr const char* kFillKeyedTables = R"sql(
-CREATE TABLE dropped_in (parser_id TEXT PRIMARY KEY) WITHOUT ROWID;
-INSERT INTO dropped_in SELECT parser_id FROM (
-  SELECT parser_id, ROW_NUMBER() OVER (
-    PARTITION BY type, xtream_id ORDER BY category_order, wire_order) AS position
-  FROM channels_in)
-WHERE position > 1;
 INSERT OR IGNORE INTO channels SELECT * FROM channels_in
   WHERE parser_id NOT IN (SELECT parser_id FROM dropped_in) ORDER BY parser_id;
 INSERT OR IGNORE INTO links SELECT * FROM links_in
@@ -139,6 +140,33 @@ void CatalogueScratchFile::insertChannel(const std::string& runId, const LocalCh
   s.bindText(i++, r.contentHash.hasValue() ? r.contentHash.value()
                                            : std::string(kDirectPublicationMarker));
   s.run();
+  const std::string& type = r.type.value();
+  auto known = std::find(types_.begin(), types_.end(), type);
+  if (known == types_.end()) known = types_.insert(types_.end(), type);
+  keys_.push_back({r.xtreamId.hasValue() ? r.xtreamId.value() : 0, categoryOrder, wireOrder,
+                   connection_.lastInsertRowid(), static_cast<uint32_t>(known - types_.begin()),
+                   r.xtreamId.hasValue()});
+}
+
+std::vector<int64_t> CatalogueScratchFile::duplicateRows() {
+  // Grouped by stream (items without a stream id form one group of their
+  // type, as SQL groups NULLs), the first place first.
+  std::sort(keys_.begin(), keys_.end(), [](const StreamKey& a, const StreamKey& b) {
+    return std::tie(a.type, a.hasStreamId, a.streamId, a.categoryOrder, a.wireOrder,
+                    a.appendedRow) <
+           std::tie(b.type, b.hasStreamId, b.streamId, b.categoryOrder, b.wireOrder, b.appendedRow);
+  });
+  std::vector<int64_t> rows;
+  for (size_t i = 1; i < keys_.size(); ++i) {
+    const StreamKey& a = keys_[i - 1];
+    const StreamKey& b = keys_[i];
+    if (std::tie(a.type, a.hasStreamId, a.streamId) ==
+        std::tie(b.type, b.hasStreamId, b.streamId)) {
+      rows.push_back(b.appendedRow);
+    }
+  }
+  keys_ = {};
+  return rows;
 }
 
 void CatalogueScratchFile::insertCategory(const std::string& runId,
@@ -162,16 +190,29 @@ void CatalogueScratchFile::insertLink(const std::string& runId,
   s.run();
 }
 
-int64_t CatalogueScratchFile::finish() {
+std::string CatalogueScratchFile::resyncIndexesSql(const std::string& schema) {
+  const std::string prefix = schema.empty() ? std::string() : schema + ".";
+  return "CREATE INDEX IF NOT EXISTS " + prefix +
+         "channels_natural ON channels(type, source_local_ref);CREATE INDEX IF NOT EXISTS " +
+         prefix + "channels_xtream ON channels(type, xtream_id);";
+}
+
+int64_t CatalogueScratchFile::finish(bool withResyncIndexes) {
   channels_.reset();
   categories_.reset();
   links_.reset();
+  connection_.executeScript(kDroppedTable);
+  {
+    const std::vector<int64_t> dropped = duplicateRows();
+    db::Statement name = connection_.prepareUncached(
+        "INSERT OR IGNORE INTO dropped_in SELECT parser_id FROM channels_in WHERE rowid = ?");
+    for (int64_t row : dropped) name.bindInt(1, row).run();
+  }
   connection_.executeScript(kFillKeyedTables);
   const db::ResultSet count = connection_.select("SELECT COUNT(*) FROM channels");
   const int64_t items = count.empty() || count[0][0].isNull() ? 0 : count[0][0].asInt();
   transaction_->commit();
-  connection_.executeScript("CREATE INDEX channels_natural ON channels(type, source_local_ref)");
-  connection_.executeScript("CREATE INDEX channels_xtream ON channels(type, xtream_id)");
+  if (withResyncIndexes) connection_.executeScript(resyncIndexesSql());
   // Sampled statistics are enough for the publication's plans.
   connection_.executeScript("PRAGMA analysis_limit = 1000");
   connection_.executeScript("ANALYZE");
