@@ -41,20 +41,23 @@ CREATE TABLE links_in AS SELECT * FROM links WHERE 0;
 
 // Duplicate streams of a type keep the row of the first category in panel
 // order (then the first on the wire); their links go with them. The rows
-// that lose are found while the items arrive (`duplicateRows`) and named in
-// `dropped_in` first.
+// that lose are found while the items arrive (`duplicateRows`) and left out
+// by their parser ids.
 constexpr const char* kDroppedTable =
     "CREATE TABLE dropped_in (parser_id TEXT PRIMARY KEY) WITHOUT ROWID";
-constexpr const char* kFillKeyedTables = R"sql(
-INSERT OR IGNORE INTO channels SELECT * FROM channels_in
-  WHERE parser_id NOT IN (SELECT parser_id FROM dropped_in) ORDER BY parser_id;
-INSERT OR IGNORE INTO links SELECT * FROM links_in
-  WHERE parser_channel_id NOT IN (SELECT parser_id FROM dropped_in)
-  ORDER BY parser_channel_id, category_id;
-DROP TABLE channels_in;
-DROP TABLE links_in;
-DROP TABLE dropped_in;
-)sql";
+constexpr const char* kFillChannels =
+    "INSERT OR IGNORE INTO channels SELECT * FROM channels_in WHERE parser_id NOT IN (SELECT "
+    "parser_id FROM dropped_in) ORDER BY parser_id";
+constexpr const char* kFillLinks =
+    "INSERT OR IGNORE INTO links SELECT * FROM links_in WHERE parser_channel_id NOT IN (SELECT "
+    "parser_id FROM dropped_in) ORDER BY parser_channel_id, category_id";
+// Without duplicates every row is kept: nothing to look up per row.
+constexpr const char* kFillChannelsWhole =
+    "INSERT OR IGNORE INTO channels SELECT * FROM channels_in ORDER BY parser_id";
+constexpr const char* kFillLinksWhole =
+    "INSERT OR IGNORE INTO links SELECT * FROM links_in ORDER BY parser_channel_id, category_id";
+constexpr const char* kDropAppendTables =
+    "DROP TABLE channels_in; DROP TABLE links_in; DROP TABLE IF EXISTS dropped_in;";
 
 std::string insertStagedChannelSql() {
   std::string sql = "INSERT INTO channels_in (run_id,parser_id," +
@@ -201,16 +204,18 @@ int64_t CatalogueScratchFile::finish(bool withResyncIndexes) {
   channels_.reset();
   categories_.reset();
   links_.reset();
-  connection_.executeScript(kDroppedTable);
-  {
-    const std::vector<int64_t> dropped = duplicateRows();
+  const std::vector<int64_t> dropped = duplicateRows();
+  if (!dropped.empty()) {
+    connection_.executeScript(kDroppedTable);
     db::Statement name = connection_.prepareUncached(
         "INSERT OR IGNORE INTO dropped_in SELECT parser_id FROM channels_in WHERE rowid = ?");
     for (int64_t row : dropped) name.bindInt(1, row).run();
   }
-  connection_.executeScript(kFillKeyedTables);
-  const db::ResultSet count = connection_.select("SELECT COUNT(*) FROM channels");
-  const int64_t items = count.empty() || count[0][0].isNull() ? 0 : count[0][0].asInt();
+  // The rows the insert wrote are the staged items: no count over the table.
+  connection_.prepareUncached(dropped.empty() ? kFillChannelsWhole : kFillChannels).run();
+  const int64_t items = connection_.changes();
+  connection_.prepareUncached(dropped.empty() ? kFillLinksWhole : kFillLinks).run();
+  connection_.executeScript(kDropAppendTables);
   transaction_->commit();
   if (withResyncIndexes) connection_.executeScript(resyncIndexesSql());
   // Sampled statistics are enough for the publication's plans.
