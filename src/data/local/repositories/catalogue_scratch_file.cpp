@@ -67,9 +67,11 @@ std::string insertStagedChannelSql() {
   return sql + ")";
 }
 
+// The rows' texts are bound without a copy: each statement runs while its
+// row lives, and running it clears the bindings.
 void bindOptionalText(db::Statement& s, int i, const Field<std::string>& f) {
   if (f.hasValue()) {
-    s.bindText(i, f.value());
+    s.bindTextView(i, f.value());
   } else {
     s.bindNull(i);
   }
@@ -108,18 +110,20 @@ void CatalogueScratchFile::insertChannel(const std::string& runId, const LocalCh
   static_assert(kStagedChannelColumns.size() == 20);
   db::Statement& s = *channels_;
   int i = 1;
-  s.bindText(i++, runId);
-  s.bindText(i++, r.id.value());
-  s.bindText(i++, r.sourceId.value());
-  s.bindText(i++, r.sourceLocalRef.value());
-  s.bindText(i++, r.type.value());
+  s.bindTextView(i++, runId);
+  s.bindTextView(i++, r.id.value());
+  s.bindTextView(i++, r.sourceId.value());
+  s.bindTextView(i++, r.sourceLocalRef.value());
+  s.bindTextView(i++, r.type.value());
   bindOptionalInt(s, i++, r.xtreamId);
-  s.bindText(i++, r.rawName.value());
-  s.bindText(i++, r.cleanedName.value());
+  s.bindTextView(i++, r.rawName.value());
+  s.bindTextView(i++, r.cleanedName.value());
   bindOptionalText(s, i++, r.searchName);
   bindOptionalText(s, i++, r.liveGroupKey);
   bindOptionalInt(s, i++, r.year);
-  s.bindText(i++, r.quality.hasValue() ? r.quality.value() : std::string());
+  // Never an empty view without data: that binds NULL.
+  s.bindTextView(i++,
+                 r.quality.hasValue() ? std::string_view(r.quality.value()) : std::string_view(""));
   bindOptionalText(s, i++, r.sourcePosterUrl);
   if (r.sourceRating.hasValue()) {
     s.bindDouble(i++, r.sourceRating.value());
@@ -140,8 +144,8 @@ void CatalogueScratchFile::insertChannel(const std::string& runId, const LocalCh
   }
   s.bindInt(i++, categoryOrder);
   s.bindInt(i++, wireOrder);
-  s.bindText(i++, r.contentHash.hasValue() ? r.contentHash.value()
-                                           : std::string(kDirectPublicationMarker));
+  s.bindTextView(i++, r.contentHash.hasValue() ? std::string_view(r.contentHash.value())
+                                               : std::string_view(kDirectPublicationMarker));
   s.run();
   const std::string& type = r.type.value();
   auto known = std::find(types_.begin(), types_.end(), type);
@@ -175,11 +179,11 @@ std::vector<int64_t> CatalogueScratchFile::duplicateRows() {
 void CatalogueScratchFile::insertCategory(const std::string& runId,
                                           const LocalCategoriesRowPatch& c) {
   db::Statement& s = *categories_;
-  s.bindText(1, runId);
-  s.bindText(2, c.id.value());
-  s.bindText(3, c.sourceId.value());
-  s.bindText(4, c.name.value());
-  s.bindText(5, c.type.value());
+  s.bindTextView(1, runId);
+  s.bindTextView(2, c.id.value());
+  s.bindTextView(3, c.sourceId.value());
+  s.bindTextView(4, c.name.value());
+  s.bindTextView(5, c.type.value());
   s.bindInt(6, c.displayOrder.hasValue() ? c.displayOrder.value() : 0);
   s.run();
 }
@@ -187,9 +191,9 @@ void CatalogueScratchFile::insertCategory(const std::string& runId,
 void CatalogueScratchFile::insertLink(const std::string& runId,
                                       const LocalChannelCategoriesRowPatch& l) {
   db::Statement& s = *links_;
-  s.bindText(1, runId);
-  s.bindText(2, l.channelId.value());
-  s.bindText(3, l.categoryId.value());
+  s.bindTextView(1, runId);
+  s.bindTextView(2, l.channelId.value());
+  s.bindTextView(3, l.categoryId.value());
   s.run();
 }
 
