@@ -5,6 +5,9 @@
 // BM_ChangedResync re-syncs after the panel changed every item (the same panel
 // with another seed on the same address): within 2x of the first sync, under
 // 400 MiB.
+// The first sync also reports its phases (download_ms, parse_ms: the lists
+// staged after their downloads and the scratch file finished, upsert_ms: the
+// publication).
 // BM_BareSqliteFloor is what the first sync's writes cost at least: the same
 // rows written by a bare SQLite loop with the same indexes and full-text table.
 // BM_BareSqliteFloor/unjournalled:1 is the fastest such loop: into a scratch
@@ -59,6 +62,16 @@ struct Setup : bench::SyncBenchSetup {
 
 using bench::peakRssMiB;
 
+// The sync's phases as its metric line gives them (download, parse, upsert),
+// beside the application benchmark's phases on the same sizes.
+void reportPhases(benchmark::State& state, const nlohmann::json& metric) {
+  if (!metric.is_object() || !metric.contains("phase_ms")) return;
+  for (const char* phase : {"download", "parse", "upsert"}) {
+    const auto& value = metric["phase_ms"].value(phase, nlohmann::json());
+    if (value.is_number()) state.counters[std::string(phase) + "_ms"] = value.get<double>();
+  }
+}
+
 void BM_FullSyncIntoEmptyDatabase(benchmark::State& state) {
   int64_t rows = 0;
   for (auto _ : state) {
@@ -68,6 +81,7 @@ void BM_FullSyncIntoEmptyDatabase(benchmark::State& state) {
     state.ResumeTiming();
     rows = setup->sync().items;
     state.PauseTiming();
+    reportPhases(state, setup->lastMetric);
     setup.reset();
     // The torn-down database's page caches stay resident in the allocator:
     // handed back, so that the re-sync benchmark after this one starts from
