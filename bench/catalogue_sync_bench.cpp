@@ -5,11 +5,20 @@
 // BM_ChangedResync re-syncs after the panel changed every item (the same panel
 // with another seed on the same address): within 2x of the first sync, under
 // 400 MiB.
+// The first sync also reports its phases (download_ms, parse_ms: the lists
+// staged after their downloads and the scratch file finished, upsert_ms: the
+// publication).
 // BM_BareSqliteFloor is what the first sync's writes cost at least: the same
 // rows written by a bare SQLite loop with the same indexes and full-text table.
+// BM_BareSqliteFloor/unjournalled:1 is the fastest such loop: into a scratch
+// file without a journal or syncs and with a large page cache, which the
+// catalogue, a WAL database that readers share, cannot be.
 // The panel runs as a program of its own, as a real panel would: its generated
 // catalogue is not counted in this process's memory. OMBRIX_BENCH_PANEL=
-// "LIVE,MOVIES,SERIES" changes the sizes.
+// "LIVE,MOVIES,SERIES" or --panel=LIVE,MOVIES,SERIES changes the sizes;
+// --panel=app takes those of app_catalogue_sync_bench (100,000 live channels,
+// 300,000 films, 100,000 series), so that the engine and the application's
+// road are compared on the same catalogue.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -53,6 +62,16 @@ struct Setup : bench::SyncBenchSetup {
 
 using bench::peakRssMiB;
 
+// The sync's phases as its metric line gives them (download, parse, upsert),
+// beside the application benchmark's phases on the same sizes.
+void reportPhases(benchmark::State& state, const nlohmann::json& metric) {
+  if (!metric.is_object() || !metric.contains("phase_ms")) return;
+  for (const char* phase : {"download", "parse", "upsert"}) {
+    const auto& value = metric["phase_ms"].value(phase, nlohmann::json());
+    if (value.is_number()) state.counters[std::string(phase) + "_ms"] = value.get<double>();
+  }
+}
+
 void BM_FullSyncIntoEmptyDatabase(benchmark::State& state) {
   int64_t rows = 0;
   for (auto _ : state) {
@@ -62,6 +81,7 @@ void BM_FullSyncIntoEmptyDatabase(benchmark::State& state) {
     state.ResumeTiming();
     rows = setup->sync().items;
     state.PauseTiming();
+    reportPhases(state, setup->lastMetric);
     setup.reset();
     // The torn-down database's page caches stay resident in the allocator:
     // handed back, so that the re-sync benchmark after this one starts from
@@ -120,17 +140,24 @@ void BM_ChangedResync(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The catalogue the floor copies: one first sync, shared by its variants.
+std::unique_ptr<Setup> gFloorSource;
+
 // The items, categories and links of a first sync, copied from its database
 // into an empty file of the same tables by a loop of prepared inserts (one
 // transaction, the app's pragmas), then the same secondary indexes built and
 // the full-text table filled with the same bulk buffer. No triggers, no browse
 // orders, no comparison with stored rows: what writing the rows costs at least.
-// Stepping over the stored rows is part of the timed loop.
+// Stepping over the stored rows is part of the timed loop. With the argument
+// 1 the file has no journal, no syncs and a 256 MiB page cache.
 void BM_BareSqliteFloor(benchmark::State& state) {
-  Setup setup;
-  setup.sync();
-  if (!setup.settle()) state.SkipWithError("the first sync's deferred work did not end");
-  const std::string stored = setup.db->databaseFile().string();
+  const bool unjournalled = state.range(0) != 0;
+  if (!gFloorSource) {
+    gFloorSource = std::make_unique<Setup>();
+    gFloorSource->sync();
+    if (!gFloorSource->settle()) state.SkipWithError("the first sync's deferred work did not end");
+  }
+  const std::string stored = gFloorSource->db->databaseFile().string();
   const std::vector<std::string> tables{"local_categories", "local_channels",
                                         "local_channel_categories"};
   test::TempDir dir;
@@ -142,7 +169,14 @@ void BM_BareSqliteFloor(benchmark::State& state) {
       std::filesystem::remove(file.string() + suffix);
     }
     db::Connection c(file.string());
-    applyPragmasWith(c, PragmaOptions{});
+    if (unjournalled) {
+      c.executeScript("PRAGMA page_size = " + std::to_string(kDatabasePageSize));
+      c.executeScript("PRAGMA journal_mode = OFF");
+      c.executeScript("PRAGMA synchronous = OFF");
+      c.executeScript("PRAGMA cache_size = -262144");
+    } else {
+      applyPragmasWith(c, PragmaOptions{});
+    }
     c.execute("ATTACH DATABASE ? AS src", db::args(stored));
     const auto schema = c.select(
         "SELECT type, sql FROM src.sqlite_master WHERE sql IS NOT NULL AND tbl_name IN "
@@ -185,17 +219,43 @@ void BM_BareSqliteFloor(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_BareSqliteFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareSqliteFloor)
+    ->ArgName("unjournalled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Takes "--panel=LIVE,MOVIES,SERIES" (or "--panel=app") out of the arguments
+// into OMBRIX_BENCH_PANEL, which the panel's sizes are read from.
+void takePanelArgument(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("--panel=", 0) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const std::string sizes = argument.substr(8);
+    qputenv("OMBRIX_BENCH_PANEL", sizes == "app" ? "100000,300000,100000" : sizes.c_str());
+  }
+  argc = kept;
+}
 
 }  // namespace
 
 // NOLINTNEXTLINE(bugprone-exception-escape): a failing set-up ends the benchmark
 int main(int argc, char** argv) {
+  takePanelArgument(argc, argv);
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  PanelProcess panelProcess(panelArguments());
+  const QStringList sizes = panelArguments();
+  benchmark::AddCustomContext("panel", sizes.join(' ').toStdString());
+  PanelProcess panelProcess(sizes);
   gPanel = &panelProcess;
   benchmark::RunSpecifiedBenchmarks();
+  gFloorSource.reset();
   benchmark::Shutdown();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,8 @@ struct SyncBenchSetup {
   std::unique_ptr<LocalCategoryRepository> categories;
   std::unique_ptr<LocalSourceSyncStateRepository> states;
   std::unique_ptr<SyncOrchestrator> orchestrator;
+  // The last sync's own metric line ("SYNC_METRIC {...}"): its phases' times.
+  nlohmann::json lastMetric;
 
   // `credentials`: the backend's answer for the source.
   // `adjust` (optional) changes the orchestrator's settings.
@@ -62,7 +65,11 @@ struct SyncBenchSetup {
     SyncOrchestratorSettings settings;
     settings.workspaceRoot = (dir.path() / "work").string();
     static const bool trace = qEnvironmentVariableIsSet("OMBRIX_BENCH_TRACE");
-    settings.debugPrint = [](const std::string& line) {
+    settings.debugPrint = [this](const std::string& line) {
+      constexpr std::string_view kMetric = "SYNC_METRIC ";
+      if (line.rfind(kMetric, 0) == 0) {
+        lastMetric = nlohmann::json::parse(line.substr(kMetric.size()), nullptr, false);
+      }
       if (!trace) return;
       static const auto start = std::chrono::steady_clock::now();
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -632,6 +632,10 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
     XtreamScratchResult staged;
     std::exception_ptr stageFailure;
     try {
+      // Asked while the lists are still parsed: a first load of the source
+      // reads none of the indexes a re-sync needs of the staged items.
+      auto stored = channels_.countBySource(sourceId);
+      if (co_await std::move(stored) == 0) early.lists->skipResyncIndexes();
       auto staging = early.lists->finish();
       staged = co_await std::move(staging);
     } catch (...) {

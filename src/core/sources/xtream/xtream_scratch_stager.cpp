@@ -71,6 +71,7 @@ struct XtreamScratchStaging::Shared {
   size_t capacity = 6;
   std::atomic<int64_t> bytes{0};
   std::atomic<int64_t> rows{0};
+  std::atomic<bool> resyncIndexes{true};
 
   std::mutex mutex;  // guards everything below
   std::condition_variable changed;
@@ -181,7 +182,7 @@ struct XtreamScratchStaging::Shared {
         if (batch.isLast) result.elementCounts[item.type] = batch.elementCount.value_or(0);
       }
       stopParsers();
-      result.channelCount = db.finish();
+      result.channelCount = db.finish(resyncIndexes.load());
     } catch (...) {
       stopParsers();
       std::lock_guard lock(mutex);
@@ -258,6 +259,8 @@ QCoro::Task<void> XtreamScratchStaging::stop() {
   } catch (...) {
   }
 }
+
+void XtreamScratchStaging::skipResyncIndexes() { shared_->resyncIndexes.store(false); }
 
 int64_t XtreamScratchStaging::bytesParsed() const {
   return shared_->bytes.load(std::memory_order_relaxed);

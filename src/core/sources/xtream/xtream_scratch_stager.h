@@ -72,6 +72,10 @@ class XtreamScratchStaging {
   // then fails with a std::runtime_error.
   void requestStop();
 
+  // The file ends without the indexes only a re-sync's publication reads:
+  // for a first load of the source. Before `finish`; from any thread.
+  void skipResyncIndexes();
+
   // Spool bytes parsed so far and channel rows written so far (all lists).
   int64_t bytesParsed() const;
   int64_t rowsWritten() const;

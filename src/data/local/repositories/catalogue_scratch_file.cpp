@@ -1,5 +1,8 @@
 #include "data/local/repositories/catalogue_scratch_file.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "data/local/tables/staged_catalogue.h"
 
 namespace ombrix {
@@ -37,23 +40,24 @@ CREATE TABLE links_in AS SELECT * FROM links WHERE 0;
 )sql";
 
 // Duplicate streams of a type keep the row of the first category in panel
-// order (then the first on the wire); their links go with them.
-constexpr const char* kFillKeyedTables = R"sql(
-CREATE TABLE dropped_in (parser_id TEXT PRIMARY KEY) WITHOUT ROWID;
-INSERT INTO dropped_in SELECT parser_id FROM (
-  SELECT parser_id, ROW_NUMBER() OVER (
-    PARTITION BY type, xtream_id ORDER BY category_order, wire_order) AS position
-  FROM channels_in)
-WHERE position > 1;
-INSERT OR IGNORE INTO channels SELECT * FROM channels_in
-  WHERE parser_id NOT IN (SELECT parser_id FROM dropped_in) ORDER BY parser_id;
-INSERT OR IGNORE INTO links SELECT * FROM links_in
-  WHERE parser_channel_id NOT IN (SELECT parser_id FROM dropped_in)
-  ORDER BY parser_channel_id, category_id;
-DROP TABLE channels_in;
-DROP TABLE links_in;
-DROP TABLE dropped_in;
-)sql";
+// order (then the first on the wire); their links go with them. The rows
+// that lose are found while the items arrive (`duplicateRows`) and left out
+// by their parser ids.
+constexpr const char* kDroppedTable =
+    "CREATE TABLE dropped_in (parser_id TEXT PRIMARY KEY) WITHOUT ROWID";
+constexpr const char* kFillChannels =
+    "INSERT OR IGNORE INTO channels SELECT * FROM channels_in WHERE parser_id NOT IN (SELECT "
+    "parser_id FROM dropped_in) ORDER BY parser_id";
+constexpr const char* kFillLinks =
+    "INSERT OR IGNORE INTO links SELECT * FROM links_in WHERE parser_channel_id NOT IN (SELECT "
+    "parser_id FROM dropped_in) ORDER BY parser_channel_id, category_id";
+// Without duplicates every row is kept: nothing to look up per row.
+constexpr const char* kFillChannelsWhole =
+    "INSERT OR IGNORE INTO channels SELECT * FROM channels_in ORDER BY parser_id";
+constexpr const char* kFillLinksWhole =
+    "INSERT OR IGNORE INTO links SELECT * FROM links_in ORDER BY parser_channel_id, category_id";
+constexpr const char* kDropAppendTables =
+    "DROP TABLE channels_in; DROP TABLE links_in; DROP TABLE IF EXISTS dropped_in;";
 
 std::string insertStagedChannelSql(const char* table) {
   std::string sql = std::string("INSERT INTO ") + table + " (run_id,parser_id," +
@@ -63,9 +67,11 @@ std::string insertStagedChannelSql(const char* table) {
   return sql + ")";
 }
 
+// The rows' texts are bound without a copy: each statement runs while its
+// row lives, and running it clears the bindings.
 void bindOptionalText(db::Statement& s, int i, const Field<std::string>& f) {
   if (f.hasValue()) {
-    s.bindText(i, f.value());
+    s.bindTextView(i, f.value());
   } else {
     s.bindNull(i);
   }
@@ -108,18 +114,20 @@ void CatalogueScratchFile::insertChannel(const std::string& runId, const LocalCh
   static_assert(kStagedChannelColumns.size() == 20);
   db::Statement& s = *channels_;
   int i = 1;
-  s.bindText(i++, runId);
-  s.bindText(i++, r.id.value());
-  s.bindText(i++, r.sourceId.value());
-  s.bindText(i++, r.sourceLocalRef.value());
-  s.bindText(i++, r.type.value());
+  s.bindTextView(i++, runId);
+  s.bindTextView(i++, r.id.value());
+  s.bindTextView(i++, r.sourceId.value());
+  s.bindTextView(i++, r.sourceLocalRef.value());
+  s.bindTextView(i++, r.type.value());
   bindOptionalInt(s, i++, r.xtreamId);
-  s.bindText(i++, r.rawName.value());
-  s.bindText(i++, r.cleanedName.value());
+  s.bindTextView(i++, r.rawName.value());
+  s.bindTextView(i++, r.cleanedName.value());
   bindOptionalText(s, i++, r.searchName);
   bindOptionalText(s, i++, r.liveGroupKey);
   bindOptionalInt(s, i++, r.year);
-  s.bindText(i++, r.quality.hasValue() ? r.quality.value() : std::string());
+  // Never an empty view without data: that binds NULL.
+  s.bindTextView(i++,
+                 r.quality.hasValue() ? std::string_view(r.quality.value()) : std::string_view(""));
   bindOptionalText(s, i++, r.sourcePosterUrl);
   if (r.sourceRating.hasValue()) {
     s.bindDouble(i++, r.sourceRating.value());
@@ -141,19 +149,48 @@ void CatalogueScratchFile::insertChannel(const std::string& runId, const LocalCh
   }
   s.bindInt(i++, categoryOrder);
   s.bindInt(i++, wireOrder);
-  s.bindText(i++, r.contentHash.hasValue() ? r.contentHash.value()
-                                           : std::string(kDirectPublicationMarker));
+  s.bindTextView(i++, r.contentHash.hasValue() ? std::string_view(r.contentHash.value())
+                                               : std::string_view(kDirectPublicationMarker));
   s.run();
+  // Rows written in key order carry no duplicates to find.
+  if (arrival_ == Arrival::keyOrder) return;
+  const std::string& type = r.type.value();
+  auto known = std::find(types_.begin(), types_.end(), type);
+  if (known == types_.end()) known = types_.insert(types_.end(), type);
+  keys_.push_back({r.xtreamId.hasValue() ? r.xtreamId.value() : 0, categoryOrder, wireOrder,
+                   connection_.lastInsertRowid(), static_cast<uint32_t>(known - types_.begin()),
+                   r.xtreamId.hasValue()});
+}
+
+std::vector<int64_t> CatalogueScratchFile::duplicateRows() {
+  // Grouped by stream (items without a stream id form one group of their
+  // type, as SQL groups NULLs), the first place first.
+  std::sort(keys_.begin(), keys_.end(), [](const StreamKey& a, const StreamKey& b) {
+    return std::tie(a.type, a.hasStreamId, a.streamId, a.categoryOrder, a.wireOrder,
+                    a.appendedRow) <
+           std::tie(b.type, b.hasStreamId, b.streamId, b.categoryOrder, b.wireOrder, b.appendedRow);
+  });
+  std::vector<int64_t> rows;
+  for (size_t i = 1; i < keys_.size(); ++i) {
+    const StreamKey& a = keys_[i - 1];
+    const StreamKey& b = keys_[i];
+    if (std::tie(a.type, a.hasStreamId, a.streamId) ==
+        std::tie(b.type, b.hasStreamId, b.streamId)) {
+      rows.push_back(b.appendedRow);
+    }
+  }
+  keys_ = {};
+  return rows;
 }
 
 void CatalogueScratchFile::insertCategory(const std::string& runId,
                                           const LocalCategoriesRowPatch& c) {
   db::Statement& s = *categories_;
-  s.bindText(1, runId);
-  s.bindText(2, c.id.value());
-  s.bindText(3, c.sourceId.value());
-  s.bindText(4, c.name.value());
-  s.bindText(5, c.type.value());
+  s.bindTextView(1, runId);
+  s.bindTextView(2, c.id.value());
+  s.bindTextView(3, c.sourceId.value());
+  s.bindTextView(4, c.name.value());
+  s.bindTextView(5, c.type.value());
   s.bindInt(6, c.displayOrder.hasValue() ? c.displayOrder.value() : 0);
   s.run();
 }
@@ -161,22 +198,43 @@ void CatalogueScratchFile::insertCategory(const std::string& runId,
 void CatalogueScratchFile::insertLink(const std::string& runId,
                                       const LocalChannelCategoriesRowPatch& l) {
   db::Statement& s = *links_;
-  s.bindText(1, runId);
-  s.bindText(2, l.channelId.value());
-  s.bindText(3, l.categoryId.value());
+  s.bindTextView(1, runId);
+  s.bindTextView(2, l.channelId.value());
+  s.bindTextView(3, l.categoryId.value());
   s.run();
 }
 
-int64_t CatalogueScratchFile::finish() {
+std::string CatalogueScratchFile::resyncIndexesSql(const std::string& schema) {
+  const std::string prefix = schema.empty() ? std::string() : schema + ".";
+  return "CREATE INDEX IF NOT EXISTS " + prefix +
+         "channels_natural ON channels(type, source_local_ref);CREATE INDEX IF NOT EXISTS " +
+         prefix + "channels_xtream ON channels(type, xtream_id);";
+}
+
+int64_t CatalogueScratchFile::finish(bool withResyncIndexes) {
   channels_.reset();
   categories_.reset();
   links_.reset();
-  if (arrival_ == Arrival::anyOrder) connection_.executeScript(kFillKeyedTables);
-  const db::ResultSet count = connection_.select("SELECT COUNT(*) FROM channels");
-  const int64_t items = count.empty() || count[0][0].isNull() ? 0 : count[0][0].asInt();
+  int64_t items = 0;
+  if (arrival_ == Arrival::anyOrder) {
+    const std::vector<int64_t> dropped = duplicateRows();
+    if (!dropped.empty()) {
+      connection_.executeScript(kDroppedTable);
+      db::Statement name = connection_.prepareUncached(
+          "INSERT OR IGNORE INTO dropped_in SELECT parser_id FROM channels_in WHERE rowid = ?");
+      for (int64_t row : dropped) name.bindInt(1, row).run();
+    }
+    // The rows the insert wrote are the staged items: no count over the table.
+    connection_.prepareUncached(dropped.empty() ? kFillChannelsWhole : kFillChannels).run();
+    items = connection_.changes();
+    connection_.prepareUncached(dropped.empty() ? kFillLinksWhole : kFillLinks).run();
+    connection_.executeScript(kDropAppendTables);
+  } else {
+    const db::ResultSet count = connection_.select("SELECT COUNT(*) FROM channels");
+    items = count.empty() || count[0][0].isNull() ? 0 : count[0][0].asInt();
+  }
   transaction_->commit();
-  connection_.executeScript("CREATE INDEX channels_natural ON channels(type, source_local_ref)");
-  connection_.executeScript("CREATE INDEX channels_xtream ON channels(type, xtream_id)");
+  if (withResyncIndexes) connection_.executeScript(resyncIndexesSql());
   // Sampled statistics are enough for the publication's plans.
   connection_.executeScript("PRAGMA analysis_limit = 1000");
   connection_.executeScript("ANALYZE");

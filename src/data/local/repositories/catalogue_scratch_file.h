@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/local/db/connection.h"
 #include "data/local/db/scoped_transaction.h"
@@ -36,11 +37,32 @@ class CatalogueScratchFile {
 
   // Keeps, of duplicate streams of a type, the row of the first category in
   // panel order (then the first on the wire) with its links, when rows arrive
-  // in any order; commits, builds the indexes and statistics. Returns the
-  // number of staged items.
-  int64_t finish();
+  // in any order; commits, builds the indexes a re-sync reads (unless
+  // `withResyncIndexes` is false: a first load reads none) and the
+  // statistics. Returns the number of staged items.
+  int64_t finish(bool withResyncIndexes = true);
+
+  // The script that builds those indexes in the scratch file attached as
+  // `schema` (none: the main database), unless they stand there already.
+  static std::string resyncIndexesSql(const std::string& schema = {});
 
  private:
+  // What finding the duplicates needs of an appended item: its stream key
+  // (type number, stream id), its place, and its row in the append table.
+  struct StreamKey {
+    int64_t streamId;
+    int64_t categoryOrder;
+    int64_t wireOrder;
+    int64_t appendedRow;
+    uint32_t type;
+    bool hasStreamId;
+  };
+  // The append table's rows of the duplicates that lose to an earlier
+  // category (or an earlier place on the wire) of the same stream.
+  std::vector<int64_t> duplicateRows();
+
+  std::vector<std::string> types_;  // type numbers, in order of first sight
+  std::vector<StreamKey> keys_;
   // Destroyed in reverse: the statements go back to the connection, the
   // transaction rolls back when still open, then the file closes.
   db::Connection connection_;

@@ -12,6 +12,7 @@
 #include "data/local/catalogue_side_build.h"
 #include "data/local/db/database.h"
 #include "data/local/db/scoped_transaction.h"
+#include "data/local/repositories/catalogue_scratch_file.h"
 #include "data/local/tables/staged_catalogue.h"
 
 namespace ombrix {
@@ -95,6 +96,20 @@ void releaseWorkMemory(db::Connection& c, int64_t mappedLimit) {
     if (mappedLimit > 0) c.select("PRAGMA mmap_size = " + std::to_string(mappedLimit));
   } catch (...) {
   }
+}
+
+// A scratch file staged for a first load comes without the indexes of its
+// items that a re-sync's steps look them up by: built now should the source
+// have stored items after all.
+void ensureResyncIndexes(db::Connection& c, const std::string& sourceId) {
+  if (c.select("SELECT 1 FROM sync_scratch.sqlite_master WHERE type = 'table' AND name = "
+               "'channels'")
+          .empty() ||
+      c.select("SELECT 1 FROM main.local_channels WHERE source_id = ? LIMIT 1", db::args(sourceId))
+          .empty()) {
+    return;
+  }
+  c.executeScript(CatalogueScratchFile::resyncIndexesSql("sync_scratch"));
 }
 
 }  // namespace
@@ -234,6 +249,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
         releaseWorkMemory(c, mappedLimit);
         throw;
       }
+      ensureResyncIndexes(c, sourceId_);
       startSideBuild(c, path);
     };
     auto attachTask = db_.write(std::move(attach));

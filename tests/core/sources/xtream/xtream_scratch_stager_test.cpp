@@ -147,6 +147,62 @@ TEST_F(XtreamScratchStagerTest, StagesRowsAndKeepsTheFirstCategoryOfADuplicate) 
             "2");
 }
 
+// Of a stream listed more than once (in batches of one row, so that the
+// copies arrive apart), the row of its first category in panel order stays,
+// then its first place on the wire, with its link alone. A first load's
+// staging leaves out the indexes only a re-sync reads.
+TEST_F(XtreamScratchStagerTest, DuplicatesKeepTheFirstCategoryThenTheFirstPlaceOnTheWire) {
+  const json categories = json::parse(
+      R"([{"category_id":"2","category_name":"Sports"},{"category_id":"1","category_name":"News"},
+          {"category_id":"3","category_name":"Kids"}])");
+  struct Case {
+    const char* streams;
+    const char* kept;  // the name of stream 7's row
+    const char* keptCategory;
+    int64_t rows;
+    bool firstLoad;
+  };
+  const Case cases[] = {
+      {R"([{"stream_id":7,"category_id":"1","name":"First"},
+           {"stream_id":7,"category_id":"1","name":"Second"}])",
+       "First", "News", 1, false},
+      {R"([{"stream_id":7,"category_id":"3","name":"Kids"},
+           {"stream_id":8,"category_id":"3","name":"Other"},
+           {"stream_id":7,"category_id":"1","name":"News"},
+           {"stream_id":7,"category_id":"2","name":"Sports"}])",
+       "Sports", "Sports", 2, true},
+      {R"([{"stream_id":7,"category_id":"1","name":"A"},{"stream_id":8,"category_id":"1","name":"B"},
+           {"stream_id":9,"category_id":"2","name":"C"}])",
+       "A", "News", 3, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.streams);
+    XtreamScratchRequest request;
+    request.sourceId = "src";
+    request.batchSize = 1;
+    request.scratchPath = (tmp_ / ("dup" + std::to_string(n) + ".db")).string();
+    request.inputs.push_back({XtreamCatalogueType::live,
+                              write("dup" + std::to_string(n++) + ".json", c.streams), categories});
+    XtreamScratchStaging staging(request);
+    if (c.firstLoad) staging.skipResyncIndexes();
+    EXPECT_EQ(test::await(staging.finish()).channelCount, c.rows);
+    const std::string& db = request.scratchPath;
+    EXPECT_EQ(queryText(db, "SELECT raw_name FROM channels WHERE xtream_id = 7"), c.kept);
+    EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM links"), std::to_string(c.rows));
+    EXPECT_EQ(queryText(db,
+                        "SELECT COUNT(*) FROM links JOIN channels ON parser_id = "
+                        "parser_channel_id"),
+              std::to_string(c.rows));
+    EXPECT_EQ(queryText(db,
+                        "SELECT category_id FROM links JOIN channels ON parser_id = "
+                        "parser_channel_id WHERE xtream_id = 7"),
+              canonicalCategoryId(c.keptCategory, "src", "live"));
+    EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"),
+              c.firstLoad ? "0" : "2");
+  }
+}
+
 TEST_F(XtreamScratchStagerTest, SevenThousandRowsArriveInThreeBatches) {
   XtreamScratchRequest request;
   request.sourceId = "src";

@@ -5,6 +5,7 @@
 
 #include "../local_db_test_support.h"
 #include "data/local/db/connection.h"
+#include "data/local/repositories/catalogue_scratch_file.h"
 #include "data/local/repositories/local_category_repository.h"
 #include "data/local/repositories/local_channel_repository.h"
 
@@ -70,11 +71,10 @@ class ScratchCatalogue {
         "category_id TEXT NOT NULL, PRIMARY KEY(parser_channel_id, category_id)) WITHOUT ROWID;");
   }
   void begin() { conn_.execute("BEGIN"); }
-  void commit() {
+  // A first load's staging leaves out the indexes a re-sync reads.
+  void commit(bool withResyncIndexes = true) {
     conn_.execute("COMMIT");
-    conn_.executeScript(
-        "CREATE INDEX IF NOT EXISTS channels_natural ON channels(type, source_local_ref);"
-        "CREATE INDEX IF NOT EXISTS channels_xtream ON channels(type, xtream_id);");
+    if (withResyncIndexes) conn_.executeScript(CatalogueScratchFile::resyncIndexesSql());
   }
   void channel(const std::string& parserId, const std::string& ref, const std::string& type,
                const std::string& name, int64_t categoryOrder, int64_t wireOrder,

@@ -353,11 +353,17 @@ TEST_F(SyncWriterTest, StagedItemOfAnotherSourcePairsWithThatSourcesItem) {
     s.link("pf2", "cf");
     s.link("ps1", "cs");
     s.link("po1", "cs");
-    s.commit();
+    // Staged as for a first load: the publication builds what it looks up by.
+    s.commit(false);
   }
   db::Connection(scratchPath("b.sqlite"))
       .execute("UPDATE channels SET source_id = 'other' WHERE parser_id = 'po1'");
   publish(scratchPath("b.sqlite"));
+  EXPECT_EQ(db::Connection(scratchPath("b.sqlite"))
+                .select("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                        "('channels_natural', 'channels_xtream')")[0][0]
+                .asInt(),
+            2);
   auto rs =
       await(db->select("SELECT channel_id, category_id FROM local_channel_categories WHERE "
                        "channel_id IN ('o1','pf1') ORDER BY 1, 2"));
