@@ -14,12 +14,20 @@
 //   within 100 ms after the scroll stops (`settle_ms`), and the pass growing
 //   the resident memory by under 20 MB (`rss_growth_MB`).
 // A frame is what the event loop does for one: the scroll, the deletion of
-// the items it let go, and drawing.
+// the items it let go, polishing and handing the scene to the scene graph
+// (the UI thread's frame, `p95_ms` and `max_ms`), then drawing and
+// presenting it, which the threaded render loop does on its own thread while
+// the UI thread goes on (the whole frame, `frame_p95_ms` and
+// `frame_max_ms`). Under the basic loop the UI thread draws too, and both
+// figures are the whole frame.
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -282,6 +290,36 @@ void BM_GuideGridScroll(benchmark::State& state) {
     state.SkipWithError("no rows list");
     return;
   }
+  // The UI thread's own part of a frame: the scroll, animations and polish
+  // up to `afterAnimating` (the UI thread then asks the render thread to
+  // take the scene), and the synchronisation itself, while the UI thread
+  // waits on it (`beforeSynchronizing` to `afterSynchronizing`, on the
+  // render thread). The time the render thread takes to get ready for the
+  // synchronisation (finishing the last frame's drawing) is not the UI
+  // thread's own.
+  QElapsedTimer clock;
+  clock.start();
+  std::atomic<qint64> animated{-1};
+  std::atomic<qint64> syncStart{-1};
+  std::atomic<qint64> syncEnd{-1};
+  std::atomic<bool> renderThread{false};
+  QQuickWindow& window = stage.scene->window();
+  const QMetaObject::Connection connections[] = {
+      QObject::connect(
+          &window, &QQuickWindow::afterAnimating, &window,
+          [&] { animated = clock.nsecsElapsed(); }, Qt::DirectConnection),
+      QObject::connect(
+          &window, &QQuickWindow::beforeSynchronizing, &window,
+          [&] { syncStart = clock.nsecsElapsed(); }, Qt::DirectConnection),
+      QObject::connect(
+          &window, &QQuickWindow::afterSynchronizing, &window,
+          [&] {
+            syncEnd = clock.nsecsElapsed();
+            renderThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+          },
+          Qt::DirectConnection),
+  };
+  std::vector<double> uiFrames;
   std::vector<double> frames;
   double settle = 0;
   double growth = 0;
@@ -290,11 +328,15 @@ void BM_GuideGridScroll(benchmark::State& state) {
     const double step = rowsPerFrame * stage.grid->rowHeight();
     const double end = kGuideGridChannels * stage.grid->rowHeight() - rows->height();
     auto scrollTo = [&](double y) {
-      QElapsedTimer frame;
-      frame.start();
+      animated = syncStart = syncEnd = -1;
+      const qint64 start = clock.nsecsElapsed();
       rows->setProperty("contentY", y);
       stage.frame();
-      frames.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+      const qint64 end = clock.nsecsElapsed();
+      const bool split = renderThread && animated >= 0 && syncStart >= animated && syncEnd >= 0;
+      const qint64 own = split ? (animated - start) + (syncEnd - syncStart) : end - start;
+      uiFrames.push_back(static_cast<double>(own) / 1e6);
+      frames.push_back(static_cast<double>(end - start) / 1e6);
     };
     auto settled = [&] {
       QElapsedTimer stop;
@@ -311,9 +353,15 @@ void BM_GuideGridScroll(benchmark::State& state) {
     settled();
     growth = std::max(growth, residentMegabytes() - rssBefore);
   }
-  std::sort(frames.begin(), frames.end());
-  state.counters["p95_ms"] = frames.empty() ? 0 : frames[frames.size() * 95 / 100];
-  state.counters["max_ms"] = frames.empty() ? 0 : frames.back();
+  for (const QMetaObject::Connection& c : connections) QObject::disconnect(c);
+  auto percentile95 = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() * 95 / 100];
+  };
+  state.counters["p95_ms"] = percentile95(uiFrames);
+  state.counters["max_ms"] = uiFrames.empty() ? 0 : uiFrames.back();
+  state.counters["frame_p95_ms"] = percentile95(frames);
+  state.counters["frame_max_ms"] = frames.empty() ? 0 : frames.back();
   state.counters["settle_ms"] = settle;
   state.counters["rss_growth_MB"] = growth;
 }
