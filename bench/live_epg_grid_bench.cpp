@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -290,24 +291,20 @@ void BM_GuideGridScroll(benchmark::State& state) {
     state.SkipWithError("no rows list");
     return;
   }
-  // The UI thread's own part of a frame: the scroll, animations and polish
-  // up to `afterAnimating` (the UI thread then asks the render thread to
-  // take the scene), and the synchronisation itself, while the UI thread
-  // waits on it (`beforeSynchronizing` to `afterSynchronizing`, on the
-  // render thread). The time the render thread takes to get ready for the
-  // synchronisation (finishing the last frame's drawing) is not the UI
-  // thread's own.
+  // The UI thread's own part of a frame: what it runs (the scroll, the
+  // deletes, the events, animations and polish: its CPU time over the
+  // frame) and the synchronisation, which the render thread runs while the
+  // UI thread waits on it (`beforeSynchronizing` to `afterSynchronizing`).
+  // Waiting, for the update timer or for the render thread to finish the
+  // last frame's drawing, is not the UI thread's own; nor is a time slice
+  // the render thread or another program takes from it on a shared core.
   QElapsedTimer clock;
   clock.start();
-  std::atomic<qint64> animated{-1};
   std::atomic<qint64> syncStart{-1};
   std::atomic<qint64> syncEnd{-1};
   std::atomic<bool> renderThread{false};
   QQuickWindow& window = stage.scene->window();
   const QMetaObject::Connection connections[] = {
-      QObject::connect(
-          &window, &QQuickWindow::afterAnimating, &window,
-          [&] { animated = clock.nsecsElapsed(); }, Qt::DirectConnection),
       QObject::connect(
           &window, &QQuickWindow::beforeSynchronizing, &window,
           [&] { syncStart = clock.nsecsElapsed(); }, Qt::DirectConnection),
@@ -319,6 +316,11 @@ void BM_GuideGridScroll(benchmark::State& state) {
           },
           Qt::DirectConnection),
   };
+  auto threadCpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64{t.tv_sec} * 1000000000 + t.tv_nsec;
+  };
   std::vector<double> uiFrames;
   std::vector<double> frames;
   double settle = 0;
@@ -328,13 +330,14 @@ void BM_GuideGridScroll(benchmark::State& state) {
     const double step = rowsPerFrame * stage.grid->rowHeight();
     const double end = kGuideGridChannels * stage.grid->rowHeight() - rows->height();
     auto scrollTo = [&](double y) {
-      animated = syncStart = syncEnd = -1;
+      syncStart = syncEnd = -1;
       const qint64 start = clock.nsecsElapsed();
+      const qint64 cpuStart = threadCpu();
       rows->setProperty("contentY", y);
       stage.frame();
       const qint64 end = clock.nsecsElapsed();
-      const bool split = renderThread && animated >= 0 && syncStart >= animated && syncEnd >= 0;
-      const qint64 own = split ? (animated - start) + (syncEnd - syncStart) : end - start;
+      const bool split = renderThread && syncStart >= 0 && syncEnd >= syncStart;
+      const qint64 own = split ? (threadCpu() - cpuStart) + (syncEnd - syncStart) : end - start;
       uiFrames.push_back(static_cast<double>(own) / 1e6);
       frames.push_back(static_cast<double>(end - start) / 1e6);
     };
