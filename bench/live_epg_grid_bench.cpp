@@ -335,6 +335,9 @@ void BM_GuideGridScroll(benchmark::State& state) {
       const qint64 cpuStart = threadCpu();
       rows->setProperty("contentY", y);
       stage.frame();
+      // The swap was of a frame the UI thread handed over before the scroll
+      // (a data window landed meanwhile): the scroll shows in the next one.
+      if (syncStart < 0) stage.frame();
       const qint64 end = clock.nsecsElapsed();
       const bool split = renderThread && syncStart >= 0 && syncEnd >= syncStart;
       const qint64 own = split ? (threadCpu() - cpuStart) + (syncEnd - syncStart) : end - start;
