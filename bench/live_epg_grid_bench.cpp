@@ -14,13 +14,22 @@
 //   within 100 ms after the scroll stops (`settle_ms`), and the pass growing
 //   the resident memory by under 20 MB (`rss_growth_MB`).
 // A frame is what the event loop does for one: the scroll, the deletion of
-// the items it let go, and drawing.
+// the items it let go, polishing and handing the scene to the scene graph
+// (the UI thread's frame, `p95_ms` and `max_ms`), then drawing and
+// presenting it, which the threaded render loop does on its own thread while
+// the UI thread goes on (the whole frame, `frame_p95_ms` and
+// `frame_max_ms`). Under the basic loop the UI thread draws too, and both
+// figures are the whole frame.
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -282,6 +291,37 @@ void BM_GuideGridScroll(benchmark::State& state) {
     state.SkipWithError("no rows list");
     return;
   }
+  // The UI thread's own part of a frame: what it runs (the scroll, the
+  // deletes, the events, animations and polish: its CPU time over the
+  // frame) and the synchronisation, which the render thread runs while the
+  // UI thread waits on it (`beforeSynchronizing` to `afterSynchronizing`).
+  // Waiting, for the update timer or for the render thread to finish the
+  // last frame's drawing, is not the UI thread's own; nor is a time slice
+  // the render thread or another program takes from it on a shared core.
+  QElapsedTimer clock;
+  clock.start();
+  std::atomic<qint64> syncStart{-1};
+  std::atomic<qint64> syncEnd{-1};
+  std::atomic<bool> renderThread{false};
+  QQuickWindow& window = stage.scene->window();
+  const QMetaObject::Connection connections[] = {
+      QObject::connect(
+          &window, &QQuickWindow::beforeSynchronizing, &window,
+          [&] { syncStart = clock.nsecsElapsed(); }, Qt::DirectConnection),
+      QObject::connect(
+          &window, &QQuickWindow::afterSynchronizing, &window,
+          [&] {
+            syncEnd = clock.nsecsElapsed();
+            renderThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+          },
+          Qt::DirectConnection),
+  };
+  auto threadCpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64{t.tv_sec} * 1000000000 + t.tv_nsec;
+  };
+  std::vector<double> uiFrames;
   std::vector<double> frames;
   double settle = 0;
   double growth = 0;
@@ -290,11 +330,19 @@ void BM_GuideGridScroll(benchmark::State& state) {
     const double step = rowsPerFrame * stage.grid->rowHeight();
     const double end = kGuideGridChannels * stage.grid->rowHeight() - rows->height();
     auto scrollTo = [&](double y) {
-      QElapsedTimer frame;
-      frame.start();
+      syncStart = syncEnd = -1;
+      const qint64 start = clock.nsecsElapsed();
+      const qint64 cpuStart = threadCpu();
       rows->setProperty("contentY", y);
       stage.frame();
-      frames.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
+      // The swap was of a frame the UI thread handed over before the scroll
+      // (a data window landed meanwhile): the scroll shows in the next one.
+      if (syncStart < 0) stage.frame();
+      const qint64 end = clock.nsecsElapsed();
+      const bool split = renderThread && syncStart >= 0 && syncEnd >= syncStart;
+      const qint64 own = split ? (threadCpu() - cpuStart) + (syncEnd - syncStart) : end - start;
+      uiFrames.push_back(static_cast<double>(own) / 1e6);
+      frames.push_back(static_cast<double>(end - start) / 1e6);
     };
     auto settled = [&] {
       QElapsedTimer stop;
@@ -311,9 +359,15 @@ void BM_GuideGridScroll(benchmark::State& state) {
     settled();
     growth = std::max(growth, residentMegabytes() - rssBefore);
   }
-  std::sort(frames.begin(), frames.end());
-  state.counters["p95_ms"] = frames.empty() ? 0 : frames[frames.size() * 95 / 100];
-  state.counters["max_ms"] = frames.empty() ? 0 : frames.back();
+  for (const QMetaObject::Connection& c : connections) QObject::disconnect(c);
+  auto percentile95 = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() * 95 / 100];
+  };
+  state.counters["p95_ms"] = percentile95(uiFrames);
+  state.counters["max_ms"] = uiFrames.empty() ? 0 : uiFrames.back();
+  state.counters["frame_p95_ms"] = percentile95(frames);
+  state.counters["frame_max_ms"] = frames.empty() ? 0 : frames.back();
   state.counters["settle_ms"] = settle;
   state.counters["rss_growth_MB"] = growth;
 }

@@ -315,7 +315,6 @@ FocusScope {
                             width: programme.width
                             height: row.height - 10
                             radius: 7
-                            clip: true
                             antialiasing: true
                             color: programme.onAir ? Theme.surfaceContainerHigh : Theme.card
                             border.width: programme.selected ? 2 : 1
