@@ -55,9 +55,14 @@ FocusScope {
     onActiveChanged: root.model.active = root.active
     onActiveFocusChanged: root.model.setFocused(root.activeFocus)
     onRightToLeftChanged: root.model.setRightToLeft(root.rightToLeft)
+    // The cells ask for their artwork only after the grid's first frame
+    // with programmes (see the model's `artworkShown`).
+    readonly property QtObject shownIn: root.Window.window
+    onShownInChanged: root.model.showArtworkAfterFirstFrame(root.shownIn)
     Component.onCompleted: {
         root.model.active = root.active
         root.model.setRightToLeft(root.rightToLeft)
+        root.model.showArtworkAfterFirstFrame(root.shownIn)
         root.layoutModel()
     }
     Connections {
@@ -332,7 +337,8 @@ FocusScope {
                                 objectName: "liveEpgGridCellArtwork"
                                 visible: cell.artwork
                                 anchors.fill: parent
-                                source: cell.artwork ? NetworkImages.source(cell.programme.artworkUrl) : ""
+                                source: cell.artwork && root.model.artworkShown
+                                        ? NetworkImages.source(cell.programme.artworkUrl) : ""
                                 sourceSize.width: 480
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
