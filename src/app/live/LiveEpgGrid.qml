@@ -196,9 +196,15 @@ FocusScope {
                 width: list.width
                 height: root.model.rowHeight
 
-                OmbrixCircularProgress {
+                // The row's indicators are made only for a row item that
+                // shows one, and kept: the list reuses its row items.
+                Loader {
+                    property bool made: false
+                    active: made || row.spinner
                     visible: row.spinner
                     anchors.centerIn: parent
+                    onLoaded: made = true
+                    sourceComponent: OmbrixCircularProgress {}
                 }
 
                 Rectangle {
@@ -275,29 +281,45 @@ FocusScope {
                         width: Math.min(parent.width, 240)
                         height: parent.height
                         visible: row.rowState !== LiveEpgGridModel.RowState.programmes
-                        OmbrixIconButton {
+                        Loader {
+                            property bool made: false
+                            readonly property bool shown: row.rowState === LiveEpgGridModel.RowState.retry
+                            active: made || shown
+                            visible: shown
                             anchors.centerIn: parent
-                            visible: row.rowState === LiveEpgGridModel.RowState.retry
-                            glyph: Glyphs.refreshCw
-                            label: AppLocalizations.retry
-                            onClicked: root.model.retry()
+                            onLoaded: made = true
+                            sourceComponent: OmbrixIconButton {
+                                glyph: Glyphs.refreshCw
+                                label: AppLocalizations.retry
+                                onClicked: root.model.retry()
+                            }
                         }
-                        OmbrixLinearProgress {
+                        Loader {
+                            property bool made: false
+                            readonly property bool shown: row.rowState === LiveEpgGridModel.RowState.loading
+                            active: made || shown
+                            visible: shown
                             anchors.centerIn: parent
-                            visible: row.rowState === LiveEpgGridModel.RowState.loading
-                            width: 72
+                            onLoaded: made = true
+                            sourceComponent: OmbrixLinearProgress { width: 72 }
                         }
-                        Text {
+                        Loader {
+                            property bool made: false
+                            readonly property bool shown: row.rowState === LiveEpgGridModel.RowState.noPrograms
+                            active: made || shown
+                            visible: shown
                             anchors.centerIn: parent
                             width: parent.width
-                            visible: row.rowState === LiveEpgGridModel.RowState.noPrograms
-                            text: AppLocalizations.noProgramsAvailable
-                            textFormat: Text.PlainText
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            font.pixelSize: 12
-                            color: Theme.mutedText
+                            onLoaded: made = true
+                            sourceComponent: Text {
+                                text: AppLocalizations.noProgramsAvailable
+                                textFormat: Text.PlainText
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                font.pixelSize: 12
+                                color: Theme.mutedText
+                            }
                         }
                     }
 
