@@ -7,7 +7,10 @@
 //   target under 3 ms median;
 // - opening the grid to the first frame with programmes in every visible
 //   row: target under 150 ms median, of which the model's reads (coverage
-//   and the first window) under 30 ms (`reads_ms`);
+//   and the first window) under 30 ms (`reads_ms`). As in the live tab, the
+//   window is up and drawn and a loader makes the grid once its model is
+//   there; the time runs from the model's making to the swap of the first
+//   frame whose scene was taken with programmes in every visible row;
 // - scrolling the rows at 2 and at 20 rows per frame to the end and back:
 //   the UI thread's frame under 16 ms at the 95th percentile (`p95_ms`) and
 //   never over 50 ms (`max_ms`), the visible rows showing their programmes
@@ -53,13 +56,21 @@ using ombrix::bench::runToEnd;
 
 constexpr int kGuideGridChannels = 2000;
 
+// As the live tab hosts it: a loader in a window already shown makes the
+// grid once its model is there.
 const char* kGuideGridBenchScene = R"(
 import QtQuick
 import Ombrix.Live
-Item {
+FocusScope {
     id: root
-    required property LiveEpgGridModel grid
-    LiveEpgGrid { anchors.fill: parent; model: root.grid; focus: true }
+    focus: true
+    property LiveEpgGridModel grid: null
+    Loader {
+        anchors.fill: parent
+        active: root.grid !== null
+        focus: true
+        sourceComponent: LiveEpgGrid { model: root.grid }
+    }
 }
 )";
 
@@ -167,7 +178,11 @@ struct GuideGridStage {
   explicit GuideGridStage(GuideGridWorld& world)
       : container(std::make_unique<state::ProviderContainer>(
             bench::catalogueCellOverrides(*world.cat, true))),
-        channels(world.channels) {}
+        channels(world.channels),
+        scene(std::make_unique<test::QuickScene>(engine, QByteArray(kGuideGridBenchScene),
+                                                 QUrl("qrc:/guide_grid_bench.qml"), 1280, 800)) {
+    scene->frame();
+  }
   ~GuideGridStage() {
     scene.reset();
     grid.reset();
@@ -177,19 +192,41 @@ struct GuideGridStage {
       std::fprintf(stderr, "[guide_grid_bench] dispose failed: %s\n", e.what());
     }
   }
-  void open() {
+  // Opens the grid in the shown window: the model over the channels, the
+  // view made by the host's loader, until the first frame whose scene was
+  // taken while every visible row showed its programmes is on screen.
+  bool open() {
+    std::atomic<bool> synced{false};
+    std::atomic<bool> drawn{false};
+    // Both run on the render thread; the UI thread waits during the sync.
+    const auto sync = QObject::connect(
+        &scene->window(), &QQuickWindow::beforeSynchronizing, &scene->window(),
+        [&] {
+          if (grid && visibleRowsShowProgrammes(*grid, 800)) synced = true;
+        },
+        Qt::DirectConnection);
+    const auto swap = QObject::connect(
+        &scene->window(), &QQuickWindow::frameSwapped, &scene->window(),
+        [&] {
+          if (synced) drawn = true;
+        },
+        Qt::DirectConnection);
     grid = std::make_unique<LiveEpgGridModel>(
         LiveEpgGridServices{.container = container.get(),
                             .tv = false,
                             .openChannel = [](const Channel&) {},
                             .channelActions = [](const Channel&) {}});
     grid->setChannels(channels);
-    scene = std::make_unique<test::QuickScene>(
-        engine, QByteArray(kGuideGridBenchScene), QUrl("qrc:/guide_grid_bench.qml"), 1280, 800,
-        QVariantMap{{"grid", QVariant::fromValue(grid.get())}});
-    (void)test::processEventsUntil([&] { return visibleRowsShowProgrammes(*grid, 800); },
-                                   std::chrono::seconds(10));
-    scene->frame();
+    scene->root()->setProperty("grid", QVariant::fromValue(grid.get()));
+    const bool shown = test::processEventsUntil(
+        [&] {
+          if (!synced && visibleRowsShowProgrammes(*grid, 800)) scene->window().update();
+          return drawn.load();
+        },
+        std::chrono::seconds(10));
+    QObject::disconnect(sync);
+    QObject::disconnect(swap);
+    return shown;
   }
   // One frame of the event loop: what was let go is deleted, then drawn.
   void frame() {
@@ -199,8 +236,8 @@ struct GuideGridStage {
   std::unique_ptr<state::ProviderContainer> container;
   std::vector<Channel> channels;
   test::QmlEngine engine;
-  std::unique_ptr<LiveEpgGridModel> grid;
   std::unique_ptr<test::QuickScene> scene;
+  std::unique_ptr<LiveEpgGridModel> grid;
 };
 
 // Arguments: the guide's size, its kind.
@@ -247,10 +284,10 @@ void BM_GuideGridOpen(benchmark::State& state) {
     state.ResumeTiming();
     QElapsedTimer timer;
     timer.start();
-    stage->open();
+    const bool shown = stage->open();
     const double opened = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     state.SetIterationTime(opened / 1000);
-    if (!visibleRowsShowProgrammes(*stage->grid, 800)) state.SkipWithError("rows without data");
+    if (!shown) state.SkipWithError("no frame with programmes in every visible row");
     state.PauseTiming();
     // The model's reads alone, from a cold container: the coverage of every
     // channel and the first data window, as the model asks for them.
@@ -285,7 +322,10 @@ void BM_GuideGridScroll(benchmark::State& state) {
   const int rowsPerFrame = static_cast<int>(state.range(0));
   GuideGridWorld& world = guideWorld(static_cast<GuideKind>(state.range(1)), 200000);
   GuideGridStage stage(world);
-  stage.open();
+  if (!stage.open()) {
+    state.SkipWithError("no frame with programmes in every visible row");
+    return;
+  }
   QQuickItem* rows = stage.scene->find("liveEpgGridRows");
   if (!rows) {
     state.SkipWithError("no rows list");

@@ -55,9 +55,14 @@ FocusScope {
     onActiveChanged: root.model.active = root.active
     onActiveFocusChanged: root.model.setFocused(root.activeFocus)
     onRightToLeftChanged: root.model.setRightToLeft(root.rightToLeft)
+    // The cells ask for their artwork only after the grid's first frame
+    // with programmes (see the model's `artworkShown`).
+    readonly property QtObject shownIn: root.Window.window
+    onShownInChanged: root.model.showArtworkAfterFirstFrame(root.shownIn)
     Component.onCompleted: {
         root.model.active = root.active
         root.model.setRightToLeft(root.rightToLeft)
+        root.model.showArtworkAfterFirstFrame(root.shownIn)
         root.layoutModel()
     }
     Connections {
@@ -191,9 +196,15 @@ FocusScope {
                 width: list.width
                 height: root.model.rowHeight
 
-                OmbrixCircularProgress {
+                // The row's indicators are made only for a row item that
+                // shows one, and kept: the list reuses its row items.
+                Loader {
+                    property bool made: false
+                    active: made || row.spinner
                     visible: row.spinner
                     anchors.centerIn: parent
+                    onLoaded: made = true
+                    sourceComponent: OmbrixCircularProgress {}
                 }
 
                 Rectangle {
@@ -270,29 +281,45 @@ FocusScope {
                         width: Math.min(parent.width, 240)
                         height: parent.height
                         visible: row.rowState !== LiveEpgGridModel.RowState.programmes
-                        OmbrixIconButton {
+                        Loader {
+                            property bool made: false
+                            readonly property bool shown: row.rowState === LiveEpgGridModel.RowState.retry
+                            active: made || shown
+                            visible: shown
                             anchors.centerIn: parent
-                            visible: row.rowState === LiveEpgGridModel.RowState.retry
-                            glyph: Glyphs.refreshCw
-                            label: AppLocalizations.retry
-                            onClicked: root.model.retry()
+                            onLoaded: made = true
+                            sourceComponent: OmbrixIconButton {
+                                glyph: Glyphs.refreshCw
+                                label: AppLocalizations.retry
+                                onClicked: root.model.retry()
+                            }
                         }
-                        OmbrixLinearProgress {
+                        Loader {
+                            property bool made: false
+                            readonly property bool shown: row.rowState === LiveEpgGridModel.RowState.loading
+                            active: made || shown
+                            visible: shown
                             anchors.centerIn: parent
-                            visible: row.rowState === LiveEpgGridModel.RowState.loading
-                            width: 72
+                            onLoaded: made = true
+                            sourceComponent: OmbrixLinearProgress { width: 72 }
                         }
-                        Text {
+                        Loader {
+                            property bool made: false
+                            readonly property bool shown: row.rowState === LiveEpgGridModel.RowState.noPrograms
+                            active: made || shown
+                            visible: shown
                             anchors.centerIn: parent
                             width: parent.width
-                            visible: row.rowState === LiveEpgGridModel.RowState.noPrograms
-                            text: AppLocalizations.noProgramsAvailable
-                            textFormat: Text.PlainText
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            font.pixelSize: 12
-                            color: Theme.mutedText
+                            onLoaded: made = true
+                            sourceComponent: Text {
+                                text: AppLocalizations.noProgramsAvailable
+                                textFormat: Text.PlainText
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                font.pixelSize: 12
+                                color: Theme.mutedText
+                            }
                         }
                     }
 
@@ -331,7 +358,8 @@ FocusScope {
                                 objectName: "liveEpgGridCellArtwork"
                                 visible: cell.artwork
                                 anchors.fill: parent
-                                source: cell.artwork ? NetworkImages.source(cell.programme.artworkUrl) : ""
+                                source: cell.artwork && root.model.artworkShown
+                                        ? NetworkImages.source(cell.programme.artworkUrl) : ""
                                 sourceSize.width: 480
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true

@@ -10,6 +10,8 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPointer>
+#include <QQuickWindow>
 #include <QVariantMap>
 
 #include "app/kit/live_channel_quick_actions.h"
@@ -130,6 +132,8 @@ LiveEpgGridModel::LiveEpgGridModel(LiveEpgGridServices services, QObject* parent
   selection_ = {0, msOf(now_)};
   tickTimer_ = clock_.schedule(
       kGuideTick, [this] { tick(); }, true);
+  // With nothing to read, the rows show their channels' own programmes.
+  if (!services_.container) *programsTaken_ = true;
   if (services_.container) {
     refreshWatch_ = services_.container->listen(
         epgRefreshProvider,
@@ -141,7 +145,11 @@ LiveEpgGridModel::LiveEpgGridModel(LiveEpgGridServices services, QObject* parent
   }
 }
 
-LiveEpgGridModel::~LiveEpgGridModel() { *alive_ = false; }
+LiveEpgGridModel::~LiveEpgGridModel() {
+  *alive_ = false;
+  disconnect(artworkSync_);
+  disconnect(artworkSwap_);
+}
 
 void LiveEpgGridModel::setChannels(std::vector<Channel> channels, bool hasMore, int initialRow) {
   std::optional<std::string> selectedId;
@@ -358,6 +366,7 @@ void LiveEpgGridModel::takePrograms(
       programsLoading_ != value.isLoading() || programsFailed_ != value.hasError();
   programsLoading_ = value.isLoading();
   programsFailed_ = value.hasError();
+  if (!programsLoading_) *programsTaken_ = true;
   if (pendingProgram_ && !programsLoading_ && lastPrograms_ && dataWindow_) {
     const EpgProgram& p = *pendingProgram_;
     if (dataWindow_->start <= p.startTime && p.startTime < dataWindow_->end &&
@@ -900,6 +909,45 @@ void LiveEpgGridModel::refresh() {
   if (!services_.container) return;
   detach(services_.container->read(epgRefreshProvider.notifier()).refreshActiveSources(),
          "guide_grid");
+}
+
+void LiveEpgGridModel::showArtworkAfterFirstFrame(QObject* target) {
+  auto* window = qobject_cast<QQuickWindow*>(target);
+  if (artworkShown_) return;
+  disconnect(artworkSync_);
+  disconnect(artworkSwap_);
+  if (!window) return;
+  // Both run where the window renders (its render thread, or the UI thread
+  // with a render loop of its own) and touch no member: the UI thread may be
+  // letting the model go meanwhile. A frame counts once its scene was taken
+  // with the programmes; its swap is then told to the UI thread.
+  auto synced = std::make_shared<std::atomic<bool>>(false);
+  artworkSync_ = connect(
+      window, &QQuickWindow::beforeSynchronizing, window,
+      [taken = programsTaken_, synced] {
+        if (*taken) *synced = true;
+      },
+      Qt::DirectConnection);
+  artworkSwap_ = connect(
+      window, &QQuickWindow::frameSwapped, window,
+      [window, synced, model = QPointer<LiveEpgGridModel>(this)] {
+        if (!*synced) return;
+        QMetaObject::invokeMethod(
+            window,
+            [model] {
+              if (model) model->firstFrameShown();
+            },
+            Qt::QueuedConnection);
+      },
+      Qt::DirectConnection);
+}
+
+void LiveEpgGridModel::firstFrameShown() {
+  disconnect(artworkSync_);
+  disconnect(artworkSwap_);
+  if (artworkShown_) return;
+  artworkShown_ = true;
+  emit artworkShownChanged();
 }
 
 void LiveEpgGridModel::cellsChanged() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -108,6 +109,7 @@ class LiveEpgGridModel : public QAbstractListModel {
   Q_PROPERTY(bool nowInRows READ nowInRows NOTIFY windowChanged)
   Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectionMoved)
   Q_PROPERTY(double scrollTarget READ scrollTarget NOTIFY revealRequested)
+  Q_PROPERTY(bool artworkShown READ artworkShown NOTIFY artworkShownChanged)
 
  public:
   enum class RowState { programmes, retry, loading, noPrograms };
@@ -178,6 +180,14 @@ class LiveEpgGridModel : public QAbstractListModel {
   std::optional<EpgProgram> pendingProgram() const { return pendingProgram_; }
   // The distance of an instant from the start edge of the time area.
   double x(double ms) const;
+  // Whether the cells ask for their programme artwork: only once the window
+  // given to `showArtworkAfterFirstFrame` has put on screen a frame taken
+  // after the first data window came, so that the image requests and their
+  // decoding never hold up the grid's opening.
+  bool artworkShown() const { return artworkShown_; }
+  // The window (a QQuickWindow) the grid is drawn in, watched until that
+  // frame; another window replaces it, null stops the watch.
+  Q_INVOKABLE void showArtworkAfterFirstFrame(QObject* window);
 
   // Layout from the size the host gives the whole grid (ruler included) and
   // the text scale (1 normal).
@@ -229,6 +239,7 @@ class LiveEpgGridModel : public QAbstractListModel {
   void revealRequested();
   // Focus should go to the grid (TV, after the grid turns active).
   void focusRequested();
+  void artworkShownChanged();
 
  private:
   void tick();
@@ -254,6 +265,7 @@ class LiveEpgGridModel : public QAbstractListModel {
   void stopFling();
   void startFling(double velocity);
   void pinchTo(double scale, double px);
+  void firstFrameShown();
   void cellsChanged();
   void rowsChangedBetween(const EpgGuidePrograms* before, const EpgGuidePrograms* after);
   void rowChanged(int row);
@@ -309,6 +321,12 @@ class LiveEpgGridModel : public QAbstractListModel {
   std::shared_ptr<const EpgGuidePrograms> lastPrograms_;
   bool programsLoading_ = false;
   bool programsFailed_ = false;
+  // A data window's read has ended (with programmes or an error). Written on
+  // the UI thread, read by the window's frame watch where it renders.
+  std::shared_ptr<std::atomic<bool>> programsTaken_ = std::make_shared<std::atomic<bool>>(false);
+  bool artworkShown_ = false;
+  QMetaObject::Connection artworkSync_;
+  QMetaObject::Connection artworkSwap_;
   EpgRefreshState refreshState_;
   std::optional<EpgProgram> pendingProgram_;
   state::ProviderSubscription coverageWatch_;

@@ -88,6 +88,19 @@ class LiveEpgGridScene : public test::LiveEpgGridTest {
     return n;
   }
 
+  // The artwork item of the cell named `name`, if the cell exists.
+  QQuickItem* artworkOf(const char* name) const {
+    QQuickItem* cell = scene->find(name);
+    if (!cell) return nullptr;
+    for (QQuickItem* child : cell->childItems()) {
+      if (child->objectName() == "liveEpgGridCellArtwork") return child;
+    }
+    return nullptr;
+  }
+  static bool asksForAnImage(const QQuickItem* artwork) {
+    return !artwork->property("source").toUrl().isEmpty();
+  }
+
   void TearDown() override {
     scene.reset();
     test::LiveEpgGridTest::TearDown();
@@ -203,24 +216,37 @@ TEST_F(LiveEpgGridScene, CellsKeepTheirItemsWhileTheWindowPansAndRowsScroll) {
 TEST_F(LiveEpgGridScene, WideCellsShowTheirProgrammesArtwork) {
   guide->rows["t2"][1].iconUrl = "http://img/air2.jpg";
   load();
-  auto artworkOf = [&](const char* name) -> QQuickItem* {
-    QQuickItem* cell = scene->find(name);
-    if (!cell) return nullptr;
-    for (QQuickItem* child : cell->childItems()) {
-      if (child->objectName() == "liveEpgGridCellArtwork") return child;
-    }
-    return nullptr;
-  };
   QQuickItem* shown = artworkOf("liveEpgGridCell_2_1");
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->isVisible());
-  EXPECT_FALSE(shown->property("source").toUrl().isEmpty());
+  EXPECT_TRUE(test::processEventsUntil([&] { return asksForAnImage(shown); }));
   for (const char* plain : {"liveEpgGridCell_2_2", "liveEpgGridCell_3_1"}) {
     QQuickItem* none = artworkOf(plain);
     ASSERT_TRUE(none) << plain;
     EXPECT_FALSE(none->isVisible()) << plain;
-    EXPECT_TRUE(none->property("source").toUrl().isEmpty()) << plain;
+    EXPECT_FALSE(asksForAnImage(none)) << plain;
   }
+}
+
+// The pictures are asked for once a frame taken with the first programmes
+// is on screen, so their requests never hold up the grid's opening: frames
+// drawn while the first window loads leave them waiting.
+TEST_F(LiveEpgGridScene, ArtworkWaitsForTheFirstFrameWithProgrammes) {
+  guide->rows["t2"][1].iconUrl = "http://img/air2.jpg";
+  guide->delay = 1s;
+  load();
+  scene->frame();
+  scene->frame();
+  EXPECT_FALSE(grid->artworkShown());
+  clock.advance(1s);
+  // The programmes are in the cells before any frame shows them.
+  QQuickItem* artwork = artworkOf("liveEpgGridCell_2_1");
+  ASSERT_TRUE(artwork);
+  EXPECT_TRUE(artwork->isVisible());
+  EXPECT_FALSE(asksForAnImage(artwork));
+  scene->frame();
+  EXPECT_TRUE(test::processEventsUntil([&] { return asksForAnImage(artwork); }));
+  EXPECT_TRUE(grid->artworkShown());
 }
 
 // A guide closed while its pictures load takes every picture item with it,
