@@ -362,9 +362,12 @@ void BM_AddLargePanelThenChangedResync(benchmark::State& state) {
       state.SkipWithError(("the changed re-sync did not refresh the Live tab: " + failure).c_str());
       break;
     }
-    idle(std::chrono::seconds(qEnvironmentVariableIsSet("OMBRIX_BENCH_SETTLE_SECONDS")
-                                  ? qEnvironmentVariableIntValue("OMBRIX_BENCH_SETTLE_SECONDS")
-                                  : 60));
+    {
+      const MemoryTicker settling(Clock::now());
+      idle(std::chrono::seconds(qEnvironmentVariableIsSet("OMBRIX_BENCH_SETTLE_SECONDS")
+                                    ? qEnvironmentVariableIntValue("OMBRIX_BENCH_SETTLE_SECONDS")
+                                    : 60));
+    }
     const double rssAfterMiB = bench::sampleMemory().rssMiB;
     state.counters["rss_before_MiB"] = rssBeforeMiB;
     state.counters["rss_after_MiB"] = rssAfterMiB;
