@@ -195,6 +195,11 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
   try {
     throwIfCancelled(*run);
     emitEvent(*run, ev(*run, SyncPhase::credentials));
+    // The pages the connections hold from earlier reads (the views', an
+    // earlier sync's deferred work) are handed back before this run needs
+    // memory of its own; the reads that want them again map them anew. Not
+    // waited for.
+    track(db_.releaseMemory(), "sync_release_memory");
     run->creds = co_await inputs_.fetchCredentials(profileId, sourceId, cancelToken);
 
     if (run->creds.isM3u()) {
