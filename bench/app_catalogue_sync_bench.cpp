@@ -81,12 +81,11 @@ class MemoryTicker {
         sqlite3_int64 now = 0;
         sqlite3_int64 peak = 0;
         sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 1);
-        const bench::MemorySample sample = bench::sampleMemory();
         std::fprintf(stderr,
                      "%8.1f ms rss %.0f MiB (anon %.0f, file %.0f), sqlite %.0f MiB (peak %.0f)\n",
-                     msBetween(start, Clock::now()), sample.rssMiB, sample.heapMiB + sample.anonMiB,
-                     sample.fileMiB, static_cast<double>(now) / 1048576.0,
-                     static_cast<double>(peak) / 1048576.0);
+                     msBetween(start, Clock::now()), bench::currentRssMiB(),
+                     bench::statusMiB("RssAnon:"), bench::statusMiB("RssFile:"),
+                     static_cast<double>(now) / 1048576.0, static_cast<double>(peak) / 1048576.0);
       }
     });
   }
