@@ -69,8 +69,8 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
 }
 
 // While tracing, a thread that prints every 250 ms the process's resident
-// memory and SQLite's allocations (page caches, in-memory temporary tables and
-// journals, sorters) with their peak since the last line.
+// memory (anonymous and file-backed) and SQLite's allocations (page caches, in-memory temporary
+// tables and journals, sorters) with their peak since the last line.
 class MemoryTicker {
  public:
   explicit MemoryTicker(Clock::time_point start) {
@@ -81,8 +81,10 @@ class MemoryTicker {
         sqlite3_int64 now = 0;
         sqlite3_int64 peak = 0;
         sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 1);
-        std::fprintf(stderr, "%8.1f ms rss %.0f MiB, sqlite %.0f MiB (peak %.0f)\n",
+        std::fprintf(stderr,
+                     "%8.1f ms rss %.0f MiB (anon %.0f, file %.0f), sqlite %.0f MiB (peak %.0f)\n",
                      msBetween(start, Clock::now()), bench::currentRssMiB(),
+                     bench::statusMiB("RssAnon:"), bench::statusMiB("RssFile:"),
                      static_cast<double>(now) / 1048576.0, static_cast<double>(peak) / 1048576.0);
       }
     });
@@ -362,9 +364,12 @@ void BM_AddLargePanelThenChangedResync(benchmark::State& state) {
       state.SkipWithError(("the changed re-sync did not refresh the Live tab: " + failure).c_str());
       break;
     }
-    idle(std::chrono::seconds(qEnvironmentVariableIsSet("OMBRIX_BENCH_SETTLE_SECONDS")
-                                  ? qEnvironmentVariableIntValue("OMBRIX_BENCH_SETTLE_SECONDS")
-                                  : 60));
+    {
+      const MemoryTicker settling(Clock::now());
+      idle(std::chrono::seconds(qEnvironmentVariableIsSet("OMBRIX_BENCH_SETTLE_SECONDS")
+                                    ? qEnvironmentVariableIntValue("OMBRIX_BENCH_SETTLE_SECONDS")
+                                    : 60));
+    }
     const double rssAfterMiB = bench::sampleMemory().rssMiB;
     state.counters["rss_before_MiB"] = rssBeforeMiB;
     state.counters["rss_after_MiB"] = rssAfterMiB;

@@ -113,15 +113,19 @@ inline double peakRssMiB() {
   return 0;
 }
 
-// The process's resident memory now, in MiB ("VmRSS").
-inline double currentRssMiB() {
+// One of the kernel's memory counters of this process ("VmRSS:", "RssAnon:",
+// "RssFile:" of /proc/self/status), in MiB; cheap enough to sample often.
+inline double statusMiB(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
   }
   return 0;
 }
+
+// The process's resident memory now, in MiB ("VmRSS").
+inline double currentRssMiB() { return statusMiB("VmRSS:"); }
 
 // Starts a new peak (Linux: the "5" of /proc/self/clear_refs), so that the
 // next peakRssMiB covers only what follows.

@@ -12,7 +12,6 @@
 #include "core/sync/sync_error_texts.h"
 #include "core/sync/sync_orchestrator_run.h"
 #include "data/local/app_database.h"
-#include "data/local/db/connection_memory.h"
 #include "data/local/db/sqlite_error.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
@@ -196,6 +195,11 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
   try {
     throwIfCancelled(*run);
     emitEvent(*run, ev(*run, SyncPhase::credentials));
+    // The pages the connections hold from earlier reads (the views', an
+    // earlier sync's deferred work) are handed back before this run needs
+    // memory of its own; the reads that want them again map them anew. Not
+    // waited for.
+    track(db_.releaseMemory(), "sync_release_memory");
     run->creds = co_await inputs_.fetchCredentials(profileId, sourceId, cancelToken);
 
     if (run->creds.isM3u()) {
@@ -368,13 +372,15 @@ void SyncOrchestrator::scheduleDeferredWork(const Run& run,
       failure = std::current_exception();
     }
     if (giveBack) {
-      // The writer's cache and mapping, which the deferred work filled again
-      // after the publication had handed them back; then what they freed.
+      // The connections' caches and mappings: the writer's, which the
+      // deferred work filled again after the publication had handed them
+      // back, and the readers', which the checks, the push and the views'
+      // first reads of the new catalogue filled; then what they freed.
       try {
-        auto release = db_.write([](db::Connection& c) { db::releaseConnectionMemory(c); });
+        auto release = db_.releaseMemory();
         co_await std::move(release);
       } catch (const std::exception& e) {
-        AppLogger::instance().warning("sync", std::string("Writer memory kept: ") + e.what());
+        AppLogger::instance().warning("sync", std::string("Database memory kept: ") + e.what());
       }
       auto trim = [] { giveBackFreedMemory(); };
       co_await runInBackground(std::move(trim));

@@ -39,6 +39,11 @@ void applyPragmasWith(db::Connection& connection, const PragmaOptions& options) 
   connection.executeScript("PRAGMA mmap_size = " + std::to_string(options.mmapBytes));
   connection.executeScript(std::string("PRAGMA temp_store = ") +
                            (options.tempStoreInMemory ? "MEMORY" : "DEFAULT"));
+  // Before the first temporary table: only then does the temporary database
+  // take it, and without it the pages its tables ever took stay allocated
+  // (in memory) until the connection closes; releaseConnectionMemory hands
+  // the free ones back.
+  connection.executeScript("PRAGMA temp.auto_vacuum = INCREMENTAL");
   connection.executeScript("PRAGMA foreign_keys = ON");
   connection.executeScript("PRAGMA recursive_triggers = ON");
 }

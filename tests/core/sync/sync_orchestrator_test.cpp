@@ -177,6 +177,24 @@ TEST_F(SyncEngine, LargeOrBackgroundSyncsAreStreamedIntoTheScratchFile) {
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = 'other'"), 140);
 }
 
+// Once a large sync's deferred work is done, the database's connections hand
+// back what the publication, the checks and the push read: neither page
+// caches nor pages of the file's mappings stay resident.
+TEST_F(SyncEngine, ALargeSyncLeavesNoPagesInTheDatabasesConnections) {
+  XtreamPanelOptions big = smallPanel();
+  big.movieCount = 20000;
+  XtreamPanel panel(big);
+  backend.xtream(panel.baseUrl());
+  sync();
+  SyncEnrichmentQueue& deferred = orchestrator->foregroundQueue();
+  ASSERT_TRUE(processEventsUntil([&] { return deferred.running() == 0 && !deferred.waiting(); },
+                                 std::chrono::seconds(120)));
+  const int64_t readerCache = await(db->read(&test::cacheBytes));
+  const int64_t writerCache = await(db->write(&test::cacheBytes));
+  EXPECT_LT(readerCache + writerCache + test::residentMappedBytes(dbFixture.file()), 1 << 20);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 20080);
+}
+
 // Lists whose own hashes differ from the published ones are staged while the
 // others download; a catalogue then found unchanged as a whole stops them
 // and writes nothing.

@@ -57,6 +57,51 @@ TEST(DatabaseLayer, ReadersRunBelowTheOpeningThreadAndTheWriterAtIt) {
   await(db->close());
 }
 
+// After large work the connections hand back the pages they hold, read
+// through the page cache or through the file's mapping, and read on as before.
+TEST(DatabaseLayer, ReleasedConnectionsKeepNoPagesAndReadOnAsBefore) {
+  constexpr int64_t kRows = 640;
+  constexpr int64_t kValueBytes = 16000;  // about 10 MiB in all
+  struct Case {
+    const char* name;
+    int64_t mmapBytes;
+  };
+  for (const Case& c : {Case{"page cache", 0}, Case{"mapped file", 256 << 20}}) {
+    SCOPED_TRACE(c.name);
+    test::LocalDbFixture f;
+    PragmaOptions pragmas;
+    pragmas.mmapBytes = c.mmapBytes;
+    auto db = f.open(pragmas);
+    await(db->batch([](db::Connection& connection) {
+      for (int64_t i = 0; i < kRows; ++i) {
+        connection.execute("INSERT INTO local_app_meta (key, value) VALUES (?, ?)",
+                           db::args("k" + std::to_string(i),
+                                    std::string(kValueBytes, static_cast<char>('a' + i % 26))));
+      }
+    }));
+    // Into the file, so that a mapping reads it there and not from the log.
+    await(db->write(
+        [](db::Connection& connection) { connection.select("PRAGMA wal_checkpoint(TRUNCATE)"); }));
+    // On the reader: what the rows add up to, and what its page cache holds.
+    const auto readAll = [&] {
+      return await(db->read([](db::Connection& connection) {
+        const int64_t total =
+            connection.select("SELECT sum(length(value)) FROM local_app_meta")[0][0].asInt();
+        return std::pair{total, test::cacheBytes(connection)};
+      }));
+    };
+    const auto [total, cachedBefore] = readAll();
+    ASSERT_EQ(total, kRows * kValueBytes);
+    EXPECT_GT(cachedBefore + test::residentMappedBytes(f.file()), 8 << 20);
+
+    await(db->releaseMemory());
+    const int64_t cachedAfter = await(db->read(&test::cacheBytes));
+    EXPECT_LT(cachedAfter + test::residentMappedBytes(f.file()), 1 << 20);
+    EXPECT_EQ(readAll().first, total);
+    await(db->close());
+  }
+}
+
 TEST(DatabaseLayer, FailedTransactionRollsBackAndWritesIssuedMeanwhileRunAfterIt) {
   test::LocalDbFixture f;
   auto db = f.open();

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+
+#include <sqlite3.h>
 
 #include "data/local/app_database.h"
 #include "data/local/db/connection.h"
@@ -55,5 +61,36 @@ class LocalDbFixture {
   TempDir dir;
   RecordingTelemetry telemetry;
 };
+
+// The pages of `file` resident through this process's mappings of it.
+inline int64_t residentMappedBytes(const std::string& file) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inFile = false;
+  int64_t kib = 0;
+  while (std::getline(smaps, line)) {
+    if (line.empty()) continue;
+    const char first = line[0];
+    if ((first >= '0' && first <= '9') || (first >= 'a' && first <= 'f')) {
+      std::istringstream fields(line);
+      std::string range, perms, offset, dev, inode, path;
+      fields >> range >> perms >> offset >> dev >> inode;
+      std::getline(fields >> std::ws, path);
+      inFile = path == file;
+      continue;
+    }
+    long long rss = 0;
+    if (inFile && std::sscanf(line.c_str(), "Rss: %lld kB", &rss) == 1) kib += rss;
+  }
+  return kib * 1024;
+}
+
+// What `connection`'s page cache holds.
+inline int64_t cacheBytes(db::Connection& connection) {
+  int current = 0;
+  int highest = 0;
+  sqlite3_db_status(connection.handle(), SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
+  return current;
+}
 
 }  // namespace ombrix::test

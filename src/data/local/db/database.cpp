@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include "data/local/db/connection_memory.h"
 #include "data/local/db/query_stream.h"
 
 Q_LOGGING_CATEGORY(lcDb, "ombrix.db")
@@ -204,6 +205,27 @@ QCoro::Task<int64_t> Database::execute(std::string sql, SqlArgs args, TableSet u
   const int64_t changed = co_await onWorker<int64_t>(writer(), std::move(job));
   notifyUpdates(updates);
   co_return changed;
+}
+
+QCoro::Task<void> Database::releaseMemory() {
+  if (closed_ || !writer_) co_return;  // nothing opened, nothing held
+  std::exception_ptr failure;
+  try {
+    std::function<void(Connection&)> release = [](Connection& c) { releaseConnectionMemory(c); };
+    co_await writeJob<void>(std::move(release), {});
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // By index: the readers go when the database closes meanwhile.
+  for (size_t i = 0; i < readers_.size() && !closed_; ++i) {
+    try {
+      std::function<void(Connection&)> release = [](Connection& c) { releaseConnectionMemory(c); };
+      co_await onWorker<void>(*readers_[i], std::move(release));
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 std::shared_ptr<QueryStream> Database::watch(std::string sql, SqlArgs args, TableSet tables) {

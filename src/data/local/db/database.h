@@ -189,6 +189,15 @@ class Database {
     return transactionJob<T>(std::function<QCoro::Task<T>(Transaction&)>(std::move(action)));
   }
 
+  // Hands back what the connections hold of pages they are not using: their
+  // page caches and the resident pages of their file mappings (see
+  // releaseConnectionMemory). The writer's in its turn after the queued
+  // writes; each reader's on its own thread, after the reads queued before.
+  // For after large work (a catalogue's publication), whose pages would
+  // otherwise stay resident until read again. Throws the first failure, once
+  // every connection was asked.
+  QCoro::Task<void> releaseMemory();
+
   // A stream of the rows of `sql`, re-run whenever a write declares one of `tables`.
   std::shared_ptr<QueryStream> watch(std::string sql, SqlArgs args, TableSet tables);
   // Re-runs the streams over any of `tables`.

@@ -10,6 +10,7 @@
 #include "base/io/path_not_found_exception.h"
 #include "data/local/app_database.h"
 #include "data/local/catalogue_side_build.h"
+#include "data/local/db/connection_memory.h"
 #include "data/local/db/database.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/catalogue_scratch_file.h"
@@ -91,8 +92,7 @@ int64_t stopMappingFiles(db::Connection& c) {
 void releaseWorkMemory(db::Connection& c, int64_t mappedLimit) {
   if (c.inTransaction()) return;
   try {
-    c.executeScript("VACUUM temp");
-    c.executeScript("PRAGMA shrink_memory");
+    db::releaseConnectionMemory(c);
     if (mappedLimit > 0) c.select("PRAGMA mmap_size = " + std::to_string(mappedLimit));
   } catch (...) {
   }
