@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,8 @@ struct SyncOrchestratorSettings {
   std::function<void(const std::string&)> debugPrint;
   // The largest playlist or Xtream list a run downloads.
   int64_t maxListDownloadBytes = kMaxListDownloadBytes;
+  // How often at most a streamed write tells its storing progress within a step.
+  std::chrono::milliseconds storeProgressInterval{250};
 };
 
 // What the parts of the sync engine share: the clients, the database and its
@@ -94,6 +97,7 @@ class SyncContext {
   XtreamClientFactory xtreamClientFactory;
   std::string workspaceRoot;
   int64_t maxListDownloadBytes;
+  std::chrono::milliseconds storeProgressInterval;
   std::function<void(const std::string&)> debugPrint;
   std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>
       enqueueMutation;

@@ -16,11 +16,13 @@
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_scratch_stager.h"
 #include "core/sync/catalogue_fingerprint.h"
+#include "core/sync/store_progress_relay.h"
 #include "core/sync/parsed_catalogue_writer.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_source_inputs.h"
 #include "core/sync/xtream_spool_parse.h"
 #include "data/local/app_database.h"
+#include "data/local/repositories/catalogue_scratch_file.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
@@ -74,6 +76,11 @@ struct XtreamSyncRoad::XtreamDownloads {
 namespace {
 
 const XtreamSyncRoad::DownloadSpec* specTable();
+
+// The storing of a streamed write: the scratch file's finish, the
+// publication's steps, then its commit and the hand-back of its memory.
+constexpr int kStoreProgressSteps =
+    CatalogueScratchFile::kFinishSteps + LocalCatalogueSyncWriter::kReconcileSteps + 1;
 
 bool isRetriableDownloadError(const std::exception_ptr& error) {
   try {
@@ -629,10 +636,29 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
           },
           true);
     }
+    // The storing's progress, from the scratch file's finish to the end of
+    // the publication: it ends the parse when the finish starts.
+    std::optional<StoreProgressRelay> storing;
+    if (callbacks.onStoreProgress) {
+      StoreProgressRelay::Callbacks tell;
+      tell.onParsed = [&callbacks, &ticker](int64_t rows, const std::string& label) {
+        ticker.reset();
+        if (callbacks.onParseProgress) callbacks.onParseProgress(rows, rows, label);
+      };
+      tell.onStoringStarted = callbacks.onUpsertStart;
+      tell.onStored = callbacks.onStoreProgress;
+      std::weak_ptr<XtreamDownloads> weak = state;
+      storing.emplace(kStoreProgressSteps, context_.anchor.get(), context_.alive, std::move(tell),
+                      [weak]() -> int64_t {
+                        auto s = weak.lock();
+                        return s && s->staging.lists ? s->staging.lists->rowsWritten() : 0;
+                      },
+                      lastLabel, context_.storeProgressInterval);
+    }
     XtreamScratchResult staged;
     std::exception_ptr stageFailure;
     try {
-      auto staging = early.lists->finish();
+      auto staging = early.lists->finish(storing ? storing->progress() : nullptr);
       staged = co_await std::move(staging);
     } catch (...) {
       stageFailure = std::current_exception();
@@ -644,10 +670,14 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
       std::rethrow_exception(stageFailure);
     }
     throwIfCancelled();
-    if (callbacks.onParseProgress) {
-      callbacks.onParseProgress(staged.channelCount, staged.channelCount, lastLabel);
+    if (storing) {
+      storing->stagingFinished(staged.channelCount);
+    } else {
+      if (callbacks.onParseProgress) {
+        callbacks.onParseProgress(staged.channelCount, staged.channelCount, lastLabel);
+      }
+      if (callbacks.onUpsertStart) callbacks.onUpsertStart();
     }
-    if (callbacks.onUpsertStart) callbacks.onUpsertStart();
     throwIfCancelled();
 
     std::map<CatalogueContentType, int64_t> counts;
@@ -670,20 +700,10 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
       }
       throwIfShareEnded(sourceId);
     };
-    if (callbacks.onStoreProgress) {
-      writer.setStepProgress([alive = std::weak_ptr<bool>(context_.alive),
-                              anchor = context_.anchor.get(), tell = callbacks.onStoreProgress,
-                              rows](int done, int steps) {
-        QMetaObject::invokeMethod(
-            anchor,
-            [alive, tell, rows, done, steps] {
-              if (alive.lock()) tell(rows * done / std::max(steps, 1), rows);
-            },
-            Qt::QueuedConnection);
-      });
-    }
+    if (storing) writer.setProgress(storing->progress().get());
     auto publish = writer.publishScratch(early.scratch, std::move(beforeCommit));
     result.diff = co_await std::move(publish);
+    if (storing) storing->close();
     result.archiveStreamId = staged.archiveStreamId;
     result.contentPayloadHashes = typeHashes;
     result.providerItemCounts = counts;

@@ -106,9 +106,12 @@ class SyncFixture : public ::testing::Test {
     TokenStorage::resetForTesting();
   }
 
-  std::unique_ptr<SyncOrchestrator> makeOrchestrator(Clock* clock = nullptr) {
+  std::unique_ptr<SyncOrchestrator> makeOrchestrator(
+      Clock* clock = nullptr,
+      std::chrono::milliseconds storeProgressInterval = std::chrono::milliseconds(250)) {
     SyncOrchestratorSettings settings;
     settings.clock = clock;
+    settings.storeProgressInterval = storeProgressInterval;
     settings.workspaceRoot = (dbFixture.dir.path() / "work").string();
     settings.debugPrint = [this](const std::string& line) {
       std::lock_guard lock(linesMutex);

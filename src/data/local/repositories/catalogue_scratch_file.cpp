@@ -37,23 +37,30 @@ CREATE TABLE links_in AS SELECT * FROM links WHERE 0;
 )sql";
 
 // Duplicate streams of a type keep the row of the first category in panel
-// order (then the first on the wire); their links go with them.
-constexpr const char* kFillKeyedTables = R"sql(
+// order (then the first on the wire); their links go with them. One script
+// per step of the finish.
+constexpr const char* kFillKeyedTables[] = {
+    R"sql(
 CREATE TABLE dropped_in (parser_id TEXT PRIMARY KEY) WITHOUT ROWID;
 INSERT INTO dropped_in SELECT parser_id FROM (
   SELECT parser_id, ROW_NUMBER() OVER (
     PARTITION BY type, xtream_id ORDER BY category_order, wire_order) AS position
   FROM channels_in)
 WHERE position > 1;
+)sql",
+    R"sql(
 INSERT OR IGNORE INTO channels SELECT * FROM channels_in
   WHERE parser_id NOT IN (SELECT parser_id FROM dropped_in) ORDER BY parser_id;
+)sql",
+    R"sql(
 INSERT OR IGNORE INTO links SELECT * FROM links_in
   WHERE parser_channel_id NOT IN (SELECT parser_id FROM dropped_in)
   ORDER BY parser_channel_id, category_id;
 DROP TABLE channels_in;
 DROP TABLE links_in;
 DROP TABLE dropped_in;
-)sql";
+)sql",
+};
 
 std::string insertStagedChannelSql() {
   std::string sql = "INSERT INTO channels_in (run_id,parser_id," +
@@ -162,19 +169,30 @@ void CatalogueScratchFile::insertLink(const std::string& runId,
   s.run();
 }
 
-int64_t CatalogueScratchFile::finish() {
+int64_t CatalogueScratchFile::finish(db::WorkProgress* progress) {
+  const db::WorkProgress::Watch watch(connection_, progress);
+  auto stepDone = [progress] {
+    if (progress) progress->stepDone();
+  };
   channels_.reset();
   categories_.reset();
   links_.reset();
-  connection_.executeScript(kFillKeyedTables);
+  for (const char* script : kFillKeyedTables) {
+    connection_.executeScript(script);
+    stepDone();
+  }
   const db::ResultSet count = connection_.select("SELECT COUNT(*) FROM channels");
   const int64_t items = count.empty() || count[0][0].isNull() ? 0 : count[0][0].asInt();
   transaction_->commit();
+  stepDone();
   connection_.executeScript("CREATE INDEX channels_natural ON channels(type, source_local_ref)");
+  stepDone();
   connection_.executeScript("CREATE INDEX channels_xtream ON channels(type, xtream_id)");
+  stepDone();
   // Sampled statistics are enough for the publication's plans.
   connection_.executeScript("PRAGMA analysis_limit = 1000");
   connection_.executeScript("ANALYZE");
+  stepDone();
   return items;
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/local/db/connection.h"
 #include "data/local/db/scoped_transaction.h"
+#include "data/local/db/work_progress.h"
 #include "data/local/tables/local_categories.h"
 #include "data/local/tables/local_channels.h"
 
@@ -29,10 +30,15 @@ class CatalogueScratchFile {
   void insertCategory(const std::string& runId, const LocalCategoriesRowPatch& category);
   void insertLink(const std::string& runId, const LocalChannelCategoriesRowPatch& link);
 
+  // The steps of `finish`, each told to its progress as it ends.
+  static constexpr int kFinishSteps = 7;
+
   // Keeps, of duplicate streams of a type, the row of the first category in
   // panel order (then the first on the wire) with its links; commits, builds
   // the indexes and statistics. Returns the number of staged items.
-  int64_t finish();
+  // `progress`, when given, is told each of its kFinishSteps steps and the
+  // work of their statements.
+  int64_t finish(db::WorkProgress* progress = nullptr);
 
  private:
   // Destroyed in reverse: the statements go back to the connection, the

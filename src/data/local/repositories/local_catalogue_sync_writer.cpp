@@ -12,6 +12,7 @@
 #include "data/local/catalogue_side_build.h"
 #include "data/local/db/database.h"
 #include "data/local/db/scoped_transaction.h"
+#include "data/local/db/work_progress.h"
 #include "data/local/tables/staged_catalogue.h"
 
 namespace ombrix {
@@ -268,7 +269,10 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
         auto published = onPublished();
         co_await std::move(published);
       }
-      auto commit = [](db::Connection& c) { c.execute("COMMIT"); };
+      auto commit = [this](db::Connection& c) {
+        const db::WorkProgress::Watch watch(c, progress_);
+        c.execute("COMMIT");
+      };
       auto commitTask = db_.write(
           std::move(commit), db::tables("local_channels", "local_categories",
                                         "local_channel_categories", "local_source_sync_states"));
@@ -290,6 +294,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     tables_ = stagingTables();
     try {
       auto finish = [this, key, mappedLimit](db::Connection& c) {
+        const db::WorkProgress::Watch watch(c, progress_);
         std::exception_ptr error;
         try {
           deleteDerivedRows(c, key);

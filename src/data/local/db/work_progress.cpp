@@ -1,0 +1,88 @@
+#include "data/local/db/work_progress.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/local/db/connection.h"
+
+namespace ombrix::db {
+
+namespace {
+
+// A step's share before `stepDone`: never quite its end.
+constexpr double kOpenStepShare = 0.99;
+
+}  // namespace
+
+WorkProgress::WorkProgress(int steps, int64_t rowsPerStep, Report report,
+                           std::chrono::milliseconds interval)
+    : steps_(std::max(steps, 1)),
+      rowsPerStep_(std::max<int64_t>(rowsPerStep, 1)),
+      report_(std::move(report)),
+      interval_(interval) {}
+
+double WorkProgress::fraction() const {
+  return std::clamp((done_ + stepShare_) / steps_, 0.0, 1.0);
+}
+
+void WorkProgress::stepDone() {
+  if (done_ < steps_) ++done_;
+  stepShare_ = 0;
+  stepWork_ = 0;
+  stepCounted_ = false;
+  tell(true);
+}
+
+void WorkProgress::rowsDone(int64_t done, int64_t total) {
+  stepCounted_ = true;
+  if (total <= 0) return;
+  const double share = std::min(kOpenStepShare, double(std::max<int64_t>(done, 0)) / double(total));
+  stepShare_ = std::max(stepShare_, share);
+  tell(false);
+}
+
+void WorkProgress::addWork(int64_t instructions) {
+  // A step that counts its rows tells its own share.
+  if (stepCounted_) return;
+  stepWork_ += instructions;
+  const double expected = double(kInstructionsPerRow) * double(rowsPerStep_);
+  const double share = std::min(kOpenStepShare, 1.0 - std::exp(-double(stepWork_) / expected));
+  stepShare_ = std::max(stepShare_, share);
+  tell(false);
+}
+
+void WorkProgress::tell(bool stepEnded) {
+  if (!report_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!stepEnded && lastTold_ && now - *lastTold_ < interval_) return;
+  const double f = std::max(told_, fraction());
+  if (f <= told_ && lastTold_) return;
+  told_ = f;
+  lastTold_ = now;
+  report_(f);
+}
+
+WorkProgress::Watch::Watch(Connection& connection, WorkProgress* progress)
+    : connection_(connection) {
+  if (progress == nullptr) return;
+  sqlite3_progress_handler(
+      connection_.handle(), kInstructionsPerCall,
+      [](void* p) {
+        // Nothing may leave SQLite's callback; a lost report costs nothing.
+        try {
+          static_cast<WorkProgress*>(p)->addWork(kInstructionsPerCall);
+        } catch (...) {
+        }
+        return 0;  // never interrupts
+      },
+      progress);
+  installed_ = true;
+}
+
+WorkProgress::Watch::~Watch() {
+  if (installed_) sqlite3_progress_handler(connection_.handle(), 0, nullptr, nullptr);
+}
+
+}  // namespace ombrix::db
