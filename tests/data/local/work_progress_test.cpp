@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "data/local/db/connection.h"
@@ -56,24 +57,32 @@ TEST(WorkProgress, LongStatementsReportWithinTheirStep) {
   EXPECT_TRUE(told.empty());
 }
 
-// Rows told by a step's loop set its share; the share never goes back and
-// the step ends only when done.
+// Rows told by a step's loop set its share, from where the estimate of the
+// step's first statements left it; the share never goes back and the step
+// ends only when done.
 TEST(WorkProgress, RowsDoneSetTheStepsShare) {
   struct Case {
+    int64_t workBefore;                             // instructions before the first rows
     std::vector<std::pair<int64_t, int64_t>> rows;  // (done, total) told in order
     double fraction;                                // of a plan of four steps, after one done
   };
+  const double estimated = 1.0 - std::exp(-1.0);  // of 100 rows' work
   const Case cases[] = {
-      {{{0, 10}}, 0.25},
-      {{{5, 10}}, 0.25 + 0.5 / 4},
-      {{{5, 10}, {3, 10}}, 0.25 + 0.5 / 4},
-      {{{10, 10}}, 0.25 + 0.99 / 4},
-      {{{40, 10}}, 0.25 + 0.99 / 4},
-      {{{3, 0}}, 0.25},
+      {0, {{0, 10}}, 0.25},
+      {0, {{5, 10}}, 0.25 + 0.5 / 4},
+      {0, {{5, 10}, {3, 10}}, 0.25 + 0.5 / 4},
+      {0, {{10, 10}}, 0.25 + 0.99 / 4},
+      {0, {{40, 10}}, 0.25 + 0.99 / 4},
+      {0, {{3, 0}}, 0.25},
+      {100 * WorkProgress::kInstructionsPerRow, {{0, 10}}, 0.25 + estimated / 4},
+      {100 * WorkProgress::kInstructionsPerRow,
+       {{5, 10}},
+       0.25 + (estimated + (1 - estimated) * 0.5) / 4},
   };
   for (const Case& k : cases) {
     WorkProgress progress(4, 100, {});
     progress.stepDone();
+    progress.addWork(k.workBefore);
     for (const auto& [done, total] : k.rows) progress.rowsDone(done, total);
     EXPECT_DOUBLE_EQ(progress.fraction(), k.fraction);
     // A step that counts its rows takes no estimate from the work done.

@@ -32,13 +32,20 @@ void WorkProgress::stepDone() {
   stepShare_ = 0;
   stepWork_ = 0;
   stepCounted_ = false;
+  countedFrom_ = 0;
   tell(true);
 }
 
 void WorkProgress::rowsDone(int64_t done, int64_t total) {
-  stepCounted_ = true;
+  if (!stepCounted_) {
+    // The rows take the step from where the estimate of its first
+    // statements left it.
+    stepCounted_ = true;
+    countedFrom_ = stepShare_;
+  }
   if (total <= 0) return;
-  const double share = std::min(kOpenStepShare, double(std::max<int64_t>(done, 0)) / double(total));
+  const double rows = std::min(1.0, double(std::max<int64_t>(done, 0)) / double(total));
+  const double share = std::min(kOpenStepShare, countedFrom_ + (1.0 - countedFrom_) * rows);
   stepShare_ = std::max(stepShare_, share);
   tell(false);
 }
@@ -65,10 +72,23 @@ void WorkProgress::tell(bool stepEnded) {
 }
 
 WorkProgress::Watch::Watch(Connection& connection, WorkProgress* progress)
-    : connection_(connection) {
+    : connection_(connection), installed_(progress != nullptr) {
+  watch(connection_, progress);
+}
+
+WorkProgress::Watch::~Watch() {
+  if (installed_) unwatch(connection_);
+}
+
+void WorkProgress::unwatch(Connection& connection) {
+  sqlite3_progress_handler(connection.handle(), 0, nullptr, nullptr);
+}
+
+void WorkProgress::watch(Connection& connection, WorkProgress* progress) {
   if (progress == nullptr) return;
+  constexpr int kInstructionsPerCall = Watch::kInstructionsPerCall;
   sqlite3_progress_handler(
-      connection_.handle(), kInstructionsPerCall,
+      connection.handle(), kInstructionsPerCall,
       [](void* p) {
         // Nothing may leave SQLite's callback; a lost report costs nothing.
         try {
@@ -78,11 +98,6 @@ WorkProgress::Watch::Watch(Connection& connection, WorkProgress* progress)
         return 0;  // never interrupts
       },
       progress);
-  installed_ = true;
-}
-
-WorkProgress::Watch::~Watch() {
-  if (installed_) sqlite3_progress_handler(connection_.handle(), 0, nullptr, nullptr);
 }
 
 }  // namespace ombrix::db

@@ -11,7 +11,8 @@ class Connection;
 
 // How far a long piece of database work has come: a plan of steps of equal
 // share, each sized by a number of rows. A step with a loop tells its rows
-// done; a step that is one long statement is followed through the work
+// done (from the share its first statements reached, to its end); a step
+// that is one long statement is followed through the work
 // SQLite does for it (`Watch`), from which its share is estimated: the
 // estimate grows with every stretch of work and nears the step's end without
 // reaching it, which only `stepDone` does.
@@ -45,9 +46,14 @@ class WorkProgress {
   int stepsDone() const { return done_; }
   int steps() const { return steps_; }
 
-  // While it lives, `connection`'s progress handler tells `progress` the
-  // work its statements do (every kInstructionsPerCall instructions). The
-  // handler never interrupts a statement. One at a time per connection.
+  // From now on `connection`'s progress handler tells `progress` the work
+  // its statements do (every Watch::kInstructionsPerCall instructions),
+  // until `unwatch`; nothing when `progress` is null. The handler never
+  // interrupts a statement. One progress at a time per connection.
+  static void watch(Connection& connection, WorkProgress* progress);
+  static void unwatch(Connection& connection);
+
+  // `watch` while it lives.
   class Watch {
    public:
     static constexpr int kInstructionsPerCall = 4096;
@@ -72,6 +78,7 @@ class WorkProgress {
   double stepShare_ = 0;  // of the current step, 0..1
   int64_t stepWork_ = 0;  // instructions of the current step
   bool stepCounted_ = false;  // the current step tells its rows
+  double countedFrom_ = 0;    // its share when it began to
   double told_ = 0;
   std::optional<std::chrono::steady_clock::time_point> lastTold_;  // none before the first
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QDebug>
 #include <QLoggingCategory>
 
 #include "base/crypto/digest.h"
@@ -96,6 +97,16 @@ void releaseWorkMemory(db::Connection& c, int64_t mappedLimit) {
     if (mappedLimit > 0) c.select("PRAGMA mmap_size = " + std::to_string(mappedLimit));
   } catch (...) {
   }
+}
+
+// The time a step after the reconciliation took, for the debug log.
+void logLap(const std::string& sourceId, const char* step,
+            std::chrono::steady_clock::time_point started) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started)
+                      .count();
+  qDebug().noquote() << QString::fromStdString("[publishScratch] " + sourceId + ": " + step +
+                                               " in " + std::to_string(ms) + "ms");
 }
 
 }  // namespace
@@ -235,6 +246,9 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
         throw;
       }
       startSideBuild(c, path);
+      // The writer's work tells the progress until the file is detached
+      // again: the reconciliation's, the publication callback's and the commit's.
+      db::WorkProgress::watch(c, progress_);
     };
     auto attachTask = db_.write(std::move(attach));
     co_await std::move(attachTask);
@@ -270,8 +284,9 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
         co_await std::move(published);
       }
       auto commit = [this](db::Connection& c) {
-        const db::WorkProgress::Watch watch(c, progress_);
+        const auto started = std::chrono::steady_clock::now();
         c.execute("COMMIT");
+        logLap(sourceId_, "commit", started);
       };
       auto commitTask = db_.write(
           std::move(commit), db::tables("local_channels", "local_categories",
@@ -294,7 +309,13 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     tables_ = stagingTables();
     try {
       auto finish = [this, key, mappedLimit](db::Connection& c) {
-        const db::WorkProgress::Watch watch(c, progress_);
+        const db::WorkProgress::Watch watch(c, progress_);  // to its end, then none
+        const auto started = std::chrono::steady_clock::now();
+        struct LogOnReturn {
+          const std::string& sourceId;
+          std::chrono::steady_clock::time_point started;
+          ~LogOnReturn() { logLap(sourceId, "work memory released", started); }
+        } logged{sourceId_, started};
         std::exception_ptr error;
         try {
           deleteDerivedRows(c, key);

@@ -53,9 +53,10 @@ class LocalCatalogueSyncWriter {
   // Holds the catalogue write mutex throughout; detaches the file whatever
   // happens. Returns zero counts and the guarded types.
   QCoro::Task<DiffStats> publishScratch(std::string scratchPath, PublishedCallback onPublished);
-  // Told on the database's thread how the reconciliation goes: its
-  // kReconcileSteps steps, the slices of its loops and the work of its long
-  // statements. Set before `publishScratch`; must outlive it.
+  // Told on the database's thread how the publication goes: the
+  // kReconcileSteps steps of the reconciliation, the slices of their loops,
+  // and the work of the writer's statements from the file's attach to its
+  // detach. Set before `publishScratch`; must outlive it.
   void setProgress(db::WorkProgress* progress) { progress_ = progress; }
   // From this many staged items on (CatalogueSideBuild::kMinimumItems unless
   // set), a first load into an empty catalogue builds its full-text table and

@@ -886,7 +886,6 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
   // one by one without one.
   if (!c.inTransaction()) throw StateError("the reconciliation needs an open transaction");
   StepTimer timer(sourceId, progress_);
-  const db::WorkProgress::Watch watch(c, progress_);
   {
     createWorkTables(c);
     Reconciliation r{c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable};
