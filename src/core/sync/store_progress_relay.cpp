@@ -17,7 +17,8 @@ StoreProgressRelay::StoreProgressRelay(int steps, QObject* anchor, std::weak_ptr
   state_->label = std::move(label);
   std::weak_ptr<State> weak = state_;
   progress_ = std::make_shared<db::WorkProgress>(
-      steps, 1, [anchor, alive = std::move(alive), weak](double fraction) {
+      steps, 1,
+      [anchor, alive = std::move(alive), weak](double fraction) {
         QMetaObject::invokeMethod(
             anchor,
             [alive, weak, fraction] {
@@ -41,8 +42,8 @@ void StoreProgressRelay::State::tell(double fraction) {
   if (!storing) startStoring(rowsStaged ? rowsStaged() : 0);
   const int64_t total = rows > 0 ? rows : (rowsStaged ? rowsStaged() : 0);
   if (total <= 0) return;
-  const int64_t stored = std::min(
-      total, std::max(told, static_cast<int64_t>(std::floor(fraction * double(total)))));
+  const int64_t stored =
+      std::min(total, std::max(told, static_cast<int64_t>(std::floor(fraction * double(total)))));
   if (stored <= told && toldAny) return;
   told = stored;
   toldAny = true;
@@ -54,6 +55,11 @@ void StoreProgressRelay::stagingFinished(int64_t rows) {
   state_->told = std::min(state_->told, rows);
   state_->startStoring(rows);
   progress_->setRowsPerStep(rows);
+}
+
+void StoreProgressRelay::finished() {
+  state_->tell(1.0);
+  close();
 }
 
 void StoreProgressRelay::close() { state_->closed = true; }

@@ -44,6 +44,8 @@ class StoreProgressRelay {
   // starts now, unless a report did already; the later steps are sized by
   // `rows`.
   void stagingFinished(int64_t rows);
+  // The storing is done: all its rows are told now, nothing more after.
+  void finished();
   // Nothing more is told.
   void close();
 

@@ -16,8 +16,8 @@
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_scratch_stager.h"
 #include "core/sync/catalogue_fingerprint.h"
-#include "core/sync/store_progress_relay.h"
 #include "core/sync/parsed_catalogue_writer.h"
+#include "core/sync/store_progress_relay.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_source_inputs.h"
 #include "core/sync/xtream_spool_parse.h"
@@ -648,12 +648,13 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
       tell.onStoringStarted = callbacks.onUpsertStart;
       tell.onStored = callbacks.onStoreProgress;
       std::weak_ptr<XtreamDownloads> weak = state;
-      storing.emplace(kStoreProgressSteps, context_.anchor.get(), context_.alive, std::move(tell),
-                      [weak]() -> int64_t {
-                        auto s = weak.lock();
-                        return s && s->staging.lists ? s->staging.lists->rowsWritten() : 0;
-                      },
-                      lastLabel, context_.storeProgressInterval);
+      storing.emplace(
+          kStoreProgressSteps, context_.anchor.get(), context_.alive, std::move(tell),
+          [weak]() -> int64_t {
+            auto s = weak.lock();
+            return s && s->staging.lists ? s->staging.lists->rowsWritten() : 0;
+          },
+          lastLabel, context_.storeProgressInterval);
     }
     XtreamScratchResult staged;
     std::exception_ptr stageFailure;
@@ -703,7 +704,8 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
     if (storing) writer.setProgress(storing->progress().get());
     auto publish = writer.publishScratch(early.scratch, std::move(beforeCommit));
     result.diff = co_await std::move(publish);
-    if (storing) storing->close();
+    // Before the run's files are removed, which takes a while of its own.
+    if (storing) storing->finished();
     result.archiveStreamId = staged.archiveStreamId;
     result.contentPayloadHashes = typeHashes;
     result.providerItemCounts = counts;

@@ -23,8 +23,8 @@ TEST(WorkProgress, LongStatementsReportWithinTheirStep) {
   db::Connection c(":memory:");
   c.execute("CREATE TABLE t(x INTEGER, y TEXT)");
   std::vector<double> told;
-  WorkProgress progress(2, 200000, [&](double f) { told.push_back(f); },
-                        std::chrono::milliseconds(0));
+  WorkProgress progress(
+      2, 200000, [&](double f) { told.push_back(f); }, std::chrono::milliseconds(0));
   std::vector<double> duringFill;
   std::vector<double> duringIndex;
   {
@@ -97,7 +97,8 @@ TEST(WorkProgress, RowsDoneSetTheStepsShare) {
 // is told.
 TEST(WorkProgress, ReportsWithinAStepAreThrottled) {
   std::vector<double> told;
-  WorkProgress progress(3, 100, [&](double f) { told.push_back(f); }, std::chrono::hours(1));
+  WorkProgress progress(
+      3, 100, [&](double f) { told.push_back(f); }, std::chrono::hours(1));
   for (int i = 0; i < 50; ++i) progress.addWork(WorkProgress::kInstructionsPerRow);
   ASSERT_EQ(told.size(), 1u);  // the first one
   for (int i = 0; i < 3; ++i) progress.stepDone();

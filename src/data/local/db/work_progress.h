@@ -75,8 +75,8 @@ class WorkProgress {
   Report report_;
   std::chrono::milliseconds interval_;
   int done_ = 0;
-  double stepShare_ = 0;  // of the current step, 0..1
-  int64_t stepWork_ = 0;  // instructions of the current step
+  double stepShare_ = 0;      // of the current step, 0..1
+  int64_t stepWork_ = 0;      // instructions of the current step
   bool stepCounted_ = false;  // the current step tells its rows
   double countedFrom_ = 0;    // its share when it began to
   double told_ = 0;

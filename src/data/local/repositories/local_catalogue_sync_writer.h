@@ -19,7 +19,7 @@ class CatalogueSideBuild;
 namespace db {
 class Connection;
 class WorkProgress;
-}
+}  // namespace db
 
 // Publishes the catalogue of one source that a background worker staged into
 // a scratch SQLite file (tables channels, categories, links): the file is
