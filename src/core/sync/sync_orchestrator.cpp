@@ -214,12 +214,12 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
       co_await writeM3uCatalogue(run);
     }
 
-    // Told before the stored counts are logged, which reads them back.
     SyncProgressEvent counted = ev(*run, SyncPhase::upsert);
     counted.processed = run->items;
     counted.total = run->items;
     emitEvent(*run, std::move(counted));
-    co_await logStoredCounts(sourceId);
+    // Read back for the log beside the run's end, which does not wait for it.
+    track(logStoredCounts(sourceId), "sync_counts");
     throwIfCancelled(*run);
 
     emitEvent(*run, ev(*run, SyncPhase::push));

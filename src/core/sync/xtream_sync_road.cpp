@@ -289,13 +289,30 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
   std::unique_ptr<SyncTempWorkspace> workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
   state->directory = workspace->directory();
 
-  std::function<QCoro::Task<XtreamRoadResult>()> pass = [this, state, types, hidden, execution,
-                                                         sourceId] {
-    return downloadAndWrite(state, types, hidden, execution, sourceId);
-  };
-  std::function<QCoro::Task<void>()> close = [&workspace] { return workspace->close(); };
-  auto task = awaitThenCleanUp(std::move(pass), std::move(close));
-  co_return co_await std::move(task);
+  std::optional<XtreamRoadResult> result;
+  std::exception_ptr failure;
+  try {
+    auto pass = downloadAndWrite(state, types, hidden, execution, sourceId);
+    result.emplace(co_await std::move(pass));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // A failed or cancelled run leaves nothing behind when it reports.
+    auto close = workspace->close();
+    co_await std::move(close);
+    std::rethrow_exception(failure);
+  }
+  // A published run's files go behind its result: removing large files
+  // takes long while other threads write much to disk, and nothing reads
+  // them any more. The engine's end waits for it.
+  std::shared_ptr<SyncTempWorkspace> done(std::move(workspace));
+  context_.track(
+      [](std::shared_ptr<SyncTempWorkspace> files) -> QCoro::Task<void> {
+        co_await files->close();
+      }(std::move(done)),
+      "sync_workspace");
+  co_return std::move(*result);
 }
 
 QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadAndWrite(

@@ -58,26 +58,34 @@ TEST(WorkProgress, LongStatementsReportWithinTheirStep) {
 }
 
 // Rows told by a step's loop set its share, from where the estimate of the
-// step's first statements left it; the share never goes back and the step
-// ends only when done.
+// step's first statements left it; the work done after them moves it within
+// the next slice (sized as the last one) only. The share never goes back and
+// the step ends only when done.
 TEST(WorkProgress, RowsDoneSetTheStepsShare) {
   struct Case {
     int64_t workBefore;                             // instructions before the first rows
     std::vector<std::pair<int64_t, int64_t>> rows;  // (done, total) told in order
     double fraction;                                // of a plan of four steps, after one done
+    double afterWork;                               // then after much more work
   };
   const double estimated = 1.0 - std::exp(-1.0);  // of 100 rows' work
+  const double open = 0.25 + 0.99 / 4;            // the step's share short of its end
   const Case cases[] = {
-      {0, {{0, 10}}, 0.25},
-      {0, {{5, 10}}, 0.25 + 0.5 / 4},
-      {0, {{5, 10}, {3, 10}}, 0.25 + 0.5 / 4},
-      {0, {{10, 10}}, 0.25 + 0.99 / 4},
-      {0, {{40, 10}}, 0.25 + 0.99 / 4},
-      {0, {{3, 0}}, 0.25},
-      {100 * WorkProgress::kInstructionsPerRow, {{0, 10}}, 0.25 + estimated / 4},
+      {0, {{0, 10}}, 0.25, 0.25},
+      {0, {{5, 10}}, 0.25 + 0.5 / 4, open},
+      {0, {{2, 10}}, 0.25 + 0.2 / 4, 0.25 + (2 + 2 * 0.99) / 10 / 4},  // within one slice
+      {0, {{5, 10}, {3, 10}}, 0.25 + 0.5 / 4, open},
+      {0, {{10, 10}}, open, open},
+      {0, {{40, 10}}, open, open},
+      {0, {{3, 0}}, 0.25, 0.25},
+      {100 * WorkProgress::kInstructionsPerRow,
+       {{0, 10}},
+       0.25 + estimated / 4,
+       0.25 + estimated / 4},
       {100 * WorkProgress::kInstructionsPerRow,
        {{5, 10}},
-       0.25 + (estimated + (1 - estimated) * 0.5) / 4},
+       0.25 + (estimated + (1 - estimated) * 0.5) / 4,
+       open},
   };
   for (const Case& k : cases) {
     WorkProgress progress(4, 100, {});
@@ -85,9 +93,8 @@ TEST(WorkProgress, RowsDoneSetTheStepsShare) {
     progress.addWork(k.workBefore);
     for (const auto& [done, total] : k.rows) progress.rowsDone(done, total);
     EXPECT_DOUBLE_EQ(progress.fraction(), k.fraction);
-    // A step that counts its rows takes no estimate from the work done.
-    progress.addWork(1'000'000);
-    EXPECT_DOUBLE_EQ(progress.fraction(), k.fraction);
+    progress.addWork(1'000'000'000);
+    EXPECT_NEAR(progress.fraction(), k.afterWork, 1e-9);
     progress.stepDone();
     EXPECT_DOUBLE_EQ(progress.fraction(), 0.5);
   }

@@ -33,6 +33,9 @@ void WorkProgress::stepDone() {
   stepWork_ = 0;
   stepCounted_ = false;
   countedFrom_ = 0;
+  rows_ = 0;
+  rowsTotal_ = 0;
+  slice_ = 0;
   tell(true);
 }
 
@@ -44,16 +47,33 @@ void WorkProgress::rowsDone(int64_t done, int64_t total) {
     countedFrom_ = stepShare_;
   }
   if (total <= 0) return;
-  const double rows = std::min(1.0, double(std::max<int64_t>(done, 0)) / double(total));
-  const double share = std::min(kOpenStepShare, countedFrom_ + (1.0 - countedFrom_) * rows);
-  stepShare_ = std::max(stepShare_, share);
+  done = std::clamp<int64_t>(done, 0, total);
+  if (done > rows_) {
+    slice_ = done - rows_;
+    rows_ = done;
+  }
+  rowsTotal_ = total;
+  stepWork_ = 0;
+  setCountedShare(double(rows_));
+}
+
+void WorkProgress::setCountedShare(double rows) {
+  const double share =
+      countedFrom_ + (1.0 - countedFrom_) * std::min(1.0, rows / double(rowsTotal_));
+  stepShare_ = std::max(stepShare_, std::min(kOpenStepShare, share));
   tell(false);
 }
 
 void WorkProgress::addWork(int64_t instructions) {
-  // A step that counts its rows tells its own share.
-  if (stepCounted_) return;
   stepWork_ += instructions;
+  if (stepCounted_) {
+    // Within the next slice, sized as the last one: never past it.
+    if (rowsTotal_ <= 0 || slice_ <= 0) return;
+    const double expected = double(kInstructionsPerRow) * double(slice_);
+    setCountedShare(double(rows_) + double(slice_) * kOpenStepShare *
+                                        (1.0 - std::exp(-double(stepWork_) / expected)));
+    return;
+  }
   const double expected = double(kInstructionsPerRow) * double(rowsPerStep_);
   const double share = std::min(kOpenStepShare, 1.0 - std::exp(-double(stepWork_) / expected));
   stepShare_ = std::max(stepShare_, share);

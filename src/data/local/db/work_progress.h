@@ -12,10 +12,11 @@ class Connection;
 // How far a long piece of database work has come: a plan of steps of equal
 // share, each sized by a number of rows. A step with a loop tells its rows
 // done (from the share its first statements reached, to its end); a step
-// that is one long statement is followed through the work
-// SQLite does for it (`Watch`), from which its share is estimated: the
-// estimate grows with every stretch of work and nears the step's end without
-// reaching it, which only `stepDone` does.
+// that is one long statement is followed through the work SQLite does for it
+// (`Watch`), from which its share is estimated: the estimate grows with every
+// stretch of work and nears the step's end without reaching it, which only
+// `stepDone` does. Between two counts of a loop, the work done estimates the
+// next slice the same way, never past the size of the last one.
 //
 // `report(fraction)` gets the share of the plan done (0..1, never smaller
 // than the one before) on the working thread: at the end of each step and,
@@ -69,6 +70,8 @@ class WorkProgress {
 
  private:
   void tell(bool stepEnded);
+  // The counted step's share at `rows` of its rows.
+  void setCountedShare(double rows);
 
   int steps_;
   int64_t rowsPerStep_;
@@ -79,6 +82,9 @@ class WorkProgress {
   int64_t stepWork_ = 0;      // instructions of the current step
   bool stepCounted_ = false;  // the current step tells its rows
   double countedFrom_ = 0;    // its share when it began to
+  int64_t rows_ = 0;          // the rows it told last, of
+  int64_t rowsTotal_ = 0;
+  int64_t slice_ = 0;  // the rows its last slice did
   double told_ = 0;
   std::optional<std::chrono::steady_clock::time_point> lastTold_;  // none before the first
 };
