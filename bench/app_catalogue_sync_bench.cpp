@@ -10,7 +10,9 @@
 // Reports for each run the time from the press to the refreshed cells, the
 // time of each phase (from the progress values), the longest stall of the
 // event loop (a 5 ms timer's lateness), the longest gap between two progress
-// values and the peak RSS; for the last run also the RSS before it and
+// values as the UI thread's progress state receives them (an equal value is
+// no new one: the state keeps the first) and when it ended, and the peak
+// RSS; for the last run also the RSS before it and
 // OMBRIX_BENCH_SETTLE_SECONDS (default 60) after it. Targets: under 15 s for
 // the first sync, the changed re-sync within 2x of it, stalls under 50 ms,
 // gaps under 500 ms, peak RSS under 400 MiB, the RSS after within 100 MiB of
@@ -139,10 +141,20 @@ class RoadWatch {
 
   void report(benchmark::State& state, const std::string& prefix) const {
     double longestGap = 0;
-    for (size_t i = 1; i < times_.size(); ++i)
-      longestGap = std::max(longestGap, msBetween(times_[i - 1], times_[i]));
+    size_t gapEnd = 0;
+    for (size_t i = 1; i < times_.size(); ++i) {
+      const double gap = msBetween(times_[i - 1], times_[i]);
+      if (gap > longestGap) {
+        longestGap = gap;
+        gapEnd = i;
+      }
+    }
     state.counters[prefix + "longest_stall_ms"] = longestStallMs_;
     state.counters[prefix + "longest_gap_ms"] = longestGap;
+    // Where it ended: seconds into the run (the trace shows that value).
+    if (gapEnd > 0) {
+      state.counters[prefix + "longest_gap_end_s"] = msBetween(start_, times_[gapEnd]) / 1000;
+    }
     for (size_t i = 0; i + 1 < phases_.size(); ++i) {
       state.counters[prefix + phases_[i].first + "_ms"] =
           msBetween(phases_[i].second, phases_[i + 1].second);

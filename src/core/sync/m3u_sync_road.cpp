@@ -4,9 +4,11 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "base/async/async.h"
@@ -19,6 +21,7 @@
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sync/sync_cancellation.h"
 #include "data/local/app_database.h"
+#include "data/local/db/work_progress.h"
 #include "data/local/repositories/catalogue_scratch_file.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/local_channel_repository.h"
@@ -212,16 +215,22 @@ QCoro::Task<DiffStats> M3uSyncRoad::publishFirstLoad(std::shared_ptr<const M3uCa
                                       .count()) +
                    "ms");
     if (onStep) onStep(1, kFirstLoadSteps);
+    // The publication's steps, as they end, after the staging's one.
+    std::optional<db::WorkProgress> publication;
     if (onStep) {
-      writer.setStepProgress([alive = std::weak_ptr<bool>(context_.alive),
-                              anchor = context_.anchor.get(), onStep](int done, int) {
-        QMetaObject::invokeMethod(
-            anchor,
-            [alive, onStep, done] {
-              if (alive.lock()) onStep(1 + done, kFirstLoadSteps);
-            },
-            Qt::QueuedConnection);
-      });
+      constexpr int kSteps = LocalCatalogueSyncWriter::kReconcileSteps;
+      publication.emplace(kSteps + 1, staged,
+                          [alive = std::weak_ptr<bool>(context_.alive),
+                           anchor = context_.anchor.get(), onStep](double fraction) {
+                            const int done = std::min(kSteps, static_cast<int>(fraction * kSteps));
+                            QMetaObject::invokeMethod(
+                                anchor,
+                                [alive, onStep, done] {
+                                  if (alive.lock()) onStep(1 + done, kFirstLoadSteps);
+                                },
+                                Qt::QueuedConnection);
+                          });
+      writer.setProgress(&*publication);
     }
     LocalCatalogueSyncWriter::PublishedCallback published = [onPublished,
                                                              sourceId]() -> QCoro::Task<void> {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -66,6 +67,8 @@ struct SyncOrchestratorSettings {
   // core, where the write by difference writes every row once.
   int64_t m3uScratchMinimumRows = kM3uScratchMinimumRows;
   static constexpr int64_t kM3uScratchMinimumRows = std::numeric_limits<int64_t>::max();
+  // How often at most a streamed write tells its storing progress within a step.
+  std::chrono::milliseconds storeProgressInterval{250};
 };
 
 // What the parts of the sync engine share: the clients, the database and its
@@ -105,6 +108,7 @@ class SyncContext {
   std::string workspaceRoot;
   int64_t maxListDownloadBytes;
   int64_t m3uScratchMinimumRows;
+  std::chrono::milliseconds storeProgressInterval;
   std::function<void(const std::string&)> debugPrint;
   std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>
       enqueueMutation;

@@ -218,12 +218,12 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
       co_await writeM3uCatalogue(run);
     }
 
-    co_await logStoredCounts(sourceId);
-
     SyncProgressEvent counted = ev(*run, SyncPhase::upsert);
     counted.processed = run->items;
     counted.total = run->items;
     emitEvent(*run, std::move(counted));
+    // Read back for the log beside the run's end, which does not wait for it.
+    track(logStoredCounts(sourceId), "sync_counts");
     throwIfCancelled(*run);
 
     emitEvent(*run, ev(*run, SyncPhase::push));

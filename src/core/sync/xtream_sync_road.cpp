@@ -17,10 +17,12 @@
 #include "core/sources/xtream/xtream_scratch_stager.h"
 #include "core/sync/catalogue_fingerprint.h"
 #include "core/sync/parsed_catalogue_writer.h"
+#include "core/sync/store_progress_relay.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_source_inputs.h"
 #include "core/sync/xtream_spool_parse.h"
 #include "data/local/app_database.h"
+#include "data/local/repositories/catalogue_scratch_file.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
@@ -74,6 +76,11 @@ struct XtreamSyncRoad::XtreamDownloads {
 namespace {
 
 const XtreamSyncRoad::DownloadSpec* specTable();
+
+// The storing of a streamed write: the scratch file's finish, the
+// publication's steps, then its commit and the hand-back of its memory.
+constexpr int kStoreProgressSteps =
+    CatalogueScratchFile::kFinishSteps + LocalCatalogueSyncWriter::kReconcileSteps + 1;
 
 bool isRetriableDownloadError(const std::exception_ptr& error) {
   try {
@@ -282,13 +289,30 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
   std::unique_ptr<SyncTempWorkspace> workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
   state->directory = workspace->directory();
 
-  std::function<QCoro::Task<XtreamRoadResult>()> pass = [this, state, types, hidden, execution,
-                                                         sourceId] {
-    return downloadAndWrite(state, types, hidden, execution, sourceId);
-  };
-  std::function<QCoro::Task<void>()> close = [&workspace] { return workspace->close(); };
-  auto task = awaitThenCleanUp(std::move(pass), std::move(close));
-  co_return co_await std::move(task);
+  std::optional<XtreamRoadResult> result;
+  std::exception_ptr failure;
+  try {
+    auto pass = downloadAndWrite(state, types, hidden, execution, sourceId);
+    result.emplace(co_await std::move(pass));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // A failed or cancelled run leaves nothing behind when it reports.
+    auto close = workspace->close();
+    co_await std::move(close);
+    std::rethrow_exception(failure);
+  }
+  // A published run's files go behind its result: removing large files
+  // takes long while other threads write much to disk, and nothing reads
+  // them any more. The engine's end waits for it.
+  std::shared_ptr<SyncTempWorkspace> done(std::move(workspace));
+  context_.track(
+      [](std::shared_ptr<SyncTempWorkspace> files) -> QCoro::Task<void> {
+        co_await files->close();
+      }(std::move(done)),
+      "sync_workspace");
+  co_return std::move(*result);
 }
 
 QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadAndWrite(
@@ -629,6 +653,26 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
           },
           true);
     }
+    // The storing's progress, from the scratch file's finish to the end of
+    // the publication: it ends the parse when the finish starts.
+    std::optional<StoreProgressRelay> storing;
+    if (callbacks.onStoreProgress) {
+      StoreProgressRelay::Callbacks tell;
+      tell.onParsed = [&callbacks, &ticker](int64_t rows, const std::string& label) {
+        ticker.reset();
+        if (callbacks.onParseProgress) callbacks.onParseProgress(rows, rows, label);
+      };
+      tell.onStoringStarted = callbacks.onUpsertStart;
+      tell.onStored = callbacks.onStoreProgress;
+      std::weak_ptr<XtreamDownloads> weak = state;
+      storing.emplace(
+          kStoreProgressSteps, context_.anchor.get(), context_.alive, std::move(tell),
+          [weak]() -> int64_t {
+            auto s = weak.lock();
+            return s && s->staging.lists ? s->staging.lists->rowsWritten() : 0;
+          },
+          lastLabel, context_.storeProgressInterval);
+    }
     XtreamScratchResult staged;
     std::exception_ptr stageFailure;
     try {
@@ -636,7 +680,7 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
       // reads none of the indexes a re-sync needs of the staged items.
       auto stored = channels_.countBySource(sourceId);
       if (co_await std::move(stored) == 0) early.lists->skipResyncIndexes();
-      auto staging = early.lists->finish();
+      auto staging = early.lists->finish(storing ? storing->progress() : nullptr);
       staged = co_await std::move(staging);
     } catch (...) {
       stageFailure = std::current_exception();
@@ -648,10 +692,14 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
       std::rethrow_exception(stageFailure);
     }
     throwIfCancelled();
-    if (callbacks.onParseProgress) {
-      callbacks.onParseProgress(staged.channelCount, staged.channelCount, lastLabel);
+    if (storing) {
+      storing->stagingFinished(staged.channelCount);
+    } else {
+      if (callbacks.onParseProgress) {
+        callbacks.onParseProgress(staged.channelCount, staged.channelCount, lastLabel);
+      }
+      if (callbacks.onUpsertStart) callbacks.onUpsertStart();
     }
-    if (callbacks.onUpsertStart) callbacks.onUpsertStart();
     throwIfCancelled();
 
     std::map<CatalogueContentType, int64_t> counts;
@@ -674,20 +722,11 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
       }
       throwIfShareEnded(sourceId);
     };
-    if (callbacks.onStoreProgress) {
-      writer.setStepProgress([alive = std::weak_ptr<bool>(context_.alive),
-                              anchor = context_.anchor.get(), tell = callbacks.onStoreProgress,
-                              rows](int done, int steps) {
-        QMetaObject::invokeMethod(
-            anchor,
-            [alive, tell, rows, done, steps] {
-              if (alive.lock()) tell(rows * done / std::max(steps, 1), rows);
-            },
-            Qt::QueuedConnection);
-      });
-    }
+    if (storing) writer.setProgress(storing->progress().get());
     auto publish = writer.publishScratch(early.scratch, std::move(beforeCommit));
     result.diff = co_await std::move(publish);
+    // Before the run's files are removed, which takes a while of its own.
+    if (storing) storing->finished();
     result.archiveStreamId = staged.archiveStreamId;
     result.contentPayloadHashes = typeHashes;
     result.providerItemCounts = counts;

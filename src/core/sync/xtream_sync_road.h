@@ -52,8 +52,10 @@ struct XtreamRoadCallbacks {
   // staged, to all of them (or the published count when unchanged).
   std::function<void(int64_t processed, int64_t total, const std::string& label)> onParseProgress;
   std::function<void()> onUpsertStart;
-  // A streamed publication's progress: its rows, in equal shares per step of
-  // the reconciliation (the steps' own rows are not counted as they go).
+  // A streamed write's storing progress: the catalogue's rows, in equal
+  // shares per step of the scratch file's finish and of the publication,
+  // each step's share told as it goes (StoreProgressRelay), at least every
+  // 250 ms while it works.
   std::function<void(int64_t stored, int64_t total)> onStoreProgress;
 };
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/sync/sync_cancellation.h"
+#include "data/local/repositories/catalogue_scratch_file.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "models/category_id.h"
@@ -108,6 +109,56 @@ TEST_F(SyncEngine, LongStepsSendAHeartbeatEvery10Seconds) {
   orchestrator.reset();  // before the clock goes
 }
 
+// Storing tells how far each step has come while it runs, not only when it
+// ends: the scratch file's finish and the publication's statements report
+// their work (here as often as it grows), and the counts only go up.
+TEST_F(SyncEngine, StoringTellsItsProgressWithinEachStep) {
+  orchestrator = makeOrchestrator(nullptr, SyncOrchestratorSettings::kM3uScratchMinimumRows,
+                                  std::chrono::milliseconds(0));
+  // A first load, then the same items with other names and streams.
+  for (uint64_t seed : {1, 2}) {
+    SCOPED_TRACE(seed == 1 ? "first" : "changed");
+    XtreamPanelOptions big = smallPanel();
+    big.movieCount = 4000;
+    big.seed = seed;
+    XtreamPanel panel(big);
+    backend.xtream(panel.baseUrl());
+    events.clear();
+    sync();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !events.empty() && events.back().phase == SyncPhase::complete; }));
+    constexpr int kSteps =
+        CatalogueScratchFile::kFinishSteps + LocalCatalogueSyncWriter::kReconcileSteps + 1;
+    std::vector<int64_t> stored;
+    int64_t withinSteps = 0;
+    for (const auto& e : events) {
+      if (e.phase != SyncPhase::upsert || !e.processed) continue;
+      EXPECT_EQ(e.total, 4080);
+      stored.push_back(*e.processed);
+      // Not where a step of the plan ends.
+      bool atStepEnd = false;
+      for (int k = 0; k <= kSteps; ++k) atStepEnd |= *e.processed == 4080 * k / kSteps;
+      if (!atStepEnd) ++withinSteps;
+    }
+    EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end()));
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.back(), 4080);
+    EXPECT_GE(withinSteps, kSteps);
+    // The parse ends (all rows parsed) before the storing's first value.
+    const auto firstStored = std::find_if(events.begin(), events.end(), [](const auto& e) {
+      return e.phase == SyncPhase::upsert && e.processed;
+    });
+    const auto lastParsed =
+        std::find_if(std::make_reverse_iterator(firstStored), events.rend(),
+                     [](const auto& e) { return e.phase == SyncPhase::parse && e.processed; });
+    ASSERT_NE(lastParsed, events.rend());
+    EXPECT_EQ(lastParsed->processed, 4080);
+    EXPECT_EQ(std::count_if(firstStored, events.end(),
+                            [](const auto& e) { return e.phase == SyncPhase::parse; }),
+              0);
+  }
+}
+
 TEST_F(SyncEngine, UnchangedPayloadSkipsWrite) {
   XtreamPanel panel(smallPanel());
   backend.xtream(panel.baseUrl());
@@ -147,9 +198,11 @@ TEST_F(SyncEngine, LargeOrBackgroundSyncsAreStreamedIntoTheScratchFile) {
     EXPECT_EQ(e.total, 4080);
     stored.push_back(*e.processed);
   }
-  // One value per step (the run's count of the written rows follows them).
-  ASSERT_GE(stored.size(), static_cast<size_t>(LocalCatalogueSyncWriter::kReconcileSteps));
-  EXPECT_EQ(stored.front(), 4080 / LocalCatalogueSyncWriter::kReconcileSteps);
+  // A value at least per step of the scratch file's finish and of the
+  // publication (the run's count of the written rows follows them).
+  ASSERT_GE(stored.size(), static_cast<size_t>(CatalogueScratchFile::kFinishSteps +
+                                               LocalCatalogueSyncWriter::kReconcileSteps));
+  EXPECT_LT(stored.front(), 4080 / LocalCatalogueSyncWriter::kReconcileSteps);
   EXPECT_TRUE(std::is_sorted(stored.begin(), stored.end()));
   EXPECT_EQ(stored.back(), 4080);
   // Parsing, after every download, tells the rows staged up to all of them.

@@ -15,6 +15,7 @@
 
 #include "base/async/async.h"
 #include "base/io/freed_memory.h"
+#include "data/local/db/work_progress.h"
 #include "data/local/repositories/catalogue_scratch_file.h"
 
 namespace ombrix {
@@ -81,6 +82,7 @@ struct XtreamScratchStaging::Shared {
   bool closed = false;   // no list comes after the ones added
   bool stopped = false;  // the threads end at their next batch
   std::exception_ptr failure;
+  std::shared_ptr<db::WorkProgress> finishProgress;  // told the file's finish
 
   void configure(const XtreamScratchRequest& from, size_t expectedLists) {
     request.sourceId = from.sourceId;
@@ -182,7 +184,13 @@ struct XtreamScratchStaging::Shared {
         if (batch.isLast) result.elementCounts[item.type] = batch.elementCount.value_or(0);
       }
       stopParsers();
-      result.channelCount = db.finish(resyncIndexes.load());
+      std::shared_ptr<db::WorkProgress> progress;
+      {
+        std::lock_guard lock(mutex);
+        progress = finishProgress;
+      }
+      if (progress) progress->setRowsPerStep(rows.load(std::memory_order_relaxed));
+      result.channelCount = db.finish(resyncIndexes.load(), progress.get());
     } catch (...) {
       stopParsers();
       std::lock_guard lock(mutex);
@@ -232,9 +240,11 @@ void XtreamScratchStaging::add(XtreamScratchInput input) {
   shared_->startParser(std::move(input));
 }
 
-QCoro::Task<XtreamScratchResult> XtreamScratchStaging::finish() {
+QCoro::Task<XtreamScratchResult> XtreamScratchStaging::finish(
+    std::shared_ptr<db::WorkProgress> progress) {
   {
     std::lock_guard lock(shared_->mutex);
+    shared_->finishProgress = std::move(progress);
     shared_->closed = true;
     shared_->changed.notify_all();
   }

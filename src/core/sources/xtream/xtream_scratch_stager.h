@@ -16,6 +16,10 @@
 
 namespace ombrix {
 
+namespace db {
+class WorkProgress;
+}
+
 // One content type to stage: its stream spool and the panel's category list.
 struct XtreamScratchInput {
   XtreamCatalogueType type = XtreamCatalogueType::live;
@@ -63,8 +67,10 @@ class XtreamScratchStaging {
   void add(XtreamScratchInput input);
   // No list comes after the ones added: the result once every list is
   // written and the file finished. A format, spool or SQLite error is
-  // rethrown unchanged once every thread ended.
-  QCoro::Task<XtreamScratchResult> finish();
+  // rethrown unchanged once every thread ended. `progress`, when given, is
+  // told the file's finish (CatalogueScratchFile::kFinishSteps steps) on the
+  // writer thread once every list is written.
+  QCoro::Task<XtreamScratchResult> finish(std::shared_ptr<db::WorkProgress> progress = nullptr);
   // Ends the threads at their next batch and waits for them; the file is
   // left unfinished. Nothing is thrown.
   QCoro::Task<void> stop();

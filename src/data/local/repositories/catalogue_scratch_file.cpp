@@ -204,14 +204,25 @@ void CatalogueScratchFile::insertLink(const std::string& runId,
   s.run();
 }
 
+namespace {
+// The indexes a re-sync reads of the staged items, one step of the finish each.
+constexpr const char* kResyncIndexes[] = {"channels_natural ON channels(type, source_local_ref)",
+                                          "channels_xtream ON channels(type, xtream_id)"};
+}  // namespace
+
 std::string CatalogueScratchFile::resyncIndexesSql(const std::string& schema) {
   const std::string prefix = schema.empty() ? std::string() : schema + ".";
-  return "CREATE INDEX IF NOT EXISTS " + prefix +
-         "channels_natural ON channels(type, source_local_ref);CREATE INDEX IF NOT EXISTS " +
-         prefix + "channels_xtream ON channels(type, xtream_id);";
+  std::string sql;
+  for (const char* index : kResyncIndexes)
+    sql += "CREATE INDEX IF NOT EXISTS " + prefix + index + ";";
+  return sql;
 }
 
-int64_t CatalogueScratchFile::finish(bool withResyncIndexes) {
+int64_t CatalogueScratchFile::finish(bool withResyncIndexes, db::WorkProgress* progress) {
+  const db::WorkProgress::Watch watch(connection_, progress);
+  auto stepDone = [progress] {
+    if (progress) progress->stepDone();
+  };
   channels_.reset();
   categories_.reset();
   links_.reset();
@@ -224,20 +235,29 @@ int64_t CatalogueScratchFile::finish(bool withResyncIndexes) {
           "INSERT OR IGNORE INTO dropped_in SELECT parser_id FROM channels_in WHERE rowid = ?");
       for (int64_t row : dropped) name.bindInt(1, row).run();
     }
+    stepDone();
     // The rows the insert wrote are the staged items: no count over the table.
     connection_.prepareUncached(dropped.empty() ? kFillChannelsWhole : kFillChannels).run();
     items = connection_.changes();
+    stepDone();
     connection_.prepareUncached(dropped.empty() ? kFillLinksWhole : kFillLinks).run();
     connection_.executeScript(kDropAppendTables);
+    stepDone();
   } else {
     const db::ResultSet count = connection_.select("SELECT COUNT(*) FROM channels");
     items = count.empty() || count[0][0].isNull() ? 0 : count[0][0].asInt();
+    for (int i = 0; i < 3; ++i) stepDone();
   }
   transaction_->commit();
-  if (withResyncIndexes) connection_.executeScript(resyncIndexesSql());
+  stepDone();
+  for (const char* index : kResyncIndexes) {
+    if (withResyncIndexes) connection_.executeScript(std::string("CREATE INDEX ") + index);
+    stepDone();
+  }
   // Sampled statistics are enough for the publication's plans.
   connection_.executeScript("PRAGMA analysis_limit = 1000");
   connection_.executeScript("ANALYZE");
+  stepDone();
   return items;
 }
 

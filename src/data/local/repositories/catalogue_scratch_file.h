@@ -7,6 +7,7 @@
 
 #include "data/local/db/connection.h"
 #include "data/local/db/scoped_transaction.h"
+#include "data/local/db/work_progress.h"
 #include "data/local/tables/local_categories.h"
 #include "data/local/tables/local_channels.h"
 
@@ -35,12 +36,16 @@ class CatalogueScratchFile {
   void insertCategory(const std::string& runId, const LocalCategoriesRowPatch& category);
   void insertLink(const std::string& runId, const LocalChannelCategoriesRowPatch& link);
 
+  // The steps of `finish`, each told to its progress as it ends.
+  static constexpr int kFinishSteps = 7;
+
   // Keeps, of duplicate streams of a type, the row of the first category in
   // panel order (then the first on the wire) with its links, when rows arrive
   // in any order; commits, builds the indexes a re-sync reads (unless
   // `withResyncIndexes` is false: a first load reads none) and the
-  // statistics. Returns the number of staged items.
-  int64_t finish(bool withResyncIndexes = true);
+  // statistics. Returns the number of staged items. `progress`, when given,
+  // is told each of its kFinishSteps steps and the work of their statements.
+  int64_t finish(bool withResyncIndexes = true, db::WorkProgress* progress = nullptr);
 
   // The script that builds those indexes in the scratch file attached as
   // `schema` (none: the main database), unless they stand there already.

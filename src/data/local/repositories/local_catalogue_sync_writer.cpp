@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QDebug>
 #include <QLoggingCategory>
 
 #include "base/crypto/digest.h"
@@ -13,6 +14,7 @@
 #include "data/local/db/connection_memory.h"
 #include "data/local/db/database.h"
 #include "data/local/db/scoped_transaction.h"
+#include "data/local/db/work_progress.h"
 #include "data/local/repositories/catalogue_scratch_file.h"
 #include "data/local/tables/staged_catalogue.h"
 
@@ -110,6 +112,16 @@ void ensureResyncIndexes(db::Connection& c, const std::string& sourceId) {
     return;
   }
   c.executeScript(CatalogueScratchFile::resyncIndexesSql("sync_scratch"));
+}
+
+// The time a step after the reconciliation took, for the debug log.
+void logLap(const std::string& sourceId, const char* step,
+            std::chrono::steady_clock::time_point started) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started)
+                      .count();
+  qDebug().noquote() << QString::fromStdString("[publishScratch] " + sourceId + ": " + step +
+                                               " in " + std::to_string(ms) + "ms");
 }
 
 }  // namespace
@@ -251,6 +263,9 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
       }
       ensureResyncIndexes(c, sourceId_);
       startSideBuild(c, path);
+      // The writer's work tells the progress until the file is detached
+      // again: the reconciliation's, the publication callback's and the commit's.
+      db::WorkProgress::watch(c, progress_);
     };
     auto attachTask = db_.write(std::move(attach));
     co_await std::move(attachTask);
@@ -285,7 +300,11 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
         auto published = onPublished();
         co_await std::move(published);
       }
-      auto commit = [](db::Connection& c) { c.execute("COMMIT"); };
+      auto commit = [this](db::Connection& c) {
+        const auto started = std::chrono::steady_clock::now();
+        c.execute("COMMIT");
+        logLap(sourceId_, "commit", started);
+      };
       auto commitTask = db_.write(
           std::move(commit), db::tables("local_channels", "local_categories",
                                         "local_channel_categories", "local_source_sync_states"));
@@ -307,6 +326,13 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     tables_ = stagingTables();
     try {
       auto finish = [this, key, mappedLimit](db::Connection& c) {
+        const db::WorkProgress::Watch watch(c, progress_);  // to its end, then none
+        const auto started = std::chrono::steady_clock::now();
+        struct LogOnReturn {
+          const std::string& sourceId;
+          std::chrono::steady_clock::time_point started;
+          ~LogOnReturn() { logLap(sourceId, "work memory released", started); }
+        } logged{sourceId_, started};
         std::exception_ptr error;
         try {
           deleteDerivedRows(c, key);

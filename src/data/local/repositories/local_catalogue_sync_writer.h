@@ -19,7 +19,8 @@ class AppDatabase;
 class CatalogueSideBuild;
 namespace db {
 class Connection;
-}
+class WorkProgress;
+}  // namespace db
 
 // Publishes the catalogue of one source that a background worker staged into
 // a scratch SQLite file (tables channels, categories, links): the file is
@@ -34,9 +35,7 @@ class LocalCatalogueSyncWriter {
   // Runs inside the publication transaction after the reconciliation; its
   // failure rolls the whole publication back.
   using PublishedCallback = std::function<QCoro::Task<void>()>;
-  // Told on the database's thread after each step of the reconciliation:
-  // the steps done and their number (kReconcileSteps).
-  using StepProgress = std::function<void(int done, int steps)>;
+  // The steps of the reconciliation, each told to the progress as it ends.
   static constexpr int kReconcileSteps = 10;
 
   // `preservedTypes`: content types this run does not sync; their items,
@@ -55,8 +54,11 @@ class LocalCatalogueSyncWriter {
   // Holds the catalogue write mutex throughout; detaches the file whatever
   // happens. Returns zero counts and the guarded types.
   QCoro::Task<DiffStats> publishScratch(std::string scratchPath, PublishedCallback onPublished);
-  // Set before `publishScratch`.
-  void setStepProgress(StepProgress onStep) { onStep_ = std::move(onStep); }
+  // Told on the database's thread how the publication goes: the
+  // kReconcileSteps steps of the reconciliation, the slices of their loops,
+  // and the work of the writer's statements from the file's attach to its
+  // detach. Set before `publishScratch`; must outlive it.
+  void setProgress(db::WorkProgress* progress) { progress_ = progress; }
   // From this many staged items on (CatalogueSideBuild::kMinimumItems unless
   // set), a first load into an empty catalogue builds its full-text table and
   // browse orders beside the publication. Set before `publishScratch`.
@@ -105,7 +107,7 @@ class LocalCatalogueSyncWriter {
   std::string runId_;
   bool begun_ = false;
   Tables tables_;
-  StepProgress onStep_;
+  db::WorkProgress* progress_ = nullptr;
   // Set from `startSideBuild` until the scratch file is detached.
   std::unique_ptr<CatalogueSideBuild> sideBuild_;
   int64_t sideBuildMinimum_;

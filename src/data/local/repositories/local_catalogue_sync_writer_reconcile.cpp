@@ -26,6 +26,7 @@
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
 #include "data/local/db/table.h"
+#include "data/local/db/work_progress.h"
 #include "data/local/publication_ranking.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/sql_lists.h"
@@ -342,25 +343,23 @@ int64_t linksOfSourceAtMost(db::Connection& c, const std::string& sourceId,
 }
 
 // Times the steps of one reconciliation for the debug log, and tells the
-// writer's listener each step done.
+// writer's progress each step done.
 class StepTimer {
  public:
-  StepTimer(const std::string& sourceId, const LocalCatalogueSyncWriter::StepProgress& onStep)
-      : sourceId_(sourceId), onStep_(onStep) {}
+  StepTimer(const std::string& sourceId, db::WorkProgress* progress)
+      : sourceId_(sourceId), progress_(progress) {}
   void lap(const char* step) {
     const auto now = std::chrono::steady_clock::now();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_).count();
     last_ = now;
     qDebug().noquote() << QString::fromStdString("[publishScratch] " + sourceId_ + ": " + step +
                                                  " in " + std::to_string(ms) + "ms");
-    ++done_;
-    if (onStep_) onStep_(done_, LocalCatalogueSyncWriter::kReconcileSteps);
+    if (progress_) progress_->stepDone();
   }
 
  private:
   std::string sourceId_;
-  const LocalCatalogueSyncWriter::StepProgress& onStep_;
-  int done_ = 0;
+  db::WorkProgress* progress_;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
@@ -395,6 +394,7 @@ struct Reconciliation {
   bool sideReady = false;                                  // and they are to be copied in
   bool fullTextFromSide = false;                           // the full-text table was copied in
   PublicationOrder order = PublicationOrder::ranked;       // how new items take their orders
+  db::WorkProgress* progress = nullptr;                    // told the slices of the loops
 
   bool isGuarded(const std::string& type) const {
     return std::find(guarded.begin(), guarded.end(), type) != guarded.end();
@@ -551,6 +551,9 @@ void runPerSlice(Reconciliation& r, const std::string& filter,
     } else {
       r.c.execute(sql(" AND m.parser_id > ?2 AND m.parser_id <= ?3"),
                   db::args(r.runId, ends[i - 1], ends[i]));
+    }
+    if (r.progress) {
+      r.progress->rowsDone(static_cast<int64_t>(i + 1), static_cast<int64_t>(ends.size()));
     }
   }
 }
@@ -942,13 +945,14 @@ void refreshReconciledFullText(Reconciliation& r) {
     SchemaMigrations::createFts5Table(c);
     if (bulkFullText) SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
     const int64_t last = scalarOf(c, "SELECT MAX(rowid) FROM local_channels");
-    for (int64_t from = scalarOf(c, "SELECT MIN(rowid) FROM local_channels") - 1; from < last;
-         from += kFullTextRowsPerStatement) {
+    const int64_t first = scalarOf(c, "SELECT MIN(rowid) FROM local_channels") - 1;
+    for (int64_t from = first; from < last; from += kFullTextRowsPerStatement) {
       c.execute(
           "INSERT OR IGNORE INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,"
           "id,search_name FROM local_channels WHERE rowid > ? AND rowid <= ? AND search_name IS "
           "NOT NULL ORDER BY rowid",
           db::args(from, from + kFullTextRowsPerStatement));
+      if (r.progress) r.progress->rowsDone(from + kFullTextRowsPerStatement - first, last - first);
     }
   } else if (r.deletionNeeded) {
     if (!r.unlistedTypes.empty()) {
@@ -996,10 +1000,11 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
   // steps rewrite until the end, and the slices of the upsert would commit
   // one by one without one.
   if (!c.inTransaction()) throw StateError("the reconciliation needs an open transaction");
-  StepTimer timer(sourceId, onStep_);
+  StepTimer timer(sourceId, progress_);
   {
     createWorkTables(c);
     Reconciliation r{c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable};
+    r.progress = progress_;
     if (tables_.channels == scratchTables().channels) r.side = sideBuild_.get();
     r.sideWaitLimit = sideBuildWaitLimit_;
     r.order = order_;
