@@ -214,7 +214,7 @@ TEST_F(PosterCardGrid, AnAppendedPageShowsWhatIsInSightAndMakesTheRestAfter) {
                                    "Rectangle {\n"
                                    "  property ChannelCardsModel cards\n"
                                    "  property int footerHeight\n"
-                                   "  color: \"white\"\n"
+                                   "  color: \"#ff00ff\"\n"
                                    "  PosterGrid {\n"
                                    "    objectName: \"pageGrid\"; anchors.fill: parent\n"
                                    "    cards: parent.cards; focus: true\n"
@@ -262,7 +262,9 @@ TEST_F(PosterCardGrid, AnAppendedPageShowsWhatIsInSightAndMakesTheRestAfter) {
     for (int i = c.held; i < firstBelow; ++i) {
       QQuickItem* card = cardAt(i);
       ASSERT_TRUE(card) << "card " << i << " is in sight";
-      EXPECT_EQ(drawnAt(card), drawnAt(cardAt(i - columns))) << "card " << i << " is drawn";
+      const QColor held = drawnAt(cardAt(i - columns));
+      EXPECT_NE(held, QColor(0xff, 0x00, 0xff));
+      EXPECT_EQ(drawnAt(card), held) << "card " << i << " is drawn";
     }
 
     EXPECT_TRUE(test::processEventsUntil([&] {
