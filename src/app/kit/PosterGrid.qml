@@ -59,10 +59,10 @@ GridView {
     // It also makes at once the cards of most of a row past its bottom
     // edge, out of sight. While a page goes in at the end, the view's end
     // margin is pulled up to just above the first row that starts below the
-    // edge (the band grown by as much), so that row is made with the band;
-    // the margin is given back once that row's last card is made, or at
-    // once when the view moves, is resized or its list changes otherwise.
-    property int heldBackCard: -1
+    // edge (the band grown by as much), so that row is made with the band
+    // over the following frames; the margin is given back as soon as the
+    // view moves, is resized or its list changes otherwise.
+    property bool rowHeldBack: false
     property real heldBackY: 0
     function holdBackRowBelow(first: int) {
         const viewBottom = root.contentY + root.height
@@ -73,12 +73,12 @@ GridView {
         const margin = Math.round(row * root.cellHeight - viewBottom - root.cellHeight
                                   + root.cellHeight / (2 * (root.columns + 1)))
         root.heldBackY = root.contentY
-        root.heldBackCard = margin < 0 ? Math.min(root.cards.count - 1, (row + 1) * root.columns - 1) : -1
+        root.rowHeldBack = margin < 0
         root.displayMarginEnd = Math.min(0, margin)
     }
     function releaseRowBelow() {
-        if (root.heldBackCard < 0) return
-        root.heldBackCard = -1
+        if (!root.rowHeldBack) return
+        root.rowHeldBack = false
         root.displayMarginEnd = 0
         if (!root.bandLifted) root.cacheBuffer = root.cacheBand
     }
@@ -129,7 +129,6 @@ GridView {
         width: root.cardWidth
         focus: GridView.isCurrentItem
         onHeightChanged: if (card.index === 0 && card.height > 0) root.cardHeight = card.height
-        Component.onCompleted: if (card.index === root.heldBackCard) Qt.callLater(root.releaseRowBelow)
         onActiveFocusChanged: {
             if (card.activeFocus) {
                 root.currentIndex = card.index

@@ -201,7 +201,8 @@ TEST_F(PosterCardGrid, ThePageGridFillsEveryColumnAtEveryWidth) {
 // A page appended at the end of the page grid, the focus on its last row: the
 // appended cards in sight are made and drawn in the append's frame (below the
 // held cards, and above the footer where the view shows one); the first row
-// wholly below the view is made over the following frames; the focus stays.
+// wholly below the view is made over the following frames; the focus stays,
+// and walks on into the page.
 TEST_F(PosterCardGrid, AnAppendedPageShowsWhatIsInSightAndMakesTheRestAfter) {
   struct Case {
     int held;
@@ -240,6 +241,7 @@ TEST_F(PosterCardGrid, AnAppendedPageShowsWhatIsInSightAndMakesTheRestAfter) {
     scene->frame();
     const QString focused = scene->focusedName();
     ASSERT_EQ(focused, QStringLiteral("gridCard-%1").arg(c.held - 1));
+    EXPECT_GT(cards->shownCards(), 0) << "the grid's cards report themselves";
 
     std::vector<Channel> next = cards->channels();
     for (int i = c.held; i < c.held + 30; ++i) next.push_back(gridItem(100 + i));
@@ -267,11 +269,14 @@ TEST_F(PosterCardGrid, AnAppendedPageShowsWhatIsInSightAndMakesTheRestAfter) {
       EXPECT_EQ(drawnAt(card), held) << "card " << i << " is drawn";
     }
 
-    EXPECT_TRUE(test::processEventsUntil([&] {
-      return cardAt(firstBelow) && grid->property("displayMarginEnd").toInt() == 0;
-    })) << "card "
-        << firstBelow << " is made after the frame";
+    EXPECT_TRUE(test::processEventsUntil([&] { return cardAt(firstBelow) != nullptr; }))
+        << "card " << firstBelow << " is made after the frame";
     EXPECT_EQ(scene->focusedName(), focused);
+    // Walking on moves the view, which then fills as before.
+    scene->tap(Qt::Key_Down);
+    EXPECT_EQ(scene->focusedName(), QStringLiteral("gridCard-%1").arg(c.held - 1 + columns));
+    EXPECT_TRUE(
+        test::processEventsUntil([&] { return grid->property("displayMarginEnd").toInt() == 0; }));
   }
 }
 
