@@ -2,9 +2,6 @@
 // desktop and with the remote's keys under the TV flag.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -219,6 +216,7 @@ TEST_F(PosterCardGrid, AnAppendedPageShowsWhatIsInSightAndMakesTheRestAfter) {
                                    "  PosterGrid {\n"
                                    "    objectName: \"pageGrid\"; anchors.fill: parent\n"
                                    "    cards: parent.cards; focus: true\n"
+                                   "    header: Item { width: 100; height: 130 }\n"
                                    "    footer: Item { width: 100; height: footerHeight }\n"
                                    "  }\n"
                                    "}\n"));
@@ -251,9 +249,13 @@ TEST_F(PosterCardGrid, AnAppendedPageShowsWhatIsInSightAndMakesTheRestAfter) {
     const int columns = grid->property("columns").toInt();
     const qreal rowSize = grid->property("cellHeight").toReal();
     const qreal viewBottom = grid->property("contentY").toReal() + grid->height();
-    const int firstBelow = std::max(static_cast<int>(std::ceil(viewBottom / rowSize - 1e-6)),
-                                    (c.held + columns - 1) / columns) *
-                           columns;
+    // The first row whose top is at or past the view's bottom edge, from
+    // where the last held card lies.
+    const int lastHeldRow = (c.held - 1) / columns;
+    const qreal lastHeldTop = cardAt(c.held - 1)->y();
+    int rowBelow = lastHeldRow + 1;
+    while (lastHeldTop + (rowBelow - lastHeldRow) * rowSize < viewBottom - 0.5) ++rowBelow;
+    const int firstBelow = rowBelow * columns;
     EXPECT_EQ(cardAt(firstBelow), nullptr) << "card " << firstBelow << " is out of sight";
     // The append's own frame, before any later event.
     const QImage shown = scene->window().grabWindow();
