@@ -55,15 +55,47 @@ GridView {
     readonly property int cacheBand: 320
     property bool bandLifted: false
     cacheBuffer: root.cacheBand
-    function restoreCacheBand() { root.cacheBuffer = root.cacheBand }
+    function restoreCacheBand() { root.cacheBuffer = root.cacheBand - root.displayMarginEnd }
+    // It also makes at once the cards of most of a row past its bottom
+    // edge, out of sight. While a page goes in at the end, the view's end
+    // margin is pulled up to just above the first row that starts below the
+    // edge (the band grown by as much), so that row is made with the band
+    // over the following frames; the margin is given back as soon as the
+    // view moves, is resized or its list changes otherwise.
+    property bool rowHeldBack: false
+    property real heldBackY: 0
+    function holdBackRowBelow(first: int) {
+        const viewBottom = root.contentY + root.height
+        const row = Math.max(Math.ceil(viewBottom / root.cellHeight),
+                             Math.floor((first - 1) / root.columns) + 1)
+        // A fraction of a row above that row's top: the view's fill rule
+        // then stops short of it and still makes the rows above it.
+        const margin = Math.round(row * root.cellHeight - viewBottom - root.cellHeight
+                                  + root.cellHeight / (2 * (root.columns + 1)))
+        root.heldBackY = root.contentY
+        root.rowHeldBack = margin < 0
+        root.displayMarginEnd = Math.min(0, margin)
+    }
+    function releaseRowBelow() {
+        if (!root.rowHeldBack) return
+        root.rowHeldBack = false
+        root.displayMarginEnd = 0
+        if (!root.bandLifted) root.cacheBuffer = root.cacheBand
+    }
     Connections {
         target: root.cards
         function onRowsInserted(parent: var, first: int, last: int) {
             if (first > 0 && last === root.cards.count - 1) {
+                root.holdBackRowBelow(first)
                 root.bandLifted = true
                 root.cacheBuffer = 0
+            } else {
+                root.releaseRowBelow()
             }
         }
+        function onRowsRemoved() { root.releaseRowBelow() }
+        function onRowsMoved() { root.releaseRowBelow() }
+        function onModelReset() { root.releaseRowBelow() }
     }
     onCountChanged: {
         if (root.bandLifted) {
@@ -71,11 +103,18 @@ GridView {
             Qt.callLater(root.restoreCacheBand)
         }
     }
+    onWidthChanged: root.releaseRowBelow()
     onColumnsChanged: root.cards.columns = root.columns
     Component.onCompleted: root.cards.columns = root.columns
-    onContentYChanged: root.checkEnd()
+    onContentYChanged: {
+        if (Math.abs(root.contentY - root.heldBackY) >= 0.5) root.releaseRowBelow()
+        root.checkEnd()
+    }
     onContentHeightChanged: root.checkEnd()
-    onHeightChanged: root.checkEnd()
+    onHeightChanged: {
+        root.releaseRowBelow()
+        root.checkEnd()
+    }
     function checkEnd() {
         const remaining = Math.max(0, root.contentHeight + root.originY - root.height - root.contentY)
         if (root.height <= 0) return

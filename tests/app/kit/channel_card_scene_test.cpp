@@ -2,7 +2,9 @@
 // desktop and with the remote's keys under the TV flag.
 #include <gtest/gtest.h>
 
+#include <QQmlIncubationController>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include "app/kit/channel_cards_model.h"
 #include "base/async/clock.h"
@@ -190,6 +192,93 @@ TEST_F(PosterCardGrid, ThePageGridFillsEveryColumnAtEveryWidth) {
     EXPECT_DOUBLE_EQ(last.y(), first.y()) << "the row holds " << columns << " cards";
     EXPECT_GT(wrapped.y(), first.y()) << "card " << columns << " starts the next row";
     EXPECT_LE(last.x(), width - grid->property("sidePadding").toReal() + 0.5);
+  }
+}
+
+// A page appended at the end of the page grid, the focus on its last row: the
+// appended cards in sight are made and drawn in the append's frame (below the
+// held cards, and above the footer where the view shows one); the first row
+// wholly below the view is made over the following frames; the focus stays,
+// and walks on into the page.
+TEST_F(PosterCardGrid, AnAppendedPageShowsWhatIsInSightAndMakesTheRestAfter) {
+  struct Case {
+    int held;
+    int footer;
+  };
+  for (const Case c : {Case{60, 0}, Case{58, 0}, Case{60, 72}, Case{58, 72}}) {
+    SCOPED_TRACE(testing::Message() << c.held << " held, footer " << c.footer);
+    TearDown();
+    open(c.held, QByteArrayLiteral("import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Kit\n"
+                                   "Rectangle {\n"
+                                   "  property ChannelCardsModel cards\n"
+                                   "  property int footerHeight\n"
+                                   "  color: \"#ff00ff\"\n"
+                                   "  PosterGrid {\n"
+                                   "    objectName: \"pageGrid\"; anchors.fill: parent\n"
+                                   "    cards: parent.cards; focus: true\n"
+                                   "    header: Item { width: 100; height: 130 }\n"
+                                   "    footer: Item { width: 100; height: footerHeight }\n"
+                                   "  }\n"
+                                   "}\n"));
+    scene->root()->setProperty("footerHeight", c.footer);
+    engine.setIncubationController(scene->window().incubationController());
+    auto* grid = qobject_cast<QQuickItem*>(scene->find("pageGrid"));
+    ASSERT_TRUE(grid);
+    QQmlIncubationController* incubation = engine.incubationController();
+    const auto madeAhead = [&] {
+      return test::processEventsUntil([&] { return incubation->incubatingObjectCount() == 0; });
+    };
+    const auto cardAt = [grid](int index) {
+      QQuickItem* item = nullptr;
+      QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                                Q_ARG(int, index));
+      return item;
+    };
+    QMetaObject::invokeMethod(grid, "focusCard", Q_ARG(int, c.held - 1));
+    ASSERT_TRUE(madeAhead());
+    scene->frame();
+    const QString focused = scene->focusedName();
+    ASSERT_EQ(focused, QStringLiteral("gridCard-%1").arg(c.held - 1));
+    EXPECT_GT(cards->shownCards(), 0) << "the grid's cards report themselves";
+
+    std::vector<Channel> next = cards->channels();
+    for (int i = c.held; i < c.held + 30; ++i) next.push_back(gridItem(100 + i));
+    ASSERT_TRUE(cards->updateChannels(std::move(next)));
+    grid->ensurePolished();
+
+    const int columns = grid->property("columns").toInt();
+    const qreal rowSize = grid->property("cellHeight").toReal();
+    const qreal viewBottom = grid->property("contentY").toReal() + grid->height();
+    // The first row whose top is at or past the view's bottom edge, from
+    // where the last held card lies.
+    const int lastHeldRow = (c.held - 1) / columns;
+    const qreal lastHeldTop = cardAt(c.held - 1)->y();
+    int rowBelow = lastHeldRow + 1;
+    while (lastHeldTop + (rowBelow - lastHeldRow) * rowSize < viewBottom - 0.5) ++rowBelow;
+    const int firstBelow = rowBelow * columns;
+    EXPECT_EQ(cardAt(firstBelow), nullptr) << "card " << firstBelow << " is out of sight";
+    // The append's own frame, before any later event.
+    const QImage shown = scene->window().grabWindow();
+    // A card in sight draws its artwork as the held card above it does.
+    const auto drawnAt = [&](QQuickItem* card) {
+      return shown.pixelColor(card->mapToScene(QPointF(card->width() / 2, 10)).toPoint());
+    };
+    for (int i = c.held; i < firstBelow; ++i) {
+      QQuickItem* card = cardAt(i);
+      ASSERT_TRUE(card) << "card " << i << " is in sight";
+      const QColor held = drawnAt(cardAt(i - columns));
+      EXPECT_NE(held, QColor(0xff, 0x00, 0xff));
+      EXPECT_EQ(drawnAt(card), held) << "card " << i << " is drawn";
+    }
+
+    EXPECT_TRUE(test::processEventsUntil([&] { return cardAt(firstBelow) != nullptr; }))
+        << "card " << firstBelow << " is made after the frame";
+    EXPECT_EQ(scene->focusedName(), focused);
+    // Walking on moves the view, which then fills as before.
+    scene->tap(Qt::Key_Down);
+    EXPECT_EQ(scene->focusedName(), QStringLiteral("gridCard-%1").arg(c.held - 1 + columns));
+    EXPECT_TRUE(
+        test::processEventsUntil([&] { return grid->property("displayMarginEnd").toInt() == 0; }));
   }
 }
 

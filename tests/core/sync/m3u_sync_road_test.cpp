@@ -414,6 +414,11 @@ TEST_F(M3uRoad, AFirstLoadThroughTheScratchFileStoresWhatTheWriteByDifferenceSto
     const SyncResult resynced = sync();
     EXPECT_GT(resynced.updated + resynced.deleted, 0);
     EXPECT_EQ(countPrinted("scratch publication done"), scratch ? 1u : 0u);
+    // The entries gone from the playlist take their category links along.
+    EXPECT_GT(resynced.deleted, 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories l WHERE NOT EXISTS (SELECT 1 "
+                     "FROM local_channels c WHERE c.id = l.channel_id)"),
+              0);
     published[scratch] = {afterFirst, publishedState(*db)};
     reopen(dbFixture, SyncOrchestratorSettings::kM3uScratchMinimumRows);
   }

@@ -341,6 +341,38 @@ TEST_F(SyncEngine, PayloadWithoutFilmsKeepsTheSourcesFilms) {
   EXPECT_TRUE(printed("WIPE GUARD fired for [movie]"));
 }
 
+// Items a re-sync drops take their category links with them, whether the
+// lists are written by difference or streamed through the scratch file.
+TEST_F(SyncEngine, AResyncDroppingItemsLeavesNoLinkOfAGoneItem) {
+  // The streamed road first: the road by difference then starts from its
+  // links, which must hold no orphan either.
+  for (const bool streamed : {true, false}) {
+    SCOPED_TRACE(streamed ? "streamed" : "by difference");
+    const std::string sourceId = streamed ? "streamed" : "direct";
+    SyncRunOptions options;
+    if (streamed) {
+      options.execution = SyncExecutionContext{};
+      options.execution->mode = SyncExecutionMode::system;
+    }
+    XtreamPanel panel(smallPanel());
+    backend.xtream(panel.baseUrl());
+    sync(options, sourceId);
+    XtreamPanelOptions fewer = smallPanel();
+    fewer.movieCount = 30;
+    fewer.liveCount = 40;
+    XtreamPanel shrunk(fewer);
+    backend.xtream(shrunk.baseUrl());
+    lines.clear();
+    sync(options, sourceId);
+    EXPECT_EQ(printed("streaming parser for"), streamed);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = '" + sourceId + "'"),
+              90);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories l WHERE NOT EXISTS (SELECT 1 "
+                     "FROM local_channels c WHERE c.id = l.channel_id)"),
+              0);
+  }
+}
+
 TEST_F(SyncEngine, ShareEndingBeforeTheCommitLeavesTheDatabaseUnchanged) {
   // The share ends after the rows are written and before the commit, for a
   // buffered (foreground) and a streamed (background) publication.

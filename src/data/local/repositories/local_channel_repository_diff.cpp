@@ -517,8 +517,10 @@ void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows&
                             "ms (" + rate + " rows/s)";
 }
 
-// Stale rows by type, under the wipe guard, deleted in slices. Answers
-// the deleted ids.
+// Stale rows by type, under the wipe guard, deleted in slices with their
+// category links (found by their item ids on the links' key: once the rows
+// are gone, the links' later replacement no longer sees them as the
+// source's). Answers the deleted ids.
 template <class Rows>
 std::vector<std::string_view> deleteStaleRows(db::Connection& c, const Rows& rows,
                                               const IncomingRows& in, const StoredRows& stored,
@@ -555,6 +557,10 @@ std::vector<std::string_view> deleteStaleRows(db::Connection& c, const Rows& row
       for (size_t j = 0; j < n; ++j) st.bindText(static_cast<int>(j + 3), stale[from + j]->ref);
       st.run();
       stats.deleted += c.changes();
+      db::Statement links = c.prepareUncached(
+          "DELETE FROM local_channel_categories WHERE channel_id IN (" + placeholders(n) + ")");
+      for (size_t j = 0; j < n; ++j) links.bindText(static_cast<int>(j + 1), stale[from + j]->id);
+      links.run();
     }
   }
   qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": delete " +
@@ -713,7 +719,7 @@ QCoro::Task<DiffStats> LocalChannelRepository::diffApply(std::vector<LocalChanne
   const int64_t now = nowSecondsOf();
   auto job = [rows = std::move(rows), sourceId = std::move(sourceId), skipDeletes,
               now](db::Connection& c) { return diffApplyOn(c, rows, sourceId, skipDeletes, now); };
-  auto task = db_.write(std::move(job), db::tables("local_channels"));
+  auto task = db_.write(std::move(job), db::tables("local_channels", "local_channel_categories"));
   co_return co_await std::move(task);
 }
 
@@ -723,7 +729,7 @@ QCoro::Task<DiffStats> LocalChannelRepository::diffApply(db::Transaction& tx,
   const int64_t now = nowSecondsOf();
   auto job = [rows = std::move(rows), sourceId = std::move(sourceId), skipDeletes,
               now](db::Connection& c) { return diffApplyOn(c, rows, sourceId, skipDeletes, now); };
-  auto task = tx.run(std::move(job), db::tables("local_channels"));
+  auto task = tx.run(std::move(job), db::tables("local_channels", "local_channel_categories"));
   co_return co_await std::move(task);
 }
 
@@ -734,7 +740,7 @@ QCoro::Task<DiffStats> LocalChannelRepository::diffApply(
               onRows = std::move(onRows)](db::Connection& c) {
     return diffApplyOn(c, *catalogue, skipDeletes, now, onRows);
   };
-  auto task = db_.write(std::move(job), db::tables("local_channels"));
+  auto task = db_.write(std::move(job), db::tables("local_channels", "local_channel_categories"));
   co_return co_await std::move(task);
 }
 
