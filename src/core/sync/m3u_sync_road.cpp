@@ -218,11 +218,11 @@ QCoro::Task<DiffStats> M3uSyncRoad::publishFirstLoad(std::shared_ptr<const M3uCa
     // The publication's steps, as they end, after the staging's one.
     std::optional<db::WorkProgress> publication;
     if (onStep) {
-      constexpr int kSteps = LocalCatalogueSyncWriter::kReconcileSteps;
-      publication.emplace(kSteps + 1, staged,
+      publication.emplace(LocalCatalogueSyncWriter::kReconcileSteps + 1, staged,
                           [alive = std::weak_ptr<bool>(context_.alive),
                            anchor = context_.anchor.get(), onStep](double fraction) {
-                            const int done = std::min(kSteps, static_cast<int>(fraction * kSteps));
+                            const int steps = LocalCatalogueSyncWriter::kReconcileSteps;
+                            const int done = std::min(steps, static_cast<int>(fraction * steps));
                             QMetaObject::invokeMethod(
                                 anchor,
                                 [alive, onStep, done] {
