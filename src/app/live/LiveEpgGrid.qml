@@ -358,8 +358,8 @@ FocusScope {
                                 objectName: "liveEpgGridCellArtwork"
                                 visible: cell.artwork
                                 anchors.fill: parent
-                                source: cell.artwork && root.model.artworkShown
-                                        ? NetworkImages.source(cell.programme.artworkUrl) : ""
+                                source: NetworkImages.source(cell.artwork && root.model.artworkShown
+                                                             ? cell.programme.artworkUrl : "")
                                 sourceSize.width: 480
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
