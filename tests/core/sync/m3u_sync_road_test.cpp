@@ -248,46 +248,25 @@ std::string publishedState(AppDatabase& db, bool previews = true) {
   for (size_t i = 0; i < rows.size(); ++i) {
     ids[rows[i][0].asText()] = "#" + std::to_string(rows[i][1].asInt());
   }
-  std::string out;
-  for (const char* sql : {
-           "SELECT rowid, * FROM local_channels ORDER BY rowid",
-           "SELECT * FROM local_categories ORDER BY id",
-           "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
-           "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
-           "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
-           "SELECT * FROM local_browse_title_state ORDER BY type, scope",
-           "SELECT * FROM local_browse_category_previews WHERE ?1 ORDER BY 1, 2, 3, 4",
-           "SELECT * FROM local_browse_category_order WHERE ?1 ORDER BY 1, 2, 3",
-           "SELECT count(*) FROM local_browse_dirty_titles",
-           "SELECT count(*) FROM local_browse_dirty_categories WHERE ?1",
-           "SELECT * FROM local_app_meta WHERE key LIKE '%src%' ORDER BY key",
-           "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
-           "'sqlite_stat%' ORDER BY name",
-       }) {
-    const std::string text = sql;
-    const auto rs = await(text.find("?1") == std::string::npos
-                              ? db.select(text)
-                              : db.select(text, db::args(int64_t{previews ? 1 : 0})));
-    for (size_t r = 0; r < rs.size(); ++r) {
-      for (size_t c = 0; c < rs.columns().size(); ++c) {
-        const std::string& column = rs.columns()[c];
-        if (column == "created_at" || column == "updated_at") continue;
-        out += rs.cell(r, c).debugText() + "|";
-      }
-      out += "\n";
-    }
-  }
-  for (const char* query : {"paris*", "night", "\"gold river\"", "s*", "news"}) {
-    const auto rs = await(db.select(
-        "SELECT rowid, channel_id, bm25(local_channels_fts) FROM local_channels_fts WHERE "
-        "local_channels_fts MATCH ? ORDER BY rank, rowid",
-        db::args(query)));
-    out += std::string(query) + ":" + std::to_string(rs.size()) + "\n";
-    for (size_t r = 0; r < rs.size(); ++r) {
-      out += rs.cell(r, 0).debugText() + "|" + rs.cell(r, 1).debugText() + "|" +
-             rs.cell(r, 2).debugText() + "\n";
-    }
-  }
+  std::string out =
+      rowsText(db,
+               {
+                   "SELECT rowid, * FROM local_channels ORDER BY rowid",
+                   "SELECT * FROM local_categories ORDER BY id",
+                   "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
+                   "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
+                   "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
+                   "SELECT * FROM local_browse_title_state ORDER BY type, scope",
+                   "SELECT * FROM local_browse_category_previews WHERE ?1 ORDER BY 1, 2, 3, 4",
+                   "SELECT * FROM local_browse_category_order WHERE ?1 ORDER BY 1, 2, 3",
+                   "SELECT count(*) FROM local_browse_dirty_titles",
+                   "SELECT count(*) FROM local_browse_dirty_categories WHERE ?1",
+                   "SELECT * FROM local_app_meta WHERE key LIKE '%src%' ORDER BY key",
+                   "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
+                   "'sqlite_stat%' ORDER BY name",
+               },
+               previews ? 1 : 0);
+  out += fullTextMatchesText(db, {"paris*", "night", "\"gold river\"", "s*", "news"});
   // Every UUID of an item (36 characters, dashes after 8, 13, 18 and 23).
   std::string named;
   named.reserve(out.size());

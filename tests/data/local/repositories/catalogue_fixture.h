@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,48 @@ inline LocalChannelsRowPatch item(const std::string& id, const std::string& ref,
   c.searchName = name;
   c.quality = "HD";
   return c;
+}
+
+// The rows each of `queries` reads, a line each of its cells, the times of
+// writing (created_at, updated_at) aside. A query with "?1" is given
+// `firstArgument` for it.
+inline std::string rowsText(AppDatabase& db, std::initializer_list<const char*> queries,
+                            int64_t firstArgument = 0) {
+  std::string out;
+  for (const char* sql : queries) {
+    const std::string text = sql;
+    const auto rs =
+        await(text.find("?1") == std::string::npos ? db.select(text)
+                                                   : db.select(text, db::args(firstArgument)));
+    for (size_t r = 0; r < rs.size(); ++r) {
+      for (size_t c = 0; c < rs.columns().size(); ++c) {
+        const std::string& column = rs.columns()[c];
+        if (column == "created_at" || column == "updated_at") continue;
+        out += rs.cell(r, c).debugText() + "|";
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+// The full-text matches of each of `queries`, with their row ids, item ids
+// and ranks, in rank order.
+inline std::string fullTextMatchesText(AppDatabase& db,
+                                       std::initializer_list<const char*> queries) {
+  std::string out;
+  for (const char* query : queries) {
+    const auto rs = await(db.select(
+        "SELECT rowid, channel_id, bm25(local_channels_fts) FROM local_channels_fts WHERE "
+        "local_channels_fts MATCH ? ORDER BY rank, rowid",
+        db::args(query)));
+    out += std::string(query) + ":" + std::to_string(rs.size()) + "\n";
+    for (size_t r = 0; r < rs.size(); ++r) {
+      out += rs.cell(r, 0).debugText() + "|" + rs.cell(r, 1).debugText() + "|" +
+             rs.cell(r, 2).debugText() + "\n";
+    }
+  }
+  return out;
 }
 
 // Every row of `local_channels` with a search name has exactly one full-text

@@ -439,44 +439,24 @@ TEST_F(SyncWriterTest, FailuresLeaveTheCatalogueAsItWasAndNothingAttached) {
 
 // Everything a publication writes or derives, the times of writing aside.
 std::string dump(AppDatabase& db) {
-  std::string out;
-  for (const char* sql : {
-           "SELECT rowid, * FROM local_channels ORDER BY rowid",
-           "SELECT * FROM local_categories ORDER BY id",
-           "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
-           "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
-           "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
-           "SELECT * FROM local_browse_title_state ORDER BY type, scope",
-           "SELECT * FROM local_browse_category_previews ORDER BY 1, 2, 3, 4",
-           "SELECT * FROM local_browse_category_order ORDER BY 1, 2, 3",
-           "SELECT count(*) FROM local_browse_dirty_titles",
-           "SELECT count(*) FROM local_browse_dirty_categories",
-           "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
-           "'sqlite_stat%' ORDER BY name",
-       }) {
-    const auto rs = await(db.select(sql));
-    for (size_t r = 0; r < rs.size(); ++r) {
-      for (size_t c = 0; c < rs.columns().size(); ++c) {
-        const std::string& column = rs.columns()[c];
-        if (column == "created_at" || column == "updated_at") continue;
-        out += rs.cell(r, c).debugText() + "|";
-      }
-      out += "\n";
-    }
-  }
-  // Matches and their ranks.
-  for (const char* query : {"title*", "quoted", "\"title 12\"", "ti*", "title 3*"}) {
-    const auto rs = await(db.select(
-        "SELECT rowid, channel_id, bm25(local_channels_fts) FROM local_channels_fts WHERE "
-        "local_channels_fts MATCH ? ORDER BY rank, rowid",
-        db::args(query)));
-    out += std::string(query) + ":" + std::to_string(rs.size()) + "\n";
-    for (size_t r = 0; r < rs.size(); ++r) {
-      out += rs.cell(r, 0).debugText() + "|" + rs.cell(r, 1).debugText() + "|" +
-             rs.cell(r, 2).debugText() + "\n";
-    }
-  }
-  return out;
+  return test::rowsText(
+             db,
+             {
+                 "SELECT rowid, * FROM local_channels ORDER BY rowid",
+                 "SELECT * FROM local_categories ORDER BY id",
+                 "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
+                 "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
+                 "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
+                 "SELECT * FROM local_browse_title_state ORDER BY type, scope",
+                 "SELECT * FROM local_browse_category_previews ORDER BY 1, 2, 3, 4",
+                 "SELECT * FROM local_browse_category_order ORDER BY 1, 2, 3",
+                 "SELECT count(*) FROM local_browse_dirty_titles",
+                 "SELECT count(*) FROM local_browse_dirty_categories",
+                 "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
+                 "'sqlite_stat%' ORDER BY name",
+             }) +
+         // Matches and their ranks.
+         test::fullTextMatchesText(db, {"title*", "quoted", "\"title 12\"", "ti*", "title 3*"});
 }
 
 // A large first load into an empty catalogue, staged with names, years, TMDB
