@@ -209,18 +209,19 @@ QCoro::Task<int64_t> Database::execute(std::string sql, SqlArgs args, TableSet u
 
 QCoro::Task<void> Database::releaseMemory() {
   if (closed_ || !writer_) co_return;  // nothing opened, nothing held
+  const std::function<void(Connection&)> release = [](Connection& c) {
+    releaseConnectionMemory(c);
+  };
   std::exception_ptr failure;
   try {
-    std::function<void(Connection&)> release = [](Connection& c) { releaseConnectionMemory(c); };
-    co_await writeJob<void>(std::move(release), {});
+    co_await writeJob<void>(release, {});
   } catch (...) {
     failure = std::current_exception();
   }
   // By index: the readers go when the database closes meanwhile.
   for (size_t i = 0; i < readers_.size() && !closed_; ++i) {
     try {
-      std::function<void(Connection&)> release = [](Connection& c) { releaseConnectionMemory(c); };
-      co_await onWorker<void>(*readers_[i], std::move(release));
+      co_await onWorker<void>(*readers_[i], release);
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
