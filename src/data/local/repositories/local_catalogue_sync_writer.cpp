@@ -100,13 +100,20 @@ void releaseWorkMemory(db::Connection& c, int64_t mappedLimit) {
   }
 }
 
+// Whether the attached scratch file holds the staged items' table (an empty
+// or broken file does not; the publication itself refuses it).
+bool scratchHasItems(db::Connection& c) {
+  return !c.select(
+               "SELECT 1 FROM sync_scratch.sqlite_master WHERE type = 'table' AND name = "
+               "'channels'")
+              .empty();
+}
+
 // A scratch file staged for a first load comes without the indexes of its
 // items that a re-sync's steps look them up by: built now should the source
 // have stored items after all.
 void ensureResyncIndexes(db::Connection& c, const std::string& sourceId) {
-  if (c.select("SELECT 1 FROM sync_scratch.sqlite_master WHERE type = 'table' AND name = "
-               "'channels'")
-          .empty() ||
+  if (!scratchHasItems(c) ||
       c.select("SELECT 1 FROM main.local_channels WHERE source_id = ? LIMIT 1", db::args(sourceId))
           .empty()) {
     return;
@@ -150,12 +157,7 @@ void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::stri
       !c.select("SELECT 1 FROM main.local_channel_categories LIMIT 1").empty()) {
     return;
   }
-  // An empty or broken file is refused by the publication itself.
-  if (c.select("SELECT 1 FROM sync_scratch.sqlite_master WHERE type = 'table' AND name = "
-               "'channels'")
-          .empty()) {
-    return;
-  }
+  if (!scratchHasItems(c)) return;
   // The staged rows of a scratch file carry the source id as their run id.
   const db::ResultSet staged =
       c.select("SELECT COUNT(*) FROM sync_scratch.channels WHERE run_id = ?", db::args(sourceId_));
