@@ -82,6 +82,18 @@ const XtreamSyncRoad::DownloadSpec* specTable();
 constexpr int kStoreProgressSteps =
     CatalogueScratchFile::kFinishSteps + LocalCatalogueSyncWriter::kReconcileSteps + 1;
 
+// The bytes of the spools downloaded so far (a file that cannot be read
+// counts none).
+int64_t spoolBytesOf(const XtreamSyncRoad::XtreamDownloads& state) {
+  int64_t bytes = 0;
+  for (const auto& [_, d] : state.downloads) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(d.file, ec);
+    if (!ec) bytes += static_cast<int64_t>(size);
+  }
+  return bytes;
+}
+
 bool isRetriableDownloadError(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -351,12 +363,7 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadAndWrite(
     if (unchanged) {
       result = std::move(*unchanged);
     } else {
-      int64_t bytes = 0;
-      for (const auto& [_, d] : state->downloads) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(d.file, ec);
-        if (!ec) bytes += static_cast<int64_t>(size);
-      }
+      const int64_t bytes = spoolBytesOf(*state);
       const bool buffered = (!execution || execution->mode == SyncExecutionMode::blocking) &&
                             isFullCatalogue(types) && bytes < kBufferedParseLimit;
       debug("[sync] " + sourceId + ": " + (buffered ? "buffered" : "streaming") + " parser for " +
@@ -620,12 +627,7 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
   for (size_t i = 0; i < state->specs.size(); ++i) {
     if (!early.added.count(i)) stageList(*state, i);
   }
-  int64_t spoolBytes = 0;
-  for (const auto& [_, d] : state->downloads) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(d.file, ec);
-    if (!ec) spoolBytes += static_cast<int64_t>(size);
-  }
+  const int64_t spoolBytes = spoolBytesOf(*state);
   LocalCatalogueSyncWriter writer(db_, untouched, sourceId);
   co_await writer.begin();
   std::function<QCoro::Task<XtreamRoadResult>()> stageAndPublish =
