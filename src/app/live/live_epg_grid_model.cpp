@@ -65,9 +65,14 @@ std::optional<EpgCoverage> coverageOfFallbacks(const std::vector<Channel>& chann
   return out;
 }
 
+// A programme's times as the guide shows them, from its two times of day.
+QString guideTimeText(const QString& start, const QString& end) {
+  return start + QStringLiteral(" – ") + end;
+}
+
 QString guideTimeText(const QLocale& locale, bool h24, const EpgProgram& p) {
-  return programmeTimeOfDay(locale, p.startTime, h24) + QStringLiteral(" – ") +
-         programmeTimeOfDay(locale, p.endTime, h24);
+  return guideTimeText(programmeTimeOfDay(locale, p.startTime, h24),
+                       programmeTimeOfDay(locale, p.endTime, h24));
 }
 
 QString guideTimeText(const EpgProgram& p) {
@@ -1039,8 +1044,8 @@ LiveEpgGridCellList LiveEpgGridModel::cellsOf(int row) const {
     cell.x = rtl_ ? timeWidth_ - left - 1 - width : left + 1;
     cell.width = width;
     cell.title = QString::fromStdString(p.title);
-    cell.timeText = timeOfDay(locale, h24, p.startTime) + QStringLiteral(" – ") +
-                    timeOfDay(locale, h24, p.endTime);
+    cell.timeText =
+        guideTimeText(timeOfDay(locale, h24, p.startTime), timeOfDay(locale, h24, p.endTime));
     cell.onAir = slot.contains(nowMs);
     cell.selected = focused && slot.contains(selection_.time);
     if (artwork) cell.artworkUrl = QString::fromStdString(*p.iconUrl);
