@@ -140,11 +140,7 @@ void CatalogueSideBuild::run() {
     // A file thrown away on any failure: no journal, no syncs. It runs
     // beside the publication's own work, so its page cache and sorts stay
     // small (sorts spill to temporary files).
-    c->executeScript("PRAGMA page_size = " + std::to_string(kDatabasePageSize));
-    c->executeScript("PRAGMA journal_mode = OFF");
-    c->executeScript("PRAGMA synchronous = OFF");
-    c->executeScript("PRAGMA temp_store = FILE");
-    c->executeScript("PRAGMA cache_size = -4096");
+    applyScratchFilePragmas(*c);
     c->execute("ATTACH DATABASE ? AS sync_scratch", db::args(scratchPath_));
     c->executeScript("BEGIN");
     c->executeScript(kFeedTables);

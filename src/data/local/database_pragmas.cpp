@@ -48,4 +48,12 @@ void applyPragmasWith(db::Connection& connection, const PragmaOptions& options) 
   connection.executeScript("PRAGMA recursive_triggers = ON");
 }
 
+void applyScratchFilePragmas(db::Connection& connection) {
+  connection.executeScript("PRAGMA page_size = " + std::to_string(kDatabasePageSize));
+  connection.executeScript("PRAGMA journal_mode = OFF");
+  connection.executeScript("PRAGMA synchronous = OFF");
+  connection.executeScript("PRAGMA temp_store = FILE");
+  connection.executeScript("PRAGMA cache_size = -4096");
+}
+
 }  // namespace ombrix

@@ -28,4 +28,10 @@ struct PragmaOptions {
 // a busy failure is passed on once the retry limit has passed.
 void applyPragmasWith(db::Connection& connection, const PragmaOptions& options);
 
+// The configuration of a file that a failure throws away (a sync's scratch
+// files), on a connection that has not written it yet: the database's page
+// size, no journal, no syncs, sorts spilled to temporary files and a small
+// page cache (it works beside the catalogue's own connections).
+void applyScratchFilePragmas(db::Connection& connection);
+
 }  // namespace ombrix

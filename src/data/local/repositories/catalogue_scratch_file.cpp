@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "data/local/database_pragmas.h"
 #include "data/local/tables/staged_catalogue.h"
 
 namespace ombrix {
@@ -90,11 +91,7 @@ void bindOptionalInt(db::Statement& s, int i, const Field<int64_t>& f) {
 CatalogueScratchFile::CatalogueScratchFile(const std::string& path, Arrival arrival)
     : connection_(path), arrival_(arrival) {
   // Large pages: a quarter of the reads and writes for the fill and the sorts.
-  connection_.executeScript("PRAGMA page_size = 16384");
-  connection_.executeScript("PRAGMA journal_mode = OFF");
-  connection_.executeScript("PRAGMA synchronous = OFF");
-  connection_.executeScript("PRAGMA temp_store = FILE");
-  connection_.executeScript("PRAGMA cache_size = -4096");
+  applyScratchFilePragmas(connection_);
   connection_.executeScript(scratchSchema());
   const bool keyed = arrival_ == Arrival::keyOrder;
   if (!keyed) connection_.executeScript(kAppendSchema);
