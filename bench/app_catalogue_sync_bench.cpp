@@ -11,7 +11,7 @@
 // time of each phase (from the progress values), the longest stall of the
 // event loop (a 5 ms timer's lateness), the longest gap between two progress
 // values as the UI thread's progress state receives them (an equal value is
-// no new one: the state keeps the first) and when it ended, and the peak
+// no new one) and when it ended, and the peak
 // RSS; for the last run also the RSS before it and
 // OMBRIX_BENCH_SETTLE_SECONDS (default 60) after it. Targets: under 15 s for
 // the first sync, the changed re-sync within 2x of it, stalls under 50 ms,
@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -167,6 +168,11 @@ class RoadWatch {
     return on;
   }
   void onValue(const SyncProgress& p) {
+    // Only a changed value is an update the UI shows: the map of every
+    // source's progress also changes with other sources, and a repeat of
+    // the same counts (a heartbeat's) tells nothing new.
+    if (last_ && *last_ == p) return;
+    last_ = p;
     const auto now = Clock::now();
     times_.push_back(now);
     if (phases_.empty() || phases_.back().first != p.phase) phases_.emplace_back(p.phase, now);
@@ -186,6 +192,7 @@ class RoadWatch {
   double longestStallMs_ = 0;
   std::vector<Clock::time_point> times_;
   std::vector<std::pair<std::string, Clock::time_point>> phases_;
+  std::optional<SyncProgress> last_;
   bool done_ = false;
   bool ended_ = false;
 };

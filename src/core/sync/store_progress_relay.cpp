@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/async/clock.h"
+
 namespace ombrix {
 
 StoreProgressRelay::StoreProgressRelay(int steps, QObject* anchor, std::weak_ptr<bool> alive,
                                        Callbacks callbacks, std::function<int64_t()> rowsStaged,
-                                       std::string label, std::chrono::milliseconds interval)
+                                       std::string label, std::chrono::milliseconds interval,
+                                       Clock* clock)
     : state_(std::make_shared<State>()) {
   state_->callbacks = std::move(callbacks);
   state_->rowsStaged = std::move(rowsStaged);
@@ -28,7 +31,23 @@ StoreProgressRelay::StoreProgressRelay(int steps, QObject* anchor, std::weak_ptr
             Qt::QueuedConnection);
       },
       interval);
+  // With no interval every stretch of work is told as it happens.
+  if (interval.count() <= 0) return;
+  Clock& time = clock ? *clock : Clock::system();
+  std::weak_ptr<db::WorkProgress> plan = progress_;
+  estimating_ = time.schedule(
+      interval,
+      [&time, weak, plan] {
+        auto state = weak.lock();
+        auto progress = plan.lock();
+        // Not before the work's own first report has ended the parse.
+        if (!state || !progress || !state->storing || state->closed) return;
+        state->tell(progress->estimateAt(time.monotonic()));
+      },
+      true);
 }
+
+StoreProgressRelay::~StoreProgressRelay() = default;
 
 void StoreProgressRelay::State::startStoring(int64_t parsedRows) {
   if (storing) return;
@@ -62,6 +81,9 @@ void StoreProgressRelay::finished() {
   close();
 }
 
-void StoreProgressRelay::close() { state_->closed = true; }
+void StoreProgressRelay::close() {
+  state_->closed = true;
+  estimating_.reset();
+}
 
 }  // namespace ombrix

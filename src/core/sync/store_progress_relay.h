@@ -12,13 +12,19 @@ class QObject;
 
 namespace ombrix {
 
+class Clock;
+class ClockTimer;
+
 // Carries a streamed write's storing progress to the UI thread: the scratch
 // file's finish, then the publication's steps, as one plan of steps told by
 // `progress()` on the threads that do them. Each report arrives on the UI
 // thread as the rows stored so far out of the catalogue's rows (the plan's
 // share of them). The first one ends the parse: the parse is told all the
 // rows staged, then the storing starts. Counts never go back, and nothing is
-// told once closed.
+// told once closed. Once the storing has started, the relay also asks the
+// plan every `interval` on `clock` how far its current step has come by time
+// (WorkProgress::estimateAt), so that a step whose work tells nothing for a
+// while (an index's sort, a commit's writes) still moves the count on.
 //
 // Thread affinity: made, fed and closed on the UI thread; `progress()` is
 // used by one worker at a time.
@@ -36,7 +42,11 @@ class StoreProgressRelay {
   // the parse's last list.
   StoreProgressRelay(int steps, QObject* anchor, std::weak_ptr<bool> alive, Callbacks callbacks,
                      std::function<int64_t()> rowsStaged, std::string label,
-                     std::chrono::milliseconds interval = db::WorkProgress::kDefaultInterval);
+                     std::chrono::milliseconds interval = db::WorkProgress::kDefaultInterval,
+                     Clock* clock = nullptr);
+  ~StoreProgressRelay();
+  StoreProgressRelay(const StoreProgressRelay&) = delete;
+  StoreProgressRelay& operator=(const StoreProgressRelay&) = delete;
 
   const std::shared_ptr<db::WorkProgress>& progress() const { return progress_; }
 
@@ -66,6 +76,7 @@ class StoreProgressRelay {
 
   std::shared_ptr<State> state_;
   std::shared_ptr<db::WorkProgress> progress_;
+  std::unique_ptr<ClockTimer> estimating_;  // none when `interval` is zero
 };
 
 }  // namespace ombrix

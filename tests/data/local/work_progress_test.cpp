@@ -118,5 +118,54 @@ TEST(WorkProgress, ReportsWithinAStepAreThrottled) {
   EXPECT_DOUBLE_EQ(progress.fraction(), 1.0);
 }
 
+// Asked at a steady pace, the estimate moves a step whose work tells nothing
+// on by the time gone, against the steps' measured average (a guess for the
+// first): never back, never to the step's end; what the work tells takes over
+// once it is further, and only the step's end passes it.
+TEST(WorkProgress, EstimatesMoveSilentStepsOnByTime) {
+  using std::chrono::milliseconds;
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  const auto at = [t0](double seconds) {
+    return t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(seconds));
+  };
+  const double open = 0.99;  // a step's share short of its end
+  // elapsed / (elapsed + expected) of the way from `from` to the step's open end.
+  const auto drift = [open](double from, double elapsed, double expected) {
+    return open - (open - from) * expected / (expected + elapsed);
+  };
+  ASSERT_EQ(WorkProgress::kFirstStepEstimate, milliseconds(1000));
+  WorkProgress progress(4, 100, {});
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(0)), 0.0);
+  // The first step, against the guess of one second.
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(1)), drift(0, 1, 1) / 4);
+  progress.stepDone();  // it took two seconds: the expected time from now on
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(2)), 0.25);
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(4)), 0.25 + drift(0, 2, 2) / 4);
+  // Less told by the work than by the time: the estimate goes on from itself.
+  progress.addWork(10 * WorkProgress::kInstructionsPerRow);
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(4)), 0.25 + drift(0, 2, 2) / 4);
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(6)), 0.25 + drift(0, 4, 2) / 4);
+  // More told by the work: on from there.
+  progress.addWork(300 * WorkProgress::kInstructionsPerRow);
+  const double worked = progress.fraction() * 4 - 1;
+  ASSERT_GT(worked, drift(0, 4, 2));
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(7)), 0.25 + worked / 4);
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(9)), 0.25 + drift(worked, 2, 2) / 4);
+  // However long the silence, the step's end is not reached.
+  std::vector<double> late;
+  for (double s : {60.0, 600.0, 6000.0, 6000.0, 5.0}) late.push_back(progress.estimateAt(at(s)));
+  EXPECT_TRUE(std::is_sorted(late.begin(), late.end()));
+  EXPECT_LT(late.back(), 0.25 + open / 4 + 1e-12);
+  EXPECT_GT(late.back(), 0.49);
+  progress.stepDone();
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(6001)), 0.5);
+  // Past the plan's end nothing moves.
+  progress.stepDone();
+  progress.stepDone();
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(6002)), 1.0);
+  EXPECT_DOUBLE_EQ(progress.estimateAt(at(9000)), 1.0);
+}
+
 }  // namespace
 }  // namespace ombrix

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace ombrix::db {
@@ -22,6 +23,11 @@ class Connection;
 // than the one before) on the working thread: at the end of each step and,
 // within a step, at most once per `interval`. Used from one thread at a
 // time; a plan may go on on another thread once the first has handed over.
+//
+// Some work tells nothing for a while: SQLite sorts an index's keys, or
+// writes a commit's pages, without running a single instruction of the
+// statement. `estimateAt` lets another thread (the one that shows the
+// progress) move the current step on by the time it has run meanwhile.
 class WorkProgress {
  public:
   using Report = std::function<void(double fraction)>;
@@ -35,7 +41,7 @@ class WorkProgress {
                std::chrono::milliseconds interval = kDefaultInterval);
 
   // What the steps that tell no rows are sized by from now on.
-  void setRowsPerStep(int64_t rows) { rowsPerStep_ = rows > 0 ? rows : 1; }
+  void setRowsPerStep(int64_t rows);
   // The current step is done; the next one starts.
   void stepDone();
   // Rows `done` of the current step's `total`.
@@ -44,8 +50,20 @@ class WorkProgress {
   void addWork(int64_t instructions);
   // The share of the plan done so far.
   double fraction() const;
-  int stepsDone() const { return done_; }
+  int stepsDone() const;
   int steps() const { return steps_; }
+
+  // The share of the plan at `now` on the caller's clock, for a caller that
+  // asks at a steady pace. While the current step's work tells nothing new,
+  // its share moves on from where it stood by the time gone since,
+  // `elapsed / (elapsed + expected)` of the way to its end, `expected` being
+  // the time the steps took on average since the first call
+  // (kFirstStepEstimate before one has ended): it nears the step's end and
+  // never reaches it, which only `stepDone` passes. Never smaller than its
+  // last answer; what the work tells takes over as soon as it is further.
+  // Callable from any thread, beside the work.
+  static constexpr std::chrono::milliseconds kFirstStepEstimate{1000};
+  double estimateAt(std::chrono::steady_clock::time_point now);
 
   // From now on `connection`'s progress handler tells `progress` the work
   // its statements do (every Watch::kInstructionsPerCall instructions),
@@ -69,9 +87,12 @@ class WorkProgress {
   };
 
  private:
-  void tell(bool stepEnded);
+  // The value to report now, if any; reported once the lock is let go.
+  [[nodiscard]] std::optional<double> tell(bool stepEnded);
+  void report(std::optional<double> value);
   // The counted step's share at `rows` of its rows.
-  void setCountedShare(double rows);
+  [[nodiscard]] std::optional<double> setCountedShare(double rows);
+  double fractionLocked() const;
 
   int steps_;
   int64_t rowsPerStep_;
@@ -87,6 +108,21 @@ class WorkProgress {
   int64_t slice_ = 0;  // the rows its last slice did
   double told_ = 0;
   std::optional<std::chrono::steady_clock::time_point> lastTold_;  // none before the first
+
+  // The time estimate's own (`estimateAt`), on its caller's clock.
+  struct Estimate {
+    std::chrono::steady_clock::time_point firstAsked;
+    int stepsBefore = 0;                              // done when it was first asked
+    int step = -1;                                    // the step it follows
+    std::chrono::steady_clock::time_point stepSeen;   // when it saw that step begin
+    std::chrono::steady_clock::time_point movedFrom;  // its drift's start, at
+    double movedFromShare = 0;                        // this share of the step
+    double share = 0;                                 // of the step, 0..1
+    double fraction = 0;                              // its last answer
+  };
+  std::optional<Estimate> estimate_;
+  // Guards everything above: the work and an estimating thread share it.
+  mutable std::mutex mutex_;
 };
 
 }  // namespace ombrix::db
