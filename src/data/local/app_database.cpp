@@ -58,7 +58,19 @@ AppDatabase::AppDatabase(const AppDatabaseOptions& options)
 AppDatabase::~AppDatabase() = default;
 
 QCoro::Task<void> AppDatabase::analyzeTables() {
-  return write([](db::Connection& c) { c.executeScript("PRAGMA optimize"); });
+  return write([](db::Connection& c) {
+    // A sample of each index is enough for the planner's statistics: a whole
+    // ANALYZE of a large catalogue reads every index for half a second after
+    // each sync. The connection's limit is put back, as other work may ANALYZE.
+    c.executeScript("PRAGMA analysis_limit = 1000");
+    try {
+      c.executeScript("PRAGMA optimize");
+    } catch (...) {
+      c.executeScript("PRAGMA analysis_limit = 0");
+      throw;
+    }
+    c.executeScript("PRAGMA analysis_limit = 0");
+  });
 }
 QCoro::Task<void> AppDatabase::vacuum() {
   return write([](db::Connection& c) { c.executeScript("VACUUM"); });
