@@ -518,38 +518,38 @@ bool suspendBrowseNotesForBulkWrite(Reconciliation& r) {
   return true;
 }
 
-// The last parser id of each slice of kChangedItemsPerStatement changed
-// items that `filter` selects, in parser id order (the last slice may be
-// shorter).
-std::vector<std::string> changedSliceEnds(db::Connection& c, const std::string& filter) {
-  std::vector<std::string> ends;
-  db::Statement read = c.prepareUncached("SELECT parser_id FROM _local_sync_staged_items WHERE " +
-                                         filter + " ORDER BY parser_id");
+// The last key (`key`: a column of the paired items) of each slice of
+// kChangedItemsPerStatement changed items that `filter` selects, in key order
+// (the last slice may be shorter).
+std::vector<db::SqlValue> changedSliceEnds(db::Connection& c, const std::string& key,
+                                           const std::string& filter) {
+  std::vector<db::SqlValue> ends;
+  db::Statement read = c.prepareUncached("SELECT " + key + " FROM _local_sync_staged_items WHERE " +
+                                         filter + " ORDER BY " + key);
   int64_t n = 0;
-  std::string last;
+  db::SqlValue last;
   while (read.step()) {
-    last.assign(read.columnText(0));
+    last = read.columnValue(0);
     if (++n % kChangedItemsPerStatement == 0) ends.push_back(last);
   }
   if (n % kChangedItemsPerStatement != 0) ends.push_back(last);
   return ends;
 }
 
-// Runs `sql` once per slice of the changed items that `filter` selects, with
-// the slice's range of parser ids in ?2 (and ?3): stored rows are rewritten
-// in place, and a statement inside the publication's transaction keeps, until
+// Runs `sql` once per slice of the changed items that `filter` selects, in
+// the order of `key` (a column of the paired items, named `m` in `sql`), with
+// the slice's range of keys in ?2 (and ?3): stored rows are rewritten in
+// place, and a statement inside the publication's transaction keeps, until
 // it ends, a copy of every stored page it changes (to undo itself should it
 // fail): one statement over every changed item would copy most of the table.
-// Statements of a slice of the parser ids each touch a stretch of the table
-// (a first load stored the items in parser id order).
-void runPerSlice(Reconciliation& r, const std::string& filter,
+void runPerSlice(Reconciliation& r, const std::string& key, const std::string& filter,
                  const std::function<std::string(const std::string& range)>& sql) {
-  const std::vector<std::string> ends = changedSliceEnds(r.c, filter);
+  const std::vector<db::SqlValue> ends = changedSliceEnds(r.c, key, filter);
   for (size_t i = 0; i < ends.size(); ++i) {
     if (i == 0) {
-      r.c.execute(sql(" AND m.parser_id <= ?2"), db::args(r.runId, ends[i]));
+      r.c.execute(sql(" AND m." + key + " <= ?2"), db::args(r.runId, ends[i]));
     } else {
-      r.c.execute(sql(" AND m.parser_id > ?2 AND m.parser_id <= ?3"),
+      r.c.execute(sql(" AND m." + key + " > ?2 AND m." + key + " <= ?3"),
                   db::args(r.runId, ends[i - 1], ends[i]));
     }
     if (r.progress) {
@@ -592,9 +592,20 @@ constexpr const char* kNow = "(SELECT CAST(strftime('%s','now') AS INTEGER))";
 // stored item paired by at most one changed item. OR FAIL: a statement that
 // fails keeps what it wrote rather than undoing itself, so it needs no copy
 // of the pages it changes; the failure rolls the whole publication back.
+//
+// The slices follow the stored row ids, so that each statement rewrites one
+// stretch of the table and every page of it is read and written once: parser
+// ids are drawn at random each run, and a slice of them would touch pages all
+// over the table, each read back and written out again slice after slice
+// once the page cache is full. The staged rows are read by parser id, from a
+// file that is only read. The index that finds the slices goes after them.
 void updatePairedItems(Reconciliation& r) {
   const std::string staged = columnNameList(kStagedChannelColumns, "s.");
-  runPerSlice(r, "changed AND stored_rowid IS NOT NULL", [&](const std::string& range) {
+  const char* paired = "changed AND stored_rowid IS NOT NULL";
+  r.c.execute(std::string("CREATE INDEX temp._local_sync_staged_by_rowid ON "
+                          "_local_sync_staged_items(stored_rowid) WHERE ") +
+              paired);
+  runPerSlice(r, "stored_rowid", paired, [&](const std::string& range) {
     return "UPDATE OR FAIL local_channels SET " + changedItemAssignments("u", kNow) +
            " FROM (SELECT m.stored_rowid," + staged +
            ",s.content_hash FROM _local_sync_staged_items m CROSS JOIN " + r.stagedItemsTable +
@@ -603,6 +614,7 @@ void updatePairedItems(Reconciliation& r) {
            range + ") AS u WHERE local_channels.rowid = u.stored_rowid AND (" +
            channelChangedPredicate("u", "local_channels") + ")";
   });
+  r.c.execute("DROP INDEX temp._local_sync_staged_by_rowid");
 }
 
 // Upsert the new and changed items in publication order. A stored item
@@ -644,7 +656,7 @@ void upsertChangedItems(Reconciliation& r) {
     updatePairedItems(r);
     if (r.summary.added == 0) return;
   }
-  runPerSlice(r, changed, upsert);
+  runPerSlice(r, "parser_id", changed, upsert);
 }
 
 // Live items take their rank among the staged live items. A first load
