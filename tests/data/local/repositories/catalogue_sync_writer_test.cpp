@@ -465,7 +465,15 @@ std::string dump(AppDatabase& db) {
 // link to no item. A later round stages the items from `first` on, and
 // changes the name, TMDB id (a new one or none), quality and poster of every
 // `changeEvery`-th.
-void writeLargeScratch(const std::string& path, int items, int first = 0, int changeEvery = 0) {
+// `ids` draws the parser ids (a parse draws new ones each time); with
+// `hashes`, each row carries a content hash of its own, else the marker of a
+// publication by direct comparison.
+struct ScratchIds {
+  std::string prefix = "p";
+  int64_t step = 7919;
+};
+void writeLargeScratch(const std::string& path, int items, int first = 0, int changeEvery = 0,
+                       const ScratchIds& ids = {}, bool hashes = false) {
   test::ScratchCatalogue s(path);
   s.begin();
   s.category("cl", "News", "live", 0);
@@ -474,11 +482,12 @@ void writeLargeScratch(const std::string& path, int items, int first = 0, int ch
   s.category("cs", "Shows", "series", 3);
   db::Statement row = s.connection().prepare(
       "INSERT INTO channels VALUES ('src',?,'src',?,?,?,?,?,?,NULL,?,?,?,?,?,0,NULL,NULL,'mp4',0,"
-      "0,?,?,?,'direct-v1')");
+      "0,?,?,?,?)");
   for (int i = first; i < first + items; ++i) {
     const bool changed = changeEvery > 0 && i % changeEvery == 0;
     // Parser ids out of wire order.
-    const std::string id = "p" + std::to_string(static_cast<int64_t>(i) * 7919 % 1000003);
+    const std::string id =
+        ids.prefix + std::to_string(static_cast<int64_t>(i) * ids.step % 1000003);
     const char* type = i % 3 == 0 ? "live" : (i % 3 == 1 ? "movie" : "series");
     std::string name = (changed ? "Retitled " : "Title ") + std::to_string(i % 4000);
     if (i % 13 == 0) name = "The \"Quoted\" " + name;
@@ -498,6 +507,7 @@ void writeLargeScratch(const std::string& path, int items, int first = 0, int ch
     }
     i % 6 == 0 ? row.bindNull(13) : row.bindInt(13, 1600000000 + (i * 7919) % 100000);
     row.bindInt(14, i % 9).bindInt(15, items - i);
+    row.bindText(16, hashes ? "h" + std::to_string(i) + (changed ? "c" : "") : "direct-v1");
     row.run();
     s.link(id, i % 3 == 0 ? "cl" : (i % 3 == 1 ? "cf" : "cs"));
     if (i % 10 == 1) s.link(id, "cx");
@@ -615,24 +625,27 @@ TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
 // A re-sync writes the stored rows it changes in place by their row ids, or,
 // without UPDATE ... FROM, by an upsert: both leave the same catalogue, and
 // what the user set on an item (its TMDB validation, name, hiding) stays
-// unless the provider's TMDB id changed. Cases: every row changed; most rows
-// changed, a tenth gone and as many new; a few rows changed.
+// unless the provider's TMDB id changed, and only the changed rows are
+// written. The re-sync's parser ids are other than the first load's, in
+// another order. Cases: every row changed; most rows changed, a tenth gone and
+// as many new; a few rows changed (the last two with content hashes).
 TEST(SyncWriterChangedResync, WritingByRowIdLeavesWhatTheUpsertLeaves) {
   constexpr int kItems = 21000;
   struct Case {
     const char* name;
     int first;
     int changeEvery;
+    bool hashes;  // content hashes of the provider's rows
   };
   for (const Case& c :
-       {Case{"every row", 0, 1}, Case{"most rows, some gone and new", kItems / 10, 1},
-        Case{"a few rows", 0, 50}}) {
+       {Case{"every row", 0, 1, false}, Case{"most rows, some gone and new", kItems / 10, 1, true},
+        Case{"a few rows", 0, 50, true}}) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     const std::string before = (dir / "before.sqlite").string();
     const std::string after = (dir / "after.sqlite").string();
-    writeLargeScratch(before, kItems);
-    writeLargeScratch(after, kItems, c.first, c.changeEvery);
+    writeLargeScratch(before, kItems, 0, 0, {}, c.hashes);
+    writeLargeScratch(after, kItems, c.first, c.changeEvery, {"q", 7927}, c.hashes);
     auto publish = [](AppDatabase& db, const std::string& path, bool updateFrom) {
       LocalCatalogueSyncWriter writer(db, {}, "src", updateFrom);
       await(writer.begin());
@@ -648,7 +661,12 @@ TEST(SyncWriterChangedResync, WritingByRowIdLeavesWhatTheUpsertLeaves) {
           "UPDATE local_channels SET tmdb_validated_at = 1700000000, user_rename = 'Mine' WHERE "
           "rowid % 7 = 0"));
       await(db->execute("UPDATE local_channels SET is_hidden = 1 WHERE rowid % 11 = 0"));
+      await(db->execute("UPDATE local_channels SET updated_at = 1"));
       publish(*db, after, updateFrom);
+      const int unchanged = c.changeEvery == 1 ? 0 : kItems - kItems / c.changeEvery;
+      EXPECT_EQ(await(db->select("SELECT COUNT(*) FROM local_channels WHERE updated_at = 1"))[0][0]
+                    .asInt(),
+                unchanged);
       EXPECT_TRUE(test::ftsMatchesRows(*db));
       EXPECT_EQ(test::triggerCount(*db), 3);
       EXPECT_EQ(await(db->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
