@@ -81,13 +81,15 @@ void BM_M3uFullSyncIntoEmptyDatabase(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto setup = std::make_unique<Setup>(state.range(0) == 1);
-    PhaseClock phases(*setup->orchestrator);
+    auto phases = std::make_unique<PhaseClock>(*setup->orchestrator);
     bench::resetPeakRss();
     state.ResumeTiming();
     rows = setup->sync().items;
     state.PauseTiming();
     peak = bench::peakRssMiB();
-    phases.report(state);
+    phases->report(state);
+    // Its subscription ends before the engine whose stream it listens to.
+    phases.reset();
     setup.reset();
     state.ResumeTiming();
   }

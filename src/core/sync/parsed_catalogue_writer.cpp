@@ -7,9 +7,11 @@
 #include <optional>
 
 #include "base/async/async.h"
+#include "base/io/sync_temp_workspace.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_context.h"
 #include "data/local/app_database.h"
+#include "data/local/catalogue_side_build.h"
 #include "data/local/repositories/local_category_repository.h"
 #include "data/local/repositories/local_channel_repository.h"
 
@@ -126,8 +128,38 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
   const auto links = static_cast<int64_t>(input->size());
   const M3uWriteProgress progress =
       m3uWriteProgress(onRows, links, context_.alive, context_.anchor.get());
+  // A large first load into an empty catalogue builds its full-text table and
+  // browse orders beside the write, in a workspace of its own.
+  struct Beside {
+    std::unique_ptr<SyncTempWorkspace> workspace;
+    std::shared_ptr<LocalChannelRepository::FirstLoadSideBuild> build;
+  };
+  auto beside = std::make_shared<Beside>();
+  TransactionFrame frame;
+  if (!skipDeletes) {
+    frame.before = [this, beside, input, sourceId]() -> QCoro::Task<bool> {
+      const CatalogueSideBuild::Options& options = context_.m3uSideBuild;
+      if (static_cast<int64_t>(input->size()) < options.minimumItems) co_return false;
+      // Without a workspace the write builds everything itself.
+      try {
+        beside->workspace = co_await SyncTempWorkspace::create(context_.workspaceRoot);
+      } catch (const std::exception& e) {
+        debug("[sync] " + sourceId + ": derived tables not built beside: " + e.what());
+        co_return false;
+      }
+      auto start = channels_.startFirstLoadSideBuild(
+          input, beside->workspace->directory() + "/derived.sqlite", options);
+      beside->build = co_await std::move(start);
+      co_return beside->build != nullptr;
+    };
+    frame.after = [this, beside]() -> QCoro::Task<void> {
+      auto end = channels_.endFirstLoadSideBuild(std::move(beside->build));
+      co_await std::move(end);
+      if (beside->workspace) co_await beside->workspace->close();
+    };
+  }
   std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId, skipDeletes,
-                                             progress, links]() -> QCoro::Task<void> {
+                                             progress, links, beside]() -> QCoro::Task<void> {
     throwIfShareEnded(sourceId);
     // A large write keeps the pages it comes back to (the keys' trees of the
     // items and links) in a larger page cache for its rows and links, instead
@@ -140,7 +172,7 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
     std::exception_ptr failure;
     try {
       const auto rowsStart = std::chrono::steady_clock::now();
-      auto apply = channels_.diffApply(input, skipDeletes, progress.fromWriter);
+      auto apply = channels_.diffApply(input, skipDeletes, progress.fromWriter, beside->build);
       *diff = co_await std::move(apply);
       const auto linksStart = std::chrono::steady_clock::now();
       // One link per row, viewing the catalogue's ids.
@@ -152,9 +184,15 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
       auto rest = writeCategories(*diff, sourceId, input->categories(), std::move(linkViews),
                                   skipDeletes, progress.fromLinks);
       co_await std::move(rest);
+      const auto derivedStart = std::chrono::steady_clock::now();
+      auto finish = channels_.finishFirstLoad(beside->build, input);
+      const bool copied = co_await std::move(finish);
       debug("[sync] " + sourceId + ": rows written in " + millisecondsText(linksStart - rowsStart) +
-            ", categories and links in " +
-            millisecondsText(std::chrono::steady_clock::now() - linksStart));
+            ", categories and links in " + millisecondsText(derivedStart - linksStart) +
+            (beside->build ? std::string(copied ? ", derived tables copied in "
+                                                : ", derived tables built in place in ") +
+                                 millisecondsText(std::chrono::steady_clock::now() - derivedStart)
+                           : std::string()));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -173,7 +211,7 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
     }
     throwIfShareEnded(sourceId);
   };
-  co_await inCatalogueTransaction(std::move(body));
+  co_await inCatalogueTransaction(std::move(body), std::move(frame));
   DiffStats out = *diff;
   co_return out;
 }
@@ -246,9 +284,22 @@ QCoro::Task<void> ParsedCatalogueWriter::writeCategories(
   }
 }
 
-QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(
-    std::function<QCoro::Task<void>()> body) {
-  auto begin = [](db::Connection& c) { c.execute("BEGIN IMMEDIATE"); };
+QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(std::function<QCoro::Task<void>()> body,
+                                                           bool besideAttached) {
+  auto begin = [besideAttached](db::Connection& c) {
+    if (!besideAttached) {
+      c.execute("BEGIN IMMEDIATE");
+      return;
+    }
+    // The catalogue's write lock at once, without the attached file's.
+    c.execute("BEGIN");
+    try {
+      c.execute("DELETE FROM main.local_source_sync_states WHERE 0");
+    } catch (...) {
+      c.executeScript("ROLLBACK");
+      throw;
+    }
+  };
   auto beginTask = db_.write(std::move(begin));
   co_await std::move(beginTask);
   std::exception_ptr failure;
@@ -283,10 +334,29 @@ QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(
 }
 
 QCoro::Task<void> ParsedCatalogueWriter::inCatalogueTransaction(
-    std::function<QCoro::Task<void>()> body) {
-  std::function<QCoro::Task<void>()> locked = [this, body]() -> QCoro::Task<void> {
-    auto task = writerTransaction(body);
-    co_await std::move(task);
+    std::function<QCoro::Task<void>()> body, TransactionFrame frame) {
+  std::function<QCoro::Task<void>()> locked = [this, body, frame]() -> QCoro::Task<void> {
+    std::exception_ptr failure;
+    try {
+      bool besideAttached = false;
+      if (frame.before) {
+        auto before = frame.before();
+        besideAttached = co_await std::move(before);
+      }
+      auto task = writerTransaction(body, besideAttached);
+      co_await std::move(task);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (frame.after) {
+      try {
+        auto after = frame.after();
+        co_await std::move(after);
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
   };
   auto task = db_.catalogueWriteMutex().protect(std::move(locked));
   co_await std::move(task);

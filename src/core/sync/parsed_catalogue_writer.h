@@ -50,8 +50,19 @@ class ParsedCatalogueWriter {
   // which waits for the disk).
   static std::shared_ptr<const M3uCatalogue> hold(M3uCatalogue catalogue);
 
+  // Steps around a catalogue transaction, under its lock: `before` runs
+  // before the transaction begins and answers whether it attached a file that
+  // another connection writes (the transaction then takes the catalogue's
+  // write lock with its first write instead of every attached file's at
+  // once); `after` runs once it has ended, committed or not.
+  struct TransactionFrame {
+    std::function<QCoro::Task<bool>()> before;
+    std::function<QCoro::Task<void>()> after;
+  };
+
   // Runs `body` inside one catalogue transaction.
-  QCoro::Task<void> inCatalogueTransaction(std::function<QCoro::Task<void>()> body);
+  QCoro::Task<void> inCatalogueTransaction(std::function<QCoro::Task<void>()> body,
+                                           TransactionFrame frame = {});
 
  private:
   // The categories and links of a write after its rows' diff (links as
@@ -61,7 +72,8 @@ class ParsedCatalogueWriter {
                                     std::vector<LocalCategoriesRowPatch> categories,
                                     std::vector<Link> links, bool skipDeletes,
                                     LocalCategoryRepository::LinkProgress onLinks = {});
-  QCoro::Task<void> writerTransaction(std::function<QCoro::Task<void>()> body);
+  QCoro::Task<void> writerTransaction(std::function<QCoro::Task<void>()> body,
+                                      bool besideAttached = false);
   // Raises the writer's page cache for a large write; gives the size (the
   // pragma's value) it had, which `restorePageCache` sets again.
   QCoro::Task<int64_t> raisePageCache();

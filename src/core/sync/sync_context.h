@@ -15,6 +15,7 @@
 #include "base/async/clock.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sync/sync_enrichment_queue.h"
+#include "data/local/catalogue_side_build.h"
 #include "models/source_kind.h"
 #include "runtime/http/http_client.h"
 
@@ -67,6 +68,9 @@ struct SyncOrchestratorSettings {
   // core, where the write by difference writes every row once.
   int64_t m3uScratchMinimumRows = kM3uScratchMinimumRows;
   static constexpr int64_t kM3uScratchMinimumRows = std::numeric_limits<int64_t>::max();
+  // When a playlist written by difference into an empty catalogue builds its
+  // full-text table and browse orders beside the write.
+  CatalogueSideBuild::Options m3uSideBuild;
   // How often at most a streamed write tells its storing progress within a step.
   std::chrono::milliseconds storeProgressInterval{250};
 };
@@ -108,6 +112,7 @@ class SyncContext {
   std::string workspaceRoot;
   int64_t maxListDownloadBytes;
   int64_t m3uScratchMinimumRows;
+  CatalogueSideBuild::Options m3uSideBuild;
   std::chrono::milliseconds storeProgressInterval;
   std::function<void(const std::string&)> debugPrint;
   std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>

@@ -303,6 +303,11 @@ int64_t BrowseTitleOrder::regroup(db::Connection& c, const std::string& type,
 }
 
 void BrowseTitleOrder::refreshStale(db::Connection& c) {
+  refreshStaleTitles(c);
+  BrowseCategoryPreviews::refreshNoted(c);
+}
+
+void BrowseTitleOrder::refreshStaleTitles(db::Connection& c) {
   for (const std::string& type : types()) {
     std::set<std::string> scopes{""};
     const auto sources = c.select(kSourcesOfTypeSql, db::args(type));
@@ -365,7 +370,6 @@ void BrowseTitleOrder::refreshStale(db::Connection& c) {
     }
     c.execute("DELETE FROM local_browse_dirty_titles WHERE type = ?", db::args(type));
   }
-  BrowseCategoryPreviews::refreshNoted(c);
 }
 
 std::optional<BrowseTitleOrder::Range> BrowseTitleOrder::rangeFor(

@@ -57,6 +57,8 @@ class BrowseTitleOrder {
   // drops the orders of sources that no longer hold rows of the type; then
   // regroups the categories' noted previews.
   static void refreshStale(db::Connection& c);
+  // The same for the titles alone: the noted categories stay noted.
+  static void refreshStaleTitles(db::Connection& c);
 
   // The current order whose titles are exactly those of the type in
   // `sourceIds`: the all-sources order when the filter names every source it

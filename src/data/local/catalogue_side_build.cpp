@@ -1,5 +1,6 @@
 #include "data/local/catalogue_side_build.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -89,6 +90,14 @@ CatalogueSideBuild::CatalogueSideBuild(std::string scratchPath, std::string path
   thread_ = std::thread([this] { run(); });
 }
 
+CatalogueSideBuild::CatalogueSideBuild(Feed feed, std::string path, std::string sourceId)
+    : feed_(std::move(feed)),
+      path_(std::move(path)),
+      sourceId_(std::move(sourceId)),
+      order_(PublicationOrder::staged) {
+  thread_ = std::thread([this] { run(); });
+}
+
 CatalogueSideBuild::~CatalogueSideBuild() {
   {
     const std::lock_guard lock(handleMutex_);
@@ -128,6 +137,7 @@ void CatalogueSideBuild::run() {
   // wait for this build at their end, and the interface go first. Best
   // effort; the thread's own nice value on Linux.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+  const auto started = std::chrono::steady_clock::now();
   // Closed under the lock, so that an interrupt never reaches a closed handle.
   std::optional<db::Connection> c;
   try {
@@ -141,7 +151,7 @@ void CatalogueSideBuild::run() {
     // beside the publication's own work, so its page cache and sorts stay
     // small (sorts spill to temporary files).
     applyScratchFilePragmas(*c);
-    c->execute("ATTACH DATABASE ? AS sync_scratch", db::args(scratchPath_));
+    if (!feed_) c->execute("ATTACH DATABASE ? AS sync_scratch", db::args(scratchPath_));
     c->executeScript("BEGIN");
     c->executeScript(kFeedTables);
     BrowseTitleOrder::createSchema(*c);
@@ -150,23 +160,27 @@ void CatalogueSideBuild::run() {
     SchemaMigrations::dropFts5Triggers(*c);
     BrowseTitleOrder::suspendNotes(*c);
     throwIfCancelled();
-    c->execute(kPublicationRankingTableSql);
-    writePublicationRanking(*c, "sync_scratch.channels", runId_, order_);
-    c->execute(
-        "INSERT INTO local_channels(id,source_id,type,tmdb_id,cleaned_name,search_name,year,"
-        "quality,source_poster_url,source_rating,source_order,added_at) SELECT s.parser_id,"
-        "s.source_id,s.type,s.tmdb_id,s.cleaned_name,s.search_name,s.year,s.quality,"
-        "s.source_poster_url,s.source_rating,r.new_order,s.added_at FROM sync_scratch.channels s "
-        "CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE s.run_id = ? ORDER "
-        "BY s.parser_id",
-        db::args(runId_));
-    c->execute("DROP TABLE temp._local_sync_ranked");
-    throwIfCancelled();
-    c->execute(
-        "INSERT OR IGNORE INTO local_channel_categories(category_id,channel_id) SELECT "
-        "category_id,parser_channel_id FROM sync_scratch.links WHERE run_id = ? ORDER BY "
-        "category_id,parser_channel_id",
-        db::args(runId_));
+    if (feed_) {
+      feed_(*c);
+    } else {
+      c->execute(kPublicationRankingTableSql);
+      writePublicationRanking(*c, "sync_scratch.channels", runId_, order_);
+      c->execute(
+          "INSERT INTO local_channels(id,source_id,type,tmdb_id,cleaned_name,search_name,year,"
+          "quality,source_poster_url,source_rating,source_order,added_at) SELECT s.parser_id,"
+          "s.source_id,s.type,s.tmdb_id,s.cleaned_name,s.search_name,s.year,s.quality,"
+          "s.source_poster_url,s.source_rating,r.new_order,s.added_at FROM sync_scratch.channels "
+          "s CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE s.run_id = ? "
+          "ORDER BY s.parser_id",
+          db::args(runId_));
+      c->execute("DROP TABLE temp._local_sync_ranked");
+      throwIfCancelled();
+      c->execute(
+          "INSERT OR IGNORE INTO local_channel_categories(category_id,channel_id) SELECT "
+          "category_id,parser_channel_id FROM sync_scratch.links WHERE run_id = ? ORDER BY "
+          "category_id,parser_channel_id",
+          db::args(runId_));
+    }
     throwIfCancelled();
     SchemaMigrations::setFts5HashSize(*c, SchemaMigrations::kFts5BulkHashSize);
     c->execute(
@@ -178,8 +192,14 @@ void CatalogueSideBuild::run() {
     BrowseTitleOrder::refreshStale(*c);
     BrowseTitleOrder::suspendNotes(*c);
     c->executeScript("COMMIT");
-    c->executeScript("DETACH DATABASE sync_scratch");
+    if (!feed_) c->executeScript("DETACH DATABASE sync_scratch");
     built_ = true;
+    qCDebug(lcDb).noquote() << QString::fromStdString(
+        "[publishScratch] side build done in " +
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count()) +
+        "ms");
   } catch (const Cancelled&) {
   } catch (const std::exception& e) {
     failure_ = e.what();
@@ -191,6 +211,85 @@ void CatalogueSideBuild::run() {
   c.reset();
   finished_ = true;
   ended_.notify_all();
+}
+
+bool CatalogueSideBuild::fitsInto(db::Connection& c, int64_t items) {
+  if (items <= 0) return false;
+  const db::ResultSet stored = c.select("SELECT COUNT(*), MAX(rowid) FROM main.local_channels");
+  if (stored.empty() || stored[0][0].asInt() != items || stored[0][1].isNull() ||
+      stored[0][1].asInt() != items) {
+    return false;
+  }
+  const db::ResultSet built = c.select("SELECT COUNT(*) FROM sync_derived.local_channels");
+  if (built.empty() || built[0][0].asInt() != items) return false;
+  auto definitions = [&c](const std::string& schema, const std::string& table) {
+    const db::ResultSet rs = c.select("SELECT type, name, sql FROM " + schema +
+                                          ".sqlite_master WHERE tbl_name = ? ORDER BY type, name",
+                                      db::args(table));
+    std::vector<std::string> out;
+    for (size_t i = 0; i < rs.size(); ++i) {
+      out.push_back(rs[i][0].asText() + "|" + rs[i][1].asText() + "|" +
+                    (rs[i][2].isNull() ? std::string() : rs[i][2].asText()));
+    }
+    return out;
+  };
+  for (const std::string& table : copiedTables()) {
+    const std::vector<std::string> main = definitions("main", table);
+    if (main.empty() || main != definitions("sync_derived", table)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Replaces the table's rows by the side build's (an empty table takes them
+// page by page, in key order, without sorting).
+void copyFromSide(db::Connection& c, const std::string& table) {
+  c.execute("DELETE FROM main." + table);
+  c.execute("INSERT INTO main." + table + " SELECT * FROM sync_derived." + table);
+}
+
+}  // namespace
+
+bool CatalogueSideBuild::copyFullTextInto(db::Connection& c, const std::string& sourceId) {
+  c.execute("DROP TABLE main.local_channels_fts");
+  SchemaMigrations::createFts5Table(c);
+  for (const std::string& table : fullTextTables()) copyFromSide(c, table);
+  const db::ResultSet last = c.select(
+      "SELECT rowid, id, search_name FROM main.local_channels WHERE search_name GLOB "
+      "'*[a-z0-9]*' ORDER BY rowid DESC LIMIT 1");
+  bool found = last.empty();
+  if (!found) {
+    std::string phrase = "\"";
+    for (char ch : last[0][2].asText())
+      phrase += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    phrase += '"';
+    try {
+      const db::ResultSet hit = c.select(
+          "SELECT channel_id FROM main.local_channels_fts WHERE local_channels_fts MATCH ? AND "
+          "rowid = ?",
+          db::args(phrase, last[0][0].asInt()));
+      found = !hit.empty() && hit[0][0].asText() == last[0][1].asText();
+    } catch (const std::exception&) {
+      found = false;
+    }
+  }
+  if (!found) {
+    qCWarning(lcDb).noquote() << QString::fromStdString(
+        "[publishScratch] " + sourceId + ": side full-text check failed; built in place");
+    c.execute("DROP TABLE main.local_channels_fts");
+    SchemaMigrations::createFts5Table(c);
+  }
+  return found;
+}
+
+void CatalogueSideBuild::copyBrowseOrdersInto(db::Connection& c) {
+  const auto& fullText = fullTextTables();
+  for (const std::string& table : copiedTables()) {
+    if (std::find(fullText.begin(), fullText.end(), table) != fullText.end()) continue;
+    copyFromSide(c, table);
+  }
+  BrowseTitleOrder::createSchema(c);
 }
 
 }  // namespace ombrix

@@ -65,6 +65,21 @@ class M3uRoad : public SyncFixture {
     return out;
   }
 
+  // The fixture's parts over the database of `files`, the engine made by
+  // `make` (by default the fixture's own), the lines printed so far cleared.
+  void reopen(LocalDbFixture& files,
+              const std::function<std::unique_ptr<SyncOrchestrator>()>& make = {}) {
+    orchestrator.reset();
+    await(db->close());
+    db = files.open();
+    channels = std::make_unique<LocalChannelRepository>(*db);
+    categories = std::make_unique<LocalCategoryRepository>(*db);
+    states = std::make_unique<LocalSourceSyncStateRepository>(*db);
+    orchestrator = make ? make() : makeOrchestrator();
+    std::lock_guard lock(linesMutex);
+    lines.clear();
+  }
+
   TestHttpServer playlists;
   std::mutex bodiesMutex;
   std::map<std::string, std::string> bodies;
@@ -342,23 +357,13 @@ TEST_F(M3uRoad, AFirstLoadThroughTheScratchFileStoresWhatTheWriteByDifferenceSto
   std::string changed = variedPlaylist(kEntries - 300, 11, "Changed");
   changed += "#EXTINF:-1 group-title=\"New\",Brand New\nhttp://tv.example.net/live/new/1.ts\n";
 
-  // The fixture's parts over the database of `files`.
-  auto reopen = [&](LocalDbFixture& files, int64_t scratchMinimumRows) {
-    orchestrator.reset();
-    await(db->close());
-    db = files.open();
-    channels = std::make_unique<LocalChannelRepository>(*db);
-    categories = std::make_unique<LocalCategoryRepository>(*db);
-    states = std::make_unique<LocalSourceSyncStateRepository>(*db);
-    orchestrator = makeOrchestrator(nullptr, scratchMinimumRows);
-    std::lock_guard lock(linesMutex);
-    lines.clear();
-  };
   std::map<bool, std::pair<std::string, std::string>> published;
   for (const bool scratch : {false, true}) {
     SCOPED_TRACE(scratch ? "scratch file" : "by difference");
     LocalDbFixture fresh;
-    reopen(fresh, scratch ? 0 : std::numeric_limits<int64_t>::max());
+    reopen(fresh, [&] {
+      return makeOrchestrator(nullptr, scratch ? 0 : std::numeric_limits<int64_t>::max());
+    });
     events.clear();
 
     serve("first.m3u", first);
@@ -399,11 +404,76 @@ TEST_F(M3uRoad, AFirstLoadThroughTheScratchFileStoresWhatTheWriteByDifferenceSto
                      "FROM local_channels c WHERE c.id = l.channel_id)"),
               0);
     published[scratch] = {afterFirst, publishedState(*db)};
-    reopen(dbFixture, SyncOrchestratorSettings::kM3uScratchMinimumRows);
+    reopen(dbFixture);
   }
   EXPECT_EQ(firstDifference(published[true].first, published[false].first), "");
   EXPECT_EQ(firstDifference(published[true].second, published[false].second), "");
   EXPECT_NE(published[true].second.find("|'Mine'|"), std::string::npos);
+}
+
+// A large first load written by difference builds its full-text table and
+// browse orders beside the write and copies them in, or builds them in place
+// when the build is let go: each way stores what the write in place stores,
+// previews noted as it notes them, and so does the re-sync after it. The
+// file built beside is gone afterwards.
+TEST_F(M3uRoad, AFirstLoadBuildingItsDerivedTablesBesideStoresWhatTheWriteInPlaceStores) {
+  constexpr long kEntries = 21000;
+  const std::string first = variedPlaylist(kEntries, 11, "Live");
+  std::string changed = variedPlaylist(kEntries - 300, 11, "Changed");
+  changed += "#EXTINF:-1 group-title=\"New\",Brand New\nhttp://tv.example.net/live/new/1.ts\n";
+  struct Case {
+    const char* name;
+    CatalogueSideBuild::Options options;
+    const char* printed;  // the way the derived tables took, when it is certain
+  };
+  const Case cases[] = {
+      {"in place", {std::numeric_limits<int64_t>::max(), true, {}}, nullptr},
+      // However loaded the machine, the build is waited for.
+      {"beside", {1000, false, std::chrono::minutes(10)}, "derived tables copied in"},
+      // Let go wherever it stands (or copied, should it be done already).
+      {"let go", {1000, false, std::chrono::milliseconds(0)}, "derived tables"},
+  };
+  const fs::path workRoot = dbFixture.dir.path() / "work";
+  std::map<std::string, std::pair<std::string, std::string>> published;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalDbFixture fresh;
+    reopen(fresh, [&] {
+      return makeOrchestrator(nullptr, SyncOrchestratorSettings::kM3uScratchMinimumRows,
+                              std::chrono::milliseconds(250), c.options);
+    });
+
+    serve("first.m3u", first);
+    const SyncResult loaded = sync();
+    EXPECT_GT(loaded.items, kEntries - 1000);
+    EXPECT_EQ(loaded.inserted, loaded.items);
+    EXPECT_EQ(countPrinted("derived tables"), c.printed ? 1u : 0u);
+    if (c.printed) {
+      EXPECT_EQ(countPrinted(c.printed), 1u);
+    }
+    EXPECT_TRUE(ftsMatchesRows(*db));
+    EXPECT_EQ(await(db->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
+    EXPECT_EQ(scalar("SELECT count(*) FROM pragma_database_list WHERE name LIKE 'sync_%'"), 0);
+    size_t derivedFiles = 0;
+    std::error_code ec;
+    for (const auto& f : fs::recursive_directory_iterator(workRoot, ec)) {
+      if (f.path().filename().string().find("derived") != std::string::npos) ++derivedFiles;
+    }
+    EXPECT_EQ(derivedFiles, 0u);
+    const std::string afterFirst = publishedState(*db);
+
+    serve("changed.m3u", changed);
+    const SyncResult resynced = sync();
+    EXPECT_GT(resynced.deleted, 0);
+    EXPECT_TRUE(ftsMatchesRows(*db));
+    published[c.name] = {afterFirst, publishedState(*db)};
+    reopen(dbFixture);
+  }
+  for (const char* way : {"beside", "let go"}) {
+    SCOPED_TRACE(way);
+    EXPECT_EQ(firstDifference(published[way].first, published["in place"].first), "");
+    EXPECT_EQ(firstDifference(published[way].second, published["in place"].second), "");
+  }
 }
 
 }  // namespace

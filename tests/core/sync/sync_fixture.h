@@ -109,11 +109,13 @@ class SyncFixture : public ::testing::Test {
   std::unique_ptr<SyncOrchestrator> makeOrchestrator(
       Clock* clock = nullptr,
       int64_t m3uScratchMinimumRows = SyncOrchestratorSettings::kM3uScratchMinimumRows,
-      std::chrono::milliseconds storeProgressInterval = std::chrono::milliseconds(250)) {
+      std::chrono::milliseconds storeProgressInterval = std::chrono::milliseconds(250),
+      std::optional<CatalogueSideBuild::Options> m3uSideBuild = {}) {
     SyncOrchestratorSettings settings;
     settings.clock = clock;
     settings.m3uScratchMinimumRows = m3uScratchMinimumRows;
     settings.storeProgressInterval = storeProgressInterval;
+    if (m3uSideBuild) settings.m3uSideBuild = *m3uSideBuild;
     settings.workspaceRoot = (dbFixture.dir.path() / "work").string();
     settings.debugPrint = [this](const std::string& line) {
       std::lock_guard lock(linesMutex);

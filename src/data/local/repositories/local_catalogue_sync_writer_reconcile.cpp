@@ -834,84 +834,7 @@ bool sideBuildFits(Reconciliation& r, bool bulkBrowse) {
                          std::chrono::steady_clock::now() - waitStart)
                          .count()) +
       "ms");
-  if (!built) return false;
-  db::Connection& c = r.c;
-  const db::ResultSet items = c.select("SELECT COUNT(*), MAX(rowid) FROM main.local_channels");
-  if (items.empty() || items[0][0].asInt() != r.captured || items[0][1].isNull() ||
-      items[0][1].asInt() != r.captured ||
-      scalarOf(c, "SELECT COUNT(*) FROM sync_derived.local_channels") != r.captured) {
-    return false;
-  }
-  auto definitions = [&c](const std::string& schema, const std::string& table) {
-    const db::ResultSet rs = c.select("SELECT type, name, sql FROM " + schema +
-                                          ".sqlite_master WHERE tbl_name = ? ORDER BY type, name",
-                                      db::args(table));
-    std::vector<std::string> out;
-    for (size_t i = 0; i < rs.size(); ++i) {
-      out.push_back(rs[i][0].asText() + "|" + rs[i][1].asText() + "|" +
-                    (rs[i][2].isNull() ? std::string() : rs[i][2].asText()));
-    }
-    return out;
-  };
-  for (const std::string& table : CatalogueSideBuild::copiedTables()) {
-    const std::vector<std::string> main = definitions("main", table);
-    if (main.empty() || main != definitions("sync_derived", table)) return false;
-  }
-  return true;
-}
-
-// Replaces the table's rows by the side build's (an empty table takes them
-// page by page, in key order, without sorting).
-void copyFromSide(db::Connection& c, const std::string& table) {
-  c.execute("DELETE FROM main." + table);
-  c.execute("INSERT INTO main." + table + " SELECT * FROM sync_derived." + table);
-}
-
-// The full-text table of the side build, as a table of its own: a new
-// full-text table (whose state nothing has read yet) takes the side build's
-// rows. Checked on the last item that has a name; false, with the table
-// empty again, when the check fails.
-bool copyFullTextFromSide(Reconciliation& r) {
-  db::Connection& c = r.c;
-  c.execute("DROP TABLE main.local_channels_fts");
-  SchemaMigrations::createFts5Table(c);
-  for (const std::string& table : CatalogueSideBuild::fullTextTables()) copyFromSide(c, table);
-  const db::ResultSet last = c.select(
-      "SELECT rowid, id, search_name FROM main.local_channels WHERE search_name GLOB "
-      "'*[a-z0-9]*' ORDER BY rowid DESC LIMIT 1");
-  bool found = last.empty();
-  if (!found) {
-    std::string phrase = "\"";
-    for (char ch : last[0][2].asText())
-      phrase += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-    phrase += '"';
-    try {
-      const db::ResultSet hit = c.select(
-          "SELECT channel_id FROM main.local_channels_fts WHERE local_channels_fts MATCH ? AND "
-          "rowid = ?",
-          db::args(phrase, last[0][0].asInt()));
-      found = !hit.empty() && hit[0][0].asText() == last[0][1].asText();
-    } catch (const std::exception&) {
-      found = false;
-    }
-  }
-  if (!found) {
-    qCWarning(lcDb).noquote() << QString::fromStdString(
-        "[publishScratch] " + r.sourceId + ": side full-text check failed; built in place");
-    c.execute("DROP TABLE main.local_channels_fts");
-    SchemaMigrations::createFts5Table(c);
-  }
-  return found;
-}
-
-// The browse orders of the side build; the notes' triggers back.
-void copyBrowseOrdersFromSide(Reconciliation& r) {
-  for (const std::string& table : CatalogueSideBuild::copiedTables()) {
-    const auto& fullText = CatalogueSideBuild::fullTextTables();
-    if (std::find(fullText.begin(), fullText.end(), table) != fullText.end()) continue;
-    copyFromSide(r.c, table);
-  }
-  BrowseTitleOrder::createSchema(r.c);
+  return built && CatalogueSideBuild::fitsInto(r.c, r.captured);
 }
 
 // The full-text triggers back; the work tables go.
@@ -929,7 +852,7 @@ void finishFullText(Reconciliation& r) {
 void refreshReconciledFullText(Reconciliation& r) {
   db::Connection& c = r.c;
   const bool bulkFullText = r.captured > kBulkFullTextRows;
-  if (r.sideReady && copyFullTextFromSide(r)) {
+  if (r.sideReady && CatalogueSideBuild::copyFullTextInto(c, r.sourceId)) {
     r.fullTextFromSide = true;
     finishFullText(r);
     return;
@@ -1050,7 +973,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
     tookSideBuild_ = r.fullTextFromSide;
     timer.lap("full-text");
     if (r.sideReady) {
-      copyBrowseOrdersFromSide(r);
+      CatalogueSideBuild::copyBrowseOrdersInto(c);
     } else if (bulkBrowse) {
       BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
     }

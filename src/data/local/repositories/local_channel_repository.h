@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "data/local/catalogue_side_build.h"
 #include "data/local/db/sql_value.h"
 #include "data/local/repositories/diff_stats.h"
 #include "data/local/repositories/m3u_series_episode_row.h"
@@ -129,10 +130,41 @@ class LocalChannelRepository {
   // `onRows` hears, on the writer's thread, the rows written so far of those
   // to write, after each slice of the upsert and after each later step.
   using RowProgress = std::function<void(int64_t written, int64_t total)>;
+  //
+  // `side`: the catalogue's derived tables are being built beside (see
+  // `startFirstLoadSideBuild`); a first load then leaves its full-text table
+  // and browse orders, and their triggers, to `finishFirstLoad`.
+  struct FirstLoadSideBuild;
   QCoro::Task<DiffStats> diffApply(std::shared_ptr<const M3uCatalogue> catalogue,
-                                   bool skipDeletes = false, RowProgress onRows = {});
+                                   bool skipDeletes = false, RowProgress onRows = {},
+                                   std::shared_ptr<FirstLoadSideBuild> side = {});
   static DiffStats diffApplyOn(db::Connection& c, const M3uCatalogue& catalogue, bool skipDeletes,
-                               int64_t nowSeconds, const RowProgress& onRows = {});
+                               int64_t nowSeconds, const RowProgress& onRows = {},
+                               FirstLoadSideBuild* side = nullptr);
+
+  // ---- a large first load's derived tables, built beside its write ----
+  // Before the catalogue transaction begins, under the catalogue write mutex:
+  // when the catalogue stores no item and no link and `catalogue` is large
+  // (`options`), starts building its full-text table
+  // and browse orders from its rows on a thread of their own, in a new file
+  // at `path` attached to the writer as "sync_derived". Null when not started
+  // (then nothing is attached). With one started, the transaction must take
+  // the catalogue's write lock by its first write, not BEGIN IMMEDIATE
+  // (which would lock the file being built too).
+  QCoro::Task<std::shared_ptr<FirstLoadSideBuild>> startFirstLoadSideBuild(
+      std::shared_ptr<const M3uCatalogue> catalogue, std::string path,
+      CatalogueSideBuild::Options options = {});
+  // Inside the transaction, after the write's links: the full-text table and
+  // browse orders a first load left to the build, copied in, or built in
+  // place when the build is not done in time (unless the options say, a
+  // third of the write's time so far, at least 250 ms) or does not fit; the
+  // triggers back. True when they were copied in; does nothing (false) when
+  // the write left nothing to the build.
+  QCoro::Task<bool> finishFirstLoad(std::shared_ptr<FirstLoadSideBuild> side,
+                                    std::shared_ptr<const M3uCatalogue> catalogue);
+  // Once the transaction has ended, committed or not: the build stopped, its
+  // file detached and removed.
+  QCoro::Task<void> endFirstLoadSideBuild(std::shared_ptr<FirstLoadSideBuild> side);
 
   // ---- TMDB match writes and per-source facts ----
   // Rebuilds the stored browse orders that writes since the last catalogue

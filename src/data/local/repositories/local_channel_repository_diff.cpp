@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -11,8 +12,10 @@
 
 #include "base/async/clock.h"
 #include "data/local/app_database.h"
+#include "data/local/browse_category_previews.h"
 #include "data/local/browse_title_order.h"
 #include "data/local/catalogue/m3u_catalogue.h"
+#include "data/local/catalogue_side_build.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/sql_lists.h"
@@ -631,6 +634,18 @@ void refreshDiffFullText(db::Connection& c, size_t rowCount,
 
 }  // namespace
 
+// The build of a first load's derived tables beside its write, shared by the
+// write's jobs on the writer's thread.
+struct LocalChannelRepository::FirstLoadSideBuild {
+  std::unique_ptr<CatalogueSideBuild> build;
+  std::chrono::steady_clock::time_point started = SteadyClock::now();
+  std::optional<std::chrono::milliseconds> waitLimit;
+  // Set by the write that left its full-text table and browse orders to the
+  // build, with the items it inserted (row ids 1 to `items`).
+  bool pending = false;
+  int64_t items = 0;
+};
+
 namespace {
 
 int64_t itemCount(db::Connection& c) {
@@ -641,7 +656,8 @@ int64_t itemCount(db::Connection& c) {
 template <class Rows>
 DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& sourceId,
                         bool skipDeletes, int64_t nowSeconds,
-                        const LocalChannelRepository::RowProgress& onRows) {
+                        const LocalChannelRepository::RowProgress& onRows,
+                        LocalChannelRepository::FirstLoadSideBuild* side = nullptr) {
   auto savepoint = db::ScopedTransaction::savepoint(c, "diff_apply");
   const bool largeBatch = rows.size() > kLargeBatch;
   if (largeBatch) SchemaMigrations::dropFts5Triggers(c);
@@ -686,9 +702,20 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   }
   std::vector<std::string_view> deletedIds;
   if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
-  if (largeBatch) refreshDiffFullText(c, rows.size(), deletedIds, touchedIds, sourceId, progress);
-  if (bulkBrowse) BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
-  BrowseTitleOrder::refreshStale(c);
+  // A first load into an empty catalogue leaves its full-text table and
+  // browse orders, with their notes and triggers off, to the build beside.
+  const bool beside = side != nullptr && stats.sourceWasEmpty && largeBatch && bulkBrowse &&
+                      deletedIds.empty() && writtenRows == static_cast<int64_t>(rows.size());
+  if (beside) {
+    side->pending = true;
+    side->items = writtenRows;
+  } else {
+    if (largeBatch) {
+      refreshDiffFullText(c, rows.size(), deletedIds, touchedIds, sourceId, progress);
+    }
+    if (bulkBrowse) BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
+    BrowseTitleOrder::refreshStale(c);
+  }
   savepoint.commit();
   progress.finish();
   return stats;
@@ -705,9 +732,9 @@ DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
 
 DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c, const M3uCatalogue& catalogue,
                                               bool skipDeletes, int64_t nowSeconds,
-                                              const RowProgress& onRows) {
-  return diffApplyRows(c, M3uRows{catalogue}, catalogue.sourceId(), skipDeletes, nowSeconds,
-                       onRows);
+                                              const RowProgress& onRows, FirstLoadSideBuild* side) {
+  return diffApplyRows(c, M3uRows{catalogue}, catalogue.sourceId(), skipDeletes, nowSeconds, onRows,
+                       side);
 }
 
 namespace {
@@ -734,14 +761,166 @@ QCoro::Task<DiffStats> LocalChannelRepository::diffApply(db::Transaction& tx,
 }
 
 QCoro::Task<DiffStats> LocalChannelRepository::diffApply(
-    std::shared_ptr<const M3uCatalogue> catalogue, bool skipDeletes, RowProgress onRows) {
+    std::shared_ptr<const M3uCatalogue> catalogue, bool skipDeletes, RowProgress onRows,
+    std::shared_ptr<FirstLoadSideBuild> side) {
   const int64_t now = nowSecondsOf();
-  auto job = [catalogue = std::move(catalogue), skipDeletes, now,
-              onRows = std::move(onRows)](db::Connection& c) {
-    return diffApplyOn(c, *catalogue, skipDeletes, now, onRows);
+  auto job = [catalogue = std::move(catalogue), skipDeletes, now, onRows = std::move(onRows),
+              side = std::move(side)](db::Connection& c) {
+    return diffApplyOn(c, *catalogue, skipDeletes, now, onRows, side.get());
   };
   auto task = db_.write(std::move(job), db::tables("local_channels", "local_channel_categories"));
   co_return co_await std::move(task);
+}
+
+namespace {
+
+// Writes the items of `catalogue` into a side build's feed table, each under
+// the row id the first load's upsert gives it (the rows' own order into an
+// empty table) and with the values it stores of them. No links: the write by
+// difference leaves a first load's category previews noted, to a later write.
+void feedSideBuild(db::Connection& c, const M3uCatalogue& catalogue) {
+  const std::string& sourceId = catalogue.sourceId();
+  const auto& rows = catalogue.rows();
+  db::Statement items = c.prepareUncached(
+      "INSERT INTO local_channels(rowid,id,source_id,type,cleaned_name,search_name,year,quality,"
+      "source_poster_url,source_order) VALUES (?,?,?,?,?,?,?,?,?,?)");
+  // An empty view may have no data: bound as the empty text, as the upsert
+  // binds it.
+  auto text = [&items](int i, std::string_view value) {
+    items.bindTextView(i, value.empty() ? std::string_view("") : value);
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const M3uCatalogueRow& r = rows[i];
+    items.bindInt(1, static_cast<int64_t>(i + 1));
+    text(2, r.id);
+    text(3, sourceId);
+    text(4, toName(r.type()));
+    text(5, r.cleanedName);
+    text(6, r.searchName);
+    if (r.year) {
+      items.bindInt(7, r.year);
+    } else {
+      items.bindNull(7);
+    }
+    text(8, r.quality());
+    if (r.sourcePosterUrl().empty()) {
+      items.bindNull(9);
+    } else {
+      items.bindTextView(9, r.sourcePosterUrl());
+    }
+    items.bindInt(10, orderOf(r));
+    items.run();
+  }
+}
+
+}  // namespace
+
+QCoro::Task<std::shared_ptr<LocalChannelRepository::FirstLoadSideBuild>>
+LocalChannelRepository::startFirstLoadSideBuild(std::shared_ptr<const M3uCatalogue> catalogue,
+                                                std::string path,
+                                                CatalogueSideBuild::Options options) {
+  if (static_cast<int64_t>(catalogue->size()) < options.minimumItems) {
+    co_return std::shared_ptr<FirstLoadSideBuild>();
+  }
+  auto job = [catalogue = std::move(catalogue), path = std::move(path),
+              options](db::Connection& c) -> std::shared_ptr<FirstLoadSideBuild> {
+    if (c.inTransaction() || !c.select("SELECT 1 FROM main.local_channels LIMIT 1").empty() ||
+        !c.select("SELECT 1 FROM main.local_channel_categories LIMIT 1").empty()) {
+      return nullptr;
+    }
+    // Without a core of its own the build would only slow the write.
+    if (options.needsSpareCore && !CatalogueSideBuild::spareCoreLikely()) return nullptr;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    auto side = std::make_shared<FirstLoadSideBuild>();
+    side->waitLimit = options.waitLimit;
+    try {
+      // Attached while still empty, before the build writes it: the writer
+      // reads it only once the build has ended. Read through the page cache:
+      // mapped, every page copied would stay resident with the write's own.
+      c.execute("ATTACH DATABASE ? AS sync_derived", db::args(path));
+      c.executeScript("PRAGMA sync_derived.mmap_size = 0");
+      side->build = std::make_unique<CatalogueSideBuild>(
+          [catalogue](db::Connection& feed) { feedSideBuild(feed, *catalogue); }, path,
+          catalogue->sourceId());
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QString::fromStdString(
+          std::string("[diffApply] side build not started: ") + e.what());
+      side->build.reset();
+      c.clearStatementCache();
+      try {
+        c.execute("DETACH DATABASE sync_derived");
+      } catch (...) {
+      }
+      std::filesystem::remove(path, ec);
+      return nullptr;
+    }
+    return side;
+  };
+  auto task = db_.write(std::move(job));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<bool> LocalChannelRepository::finishFirstLoad(
+    std::shared_ptr<FirstLoadSideBuild> side, std::shared_ptr<const M3uCatalogue> catalogue) {
+  if (!side) co_return false;
+  auto job = [side = std::move(side), catalogue = std::move(catalogue)](db::Connection& c) {
+    if (!side->pending) return false;
+    side->pending = false;
+    const std::string& sourceId = catalogue->sourceId();
+    // Building them here takes about as long as the build itself: it has a
+    // third of the write's time so far to end.
+    const auto waitStart = SteadyClock::now();
+    const auto limit = side->waitLimit.value_or(std::max(
+        std::chrono::milliseconds(250),
+        std::chrono::duration_cast<std::chrono::milliseconds>((waitStart - side->started) / 3)));
+    const bool built = side->build->waitAtMost(limit);
+    qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                              ": side build waited " +
+                              QString::number(millisecondsSince(waitStart)) + "ms";
+    const auto t0 = SteadyClock::now();
+    const bool copied = built && CatalogueSideBuild::fitsInto(c, side->items) &&
+                        CatalogueSideBuild::copyFullTextInto(c, sourceId);
+    if (copied) {
+      SchemaMigrations::createFts5Triggers(c);
+      CatalogueSideBuild::copyBrowseOrdersInto(c);
+      BrowseTitleOrder::refreshStaleTitles(c);
+      // The links came after the items, as the write by difference writes
+      // them: their categories are noted, their previews left to a later write.
+      BrowseCategoryPreviews::noteAll(c);
+    } else {
+      // As the write by difference builds them.
+      std::vector<std::string_view> ids;
+      ids.reserve(catalogue->size());
+      for (const M3uCatalogueRow& r : catalogue->rows()) ids.push_back(r.id);
+      const LocalChannelRepository::RowProgress none;
+      WriteProgress progress(none);
+      refreshDiffFullText(c, catalogue->size(), {}, ids, sourceId, progress);
+      BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
+      BrowseTitleOrder::refreshStaleTitles(c);
+    }
+    qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                              ": full text and browse orders in " +
+                              QString::number(millisecondsSince(t0)) + "ms";
+    return copied;
+  };
+  auto task = db_.write(std::move(job));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<void> LocalChannelRepository::endFirstLoadSideBuild(
+    std::shared_ptr<FirstLoadSideBuild> side) {
+  if (!side) co_return;
+  auto job = [side = std::move(side)](db::Connection& c) mutable {
+    c.clearStatementCache();
+    try {
+      c.execute("DETACH DATABASE sync_derived");
+    } catch (...) {
+    }
+    side.reset();  // stops the build, removes its file
+  };
+  auto task = db_.write(std::move(job));
+  co_await std::move(task);
 }
 
 }  // namespace ombrix
