@@ -197,8 +197,10 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
     emitEvent(*run, ev(*run, SyncPhase::credentials));
     // The pages the connections hold from earlier reads (the views', an
     // earlier sync's deferred work) are handed back before this run needs
-    // memory of its own; the reads that want them again map them anew. Not
-    // waited for.
+    // memory of its own, and until its deferred work is done they keep few
+    // pages (the reads beside it take theirs from the system's file cache).
+    // Not waited for.
+    run->lowPages = db_.holdPagesLow();
     track(db_.releaseMemory(), "sync_release_memory");
     run->creds = co_await inputs_.fetchCredentials(profileId, sourceId, cancelToken);
 
@@ -362,8 +364,8 @@ void SyncOrchestrator::scheduleDeferredWork(const Run& run,
   const bool giveBack =
       run.items >= kGiveBackMemoryAfterItems && !(run.creds.isM3u() && run.unchanged);
   SyncEnrichmentQueue::Job job = [this, push, types = run.contentTypes, creds = run.creds,
-                                  profileId = run.profileId, sourceId = run.sourceId,
-                                  giveBack]() -> QCoro::Task<void> {
+                                  profileId = run.profileId, sourceId = run.sourceId, giveBack,
+                                  lowPages = run.lowPages]() mutable -> QCoro::Task<void> {
     std::exception_ptr failure;
     try {
       auto task = enrichment_.runDeferredEnrichment(push, types, creds, profileId, sourceId);
@@ -385,6 +387,7 @@ void SyncOrchestrator::scheduleDeferredWork(const Run& run,
       auto trim = [] { giveBackFreedMemory(); };
       co_await runInBackground(std::move(trim));
     }
+    lowPages.reset();
     if (failure) std::rethrow_exception(failure);
   };
   track(queue.schedule(std::move(job)), "sync_enrichment");

@@ -59,6 +59,10 @@ struct SyncOrchestrator::Run {
   std::vector<M3uIdentity> identities;
   M3uPlaybackOptionsMap playback;
 
+  // Keeps the connections' pages low (Database::holdPagesLow) from the
+  // start of the run to the end of its deferred work.
+  std::shared_ptr<void> lowPages;
+
   // Xtream road: download fraction of each label still downloading.
   std::map<std::string, double> fractions;
 };

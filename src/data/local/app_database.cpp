@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include "base/io/freed_memory.h"
 #include "data/local/fts_rank.h"
 #include "data/local/schema_migrations.h"
 #include "runtime/telemetry/telemetry.h"
@@ -43,6 +44,8 @@ db::DatabaseOptions connectionOptions(const AppDatabaseOptions& options,
   Telemetry* telemetry = options.telemetry ? options.telemetry : &Telemetry::none();
   out.migrate = [telemetry](db::Connection& c) { SchemaMigrations(c, *telemetry).run(); };
   out.beforeOpen = [tempDir, documents] {
+    // The catalogue's large writes are what fill the allocator's arenas.
+    limitFreedMemoryKept();
     setSqliteTemporaryDirectory(tempDir);
     std::filesystem::create_directories(documents);
   };

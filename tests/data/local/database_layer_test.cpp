@@ -102,6 +102,65 @@ TEST(DatabaseLayer, ReleasedConnectionsKeepNoPagesAndReadOnAsBefore) {
   }
 }
 
+// While a large write runs the connections map none of the file and the
+// readers keep a small page cache, and read on as before; the last hold
+// released gives each connection its own limits back.
+TEST(DatabaseLayer, HeldLowTheConnectionsKeepFewPagesUntilTheLastHoldEnds) {
+  constexpr int64_t kRows = 640;
+  constexpr int64_t kValueBytes = 16000;  // about 10 MiB in all
+  constexpr int64_t kMapped = 256 << 20;
+  test::LocalDbFixture f;
+  PragmaOptions pragmas;
+  pragmas.mmapBytes = kMapped;
+  auto db = f.open(pragmas);
+  await(db->batch([](db::Connection& connection) {
+    for (int64_t i = 0; i < kRows; ++i) {
+      connection.execute("INSERT INTO local_app_meta (key, value) VALUES (?, ?)",
+                         db::args("k" + std::to_string(i),
+                                  std::string(kValueBytes, static_cast<char>('a' + i % 26))));
+    }
+  }));
+  await(db->write(
+      [](db::Connection& connection) { connection.select("PRAGMA wal_checkpoint(TRUNCATE)"); }));
+  // What the rows add up to and the pages held for them, read on a reader.
+  const auto readAll = [&] {
+    const auto [total, cached] = await(db->read([](db::Connection& connection) {
+      const int64_t sum =
+          connection.select("SELECT sum(length(value)) FROM local_app_meta")[0][0].asInt();
+      return std::pair{sum, test::cacheBytes(connection)};
+    }));
+    return std::pair{total, cached + test::residentMappedBytes(f.file())};
+  };
+  struct Limits {
+    int64_t cache;
+    int64_t mapped;
+    bool operator==(const Limits&) const = default;
+  };
+  const auto limitsOf = [](db::Connection& connection) {
+    return Limits{connection.select("PRAGMA cache_size")[0][0].asInt(),
+                  connection.select("PRAGMA mmap_size")[0][0].asInt()};
+  };
+  const Limits own{-pragmas.cacheKib, kMapped};
+  ASSERT_GT(readAll().second, 8 << 20);
+
+  auto first = db->holdPagesLow();
+  auto second = db->holdPagesLow();
+  for (const char* step : {"two holds", "one hold"}) {
+    SCOPED_TRACE(step);
+    const auto [total, held] = readAll();
+    EXPECT_EQ(total, kRows * kValueBytes);
+    EXPECT_LT(held, (db::Database::kLowReaderCacheKib << 10) + (1 << 20));
+    EXPECT_EQ(await(db->read(limitsOf)), (Limits{-db::Database::kLowReaderCacheKib, 0}));
+    EXPECT_EQ(await(db->write(limitsOf)), (Limits{own.cache, 0}));
+    first.reset();
+  }
+  second.reset();
+  EXPECT_EQ(await(db->read(limitsOf)), own);
+  EXPECT_EQ(await(db->write(limitsOf)), own);
+  EXPECT_GT(readAll().second, 8 << 20);
+  await(db->close());
+}
+
 TEST(DatabaseLayer, FailedTransactionRollsBackAndWritesIssuedMeanwhileRunAfterIt) {
   test::LocalDbFixture f;
   auto db = f.open();

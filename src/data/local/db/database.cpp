@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sqlite3.h>
@@ -104,10 +105,26 @@ void Transaction::declareUpdates(const TableSet& tables) {
   }
 }
 
-Database::Database(DatabaseOptions options)
-    : options_(std::move(options)), anchor_(std::make_unique<QObject>()) {}
+struct Database::LowPages {
+  using Limits = std::vector<std::optional<ConnectionPageLimits>>;
+  Database* db = nullptr;  // null once the database is gone
+  int holds = 0;
+  // One per lowering, shared by its jobs and those that restore it; a slot
+  // is read and written on its connection's thread only.
+  std::shared_ptr<Limits> own;
+};
 
-Database::~Database() { closeNow(); }
+Database::Database(DatabaseOptions options)
+    : options_(std::move(options)),
+      anchor_(std::make_unique<QObject>()),
+      lowPages_(std::make_shared<LowPages>()) {
+  lowPages_->db = this;
+}
+
+Database::~Database() {
+  lowPages_->db = nullptr;
+  closeNow();
+}
 
 void Database::ensureStarted() {
   if (closed_) throw StateError("the database is closed");
@@ -227,6 +244,50 @@ QCoro::Task<void> Database::releaseMemory() {
     }
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+std::shared_ptr<void> Database::holdPagesLow(int64_t readerCacheKib) {
+  std::shared_ptr<LowPages> low = lowPages_;
+  if (low->holds++ == 0) lowerPages(low, readerCacheKib);
+  return std::shared_ptr<void>(nullptr, [low](void*) {
+    if (--low->holds == 0 && low->db) low->db->restorePages(low);
+  });
+}
+
+void Database::lowerPages(const std::shared_ptr<LowPages>& low, int64_t readerCacheKib) {
+  // Not yet open: the connections open with their own limits and nothing resident.
+  if (closed_ || !writer_) return;
+  auto own = std::make_shared<LowPages::Limits>(readers_.size() + 1);
+  low->own = own;
+  auto lower = [own](size_t slot, std::optional<int64_t> cacheKib) {
+    return [own, slot, cacheKib](Connection* c) {
+      if (!c) return;
+      try {
+        (*own)[slot] = lowerPageLimits(*c, cacheKib);
+      } catch (const SqliteException& e) {
+        qCWarning(lcDb) << "page limits kept:" << e.what();
+      }
+    };
+  };
+  writer_->post(lower(0, std::nullopt));
+  for (size_t i = 0; i < readers_.size(); ++i) readers_[i]->post(lower(i + 1, readerCacheKib));
+}
+
+void Database::restorePages(const std::shared_ptr<LowPages>& low) {
+  std::shared_ptr<LowPages::Limits> own = std::move(low->own);
+  if (closed_ || !writer_ || !own) return;
+  auto restore = [own](size_t slot) {
+    return [own, slot](Connection* c) {
+      if (!c || !(*own)[slot]) return;
+      try {
+        restorePageLimits(*c, *(*own)[slot]);
+      } catch (const SqliteException& e) {
+        qCWarning(lcDb) << "page limits not restored:" << e.what();
+      }
+    };
+  };
+  writer_->post(restore(0));
+  for (size_t i = 0; i < readers_.size(); ++i) readers_[i]->post(restore(i + 1));
 }
 
 std::shared_ptr<QueryStream> Database::watch(std::string sql, SqlArgs args, TableSet tables) {

@@ -198,6 +198,19 @@ class Database {
   // every connection was asked.
   QCoro::Task<void> releaseMemory();
 
+  // While a returned hold lives, the connections keep little of the file
+  // resident: none maps it (every connection maps the pages it reads on its
+  // own, so that a large write beside the reads of its deferred work and the
+  // views held the catalogue several times over) and the readers' page
+  // caches shrink to `readerCacheKib`; the writer keeps its cache, which
+  // large writes work in. Each connection changes in its turn after the work
+  // queued on it. The first hold lowers the limits, the last one released
+  // gives every connection back its own. Reads meanwhile take their pages
+  // from the system's file cache. Taken and released on the database's
+  // thread; a hold may outlive the database.
+  std::shared_ptr<void> holdPagesLow(int64_t readerCacheKib = kLowReaderCacheKib);
+  static constexpr int64_t kLowReaderCacheKib = 2048;
+
   // A stream of the rows of `sql`, re-run whenever a write declares one of `tables`.
   std::shared_ptr<QueryStream> watch(std::string sql, SqlArgs args, TableSet tables);
   // Re-runs the streams over any of `tables`.
@@ -214,6 +227,12 @@ class Database {
   Worker& reader();
   // The checkpoint connection's thread and the writer's hook that wakes it.
   struct Checkpointer;
+  // The holds of holdPagesLow and, while any lives, each connection's own
+  // limits (the writer's first, then the readers'), set and read on that
+  // connection's thread only.
+  struct LowPages;
+  void lowerPages(const std::shared_ptr<LowPages>& low, int64_t readerCacheKib);
+  void restorePages(const std::shared_ptr<LowPages>& low);
   void ensureStarted();
   void closeNow();
   // Coroutines here take jobs as std::function built by a non-coroutine
@@ -236,6 +255,7 @@ class Database {
   std::unique_ptr<QObject> anchor_;
   std::shared_ptr<std::promise<void>> writerReady_;
   std::shared_ptr<Checkpointer> checkpointer_;
+  std::shared_ptr<LowPages> lowPages_;
   std::unique_ptr<Worker> writer_;
   std::vector<std::unique_ptr<Worker>> readers_;
   AsyncMutex transactionLock_;
