@@ -1,6 +1,7 @@
 // Catalogue reads on a 200,000-item catalogue and a 1,000,000-row guide (the
 // shared catalogue fixture): recently-added pages, a three-letter name search
-// and now-and-next for 1,000 channels.
+// and now-and-next for 1,000 channels. "pages_low" 1 reads while a sync holds
+// the connections' pages low (no file mapping, small reader caches).
 
 #include "bench_timing.h"
 #include "catalogue_bench_fixture.h"
@@ -34,25 +35,30 @@ bench::CatalogueBenchFixture& catalogue() {
 void BM_RecentlyAddedPage(benchmark::State& state) {
   auto& cat = catalogue();
   LocalCatalogueBrowseRepository repo(*cat.db);
+  const std::shared_ptr<void> low = state.range(1) ? cat.db->holdPagesLow() : nullptr;
   const int64_t offset = (state.range(0) - 1) * LocalCatalogueBrowseRepository::kRecentlyAddedPage;
   bench::timeEachRun(
       state, [&] { return repo.browseRecentlyAdded(std::nullopt, offset, cat.sources, "movie"); },
       [](const auto& rows) { return rows.size() != 60 ? "short page" : nullptr; });
 }
 BENCHMARK(BM_RecentlyAddedPage)
-    ->Arg(1)
-    ->Arg(20)
-    ->ArgName("page")
+    ->ArgsProduct({{1, 20}, {0, 1}})
+    ->ArgNames({"page", "pages_low"})
     ->Apply(bench::fiveRunsInMilliseconds);
 
 void BM_SearchThreeLetters(benchmark::State& state) {
   auto& cat = catalogue();
   LocalCatalogueSearchRepository repo(*cat.db);
+  const std::shared_ptr<void> low = state.range(0) ? cat.db->holdPagesLow() : nullptr;
   bench::timeEachRun(
       state, [&] { return repo.searchByName(std::nullopt, 0, "mar", cat.sources, std::nullopt); },
       [](const auto& rows) { return rows.size() != 50 ? "short page" : nullptr; });
 }
-BENCHMARK(BM_SearchThreeLetters)->Apply(bench::fiveRunsInMilliseconds);
+BENCHMARK(BM_SearchThreeLetters)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("pages_low")
+    ->Apply(bench::fiveRunsInMilliseconds);
 
 void BM_NowAndNextThousandChannels(benchmark::State& state) {
   auto& cat = catalogue();

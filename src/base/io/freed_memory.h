@@ -6,7 +6,7 @@ namespace ombrix {
 
 // The allocator's settings of limitFreedMemoryKept.
 constexpr int kAllocatorArenas = 4;
-constexpr int kAllocatorMappedBlockBytes = 1 << 20;
+constexpr int kAllocatorMappedBlockBytes = 32 << 20;
 constexpr int kAllocatorTrimBytes = 1 << 20;
 
 // Hands the heap memory freed so far back to the system: the allocator keeps
@@ -22,8 +22,9 @@ inline void giveBackFreedMemory() { malloc_trim(0); }
 //   needed, and every arena kept its share resident for good; with a few,
 //   what one thread freed serves the next one's peak.
 // - Fixed thresholds: the allocator otherwise raises both after the first
-//   large block it frees (up to 32 MiB blocks from the arenas, and 64 MiB
-//   free at an arena's end before it gives any back), and keeps them raised.
+//   large block it frees, and keeps them raised: 64 MiB free at an arena's
+//   end before it gives any back. Blocks from 32 MiB on (its own highest
+//   threshold) are mapped on their own and go back when freed.
 // Thread-safe.
 inline void limitFreedMemoryKept() {
   static const bool once = [] {
