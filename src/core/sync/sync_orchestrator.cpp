@@ -201,6 +201,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
     // pages (the reads beside it take theirs from the system's file cache).
     // Not waited for.
     run->lowPages = db_.holdPagesLow();
+    enrichment_.supersede(sourceId);
     track(db_.releaseMemory(), "sync_release_memory");
     run->creds = co_await inputs_.fetchCredentials(profileId, sourceId, cancelToken);
 

@@ -188,6 +188,7 @@ QCoro::Task<void> TmdbEnrichment::backfillTmdbIds(std::string profileId, std::st
     debug("[sync] " + sourceId + ": tmdb-resolve — " + std::to_string(count) +
           " null-tmdb movie/series rows to backfill");
 
+    const int64_t generation = generations_[sourceId];
     auto hits = std::make_shared<TmdbHitsByType>();
     size_t hitCount = 0;
     for (const std::string& type : types) {
@@ -215,9 +216,9 @@ QCoro::Task<void> TmdbEnrichment::backfillTmdbIds(std::string profileId, std::st
           debug("[sync] " + sourceId + ": tmdb-resolve chunk failed: " + e.what() +
                 " (status=" + statusOf(e) + ")");
         }
-      } while (after && !stopping_);
+      } while (after && !stopping_ && current(sourceId, generation));
       if (typeHits.empty()) hits->erase(type);
-      if (stopping_) break;
+      if (stopping_ || !current(sourceId, generation)) break;
     }
     if (hitCount == 0) {
       debug(
@@ -272,11 +273,12 @@ QCoro::Task<void> TmdbEnrichment::validateExistingTmdbIds(std::string profileId,
       }
     };
 
+    const int64_t generation = generations_[sourceId];
     for (const CatalogueContentType type :
          {CatalogueContentType::movie, CatalogueContentType::series}) {
       if (!contentTypes.count(type)) continue;
       std::optional<std::string> after;
-      while (!stopping_) {
+      while (!stopping_ && current(sourceId, generation)) {
         std::string t(toName(type));
         std::vector<ValidatableTmdbChannelRow> page =
             co_await channels_.staleValidatedTmdbChannels(sourceId, after, t, cutoff);

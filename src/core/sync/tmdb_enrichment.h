@@ -37,6 +37,12 @@ class TmdbEnrichment {
                                           CatalogueContentTypeSet contentTypes,
                                           XtreamCreds credentials, std::string profileId,
                                           std::string sourceId);
+  // A newer sync of `sourceId` has started: the TMDB backfill and validation
+  // running for an earlier one stop after their current request, so that
+  // they neither page through the catalogue the newer sync replaces nor
+  // take the processors it publishes with; its own deferred work covers the
+  // same items.
+  void supersede(const std::string& sourceId) { ++generations_[sourceId]; }
   // Queues the TMDB validation of a source whose sort fields are not filled.
   QCoro::Task<void> hydrateSortMetadata(std::optional<SyncExecutionContext> execution,
                                         std::string profileId, std::string sourceId);
@@ -57,6 +63,10 @@ class TmdbEnrichment {
                                            nlohmann::json items);
   void debug(const std::string& line) const;
   void track(QCoro::Task<void> task, const char* tag);
+  // Whether no sync of `sourceId` started since `generation` (its value then).
+  bool current(const std::string& sourceId, int64_t generation) {
+    return generations_[sourceId] == generation;
+  }
 
   SyncContext& context_;
   UserCataloguePush& push_;
@@ -67,6 +77,7 @@ class TmdbEnrichment {
   Clock* clock_;
   SyncEnrichmentQueue& foregroundQueue_;
   SyncEnrichmentQueue& backgroundQueue_;
+  std::map<std::string, int64_t> generations_;  // of supersede, by source
   const bool& stopping_;
   std::shared_ptr<bool>& alive_;
   std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>&

@@ -126,6 +126,45 @@ TEST_F(SyncFollowUps, ValidationCorrectsChangedIdsAndConfirmsKeptOnes) {
   EXPECT_EQ(pushed[0][0]["tmdb_id"], 20);
 }
 
+// A newer sync of the source stops the TMDB backfill of an earlier one after
+// its current request; a sync of another source leaves it running.
+TEST_F(SyncFollowUps, ANewerSyncOfTheSourceStopsTheEarlierSyncsBackfill) {
+  std::atomic<int> resolves{0};
+  std::atomic<bool> answer{false};
+  backend.server.on("POST", "/api/profiles/p1/sources/*", [&](const RecordedRequest& r) {
+    if (r.path.find("/tmdb-resolve") == std::string::npos)
+      return Reply::json({{"added", 0}, {"refreshed", 0}});
+    ++resolves;
+    while (!answer && !backend.server.stopping())
+      backend.server.sleepFor(std::chrono::milliseconds(5));
+    return Reply::json({{"resolved", nlohmann::json::array()}});
+  });
+  struct Case {
+    const char* newerSyncOf;
+    int resolves;
+  };
+  // Three requests of 1,000 films each when it runs to its end.
+  for (const Case& c : {Case{"src", 1}, Case{"other", 3}}) {
+    SCOPED_TRACE(c.newerSyncOf);
+    await(db->execute("DELETE FROM local_channels"));
+    std::vector<LocalChannelsRowPatch> rows;
+    for (int i = 1; i <= 3000; ++i) {
+      const std::string id = "film-" + std::to_string(i);
+      rows.push_back(LocalChannelsRowPatch::insert(id, "src", id, "movie", id, id, i));
+    }
+    await(channels->diffApply(std::move(rows), "src"));
+    resolves = 0;
+    answer = false;
+    auto backfill = orchestrator->tmdbEnrichment().runDeferredEnrichment(
+        nullptr, {CatalogueContentType::movie}, XtreamCreds{}, "p1", "src");
+    ASSERT_TRUE(processEventsUntil([&] { return resolves > 0; }, std::chrono::seconds(10)));
+    orchestrator->tmdbEnrichment().supersede(c.newerSyncOf);
+    answer = true;
+    await(std::move(backfill));
+    EXPECT_EQ(resolves.load(), c.resolves);
+  }
+}
+
 TEST_F(SyncFollowUps, TransientHistoryFailuresGoToTheOfflineQueue) {
   struct Queued {
     std::string path;
