@@ -59,17 +59,31 @@ struct XtreamSyncRoad::XtreamDownloads {
   int64_t finished = 0;
   std::vector<std::exception_ptr> errors;
 
-  // The lists staged as their downloads end, once the write is sure to be
-  // streamed; a list whose type looks as published waits for the decision.
+  // The lists staged early, once the write is sure to be streamed: a list
+  // whose type has nothing published while it downloads, the others as their
+  // downloads end; a list whose type looks as published waits for the
+  // decision. A failed download of a list staged while it downloaded throws
+  // the staging away (it holds part of that list); the next one starts
+  // over with every list.
   struct EarlyStaging {
+    // A list downloading now that may be staged before its end.
+    struct Growing {
+      nlohmann::json categories;
+      std::shared_ptr<GrowingSpool> spool;
+      int64_t received = 0;
+    };
     bool streamedForSure = false;
     std::set<std::string> hidden;
     std::map<CatalogueContentType, std::string> publishedTypeHashes;
     int64_t downloadedBytes = 0;
+    std::map<size_t, Growing> growing;
     std::vector<size_t> ready;  // downloaded, not staged yet
     std::set<size_t> added;
     std::string scratch;
     std::unique_ptr<XtreamScratchStaging> lists;
+    int stagings = 0;  // started so far
+    // Stagings thrown away, stopping, and their files.
+    std::vector<std::pair<std::unique_ptr<XtreamScratchStaging>, std::string>> discarded;
   } staging;
 };
 
@@ -202,14 +216,50 @@ QCoro::Task<void> XtreamSyncRoad::downloadSpec(std::shared_ptr<XtreamDownloads> 
         },
         Qt::QueuedConnection);
   };
+  // A list of a type with nothing published is parsed while it downloads
+  // (once the write is sure to be streamed): told on the UI thread how far
+  // it got.
+  std::shared_ptr<GrowingSpool> growing;
+  XtreamDownloads::EarlyStaging& early = state->staging;
+  if (!early.publishedTypeHashes.count(spec.content)) {
+    growing = std::make_shared<GrowingSpool>();
+    early.growing[index] = XtreamDownloads::EarlyStaging::Growing{categories, growing, 0};
+    std::weak_ptr<GrowingSpool> watched = growing;
+    onBytes = [onBytes, weak, alive, anchor, index, watched, this](int64_t received,
+                                                                   int64_t total) {
+      onBytes(received, total);
+      QMetaObject::invokeMethod(
+          anchor,
+          [weak, alive, index, watched, received, this] {
+            auto s = weak.lock();
+            auto spool = watched.lock();
+            if (!alive.lock() || !s || !spool) return;
+            auto it = s->staging.growing.find(index);
+            if (it == s->staging.growing.end() || it->second.spool != spool) return;
+            it->second.received = std::max(it->second.received, received);
+            stageWhenStreamed(*s);
+          },
+          Qt::QueuedConnection);
+    };
+    stageWhenStreamed(*state);
+  }
   std::optional<CancelToken> token = state->token;
   std::filesystem::path directory = state->directory;
-  auto fetch =
-      client->fetchToTempFile(url, token, onBytes, directory, context_.maxListDownloadBytes);
-  XtreamSpool spool = co_await std::move(fetch);
-  state->created.push_back(spool.file.string());
+  auto fetch = client->fetchToTempFile(url, token, onBytes, directory,
+                                       context_.maxListDownloadBytes, growing);
+  std::optional<XtreamSpool> spool;
+  try {
+    spool.emplace(co_await std::move(fetch));
+  } catch (...) {
+    if (growing) {
+      growing->failed();
+      listDownloadFailed(*state, index);
+    }
+    throw;
+  }
+  state->created.push_back(spool->file.string());
   state->downloads[index] =
-      XtreamDownloads::Download{std::move(categories), spool.file.string(), spool.sha256};
+      XtreamDownloads::Download{std::move(categories), spool->file.string(), spool->sha256};
 }
 
 QCoro::Task<void> XtreamSyncRoad::downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state,
@@ -384,6 +434,7 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadAndWrite(
     co_await std::move(stopping);
     early.lists.reset();
   }
+  co_await endDiscardedStagings(*state);
   if (failure) std::rethrow_exception(failure);
   co_return result;
 }
@@ -394,6 +445,9 @@ void XtreamSyncRoad::listDownloaded(XtreamDownloads& state, size_t index) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(d.file, ec);
   if (!ec) early.downloadedBytes += static_cast<int64_t>(size);
+  early.growing.erase(index);
+  // Staged while it downloaded: its end reaches the staging through its spool.
+  if (early.added.count(index)) return;
   const CatalogueContentType content = state.specs[index].content;
   const auto published = early.publishedTypeHashes.find(content);
   bool looksPublished = false;
@@ -405,10 +459,57 @@ void XtreamSyncRoad::listDownloaded(XtreamDownloads& state, size_t index) {
         CatalogueFingerprint::fromXtreamDownloads(own, ownSha, early.hidden).providerPayloadHash();
   }
   if (!looksPublished) early.ready.push_back(index);
+  stageWhenStreamed(state);
+}
+
+void XtreamSyncRoad::stageWhenStreamed(XtreamDownloads& state) {
+  XtreamDownloads::EarlyStaging& early = state.staging;
+  if (state.token.isCancelled() || !state.errors.empty()) return;
   // Below the buffered parse's limit the write may still be buffered.
-  if (!early.streamedForSure && early.downloadedBytes < kBufferedParseLimit) return;
-  for (size_t ready : early.ready) stageList(state, ready);
-  early.ready.clear();
+  if (!early.streamedForSure) {
+    int64_t bytes = early.downloadedBytes;
+    for (const auto& [_, g] : early.growing) bytes += g.received;
+    if (bytes < kBufferedParseLimit) return;
+  }
+  std::vector<size_t> ready;
+  ready.swap(early.ready);
+  for (size_t index : ready) stageList(state, index);
+  std::vector<size_t> growing;
+  for (const auto& [index, _] : early.growing) growing.push_back(index);
+  for (size_t index : growing) stageList(state, index);
+}
+
+void XtreamSyncRoad::listDownloadFailed(XtreamDownloads& state, size_t index) {
+  XtreamDownloads::EarlyStaging& early = state.staging;
+  early.growing.erase(index);
+  if (!early.added.count(index) || !early.lists) return;
+  // The staging holds part of the list: nothing of it may be published.
+  debug("[sync] " + state.sourceId + ": " + state.specs[index].label +
+        " download failed while staged, staging again");
+  early.lists->requestStop();
+  early.discarded.emplace_back(std::move(early.lists), early.scratch);
+  early.lists.reset();
+  early.scratch.clear();
+  std::set<size_t> added;
+  added.swap(early.added);
+  // The lists complete on disk start over with the next staging; those
+  // still downloading rejoin it from their first byte.
+  for (size_t i : added) {
+    if (state.downloads.count(i)) early.ready.push_back(i);
+  }
+  stageWhenStreamed(state);
+}
+
+QCoro::Task<void> XtreamSyncRoad::endDiscardedStagings(XtreamDownloads& state) {
+  auto discarded = std::move(state.staging.discarded);
+  state.staging.discarded.clear();
+  for (auto& [lists, file] : discarded) {
+    auto stopping = lists->stop();
+    co_await std::move(stopping);
+    lists.reset();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+  }
 }
 
 void XtreamSyncRoad::stageList(XtreamDownloads& state, size_t index) {
@@ -416,8 +517,11 @@ void XtreamSyncRoad::stageList(XtreamDownloads& state, size_t index) {
   if (!early.added.insert(index).second) return;
   if (!early.lists) {
     const int64_t micros = clock_->now().microsecondsSinceEpoch();
+    // A staging thrown away may still hold its file: the next one is named apart.
+    const std::string again =
+        early.stagings++ == 0 ? std::string() : "-" + std::to_string(early.stagings);
     early.scratch = state.directory + "/ombrix-catalogue-" + std::to_string(micros) + "-" +
-                    std::to_string(std::hash<std::string>{}(state.sourceId) & 0xFFFFFFFF) +
+                    std::to_string(std::hash<std::string>{}(state.sourceId) & 0xFFFFFFFF) + again +
                     ".sqlite";
     state.created.push_back(early.scratch);
     XtreamScratchRequest request;
@@ -428,8 +532,14 @@ void XtreamSyncRoad::stageList(XtreamDownloads& state, size_t index) {
     request.scratchPath = early.scratch;
     early.lists = std::make_unique<XtreamScratchStaging>(request, state.specs.size());
   }
-  const auto& d = state.downloads.at(index);
-  early.lists->add(XtreamScratchInput{state.specs[index].type, d.file, d.categories});
+  const auto done = state.downloads.find(index);
+  if (done != state.downloads.end()) {
+    early.lists->add(XtreamScratchInput{state.specs[index].type, done->second.file,
+                                        done->second.categories, nullptr});
+    return;
+  }
+  const auto& g = early.growing.at(index);
+  early.lists->add(XtreamScratchInput{state.specs[index].type, {}, g.categories, g.spool});
 }
 
 // Every spool, by 1 worker for background runs and after a recent failure,

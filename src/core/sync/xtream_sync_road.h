@@ -128,6 +128,14 @@ class XtreamSyncRoad {
   // After download `index` is stored: stages it at once when the
   // write is sure to be streamed (see XtreamDownloads::EarlyStaging).
   void listDownloaded(XtreamDownloads& state, size_t index);
+  // Stages the lists ready or downloading once the write is sure to be
+  // streamed (or the downloads passed the buffered parse's limit).
+  void stageWhenStreamed(XtreamDownloads& state);
+  // After a failed download of list `index`: throws a staging that read
+  // part of it away.
+  void listDownloadFailed(XtreamDownloads& state, size_t index);
+  // Waits for the stagings thrown away and removes their files.
+  QCoro::Task<void> endDiscardedStagings(XtreamDownloads& state);
   // Adds the list of download `index` to the staging, started on the first call.
   void stageList(XtreamDownloads& state, size_t index);
   QCoro::Task<void> downloadWorker(std::shared_ptr<XtreamDownloads> state);

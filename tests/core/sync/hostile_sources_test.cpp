@@ -74,6 +74,35 @@ TEST_F(HostileSources, DeeplyNestedAnswersFailTheRunNotTheProcess) {
   EXPECT_EQ(stored(), 70);
 }
 
+// A list that ends early or breaks its syntax fails a first sync, which
+// reads it while it downloads, with the text a re-sync gives, which reads it
+// from its finished spool; neither stores anything of it.
+TEST_F(HostileSources, ABrokenListFailsAlikeWhileItDownloadsAndFromItsSpool) {
+  const std::vector<std::string> bodies = {
+      R"([{"stream_id":1,"category_id":"1","name":"A"},{"stream_id":2,"categ)",
+      R"([{"stream_id":1,"category_id":"1","name":"A"} {"stream_id":2}])",
+  };
+  XtreamPanel panel(hostilePanel());
+  backend.xtream(panel.baseUrl());
+  SyncRunOptions streamed;
+  streamed.execution = SyncExecutionContext{};
+  streamed.execution->mode = SyncExecutionMode::system;
+  auto failureWith = [&](const std::string& body) {
+    panel.fail("get_vod_streams", test::Reply::text(body, 200, "application/json"));
+    return failureOf(streamed);
+  };
+  std::vector<std::string> whileDownloading;
+  for (const std::string& body : bodies) whileDownloading.push_back(failureWith(body));
+  EXPECT_EQ(stored(), 0);
+  ASSERT_EQ(sync(streamed).items, 70);
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    SCOPED_TRACE(bodies[i]);
+    EXPECT_FALSE(whileDownloading[i].empty());
+    EXPECT_EQ(whileDownloading[i], failureWith(bodies[i]));
+    EXPECT_EQ(stored(), 70);
+  }
+}
+
 TEST_F(HostileSources, NestedListAnswerNamesItsEndpoint) {
   XtreamPanel panel(hostilePanel());
   XtreamClient client(panel.baseUrl(), "demo", "demo");

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <set>
 
+#include "core/sources/xtream/xtream_client.h"
 #include "core/sync/sync_cancellation.h"
 #include "data/local/repositories/catalogue_scratch_file.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
@@ -280,6 +281,40 @@ TEST_F(SyncEngine, AResyncFoundUnchangedStopsTheListsStagedEarly) {
   XtreamPanel changed(big);
   backend.xtream(changed.baseUrl());
   EXPECT_EQ(sync().items, 4180);
+}
+
+// A list staged while it downloads and then cut off is thrown away with the
+// staging: the retry's list is published, nothing of the list cut off.
+TEST_F(SyncEngine, AListCutOffWhileStagedIsStagedAgainFromItsRetry) {
+  XtreamPanelOptions big = smallPanel();
+  big.movieCount = 4000;
+  XtreamPanel panel(big);
+  backend.xtream(panel.baseUrl());
+  // The films' first answer: other films, slowly, cut off past the buffered
+  // parse's limit, so that they are staged while they arrive.
+  XtreamClient client(panel.baseUrl(), "demo", "demo");
+  nlohmann::json film = await(client.getListStrict("get_vod_streams")).at(0);
+  std::string other = "[";
+  for (int i = 0; other.size() < (size_t{3} << 20); ++i) {
+    film["stream_id"] = 1'000'000 + i;
+    film["name"] = "Cut off " + std::to_string(i);
+    if (i > 0) other += ",";
+    other += film.dump();
+  }
+  other += "]";
+  test::Reply cut = test::Reply::text(other, 200, "application/json");
+  cut.dropAfter = size_t{2} << 20;
+  cut.chunkSize = 64 * 1024;
+  cut.chunkDelay = std::chrono::milliseconds(10);
+  panel.fail("get_vod_streams", cut);
+  const size_t asked = panel.requestCount("get_vod_streams");
+
+  SyncResult result = sync();
+
+  EXPECT_EQ(result.items, 4080);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE raw_name LIKE 'Cut off %'"), 0);
+  EXPECT_EQ(panel.requestCount("get_vod_streams"), asked + 2);
+  EXPECT_TRUE(printed("download failed while staged, staging again"));
 }
 
 TEST_F(SyncEngine, ServiceUnavailableListFallsBackToSequentialDownloads) {

@@ -96,7 +96,8 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
                                             std::string prefix, SpoolProgress onProgress,
                                             std::filesystem::path directory,
                                             std::optional<CancelToken> cancelToken,
-                                            http::HttpHeaders headers, int64_t maxBytes) {
+                                            http::HttpHeaders headers, int64_t maxBytes,
+                                            std::shared_ptr<GrowingSpool> growing) {
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
@@ -125,24 +126,29 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
   request.timeouts.receive = std::chrono::seconds(30);
   request.cancelToken = cancelToken;
   request.onProgress = [sink](int64_t, int64_t total) { sink->total = total; };
-  request.onChunk = [sink, onProgress, maxBytes](std::string_view chunk) {
+  auto openPart = [sink, growing] {
+    sink->out.open(sink->path, std::ios::binary | std::ios::trunc);
+    if (!sink->out) throw std::runtime_error("Cannot open the spool file");
+    sink->opened = true;
+    if (growing) growing->opened(sink->path);
+  };
+  request.onChunk = [sink, onProgress, maxBytes, growing, openPart](std::string_view chunk) {
     if (sink->received + static_cast<int64_t>(chunk.size()) > maxBytes) {
       sink->tooLarge = true;
       throw std::runtime_error("Download size limit reached");
     }
-    if (!sink->opened) {
-      sink->out.open(sink->path, std::ios::binary | std::ios::trunc);
-      if (!sink->out) throw std::runtime_error("Cannot open the spool file");
-      sink->opened = true;
-    }
+    if (!sink->opened) openPart();
     sink->received += static_cast<int64_t>(chunk.size());
     sink->sha.add(chunk);
-    if (onProgress) onProgress(sink->received, sink->total);
     sink->out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    if (growing) sink->out.flush();
     if (!sink->out) throw std::runtime_error("Cannot write the spool file");
+    if (growing) growing->grew(sink->received);
+    if (onProgress) onProgress(sink->received, sink->total);
   };
 
-  auto discardPart = [&sink, &part] {
+  auto discardPart = [&sink, &part, &growing] {
+    if (growing) growing->failed();
     if (sink->out.is_open()) sink->out.close();
     std::error_code ignored;
     std::filesystem::remove(part, ignored);
@@ -155,14 +161,12 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
                                 "Provider returned HTTP " + std::to_string(response.status),
                                 response.headers.get("retry-after"));
     }
-    if (!sink->opened) {
-      // An empty 200 body: the spool is an empty file.
-      sink->out.open(part, std::ios::binary | std::ios::trunc);
-      if (!sink->out) throw std::runtime_error("Cannot open the spool file");
-    }
+    // An empty 200 body: the spool is an empty file.
+    if (!sink->opened) openPart();
     sink->out.flush();
     sink->out.close();
     std::filesystem::rename(part, spool);
+    if (growing) growing->completed();
   } catch (const http::HttpException& error) {
     discardPart();
     if (sink->tooLarge) throw PermanentSyncFailure("provider", listTooLargeMessage(maxBytes));
@@ -307,16 +311,14 @@ QCoro::Task<nlohmann::json> XtreamClient::getSimpleDataTable(std::string streamI
   co_return *listings;
 }
 
-QCoro::Task<XtreamSpool> XtreamClient::fetchToTempFile(std::string url,
-                                                       std::optional<CancelToken> token,
-                                                       SpoolProgress onProgress,
-                                                       std::filesystem::path directory,
-                                                       int64_t maxBytes) {
+QCoro::Task<XtreamSpool> XtreamClient::fetchToTempFile(
+    std::string url, std::optional<CancelToken> token, SpoolProgress onProgress,
+    std::filesystem::path directory, int64_t maxBytes, std::shared_ptr<GrowingSpool> growing) {
   if (auto hung = timedOut_.find(url); hung != timedOut_.end()) throw hung->second;
   std::string prefix = "xtream";
   try {
     co_return co_await fetchUrlToTempFile(url, *http_, prefix, onProgress, directory, token, {},
-                                          maxBytes);
+                                          maxBytes, std::move(growing));
   } catch (const SyncFailure& failure) {
     if (isRequestTimeout(failure)) timedOut_.insert_or_assign(url, failure);
     throw;

@@ -15,6 +15,7 @@
 #include "base/async/cancel_token.h"
 #include "base/async/clock.h"
 #include "core/sources/sync_failure.h"
+#include "core/sources/xtream/growing_spool.h"
 #include "core/sources/xtream/xtream_credentials.h"
 #include "core/sources/xtream/xtream_timeshift_urls.h"
 #include "runtime/http/http_client.h"
@@ -42,13 +43,19 @@ using SpoolProgress = std::function<void(int64_t received, int64_t total)>;
 //
 // A body longer than `maxBytes` stops the download with a PermanentSyncFailure
 // naming the limit (one limit for playlists and Xtream lists).
+//
+// `onProgress` is called once a chunk is written. With `growing`, every
+// chunk is also flushed to the file and told to it, so that readers may
+// parse the list while it downloads; it is told the end, completed (after
+// the rename) or failed, before the call returns or throws.
 inline constexpr int64_t kMaxListDownloadBytes = int64_t{512} << 20;
 QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& client,
                                             std::string prefix, SpoolProgress onProgress,
                                             std::filesystem::path directory,
                                             std::optional<CancelToken> cancelToken,
                                             http::HttpHeaders headers = {},
-                                            int64_t maxBytes = kMaxListDownloadBytes);
+                                            int64_t maxBytes = kMaxListDownloadBytes,
+                                            std::shared_ptr<GrowingSpool> growing = nullptr);
 // The failure text of a download past `maxBytes` ("… limit of 512 MiB.").
 std::string listTooLargeMessage(int64_t maxBytes);
 
@@ -90,7 +97,8 @@ class XtreamClient {
   QCoro::Task<XtreamSpool> fetchToTempFile(std::string url, std::optional<CancelToken> token,
                                            SpoolProgress onProgress,
                                            std::filesystem::path directory,
-                                           int64_t maxBytes = kMaxListDownloadBytes);
+                                           int64_t maxBytes = kMaxListDownloadBytes,
+                                           std::shared_ptr<GrowingSpool> growing = nullptr);
 
   // Timeshift URL forms (xtream_timeshift_urls.h for this account).
   std::string timeshiftURL(std::string_view streamId, int minutes, int64_t startUnixSeconds) const;

@@ -106,13 +106,27 @@ struct XtreamScratchStaging::Shared {
 
   void parse(const XtreamScratchInput& input) {
     try {
-      SpoolReader spool(input.spoolPath);
+      auto stopRequested = [this] {
+        std::lock_guard lock(mutex);
+        return stopped;
+      };
+      std::optional<SpoolReader> spool;
+      std::optional<GrowingSpool::Reader> growing;
+      if (input.growing) {
+        growing.emplace(input.growing, stopRequested);
+      } else {
+        spool.emplace(input.spoolPath);
+      }
       auto next = [&]() -> std::optional<std::string> {
-        {
-          std::lock_guard lock(mutex);
-          if (stopped) throw Stopped{};
+        if (stopRequested()) throw Stopped{};
+        std::optional<std::string> chunk;
+        try {
+          chunk = growing ? growing->next() : spool->next();
+        } catch (...) {
+          // A growing spool's wait ends with an error once the staging stops.
+          if (stopRequested()) throw Stopped{};
+          throw;
         }
-        std::optional<std::string> chunk = spool.next();
         if (chunk) bytes.fetch_add(static_cast<int64_t>(chunk->size()), std::memory_order_relaxed);
         return chunk;
       };

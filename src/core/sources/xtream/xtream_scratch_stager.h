@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "core/sources/xtream/growing_spool.h"
 #include "core/sources/xtream/xtream_catalogue_stream.h"
 
 namespace ombrix {
@@ -21,10 +22,14 @@ class WorkProgress;
 }
 
 // One content type to stage: its stream spool and the panel's category list.
+// With `growing`, the spool is read from it while its download runs
+// (`spoolPath` is not read); a download that fails fails the staging, which
+// is then to be thrown away.
 struct XtreamScratchInput {
   XtreamCatalogueType type = XtreamCatalogueType::live;
   std::string spoolPath;
   nlohmann::json categories;  // decoded answer of get_*_categories
+  std::shared_ptr<GrowingSpool> growing;
 };
 
 struct XtreamCatalogueFiles {

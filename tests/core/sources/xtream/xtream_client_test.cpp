@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "base/async/clock.h"
 #include "base/crypto/digest.h"
@@ -217,6 +219,62 @@ TEST(XtreamClient, SpoolsDownloadsWithDigestAndLeavesNothingOnFailure) {
     EXPECT_EQ(std::string(f.what()).find("demo"), std::string::npos);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// With a growing spool, a reader on another thread reads the list while it
+// downloads, byte for byte; a download cut off ends the reader with an error
+// and leaves no file.
+TEST(XtreamClient, AGrowingSpoolIsReadWhileItsDownloadRuns) {
+  tools::XtreamPanel panel;
+  test::TempDir dir;
+  XtreamClient client(panel.baseUrl(), "demo", "demo");
+  const std::string body = test::BodySource::pattern(3 << 20).all();
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut off" : "complete");
+    Reply reply = Reply::text(body, 200, "application/json");
+    reply.chunkSize = 64 * 1024;
+    reply.chunkDelay = 20ms;
+    if (cut) reply.dropAfter = 2 << 20;
+    panel.server().on("GET", "/growing", reply);
+    auto growing = std::make_shared<GrowingSpool>();
+    std::atomic<int64_t> received{0};
+    int64_t receivedAtFirstRead = -1;
+    std::string read;
+    std::exception_ptr readFailure;
+    std::thread reader([&] {
+      GrowingSpool::Reader spool(growing, {});
+      try {
+        while (auto chunk = spool.next()) {
+          if (receivedAtFirstRead < 0) receivedAtFirstRead = received.load();
+          read += *chunk;
+        }
+      } catch (...) {
+        readFailure = std::current_exception();
+      }
+    });
+    std::optional<XtreamSpool> spool;
+    try {
+      spool = test::await(client.fetchToTempFile(
+          panel.baseUrl() + "/growing", std::nullopt,
+          [&](int64_t bytes, int64_t) { received = bytes; }, dir.path(), kMaxListDownloadBytes,
+          growing));
+    } catch (const SyncFailure&) {
+    }
+    reader.join();
+    if (cut) {
+      EXPECT_FALSE(spool);
+      EXPECT_TRUE(readFailure);
+      EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    } else {
+      ASSERT_TRUE(spool);
+      EXPECT_FALSE(readFailure);
+      EXPECT_EQ(read.size(), body.size());
+      EXPECT_TRUE(read == body);
+      EXPECT_GE(receivedAtFirstRead, 0);
+      EXPECT_LT(receivedAtFirstRead, static_cast<int64_t>(body.size()));
+      std::filesystem::remove(spool->file);
+    }
+  }
 }
 
 TEST(XtreamClient, ErrorTextsNeverCarryCredentials) {

@@ -284,6 +284,62 @@ TEST_F(XtreamScratchStagerTest, AStoppedOrFailingStagingEndsEveryThread) {
   EXPECT_THROW(test::await(staging.finish()), JsonStreamFormatException);
 }
 
+// A list read while its download writes it stages as its finished spool
+// does; a download that fails, or a stop while the reader waits for bytes,
+// ends the staging without a result.
+TEST_F(XtreamScratchStagerTest, AListReadWhileItDownloadsStagesAsItsFinishedSpool) {
+  const std::string text = liveStreams(20000);
+  XtreamScratchRequest whole;
+  whole.sourceId = "src";
+  whole.scratchPath = (tmp_ / "whole.db").string();
+  whole.inputs.push_back({XtreamCatalogueType::live, write("whole.json", text), kOneCategory});
+  const XtreamScratchResult expected = stageXtreamCatalogueToScratchNow(whole);
+
+  enum class End { completed, failed, stopped };
+  for (const End end : {End::completed, End::failed, End::stopped}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    const std::string name = "growing-" + std::to_string(static_cast<int>(end));
+    const std::string path = write(name + ".json", "");
+    std::ofstream out(path, std::ios::binary);
+    auto growing = std::make_shared<GrowingSpool>();
+    growing->opened(path);
+    XtreamScratchRequest request;
+    request.sourceId = "src";
+    request.scratchPath = (tmp_ / (name + ".db")).string();
+    request.inputs.push_back({XtreamCatalogueType::live, {}, kOneCategory, growing});
+    XtreamScratchStaging staging(request);
+    auto writeUpTo = [&, written = size_t{0}](size_t end) mutable {
+      for (; written < end; written = std::min(end, written + 100'000)) {
+        out.write(text.data() + written,
+                  static_cast<std::streamsize>(std::min(end, written + 100'000) - written));
+        out.flush();
+        growing->grew(static_cast<int64_t>(std::min(end, written + 100'000)));
+      }
+    };
+    writeUpTo(text.size() / 2);
+    ASSERT_TRUE(test::processEventsUntil([&] { return staging.rowsWritten() > 0; }));
+    switch (end) {
+      case End::completed: {
+        writeUpTo(text.size());
+        growing->completed();
+        const XtreamScratchResult result = test::await(staging.finish());
+        EXPECT_EQ(result.channelCount, expected.channelCount);
+        EXPECT_EQ(result.elementCounts, expected.elementCounts);
+        EXPECT_EQ(staging.bytesParsed(), static_cast<int64_t>(text.size()));
+        EXPECT_EQ(queryText(request.scratchPath, "SELECT COUNT(*) FROM links"), "20000");
+        break;
+      }
+      case End::failed:
+        growing->failed();
+        EXPECT_THROW(test::await(staging.finish()), std::runtime_error);
+        break;
+      case End::stopped:
+        test::await(staging.stop());
+        break;
+    }
+  }
+}
+
 TEST(XtreamCorpus, RealStreamListsStageWithoutError) {
   OMBRIX_REQUIRE_CORPUS();
   for (const char* file :
