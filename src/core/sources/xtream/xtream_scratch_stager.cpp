@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/async/async.h"
+#include "base/crypto/digest.h"
 #include "base/io/freed_memory.h"
 #include "data/local/db/work_progress.h"
 #include "data/local/repositories/catalogue_scratch_file.h"
@@ -167,7 +168,27 @@ struct XtreamScratchStaging::Shared {
     XtreamScratchResult result;
     const std::string& runId = request.sourceId;
     try {
-      CatalogueScratchFile db(request.scratchPath);
+      // The items are numbered as they are written: one random UUID with the
+      // items counted in its last 48 bits, so that they arrive in key order
+      // and go straight into the file's keyed tables, and 74 random bits keep
+      // them apart from every other staging's.
+      CatalogueScratchFile db(request.scratchPath,
+                              CatalogueScratchFile::Arrival::keyOrderWithDuplicates);
+      UuidText uuid;
+      uuidV4Into(uuid);
+      uint64_t numbered = 0;
+      auto numberItem = [&](LocalChannelsRowPatch& row, LocalChannelCategoriesRowPatch& link) {
+        if (link.channelId.value() != row.id.value()) {
+          throw std::logic_error("XtreamScratchStaging: a link that is not its item's");
+        }
+        uint64_t count = numbered++;
+        for (size_t d = 0; d < 12; ++d, count >>= 4) {
+          uuid[uuid.size() - 1 - d] = "0123456789abcdef"[count & 0xF];
+        }
+        std::string id(uuid.data(), uuid.size());
+        link.channelId = id;
+        row.id = std::move(id);
+      };
       while (true) {
         Queued item;
         {
@@ -183,8 +204,12 @@ struct XtreamScratchStaging::Shared {
           changed.notify_all();
         }
         XtreamCatalogueBatch& batch = item.batch;
+        if (batch.links.size() != batch.channels.size()) {
+          throw std::logic_error("XtreamScratchStaging: a batch without one link per item");
+        }
         for (size_t i = 0; i < batch.channels.size(); ++i) {
-          const auto& row = batch.channels[i];
+          auto& row = batch.channels[i];
+          numberItem(row, batch.links[i]);
           db.insertChannel(runId, row, batch.categoryOrders[i], batch.wireOrders[i]);
           if (!result.archiveStreamId && item.type == XtreamCatalogueType::live &&
               row.tvArchive.hasValue() && row.tvArchive.value()) {

@@ -1,6 +1,7 @@
 #include "data/local/repositories/catalogue_scratch_file.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <tuple>
 
 #include "data/local/database_pragmas.h"
@@ -93,7 +94,7 @@ CatalogueScratchFile::CatalogueScratchFile(const std::string& path, Arrival arri
   // Large pages: a quarter of the reads and writes for the fill and the sorts.
   applyScratchFilePragmas(connection_);
   connection_.executeScript(scratchSchema());
-  const bool keyed = arrival_ == Arrival::keyOrder;
+  const bool keyed = arrival_ != Arrival::anyOrder;
   if (!keyed) connection_.executeScript(kAppendSchema);
   channels_.emplace(
       connection_.prepare(insertStagedChannelSql(keyed ? "channels" : "channels_in")));
@@ -148,15 +149,46 @@ void CatalogueScratchFile::insertChannel(const std::string& runId, const LocalCh
   s.bindInt(i++, wireOrder);
   s.bindTextView(i++, r.contentHash.hasValue() ? std::string_view(r.contentHash.value())
                                                : std::string_view(kDirectPublicationMarker));
+  const bool inKeyOrder = arrival_ == Arrival::keyOrderWithDuplicates;
+  // Places in key order stand for the items only while the order holds.
+  if (inKeyOrder && written_ > 0 && !(lastItemId_ < r.id.value())) {
+    throw std::logic_error("CatalogueScratchFile: an item out of key order");
+  }
   s.run();
+  const int64_t place = written_++;
   // Rows written in key order carry no duplicates to find.
   if (arrival_ == Arrival::keyOrder) return;
+  if (inKeyOrder) lastItemId_ = r.id.value();
   const std::string& type = r.type.value();
   auto known = std::find(types_.begin(), types_.end(), type);
   if (known == types_.end()) known = types_.insert(types_.end(), type);
   keys_.push_back({r.xtreamId.hasValue() ? r.xtreamId.value() : 0, categoryOrder, wireOrder,
-                   connection_.lastInsertRowid(), static_cast<uint32_t>(known - types_.begin()),
-                   r.xtreamId.hasValue()});
+                   inKeyOrder ? place : connection_.lastInsertRowid(),
+                   static_cast<uint32_t>(known - types_.begin()), r.xtreamId.hasValue()});
+}
+
+void CatalogueScratchFile::removeItemsAt(std::vector<int64_t> places) {
+  std::sort(places.begin(), places.end());
+  std::vector<std::string> ids;
+  ids.reserve(places.size());
+  {
+    db::Statement scan = connection_.prepareUncached("SELECT parser_id FROM channels");
+    int64_t place = 0;
+    auto next = places.begin();
+    while (next != places.end() && scan.step()) {
+      if (place++ == *next) {
+        ids.emplace_back(scan.columnText(0));
+        ++next;
+      }
+    }
+  }
+  db::Statement item = connection_.prepareUncached("DELETE FROM channels WHERE parser_id = ?");
+  db::Statement links =
+      connection_.prepareUncached("DELETE FROM links WHERE parser_channel_id = ?");
+  for (const std::string& id : ids) {
+    item.bindTextView(1, id).run();
+    links.bindTextView(1, id).run();
+  }
 }
 
 std::vector<int64_t> CatalogueScratchFile::duplicateRows() {
@@ -240,6 +272,11 @@ int64_t CatalogueScratchFile::finish(bool withResyncIndexes, db::WorkProgress* p
     connection_.prepareUncached(dropped.empty() ? kFillLinksWhole : kFillLinks).run();
     connection_.executeScript(kDropAppendTables);
     stepDone();
+  } else if (arrival_ == Arrival::keyOrderWithDuplicates) {
+    const std::vector<int64_t> dropped = duplicateRows();
+    if (!dropped.empty()) removeItemsAt(dropped);
+    items = written_ - static_cast<int64_t>(dropped.size());
+    for (int i = 0; i < 3; ++i) stepDone();
   } else {
     const db::ResultSet count = connection_.select("SELECT COUNT(*) FROM channels");
     items = count.empty() || count[0][0].isNull() ? 0 : count[0][0].asInt();

@@ -24,8 +24,10 @@ class CatalogueScratchFile {
   // How the rows arrive: in any order, appended and put into key order by
   // `finish`; or already in key order (items by parser id, links by item,
   // then category) and without duplicate streams, written straight into the
-  // keyed tables (a duplicate key throws).
-  enum class Arrival { anyOrder, keyOrder };
+  // keyed tables (a duplicate key throws); or in key order with duplicate
+  // streams, written straight into the keyed tables and the duplicates
+  // removed by `finish` (an item out of key order throws std::logic_error).
+  enum class Arrival { anyOrder, keyOrder, keyOrderWithDuplicates };
   // Creates the tables in the new file at `path` and begins the transaction.
   explicit CatalogueScratchFile(const std::string& path, Arrival arrival = Arrival::anyOrder);
   CatalogueScratchFile(const CatalogueScratchFile&) = delete;
@@ -53,7 +55,8 @@ class CatalogueScratchFile {
 
  private:
   // What finding the duplicates needs of an appended item: its stream key
-  // (type number, stream id), its place, and its row in the append table.
+  // (type number, stream id), its place, and its row in the append table
+  // (or, written in key order, its place in that order).
   struct StreamKey {
     int64_t streamId;
     int64_t categoryOrder;
@@ -65,9 +68,13 @@ class CatalogueScratchFile {
   // The append table's rows of the duplicates that lose to an earlier
   // category (or an earlier place on the wire) of the same stream.
   std::vector<int64_t> duplicateRows();
+  // Removes the items at these places in key order, with their links.
+  void removeItemsAt(std::vector<int64_t> places);
 
   std::vector<std::string> types_;  // type numbers, in order of first sight
   std::vector<StreamKey> keys_;
+  int64_t written_ = 0;     // items written so far
+  std::string lastItemId_;  // written in key order: the last parser id
   // Destroyed in reverse: the statements go back to the connection, the
   // transaction rolls back when still open, then the file closes.
   db::Connection connection_;
