@@ -108,6 +108,12 @@ CatalogueSideBuild::~CatalogueSideBuild() {
   removeFile(path_);
 }
 
+std::chrono::milliseconds CatalogueSideBuild::waitLimitAfter(
+    std::chrono::steady_clock::duration writeSoFar) {
+  return std::max(std::chrono::milliseconds(250),
+                  std::chrono::duration_cast<std::chrono::milliseconds>(writeSoFar / 2));
+}
+
 bool CatalogueSideBuild::waitAtMost(std::chrono::milliseconds limit) {
   {
     std::unique_lock lock(handleMutex_);

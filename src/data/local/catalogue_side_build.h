@@ -83,6 +83,11 @@ class CatalogueSideBuild {
   // steps are then cheaper than waiting for a build that a busy machine
   // leaves no time to.
   bool waitAtMost(std::chrono::milliseconds limit);
+  // How long a writer that has worked `writeSoFar` beside the build waits for
+  // it: half that time, at least 250 ms. The build has run beside the whole
+  // write and is mostly near its end by then, and building its tables in
+  // place instead takes about as long as the build itself.
+  static std::chrono::milliseconds waitLimitAfter(std::chrono::steady_clock::duration writeSoFar);
   const std::string& path() const { return path_; }
 
   // Whether a thread started now would likely find a core of its own: this

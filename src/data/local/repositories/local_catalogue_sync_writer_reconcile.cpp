@@ -822,13 +822,9 @@ void replaceCategoriesAndFirstLinks(Reconciliation& r) {
 // tables have the same definitions in both files.
 bool sideBuildFits(Reconciliation& r, bool bulkBrowse) {
   if (r.side == nullptr || !r.firstLoad || !bulkBrowse || r.captured <= 0) return false;
-  // The build has as long again as half the publication so far: it ran
-  // beside the whole publication and is mostly near its end, and building its
-  // tables in place instead takes longer than that.
   const auto waitStart = std::chrono::steady_clock::now();
-  const auto limit = r.sideWaitLimit.value_or(std::max(
-      std::chrono::milliseconds(250),
-      std::chrono::duration_cast<std::chrono::milliseconds>((waitStart - r.started) / 2)));
+  const auto limit =
+      r.sideWaitLimit.value_or(CatalogueSideBuild::waitLimitAfter(waitStart - r.started));
   const bool built = r.side->waitAtMost(limit);
   qDebug().noquote() << QString::fromStdString(
       "[publishScratch] " + r.sourceId + ": side build waited " +

@@ -868,12 +868,9 @@ QCoro::Task<bool> LocalChannelRepository::finishFirstLoad(
     if (!side->pending) return false;
     side->pending = false;
     const std::string& sourceId = catalogue->sourceId();
-    // Building them here takes about as long as the build itself: it has a
-    // third of the write's time so far to end.
     const auto waitStart = SteadyClock::now();
-    const auto limit = side->waitLimit.value_or(std::max(
-        std::chrono::milliseconds(250),
-        std::chrono::duration_cast<std::chrono::milliseconds>((waitStart - side->started) / 3)));
+    const auto limit =
+        side->waitLimit.value_or(CatalogueSideBuild::waitLimitAfter(waitStart - side->started));
     const bool built = side->build->waitAtMost(limit);
     qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
                               ": side build waited " +
