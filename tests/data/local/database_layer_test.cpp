@@ -57,11 +57,26 @@ TEST(DatabaseLayer, ReadersRunBelowTheOpeningThreadAndTheWriterAtIt) {
   await(db->close());
 }
 
+constexpr int64_t kRows = 640;
+constexpr int64_t kValueBytes = 16000;  // about 10 MiB in all
+
+// Rows of about 10 MiB, checkpointed into the file so that a mapping reads
+// them there and not from the log.
+void storeRowsInTheFile(AppDatabase& db) {
+  await(db.batch([](db::Connection& connection) {
+    for (int64_t i = 0; i < kRows; ++i) {
+      connection.execute("INSERT INTO local_app_meta (key, value) VALUES (?, ?)",
+                         db::args("k" + std::to_string(i),
+                                  std::string(kValueBytes, static_cast<char>('a' + i % 26))));
+    }
+  }));
+  await(db.write(
+      [](db::Connection& connection) { connection.select("PRAGMA wal_checkpoint(TRUNCATE)"); }));
+}
+
 // After large work the connections hand back the pages they hold, read
 // through the page cache or through the file's mapping, and read on as before.
 TEST(DatabaseLayer, ReleasedConnectionsKeepNoPagesAndReadOnAsBefore) {
-  constexpr int64_t kRows = 640;
-  constexpr int64_t kValueBytes = 16000;  // about 10 MiB in all
   struct Case {
     const char* name;
     int64_t mmapBytes;
@@ -72,16 +87,7 @@ TEST(DatabaseLayer, ReleasedConnectionsKeepNoPagesAndReadOnAsBefore) {
     PragmaOptions pragmas;
     pragmas.mmapBytes = c.mmapBytes;
     auto db = f.open(pragmas);
-    await(db->batch([](db::Connection& connection) {
-      for (int64_t i = 0; i < kRows; ++i) {
-        connection.execute("INSERT INTO local_app_meta (key, value) VALUES (?, ?)",
-                           db::args("k" + std::to_string(i),
-                                    std::string(kValueBytes, static_cast<char>('a' + i % 26))));
-      }
-    }));
-    // Into the file, so that a mapping reads it there and not from the log.
-    await(db->write(
-        [](db::Connection& connection) { connection.select("PRAGMA wal_checkpoint(TRUNCATE)"); }));
+    storeRowsInTheFile(*db);
     // On the reader: what the rows add up to, and what its page cache holds.
     const auto readAll = [&] {
       return await(db->read([](db::Connection& connection) {
@@ -106,22 +112,12 @@ TEST(DatabaseLayer, ReleasedConnectionsKeepNoPagesAndReadOnAsBefore) {
 // readers keep a small page cache, and read on as before; the last hold
 // released gives each connection its own limits back.
 TEST(DatabaseLayer, HeldLowTheConnectionsKeepFewPagesUntilTheLastHoldEnds) {
-  constexpr int64_t kRows = 640;
-  constexpr int64_t kValueBytes = 16000;  // about 10 MiB in all
   constexpr int64_t kMapped = 256 << 20;
   test::LocalDbFixture f;
   PragmaOptions pragmas;
   pragmas.mmapBytes = kMapped;
   auto db = f.open(pragmas);
-  await(db->batch([](db::Connection& connection) {
-    for (int64_t i = 0; i < kRows; ++i) {
-      connection.execute("INSERT INTO local_app_meta (key, value) VALUES (?, ?)",
-                         db::args("k" + std::to_string(i),
-                                  std::string(kValueBytes, static_cast<char>('a' + i % 26))));
-    }
-  }));
-  await(db->write(
-      [](db::Connection& connection) { connection.select("PRAGMA wal_checkpoint(TRUNCATE)"); }));
+  storeRowsInTheFile(*db);
   // What the rows add up to and the pages held for them, read on a reader.
   const auto readAll = [&] {
     const auto [total, cached] = await(db->read([](db::Connection& connection) {
