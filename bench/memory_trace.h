@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/resident_mappings.h"
 
 namespace ombrix::bench {
 
@@ -28,35 +28,18 @@ struct MemorySample {
 
 inline MemorySample sampleMemory() {
   MemorySample s;
-  std::ifstream smaps("/proc/self/smaps");
-  std::string line;
-  double* mapping = &s.otherMiB;  // where the current mapping's pages count
-  while (std::getline(smaps, line)) {
-    if (line.empty()) continue;
-    // A mapping's line starts with its address range (lower-case hex), its
-    // fields with a capitalised name: "start-end perms offset dev inode [path]".
-    const char first = line[0];
-    if ((first >= '0' && first <= '9') || (first >= 'a' && first <= 'f')) {
-      std::istringstream in(line);
-      std::string range, perms, offset, dev, inode, path;
-      in >> range >> perms >> offset >> dev >> inode;
-      std::getline(in >> std::ws, path);
-      if (path == "[heap]")
-        mapping = &s.heapMiB;
-      else if (path.empty())
-        mapping = &s.anonMiB;
-      else if (path[0] == '/')
-        mapping = &s.fileMiB;
-      else
-        mapping = &s.otherMiB;
-      continue;
-    }
-    long long kib = 0;
-    if (std::sscanf(line.c_str(), "Rss: %lld kB", &kib) != 1) continue;
+  test::forEachResidentMapping([&s](const std::string& path, long long kib) {
     const double mib = static_cast<double>(kib) / 1024.0;
     s.rssMiB += mib;
-    *mapping += mib;
-  }
+    if (path == "[heap]")
+      s.heapMiB += mib;
+    else if (path.empty())
+      s.anonMiB += mib;
+    else if (path[0] == '/')
+      s.fileMiB += mib;
+    else
+      s.otherMiB += mib;
+  });
   const struct mallinfo2 m = mallinfo2();
   s.mallocInUseMiB = static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
   s.mallocFreeMiB = static_cast<double>(m.fordblks) / (1024.0 * 1024.0);
@@ -75,30 +58,14 @@ inline MemorySample sampleMemory() {
 // The file-backed mappings holding at least `minMiB` resident, one per line
 // ("path: rss MiB"), to tell which file the "file" share of a sample is.
 inline std::string describeLargeFileMappings(double minMiB) {
-  std::ifstream smaps("/proc/self/smaps");
-  std::string line;
-  std::string path;
   std::string out;
-  while (std::getline(smaps, line)) {
-    if (line.empty()) continue;
-    const char first = line[0];
-    if ((first >= '0' && first <= '9') || (first >= 'a' && first <= 'f')) {
-      std::istringstream in(line);
-      std::string range, perms, offset, dev, inode;
-      in >> range >> perms >> offset >> dev >> inode;
-      std::getline(in >> std::ws, path);
-      continue;
-    }
-    long long kib = 0;
-    if (path.empty() || path[0] != '/' || std::sscanf(line.c_str(), "Rss: %lld kB", &kib) != 1)
-      continue;
+  test::forEachResidentMapping([&](const std::string& path, long long kib) {
     const double mib = static_cast<double>(kib) / 1024.0;
-    if (mib >= minMiB) {
-      char text[64];
-      std::snprintf(text, sizeof text, ": %.1f MiB\n", mib);
-      out += path + text;
-    }
-  }
+    if (path.empty() || path[0] != '/' || mib < minMiB) return;
+    char text[64];
+    std::snprintf(text, sizeof text, ": %.1f MiB\n", mib);
+    out += path + text;
+  });
   return out;
 }
 

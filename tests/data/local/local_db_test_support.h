@@ -1,11 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <sqlite3.h>
@@ -13,6 +10,7 @@
 #include "data/local/app_database.h"
 #include "data/local/db/connection.h"
 #include "runtime/telemetry/telemetry.h"
+#include "support/resident_mappings.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {
@@ -64,24 +62,10 @@ class LocalDbFixture {
 
 // The pages of `file` resident through this process's mappings of it.
 inline int64_t residentMappedBytes(const std::string& file) {
-  std::ifstream smaps("/proc/self/smaps");
-  std::string line;
-  bool inFile = false;
   int64_t kib = 0;
-  while (std::getline(smaps, line)) {
-    if (line.empty()) continue;
-    const char first = line[0];
-    if ((first >= '0' && first <= '9') || (first >= 'a' && first <= 'f')) {
-      std::istringstream fields(line);
-      std::string range, perms, offset, dev, inode, path;
-      fields >> range >> perms >> offset >> dev >> inode;
-      std::getline(fields >> std::ws, path);
-      inFile = path == file;
-      continue;
-    }
-    long long rss = 0;
-    if (inFile && std::sscanf(line.c_str(), "Rss: %lld kB", &rss) == 1) kib += rss;
-  }
+  forEachResidentMapping([&](const std::string& path, long long resident) {
+    if (path == file) kib += resident;
+  });
   return kib * 1024;
 }
 
