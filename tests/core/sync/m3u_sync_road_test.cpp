@@ -264,23 +264,8 @@ std::string publishedState(AppDatabase& db, bool previews = true) {
     ids[rows[i][0].asText()] = "#" + std::to_string(rows[i][1].asInt());
   }
   std::string out =
-      rowsText(db,
-               {
-                   "SELECT rowid, * FROM local_channels ORDER BY rowid",
-                   "SELECT * FROM local_categories ORDER BY id",
-                   "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
-                   "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
-                   "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
-                   "SELECT * FROM local_browse_title_state ORDER BY type, scope",
-                   "SELECT * FROM local_browse_category_previews WHERE ?1 ORDER BY 1, 2, 3, 4",
-                   "SELECT * FROM local_browse_category_order WHERE ?1 ORDER BY 1, 2, 3",
-                   "SELECT count(*) FROM local_browse_dirty_titles",
-                   "SELECT count(*) FROM local_browse_dirty_categories WHERE ?1",
-                   "SELECT * FROM local_app_meta WHERE key LIKE '%src%' ORDER BY key",
-                   "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
-                   "'sqlite_stat%' ORDER BY name",
-               },
-               previews ? 1 : 0);
+      publishedTablesText(db, previews) +
+      rowsText(db, {"SELECT * FROM local_app_meta WHERE key LIKE '%src%' ORDER BY key"});
   out += fullTextMatchesText(db, {"paris*", "night", "\"gold river\"", "s*", "news"});
   // Every UUID of an item (36 characters, dashes after 8, 13, 18 and 23).
   std::string named;

@@ -65,6 +65,30 @@ inline std::string fullTextMatchesText(AppDatabase& db,
   return out;
 }
 
+// Everything a publication writes or derives: items, categories, links, the
+// full-text rows, the browse orders and the schema, the times of writing
+// aside. `previews`: with the categories' previews and orders, and those
+// noted to be built.
+inline std::string publishedTablesText(AppDatabase& db, bool previews = true) {
+  return rowsText(
+      db,
+      {
+          "SELECT rowid, * FROM local_channels ORDER BY rowid",
+          "SELECT * FROM local_categories ORDER BY id",
+          "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
+          "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
+          "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
+          "SELECT * FROM local_browse_title_state ORDER BY type, scope",
+          "SELECT * FROM local_browse_category_previews WHERE ?1 ORDER BY 1, 2, 3, 4",
+          "SELECT * FROM local_browse_category_order WHERE ?1 ORDER BY 1, 2, 3",
+          "SELECT count(*) FROM local_browse_dirty_titles",
+          "SELECT count(*) FROM local_browse_dirty_categories WHERE ?1",
+          "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
+          "'sqlite_stat%' ORDER BY name",
+      },
+      previews ? 1 : 0);
+}
+
 // Every row of `local_channels` with a search name has exactly one full-text
 // row with its rowid, id and name; no named full-text row lacks its item, and
 // no full-text row outlives a deleted item.

@@ -439,22 +439,7 @@ TEST_F(SyncWriterTest, FailuresLeaveTheCatalogueAsItWasAndNothingAttached) {
 
 // Everything a publication writes or derives, the times of writing aside.
 std::string dump(AppDatabase& db) {
-  return test::rowsText(
-             db,
-             {
-                 "SELECT rowid, * FROM local_channels ORDER BY rowid",
-                 "SELECT * FROM local_categories ORDER BY id",
-                 "SELECT rowid, * FROM local_channel_categories ORDER BY rowid",
-                 "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
-                 "SELECT * FROM local_browse_titles ORDER BY type, scope, group_key",
-                 "SELECT * FROM local_browse_title_state ORDER BY type, scope",
-                 "SELECT * FROM local_browse_category_previews ORDER BY 1, 2, 3, 4",
-                 "SELECT * FROM local_browse_category_order ORDER BY 1, 2, 3",
-                 "SELECT count(*) FROM local_browse_dirty_titles",
-                 "SELECT count(*) FROM local_browse_dirty_categories",
-                 "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
-                 "'sqlite_stat%' ORDER BY name",
-             }) +
+  return test::publishedTablesText(db) +
          // Matches and their ranks.
          test::fullTextMatchesText(db, {"title*", "quoted", "\"title 12\"", "ti*", "title 3*"});
 }
