@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -11,6 +12,7 @@
 #include "base/io/path_not_found_exception.h"
 #include "data/local/app_database.h"
 #include "data/local/catalogue_side_build.h"
+#include "data/local/database_pragmas.h"
 #include "data/local/db/connection_memory.h"
 #include "data/local/db/database.h"
 #include "data/local/db/scoped_transaction.h"
@@ -36,13 +38,27 @@ constexpr const char* kTempTables[] = {
     "category_id)) WITHOUT ROWID",
     "CREATE TEMP TABLE IF NOT EXISTS _local_sync_hidden_categories(run_id TEXT NOT NULL, "
     "category_id TEXT NOT NULL, PRIMARY KEY(run_id, category_id)) WITHOUT ROWID",
-    "CREATE TEMP TABLE IF NOT EXISTS _local_sync_changed_channels(run_id TEXT NOT NULL, type TEXT "
-    "NOT NULL, source_local_ref TEXT NOT NULL, PRIMARY KEY(run_id,type,source_local_ref)) WITHOUT "
-    "ROWID",
-    "CREATE TEMP TABLE IF NOT EXISTS _local_sync_resolved_links(run_id TEXT NOT NULL, channel_id "
-    "TEXT NOT NULL, category_id TEXT NOT NULL, PRIMARY KEY(run_id,channel_id,category_id)) "
-    "WITHOUT ROWID",
 };
+
+// What the reconciliation derives (the changed items' keys, the links
+// resolved to stored ids), by name and definition.
+constexpr std::pair<const char*, const char*> kDerivedTables[] = {
+    {"_local_sync_changed_channels",
+     "(run_id TEXT NOT NULL, type TEXT NOT NULL, source_local_ref TEXT NOT NULL, PRIMARY "
+     "KEY(run_id,type,source_local_ref)) WITHOUT ROWID"},
+    {"_local_sync_resolved_links",
+     "(run_id TEXT NOT NULL, channel_id TEXT NOT NULL, category_id TEXT NOT NULL, PRIMARY "
+     "KEY(run_id,channel_id,category_id)) WITHOUT ROWID"},
+};
+
+void createDerivedTables(db::Connection& c, const std::string& schema) {
+  for (const auto& [name, definition] : kDerivedTables) {
+    c.execute("CREATE TABLE IF NOT EXISTS " + schema + "." + name + definition);
+  }
+}
+
+// The page cache of the work file (`attachWorkFile`), in KiB.
+constexpr int64_t kWorkFileCacheKib = 8192;
 
 std::string stagedChannelsTableSql() {
   return "CREATE TEMP TABLE IF NOT EXISTS _local_sync_channels(" +
@@ -64,7 +80,7 @@ void deleteStagedRows(db::Connection& c, const std::string& runId) {
 
 void detachCatalogueScratch(db::Connection& c) {
   c.clearStatementCache();
-  for (const char* schema : {"sync_derived", "sync_scratch"}) {
+  for (const char* schema : {"sync_derived", "sync_work", "sync_scratch"}) {
     try {
       c.execute(std::string("DETACH DATABASE ") + schema);
     } catch (...) {
@@ -109,16 +125,59 @@ bool scratchHasItems(db::Connection& c) {
               .empty();
 }
 
+// Whether the attached scratch file re-syncs a source that has stored items.
+bool isResync(db::Connection& c, const std::string& sourceId) {
+  return scratchHasItems(c) &&
+         !c.select("SELECT 1 FROM main.local_channels WHERE source_id = ? LIMIT 1",
+                   db::args(sourceId))
+              .empty();
+}
+
 // A scratch file staged for a first load comes without the indexes of its
 // items that a re-sync's steps look them up by: built now should the source
 // have stored items after all.
-void ensureResyncIndexes(db::Connection& c, const std::string& sourceId) {
-  if (!scratchHasItems(c) ||
-      c.select("SELECT 1 FROM main.local_channels WHERE source_id = ? LIMIT 1", db::args(sourceId))
-          .empty()) {
-    return;
+void ensureResyncIndexes(db::Connection& c, bool resync) {
+  if (resync) c.executeScript(CatalogueScratchFile::resyncIndexesSql("sync_scratch"));
+}
+
+void removeWorkFile(const std::string& path) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal"}) std::filesystem::remove(path + suffix, ec);
+}
+
+// A re-sync keeps its work tables (every staged item paired with its stored
+// one, the resolved links) in a file of its own beside the scratch file,
+// attached as "sync_work" and read and written through a small page cache:
+// in the connection's in-memory temporary database they took more than
+// 100 MiB at 500,000 items, resident until the publication's end. The file
+// is made anew for each publication and removed after it (after a kill, with
+// the scratch file's folder); it is never published. Should it fail to
+// attach, the work tables stay in the temporary database.
+//
+// The file takes the database's page size and a page cache of
+// kWorkFileCacheKib; it needs no syncs nor mapping, and its rollback journal
+// is kept in memory: only pages the file had before a transaction go there,
+// next to none in a file that starts empty.
+void attachWorkFile(db::Connection& c, const std::string& path) {
+  removeWorkFile(path);
+  try {
+    c.execute("ATTACH DATABASE ? AS sync_work", db::args(path));
+    c.executeScript("PRAGMA sync_work.page_size = " + std::to_string(kDatabasePageSize));
+    c.select("PRAGMA sync_work.journal_mode = MEMORY");
+    c.executeScript("PRAGMA sync_work.synchronous = OFF");
+    c.executeScript("PRAGMA sync_work.cache_size = -" + std::to_string(kWorkFileCacheKib));
+    c.select("PRAGMA sync_work.mmap_size = 0");
+    createDerivedTables(c, "sync_work");
+  } catch (const std::exception& e) {
+    qCWarning(lcDb).noquote() << QString::fromStdString(
+        std::string("[publishScratch] work file not attached: ") + e.what());
+    c.clearStatementCache();
+    try {
+      c.execute("DETACH DATABASE sync_work");
+    } catch (...) {
+    }
+    removeWorkFile(path);
   }
-  c.executeScript(CatalogueScratchFile::resyncIndexesSql("sync_scratch"));
 }
 
 // The time a step after the reconciliation took, for the debug log.
@@ -210,6 +269,7 @@ QCoro::Task<void> LocalCatalogueSyncWriter::begin() {
     }
     c.execute(stagedChannelsTableSql());
     for (const char* sql : kTempTables) c.execute(sql);
+    createDerivedTables(c, "temp");
     const db::SqlArgs source = db::args(sourceId);
     c.execute(
         "DELETE FROM _local_sync_hidden_categories WHERE run_id IN (SELECT run_id FROM "
@@ -263,7 +323,9 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
         releaseWorkMemory(c, mappedLimit);
         throw;
       }
-      ensureResyncIndexes(c, sourceId_);
+      const bool resync = isResync(c, sourceId_);
+      ensureResyncIndexes(c, resync);
+      if (resync) attachWorkFile(c, path + "-work");
       startSideBuild(c, path);
       // The writer's work tells the progress until the file is detached
       // again: the reconciliation's, the publication callback's and the commit's.
@@ -327,7 +389,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     const std::string key = sourceId_;  // the input run key of a scratch file
     tables_ = stagingTables();
     try {
-      auto finish = [this, key, mappedLimit](db::Connection& c) {
+      auto finish = [this, key, mappedLimit, workPath = path + "-work"](db::Connection& c) {
         const db::WorkProgress::Watch watch(c, progress_);  // to its end, then none
         const auto started = std::chrono::steady_clock::now();
         struct LogOnReturn {
@@ -342,6 +404,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
           error = std::current_exception();
         }
         detachCatalogueScratch(c);
+        removeWorkFile(workPath);
         sideBuild_.reset();
         releaseWorkMemory(c, mappedLimit);
         if (error) std::rethrow_exception(error);

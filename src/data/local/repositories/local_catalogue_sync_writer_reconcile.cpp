@@ -193,8 +193,9 @@ class StoredRowids {
 // be written and, for a live item, its place among the live items. Read
 // instead of the wide staged rows by the later steps. An item of this source
 // is paired through `StoredRowids`, one of another source through the index.
-std::string fillStagedItems(const std::string& stagedItemsTable) {
-  return "INSERT OR IGNORE INTO _local_sync_staged_items(parser_id,type,source_local_ref,"
+std::string fillStagedItems(const std::string& work, const std::string& stagedItemsTable) {
+  return "INSERT OR IGNORE INTO " + work +
+         "._local_sync_staged_items(parser_id,type,source_local_ref,"
          "stored_rowid,stored_id,stored_order,other_source,changed,live_category_order,"
          "live_wire_order) SELECT s.parser_id,s.type,s.source_local_ref,c.rowid,c.id,"
          "c.source_order,s.source_id IS NOT ?1,(c.id IS NULL OR " +
@@ -237,7 +238,7 @@ LiveKey liveKeyAt(const db::Statement& read, int column) {
           read.columnIsNull(column + 2) ? std::nullopt : std::optional(read.columnInt(column + 2))};
 }
 
-StagedSummary summarizeStaged(db::Connection& c) {
+StagedSummary summarizeStaged(db::Connection& c, const std::string& work) {
   StagedSummary out;
   struct Tally {
     std::string type;
@@ -248,7 +249,8 @@ StagedSummary summarizeStaged(db::Connection& c) {
   std::vector<int64_t> changedRowids;  // of the stored items changed items pair with
   db::Statement read = c.prepareUncached(
       "SELECT type,changed,other_source,live_category_order,live_wire_order,stored_order,"
-      "stored_rowid FROM _local_sync_staged_items ORDER BY parser_id");
+      "stored_rowid FROM " +
+      work + "._local_sync_staged_items ORDER BY parser_id");
   while (read.step()) {
     const std::string_view type = read.columnText(0);
     auto it =
@@ -285,11 +287,11 @@ StagedSummary summarizeStaged(db::Connection& c) {
   return out;
 }
 
-std::vector<LiveKey> readLiveKeys(db::Connection& c) {
+std::vector<LiveKey> readLiveKeys(db::Connection& c, const std::string& work) {
   std::vector<LiveKey> live;
-  db::Statement read = c.prepareUncached(
-      "SELECT live_category_order,live_wire_order,stored_order FROM _local_sync_staged_items "
-      "WHERE type = 'live' ORDER BY parser_id");
+  db::Statement read =
+      c.prepareUncached("SELECT live_category_order,live_wire_order,stored_order FROM " + work +
+                        "._local_sync_staged_items WHERE type = 'live' ORDER BY parser_id");
   while (read.step()) live.push_back(liveKeyAt(read, 0));
   return live;
 }
@@ -309,18 +311,38 @@ bool liveOrderDiffersFromStored(std::vector<LiveKey> live) {
 
 constexpr const char* kWorkTables[] = {"_local_sync_staged_items", "_local_sync_ranked"};
 
-void createWorkTables(db::Connection& c) {
-  for (const char* t : kWorkTables) c.execute(std::string("DROP TABLE IF EXISTS temp.") + t);
-  c.execute(
-      "CREATE TEMP TABLE _local_sync_staged_items(parser_id TEXT PRIMARY KEY, type TEXT NOT NULL, "
-      "source_local_ref TEXT NOT NULL, stored_rowid INTEGER, stored_id TEXT, stored_order "
-      "INTEGER, other_source INTEGER NOT NULL, changed INTEGER NOT NULL, live_category_order "
-      "INTEGER, live_wire_order INTEGER) WITHOUT ROWID");
-  c.execute(kPublicationRankingTableSql);
+// Where the work tables go: the file a re-sync's publication attached as
+// "sync_work" (beside its scratch file, with the changed keys' and resolved
+// links' tables), else the connection's temporary database.
+std::string workSchemaOf(db::Connection& c) {
+  return c.select("SELECT 1 FROM pragma_database_list WHERE name = 'sync_work'").empty()
+             ? "temp"
+             : "sync_work";
 }
 
-void dropWorkTables(db::Connection& c) {
+// The ranking's table (kPublicationRankingTableSql) in `work`.
+std::string rankingTableIn(const std::string& work) {
+  constexpr std::string_view temp = "CREATE TEMP TABLE ";
+  static_assert(std::string_view(kPublicationRankingTableSql).starts_with(temp));
+  return "CREATE TABLE " + work + "." +
+         std::string(std::string_view(kPublicationRankingTableSql).substr(temp.size()));
+}
+
+// In `work`; a table left in the temporary database by an earlier
+// reconciliation goes, so that the ranking's unqualified name finds the new
+// one.
+void createWorkTables(db::Connection& c, const std::string& work) {
   for (const char* t : kWorkTables) c.execute(std::string("DROP TABLE IF EXISTS temp.") + t);
+  c.execute("CREATE TABLE " + work +
+            "._local_sync_staged_items(parser_id TEXT PRIMARY KEY, type TEXT NOT NULL, "
+            "source_local_ref TEXT NOT NULL, stored_rowid INTEGER, stored_id TEXT, stored_order "
+            "INTEGER, other_source INTEGER NOT NULL, changed INTEGER NOT NULL, live_category_order "
+            "INTEGER, live_wire_order INTEGER) WITHOUT ROWID");
+  c.execute(rankingTableIn(work));
+}
+
+void dropWorkTables(db::Connection& c, const std::string& work) {
+  for (const char* t : kWorkTables) c.execute("DROP TABLE IF EXISTS " + work + "." + t);
 }
 
 // The links of the source's items, or more: when the source holds most
@@ -371,7 +393,8 @@ struct Reconciliation {
   const std::string& stagedItemsTable;       // the table of the staged items
   const std::string& stagedCategoriesTable;  // the table of the staged categories
   const std::string& stagedLinksTable;       // the table of the staged links
-  std::map<std::string, int64_t> stored;     // the source's stored items per type
+  const std::string& work;  // the schema of the work tables ("temp" or an attached file)
+  std::map<std::string, int64_t> stored;  // the source's stored items per type
   bool firstLoad = false;
   StagedSummary summary;
   std::vector<std::string> guarded;
@@ -396,6 +419,9 @@ struct Reconciliation {
   PublicationOrder order = PublicationOrder::ranked;       // how new items take their orders
   db::WorkProgress* progress = nullptr;                    // told the slices of the loops
 
+  // A work table by its name in `work`.
+  std::string table(const char* name) const { return work + "." + name; }
+
   bool isGuarded(const std::string& type) const {
     return std::find(guarded.begin(), guarded.end(), type) != guarded.end();
   }
@@ -412,12 +438,12 @@ void pairStagedItems(Reconciliation& r) {
   if (!r.firstLoad) {
     {
       StoredRowids storedRowids(c, r.sourceId);
-      c.prepareUncached(fillStagedItems(r.stagedItemsTable))
+      c.prepareUncached(fillStagedItems(r.work, r.stagedItemsTable))
           .bindText(1, r.sourceId)
           .bindText(2, r.runId)
           .run();
     }
-    r.summary = summarizeStaged(c);
+    r.summary = summarizeStaged(c, r.work);
   }
 }
 
@@ -460,10 +486,11 @@ bool rewritesMostRows(const Reconciliation& r) {
 void captureChangedItems(Reconciliation& r, bool supportsUpdateFrom) {
   db::Connection& c = r.c;
   r.updateByRowid = !r.firstLoad && supportsUpdateFrom && !r.summary.changedPairsShared;
-  c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(r.runId));
+  c.execute("DELETE FROM " + r.table("_local_sync_changed_channels") + " WHERE run_id = ?",
+            db::args(r.runId));
   if (r.firstLoad) {
     writePublicationRanking(c, r.stagedItemsTable, r.runId, r.order);
-    r.captured = scalarOf(c, "SELECT COUNT(*) FROM _local_sync_ranked");
+    r.captured = scalarOf(c, "SELECT COUNT(*) FROM " + r.table("_local_sync_ranked"));
   } else if (r.summary.changed > 0) {
     if (r.updateByRowid && !r.summary.otherSource && r.summary.added == 0) {
       // Each changed item names a stored item of its own, so the count is
@@ -474,10 +501,11 @@ void captureChangedItems(Reconciliation& r, bool supportsUpdateFrom) {
       r.changedKeysListed = !rewritesMostRows(r);
     }
     if (r.changedKeysListed) {
-      r.captured = c.execute(
-          "INSERT OR IGNORE INTO _local_sync_changed_channels(run_id,type,source_local_ref) "
-          "SELECT ?,type,source_local_ref FROM _local_sync_staged_items WHERE changed",
-          db::args(r.runId));
+      r.captured = c.execute("INSERT OR IGNORE INTO " + r.table("_local_sync_changed_channels") +
+                                 "(run_id,type,source_local_ref) SELECT ?,type,source_local_ref "
+                                 "FROM " +
+                                 r.table("_local_sync_staged_items") + " WHERE changed",
+                             db::args(r.runId));
     }
     if (r.captured > 0 && (!r.updateByRowid || r.summary.added > 0)) {
       writePublicationRanking(c, r.stagedItemsTable, r.runId, r.order);
@@ -521,11 +549,12 @@ bool suspendBrowseNotesForBulkWrite(Reconciliation& r) {
 // The last key (`key`: a column of the paired items) of each slice of
 // kChangedItemsPerStatement changed items that `filter` selects, in key order
 // (the last slice may be shorter).
-std::vector<db::SqlValue> changedSliceEnds(db::Connection& c, const std::string& key,
-                                           const std::string& filter) {
+std::vector<db::SqlValue> changedSliceEnds(db::Connection& c, const std::string& work,
+                                           const std::string& key, const std::string& filter) {
   std::vector<db::SqlValue> ends;
-  db::Statement read = c.prepareUncached("SELECT " + key + " FROM _local_sync_staged_items WHERE " +
-                                         filter + " ORDER BY " + key);
+  db::Statement read =
+      c.prepareUncached("SELECT " + key + " FROM " + work + "._local_sync_staged_items WHERE " +
+                        filter + " ORDER BY " + key);
   int64_t n = 0;
   db::SqlValue last;
   while (read.step()) {
@@ -544,7 +573,7 @@ std::vector<db::SqlValue> changedSliceEnds(db::Connection& c, const std::string&
 // fail): one statement over every changed item would copy most of the table.
 void runPerSlice(Reconciliation& r, const std::string& key, const std::string& filter,
                  const std::function<std::string(const std::string& range)>& sql) {
-  const std::vector<db::SqlValue> ends = changedSliceEnds(r.c, key, filter);
+  const std::vector<db::SqlValue> ends = changedSliceEnds(r.c, r.work, key, filter);
   for (size_t i = 0; i < ends.size(); ++i) {
     if (i == 0) {
       r.c.execute(sql(" AND m." + key + " <= ?2"), db::args(r.runId, ends[i]));
@@ -602,19 +631,18 @@ constexpr const char* kNow = "(SELECT CAST(strftime('%s','now') AS INTEGER))";
 void updatePairedItems(Reconciliation& r) {
   const std::string staged = columnNameList(kStagedChannelColumns, "s.");
   const char* paired = "changed AND stored_rowid IS NOT NULL";
-  r.c.execute(std::string("CREATE INDEX temp._local_sync_staged_by_rowid ON "
-                          "_local_sync_staged_items(stored_rowid) WHERE ") +
-              paired);
+  r.c.execute("CREATE INDEX " + r.table("_local_sync_staged_by_rowid") +
+              " ON _local_sync_staged_items(stored_rowid) WHERE " + paired);
   runPerSlice(r, "stored_rowid", paired, [&](const std::string& range) {
     return "UPDATE OR FAIL local_channels SET " + changedItemAssignments("u", kNow) +
-           " FROM (SELECT m.stored_rowid," + staged +
-           ",s.content_hash FROM _local_sync_staged_items m CROSS JOIN " + r.stagedItemsTable +
+           " FROM (SELECT m.stored_rowid," + staged + ",s.content_hash FROM " +
+           r.table("_local_sync_staged_items") + " m CROSS JOIN " + r.stagedItemsTable +
            " s ON s.run_id = ?1 AND s.parser_id = m.parser_id WHERE m.changed AND m.stored_rowid "
            "IS NOT NULL" +
            range + ") AS u WHERE local_channels.rowid = u.stored_rowid AND (" +
            channelChangedPredicate("u", "local_channels") + ")";
   });
-  r.c.execute("DROP INDEX temp._local_sync_staged_by_rowid");
+  r.c.execute("DROP INDEX " + r.table("_local_sync_staged_by_rowid"));
 }
 
 // Upsert the new and changed items in publication order. A stored item
@@ -633,13 +661,13 @@ void upsertChangedItems(Reconciliation& r) {
   // order); their rank is looked up. A first load's items take their row
   // ids in that order, which the side build relies on.
   const std::string from =
-      r.firstLoad ? " FROM " + r.stagedItemsTable +
-                        " s CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE "
-                        "s.run_id = ?1 ORDER BY s.parser_id"
-                  : " FROM _local_sync_staged_items m CROSS JOIN " + r.stagedItemsTable +
-                        " s ON s.run_id = ?1 AND s.parser_id = m.parser_id CROSS JOIN "
-                        "_local_sync_ranked r ON r.parser_id = m.parser_id WHERE m.changed" +
-                        (byRowid ? " AND m.stored_rowid IS NULL" : "");
+      r.firstLoad
+          ? " FROM " + r.stagedItemsTable + " s CROSS JOIN " + r.table("_local_sync_ranked") +
+                " r ON r.parser_id = s.parser_id WHERE s.run_id = ?1 ORDER BY s.parser_id"
+          : " FROM " + r.table("_local_sync_staged_items") + " m CROSS JOIN " + r.stagedItemsTable +
+                " s ON s.run_id = ?1 AND s.parser_id = m.parser_id CROSS JOIN " +
+                r.table("_local_sync_ranked") + " r ON r.parser_id = m.parser_id WHERE m.changed" +
+                (byRowid ? " AND m.stored_rowid IS NULL" : "");
   auto upsert = [&](const std::string& range) {
     return "INSERT INTO local_channels(id," + columnNameList(kStagedChannelColumns) +
            ",created_at,updated_at,content_hash) SELECT s.parser_id," + stagedValues + "," + kNow +
@@ -666,16 +694,16 @@ void orderLiveItems(Reconciliation& r, bool supportsUpdateFrom) {
   bool liveOrderDiffers = false;
   if (!r.firstLoad) {
     if (r.captured > 0) {
-      c.execute(
-          "UPDATE _local_sync_staged_items SET (stored_rowid,stored_id,stored_order) = (SELECT "
-          "c.rowid,c.id,c.source_order FROM local_channels c WHERE c.source_id = ? AND c.type = "
-          "_local_sync_staged_items.type AND c.source_local_ref = "
-          "_local_sync_staged_items.source_local_ref) WHERE stored_rowid IS NULL",
-          db::args(r.sourceId));
+      c.execute("UPDATE " + r.table("_local_sync_staged_items") +
+                    " AS m SET (stored_rowid,stored_id,stored_order) = (SELECT c.rowid,c.id,"
+                    "c.source_order FROM local_channels c WHERE c.source_id = ? AND c.type = "
+                    "m.type AND c.source_local_ref = m.source_local_ref) WHERE stored_rowid IS "
+                    "NULL",
+                db::args(r.sourceId));
     }
     // Stored orders change only for the items just written.
-    liveOrderDiffers =
-        liveOrderDiffersFromStored(r.captured > 0 ? readLiveKeys(c) : std::move(r.summary.live));
+    liveOrderDiffers = liveOrderDiffersFromStored(r.captured > 0 ? readLiveKeys(c, r.work)
+                                                                 : std::move(r.summary.live));
   }
   if (!liveOrderDiffers) return;
   const std::string ranked =
@@ -717,15 +745,15 @@ void upsertCategories(Reconciliation& r) {
 // are, after the categories (`replaceCategoriesAndFirstLinks`).
 void resolveLinks(Reconciliation& r) {
   db::Connection& c = r.c;
-  c.execute("DELETE FROM _local_sync_resolved_links WHERE run_id = ?", db::args(r.runId));
+  c.execute("DELETE FROM " + r.table("_local_sync_resolved_links") + " WHERE run_id = ?",
+            db::args(r.runId));
   if (r.firstLoad) return;
-  c.execute(
-      "INSERT OR IGNORE INTO _local_sync_resolved_links(run_id,channel_id,category_id) "
-      "SELECT l.run_id,m.stored_id,l.category_id FROM " +
-          r.stagedLinksTable +
-          " l JOIN _local_sync_staged_items m ON m.parser_id = l.parser_channel_id WHERE "
-          "l.run_id = ? AND m.stored_id IS NOT NULL",
-      db::args(r.runId));
+  c.execute("INSERT OR IGNORE INTO " + r.table("_local_sync_resolved_links") +
+                "(run_id,channel_id,category_id) SELECT l.run_id,m.stored_id,l.category_id FROM " +
+                r.stagedLinksTable + " l JOIN " + r.table("_local_sync_staged_items") +
+                " m ON m.parser_id = l.parser_channel_id WHERE l.run_id = ? AND m.stored_id IS "
+                "NOT NULL",
+            db::args(r.runId));
 }
 
 // The resolved links go in first; then stale links of unguarded items (also
@@ -738,20 +766,22 @@ void replaceStaleLinks(Reconciliation& r) {
   db::Connection& c = r.c;
   c.execute(
       "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
-      "channel_id,category_id FROM _local_sync_resolved_links WHERE run_id = ?",
+      "channel_id,category_id FROM " +
+          r.table("_local_sync_resolved_links") + " WHERE run_id = ?",
       db::args(r.runId));
   bool staleLinksPossible = true;
   if (r.guarded.empty() && !r.summary.otherSource) {
     const int64_t resolved = scalarOf(
-        c, "SELECT COUNT(*) FROM _local_sync_resolved_links WHERE run_id = ?", db::args(r.runId));
+        c, "SELECT COUNT(*) FROM " + r.table("_local_sync_resolved_links") + " WHERE run_id = ?",
+        db::args(r.runId));
     staleLinksPossible = linksOfSourceAtMost(c, r.sourceId, r.stored) != resolved;
   }
   if (staleLinksPossible) {
     c.execute(
         "DELETE FROM local_channel_categories WHERE channel_id IN (SELECT id FROM "
         "local_channels WHERE source_id = ? " +
-            r.guard +
-            ") AND NOT EXISTS (SELECT 1 FROM _local_sync_resolved_links l WHERE l.run_id = ? "
+            r.guard + ") AND NOT EXISTS (SELECT 1 FROM " + r.table("_local_sync_resolved_links") +
+            " l WHERE l.run_id = ? "
             "AND l.channel_id = local_channel_categories.channel_id AND l.category_id = "
             "local_channel_categories.category_id)",
         r.guardArgs);
@@ -762,23 +792,21 @@ void replaceStaleLinks(Reconciliation& r) {
 void deleteUnlistedItems(Reconciliation& r) {
   if (r.unlistedTypes.empty() || r.firstLoad) return;
   db::Connection& c = r.c;
-  c.execute(
-      "CREATE TEMP TABLE IF NOT EXISTS _deleted_channel_rowids(rowid INTEGER PRIMARY KEY) "
-      "WITHOUT ROWID");
-  c.execute("DELETE FROM _deleted_channel_rowids");
+  const std::string deleted = r.table("_deleted_channel_rowids");
+  c.execute("CREATE TABLE IF NOT EXISTS " + deleted + "(rowid INTEGER PRIMARY KEY) WITHOUT ROWID");
+  c.execute("DELETE FROM " + deleted);
   if (!r.summary.otherSource) {
     // Every staged item of the source is paired with its stored row by now
     // (the new ones since the upsert): an item whose row id no staged item
     // holds is unlisted.
     for (const std::string& type : r.unlistedTypes) {
-      c.execute(
-          "INSERT INTO _deleted_channel_rowids(rowid) SELECT rowid FROM local_channels WHERE "
-          "source_id = ? AND type = ? AND rowid NOT IN (SELECT stored_rowid FROM "
-          "_local_sync_staged_items WHERE stored_rowid IS NOT NULL)",
-          db::args(r.sourceId, type));
+      c.execute("INSERT INTO " + deleted +
+                    "(rowid) SELECT rowid FROM local_channels WHERE source_id = ? AND type = ? "
+                    "AND rowid NOT IN (SELECT stored_rowid FROM " +
+                    r.table("_local_sync_staged_items") + " WHERE stored_rowid IS NOT NULL)",
+                db::args(r.sourceId, type));
     }
-    c.execute(
-        "DELETE FROM local_channels WHERE rowid IN (SELECT rowid FROM _deleted_channel_rowids)");
+    c.execute("DELETE FROM local_channels WHERE rowid IN (SELECT rowid FROM " + deleted + ")");
     return;
   }
   const std::string notStaged = " WHERE source_id = ? AND type = ? AND NOT EXISTS (SELECT 1 FROM " +
@@ -787,9 +815,8 @@ void deleteUnlistedItems(Reconciliation& r) {
                                 "s.source_local_ref = local_channels.source_local_ref)";
   for (const std::string& type : r.unlistedTypes) {
     const db::SqlArgs typeArgs = db::args(r.sourceId, type, r.runId);
-    c.execute(
-        "INSERT INTO _deleted_channel_rowids(rowid) SELECT rowid FROM local_channels" + notStaged,
-        typeArgs);
+    c.execute("INSERT INTO " + deleted + "(rowid) SELECT rowid FROM local_channels" + notStaged,
+              typeArgs);
     c.execute("DELETE FROM local_channels" + notStaged, typeArgs);
   }
 }
@@ -841,9 +868,9 @@ void finishFullText(Reconciliation& r) {
   SchemaMigrations::createFts5Triggers(c);
   // The changed keys and resolved links serve this reconciliation only;
   // emptied whole, which frees their pages instead of visiting every row.
-  c.execute("DELETE FROM _local_sync_changed_channels");
-  c.execute("DELETE FROM _local_sync_resolved_links");
-  dropWorkTables(c);
+  c.execute("DELETE FROM " + r.table("_local_sync_changed_channels"));
+  c.execute("DELETE FROM " + r.table("_local_sync_resolved_links"));
+  dropWorkTables(c, r.work);
 }
 
 // Full-text rows of the deleted and captured items; triggers back.
@@ -889,20 +916,23 @@ void refreshReconciledFullText(Reconciliation& r) {
     }
   } else if (r.deletionNeeded) {
     if (!r.unlistedTypes.empty()) {
-      c.execute(
-          "DELETE FROM local_channels_fts WHERE rowid IN (SELECT rowid FROM "
-          "_deleted_channel_rowids)");
+      c.execute("DELETE FROM local_channels_fts WHERE rowid IN (SELECT rowid FROM " +
+                r.table("_deleted_channel_rowids") + ")");
     }
     c.execute(
         "DELETE FROM local_channels_fts WHERE rowid IN (SELECT c.rowid FROM local_channels c "
-        "JOIN _local_sync_changed_channels d ON d.run_id = ? AND d.type = c.type AND "
-        "d.source_local_ref = c.source_local_ref WHERE c.source_id = ?)",
+        "JOIN " +
+            r.table("_local_sync_changed_channels") +
+            " d ON d.run_id = ? AND d.type = c.type AND "
+            "d.source_local_ref = c.source_local_ref WHERE c.source_id = ?)",
         db::args(r.runId, r.sourceId));
     c.execute(
         "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT "
-        "c.rowid,c.id,c.search_name FROM local_channels c JOIN _local_sync_changed_channels d "
-        "ON d.run_id = ? AND d.type = c.type AND d.source_local_ref = c.source_local_ref WHERE "
-        "c.source_id = ? AND c.search_name IS NOT NULL ORDER BY c.rowid",
+        "c.rowid,c.id,c.search_name FROM local_channels c JOIN " +
+            r.table("_local_sync_changed_channels") +
+            " d "
+            "ON d.run_id = ? AND d.type = c.type AND d.source_local_ref = c.source_local_ref WHERE "
+            "c.source_id = ? AND c.search_name IS NOT NULL ORDER BY c.rowid",
         db::args(r.runId, r.sourceId));
   }
   if (bulkFullText) {
@@ -935,8 +965,10 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
   if (!c.inTransaction()) throw StateError("the reconciliation needs an open transaction");
   StepTimer timer(sourceId, progress_);
   {
-    createWorkTables(c);
-    Reconciliation r{c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable};
+    const std::string work = workSchemaOf(c);
+    createWorkTables(c, work);
+    Reconciliation r{
+        c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable, work};
     r.progress = progress_;
     if (tables_.channels == scratchTables().channels) r.side = sideBuild_.get();
     r.sideWaitLimit = sideBuildWaitLimit_;

@@ -38,7 +38,9 @@ struct SyncWriterTest : ::testing::Test {
   }
   int64_t scalar(const std::string& sql) { return await(db->select(sql))[0][0].asInt(); }
   bool attached() {
-    return scalar("SELECT count(*) FROM pragma_database_list WHERE name = 'sync_scratch'") > 0;
+    return scalar(
+               "SELECT count(*) FROM pragma_database_list WHERE name IN ('sync_scratch', "
+               "'sync_work')") > 0;
   }
   // Everything the publication may touch, as text.
   std::string snapshot() {
@@ -145,6 +147,36 @@ TEST_F(SyncWriterTest, ChangedAndRemovedItemsKeepTheFullTextIndexInStep) {
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_local_ref IN ('l2','f2')"), 0);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories WHERE channel_id = 'pl1'"), 1);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), 2);  // the series link went
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+}
+
+// Seen from inside the publication's transaction: a first load keeps its
+// work tables in the connection's temporary database, a re-sync in a file
+// beside the scratch file, which is gone once the publication ends.
+TEST_F(SyncWriterTest, AResyncKeepsItsWorkTablesInAFileOfItsOwnUntilItsEnd) {
+  std::vector<std::string> seen;
+  auto look = [&]() -> QCoro::Task<void> {
+    seen.push_back(co_await db->write([](db::Connection& c) {
+      const db::ResultSet file =
+          c.select("SELECT file FROM pragma_database_list WHERE name = 'sync_work'");
+      if (file.empty()) return std::string("none");
+      const db::ResultSet tables = c.select(
+          "SELECT group_concat(name) FROM (SELECT name FROM sync_work.sqlite_master WHERE type "
+          "= 'table' ORDER BY name)");
+      return std::filesystem::path(file[0][0].asText()).filename().string() + ": " +
+             tables[0][0].asText();
+    }));
+  };
+  writeMixedScratch(scratchPath("a.sqlite"), true);
+  publish(scratchPath("a.sqlite"), {}, look);
+  writeMixedScratch(scratchPath("b.sqlite"), true, "Renamed");
+  publish(scratchPath("b.sqlite"), {}, look);
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{
+                "none", "b.sqlite-work: _local_sync_changed_channels,_local_sync_resolved_links"}));
+  EXPECT_FALSE(std::filesystem::exists(scratchPath("b.sqlite") + "-work"));
+  EXPECT_FALSE(attached());
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE search_name LIKE 'Renamed%'"), 2);
   EXPECT_TRUE(test::ftsMatchesRows(*db));
 }
 
@@ -433,6 +465,7 @@ TEST_F(SyncWriterTest, FailuresLeaveTheCatalogueAsItWasAndNothingAttached) {
   };
   EXPECT_THROW(publish(scratchPath("live.sqlite"), {}, failing), std::runtime_error);
   EXPECT_FALSE(attached());
+  EXPECT_FALSE(std::filesystem::exists(scratchPath("live.sqlite") + "-work"));
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(test::triggerCount(*db), 3);
 }
