@@ -208,12 +208,20 @@ struct Application {
   state::ProviderSubscription liveDescriptors;
   int64_t liveChannelsShown = 0;
   int64_t refreshes = 0;
+  QTimer forgetCalls;
 
   Application() {
     TokenStorage::resetForTesting();
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
                              std::make_shared<InMemorySecureStorage>(), nullptr});
     server = test::startStandinBackend(test::standinTestOptions("secret"));
+    // The stand-in serves from this process and keeps every request, body
+    // and all, for its `calls()`, which the benchmark never reads: the TMDB
+    // resolve after a sync (a request per thousand films, 25 MiB at these
+    // sizes) would count as the application's memory.
+    forgetCalls.setInterval(250);
+    QObject::connect(&forgetCalls, &QTimer::timeout, [this] { server->clearCalls(); });
+    forgetCalls.start();
     const auto account = test::registerAccount(server->baseUrl(), "bench@example.com");
     standin::insertProfile(server->db(), account.userId, {{"id", kProfile}, {"name", "B"}}, 1);
     test::await(TokenStorage::saveTokens(account.accessToken, account.refreshToken));
@@ -246,6 +254,7 @@ struct Application {
         true);
   }
   ~Application() {
+    forgetCalls.stop();
     liveCategories = {};
     liveDescriptors = {};
     test::await(container->dispose());
