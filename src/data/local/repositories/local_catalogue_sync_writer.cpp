@@ -133,13 +133,6 @@ bool isResync(db::Connection& c, const std::string& sourceId) {
               .empty();
 }
 
-// A scratch file staged for a first load comes without the indexes of its
-// items that a re-sync's steps look them up by: built now should the source
-// have stored items after all.
-void ensureResyncIndexes(db::Connection& c, bool resync) {
-  if (resync) c.executeScript(CatalogueScratchFile::resyncIndexesSql("sync_scratch"));
-}
-
 void removeWorkFile(const std::string& path) {
   std::error_code ec;
   for (const char* suffix : {"", "-journal"}) std::filesystem::remove(path + suffix, ec);
@@ -323,9 +316,13 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
         releaseWorkMemory(c, mappedLimit);
         throw;
       }
-      const bool resync = isResync(c, sourceId_);
-      ensureResyncIndexes(c, resync);
-      if (resync) attachWorkFile(c, path + "-work");
+      if (isResync(c, sourceId_)) {
+        // A scratch file staged for a first load comes without the indexes
+        // of its items that a re-sync's steps look them up by: built now
+        // should the source have stored items after all.
+        c.executeScript(CatalogueScratchFile::resyncIndexesSql("sync_scratch"));
+        attachWorkFile(c, path + "-work");
+      }
       startSideBuild(c, path);
       // The writer's work tells the progress until the file is detached
       // again: the reconciliation's, the publication callback's and the commit's.
