@@ -29,7 +29,9 @@ class WorkProgress;
 //
 // Use: build, `begin()`, let the stager write the file, `publishScratch()`,
 // and always `cleanup()`. Called on the database's thread. Every statement
-// runs on the writer connection, which owns the TEMP work tables.
+// runs on the writer connection, which owns the TEMP work tables; a
+// re-sync's reconciliation keeps its own in a file attached as "sync_work"
+// beside the scratch file, from the attach to the detach.
 class LocalCatalogueSyncWriter {
  public:
   // Runs inside the publication transaction after the reconciliation; its
