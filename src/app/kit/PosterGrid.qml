@@ -106,14 +106,18 @@ GridView {
     onWidthChanged: root.releaseRowBelow()
     onColumnsChanged: root.cards.columns = root.columns
     Component.onCompleted: root.cards.columns = root.columns
+    // While the view lays out an appended page it moves its content before
+    // it grows it: measured at once, the end would seem as near as before
+    // the page came and ask for the page after. The end is measured once
+    // the layout that moved or grew the view is done.
     onContentYChanged: {
         if (Math.abs(root.contentY - root.heldBackY) >= 0.5) root.releaseRowBelow()
-        root.checkEnd()
+        Qt.callLater(root.checkEnd)
     }
-    onContentHeightChanged: root.checkEnd()
+    onContentHeightChanged: Qt.callLater(root.checkEnd)
     onHeightChanged: {
         root.releaseRowBelow()
-        root.checkEnd()
+        Qt.callLater(root.checkEnd)
     }
     function checkEnd() {
         const remaining = Math.max(0, root.contentHeight + root.originY - root.height - root.contentY)
