@@ -26,6 +26,7 @@
 #include "app/startup_sequence.h"
 #include "app/sync/boot_sync_gate_model.h"
 #include "backend/standin_titles.h"
+#include "core/player/player_controls.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
@@ -152,6 +153,38 @@ class AppWalk : public BackendTest {
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &up);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  // The shown player holds the keys: its own focus, or its error view's.
+  // Its route comes a turn or two before it; a Back meanwhile is the page's
+  // or the player layer's.
+  bool playerHasKeys() const {
+    QQuickItem* entry = visible("persistentPlayerEntry");
+    QQuickItem* focused = window->activeFocusItem();
+    return entry && focused && entry->isAncestorOf(focused);
+  }
+  // Back, each while the player holds the keys, until the player is gone:
+  // the controls (which a live start, a zap or a stream that does not play
+  // bring up and keep) go first, then the player.
+  void closePlayer() {
+    bool closeSent = false;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+          if (location() != "/player") return true;
+          if (!playerHasKeys()) return false;
+          QQuickItem* root = visible("playerRootFocus");
+          auto* controls = root && root->parentItem()
+                               ? root->parentItem()->property("controls").value<PlayerControls*>()
+                               : nullptr;
+          if (controls && controls->visible()) {
+            tap(Qt::Key_Escape);
+          } else if (!closeSent) {
+            tap(Qt::Key_Escape);
+            closeSent = true;
+          }
+          return location() != "/player";
+        },
+        std::chrono::seconds(10)))
+        << "close sent " << closeSent << ", focus " << focusedName().toStdString();
   }
   // Draws a frame (layouts placed).
   void frame() { drawFrame(window); }

@@ -109,9 +109,11 @@ TEST_F(TitlePageWalk, AFilmOpensTheTabbedPlayControlResumesAndTheTvPageGoesHome)
   EXPECT_EQ(request->integer("resumeSeconds"), 3725);
 
   // Back leaves the full-screen player (it is in front of the page and takes
-  // the first back) for the deep-linked first page; back there goes home
-  // rather than nowhere.
-  tap(Qt::Key_Escape);
+  // the backs) for the deep-linked first page; back there goes home rather
+  // than nowhere. The stand-in film does not play: once the player gives up
+  // its controls stay up, and take a back of their own.
+  closePlayer();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(at(link, 10s));
   ASSERT_EQ(content()->router()->depth(), 1);
   ASSERT_TRUE(focusOn("detailPlayButton", 20s));

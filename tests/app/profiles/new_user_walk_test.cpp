@@ -19,7 +19,6 @@
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/live_tab_model.h"
 #include "core/player/mpv_video_item.h"
-#include "core/player/player_controls.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/unified_player.h"
 #include "providers/home_layout_cells.h"
@@ -110,28 +109,6 @@ class NewUserWalk : public test::AppWalk {
     const auto& channels = screen.liveChannels();
     return screen.liveChannelIndex() < channels.size() ? channels[screen.liveChannelIndex()].id
                                                        : std::string();
-  }
-  // Back until the player is gone: the controls (which a live start or a zap
-  // may bring up) go first, then the player.
-  void closePlayer() {
-    bool closeSent = false;
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-          if (location() != "/player") return true;
-          QQuickItem* root = visible("playerRootFocus");
-          auto* controls = root && root->parentItem()
-                               ? root->parentItem()->property("controls").value<PlayerControls*>()
-                               : nullptr;
-          if (controls && controls->visible()) {
-            tap(Qt::Key_Escape);
-          } else if (!closeSent && root && root->hasActiveFocus()) {
-            tap(Qt::Key_Escape);
-            closeSent = true;
-          }
-          return location() != "/player";
-        },
-        10s))
-        << "close sent " << closeSent << ", focus " << focusedName().toStdString();
   }
   // Waits for the player to draw a decoded frame of `channelId`: once the
   // player holding the keys plays that channel's address, its video view
