@@ -12,6 +12,7 @@
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/live_tab_model.h"
 #include "backend/routes.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage.h"
 #include "providers/category_page_cells.h"
 #include "providers/favorites_cells.h"
@@ -286,6 +287,14 @@ class LiveTabViews : public ::testing::Test {
         })));
     // The guide mode's grid reads its programmes from an empty database.
     overrides.push_back(test::appDatabaseIn(dir.path()));
+    // No backend here: the live home finds no profile at once. Asked of the
+    // backend's address, nobody answers, and the request's retry fails in
+    // the next test, where it marks that test's backend unreachable.
+    overrides.push_back(
+        currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
+          throw StateError("No profile selected");
+          co_return Profile{};
+        }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void TearDown() override {
@@ -652,6 +661,10 @@ class LiveFavoritesReorder : public test::BackendTest {
     }));
   }
   void TearDown() override {
+    // The favourites' reload after a saved order ends here: against the
+    // stopped stand-in it would fail, and its retry would land in the next
+    // test, where it marks that test's backend unreachable.
+    (void)processEventsUntil([&] { return !container->read(favoritesListProvider).isLoading(); });
     feedOwner.reset();
     tab.reset();
     test::await(container->dispose());
@@ -701,7 +714,8 @@ TEST_F(LiveFavoritesReorder, LeavingReorderSendsTheNewOrderByFavoriteIds) {
   feed.moveReorderRow(2, 0);
   EXPECT_EQ(feed.reorderRows().front().toMap().value("channelId").toString(), "C");
   tab->setReordering(false);
-  ASSERT_TRUE(processEventsUntil([&] { return !reorderBodies().empty(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return !reorderBodies().empty(); }))
+      << errors.join(", ").toStdString();
   const auto body = nlohmann::json::parse(reorderBodies().front());
   ASSERT_TRUE(body.contains("favorite_ids")) << body.dump();
   // The stand-in keeps the new order: C, A, B by their references.
