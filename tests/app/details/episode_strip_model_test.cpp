@@ -72,11 +72,15 @@ class EpisodeStrip : public ::testing::Test {
   void SetUp() override {
     AppLocalizations::instance().setLocale({"en", ""});
     store = std::make_shared<InMemoryKeyValueStore>();
+    // The storage is the process's: an earlier test's active profile would
+    // point the setting's read at that profile's copy.
+    TokenStorage::resetForTesting();
     TokenStorage::configure({store, std::make_shared<InMemorySecureStorage>(), nullptr});
   }
   void TearDown() override {
     strip.reset();
     if (container) test::await(container->dispose());
+    TokenStorage::resetForTesting();
   }
   void make(const Fixture& f) {
     std::vector<state::ProviderOverride> o;
