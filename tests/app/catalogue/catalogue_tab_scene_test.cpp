@@ -114,6 +114,15 @@ TEST_F(CatalogueTabScene, PullingEitherBodyPastItsTopRefreshes) {
   show(false);
   QSignalSpy refreshed(tab.get(), &CatalogueTabModel::refreshed);
   const auto pull = [&](double by) {
+    // Each pull starts from a body at rest: the spring back of the short
+    // pull before it takes its time, and a press during it starts from
+    // wherever the spring has got to.
+    QQuickItem* pulled =
+        scene->find(tab->browseMode() ? "catalogueBrowsePull" : "catalogueRowsPull");
+    ASSERT_TRUE(pulled);
+    auto* body = pulled->property("view").value<QQuickItem*>();
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(processEventsUntil([&] { return !body->property("moving").toBool(); }));
     const QPointF from(640, 420);
     scene->drag(from, from + QPointF(0, by), 24);
     scene->settle();
