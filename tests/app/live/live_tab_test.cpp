@@ -292,7 +292,7 @@ class LiveTabViews : public ::testing::Test {
     // the next test, where it marks that test's backend unreachable.
     overrides.push_back(
         currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
-          throw StateError("No profile selected");
+          throw StateError("No profile available");
           co_return Profile{};
         }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
