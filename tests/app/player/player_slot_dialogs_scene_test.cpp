@@ -10,6 +10,7 @@
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/stream_concurrency_service.h"
+#include "runtime/http/http_exception.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/backend_fixture.h"
 #include "support/player_layer_scene.h"
@@ -29,10 +30,17 @@ class PlayerSlotDialogsScene : public test::BackendTest {
     signUp("viewer@example.com");
     AppLocalizations::instance().setLocale({"en", ""});
     StreamConcurrencyDependencies deps;
-    deps.post = [this](std::string path, nlohmann::json body) {
+    // The service's last release waits for its turn and may run after this
+    // test (the player's close and the service's end send it without
+    // waiting): it then finds the test gone and fails, as against a backend
+    // out of reach, rather than calling into the ended test.
+    const std::weak_ptr<bool> alive = alive_;
+    deps.post = [this, alive](std::string path, nlohmann::json body) {
+      if (alive.expired()) throw http::HttpException(http::HttpErrorKind::connectionError, "ended");
       return api().post(std::move(path), std::move(body));
     };
-    deps.del = [this](std::string path, nlohmann::json body) {
+    deps.del = [this, alive](std::string path, nlohmann::json body) {
+      if (alive.expired()) throw http::HttpException(http::HttpErrorKind::connectionError, "ended");
       return api().del(std::move(path), std::move(body));
     };
     deps.clock = &clock;
@@ -46,6 +54,7 @@ class PlayerSlotDialogsScene : public test::BackendTest {
     presentation.discard();
     scene.reset();
     slotService->dispose();
+    alive_.reset();
     BackendTest::TearDown();
   }
 
@@ -80,6 +89,7 @@ class PlayerSlotDialogsScene : public test::BackendTest {
     return test::processEventsUntil([&] { return presentation.player() == nullptr; }, 5s);
   }
 
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   FakeClock clock;
   tools::XtreamPanel busy{[] {
     tools::XtreamPanelOptions o;
