@@ -79,8 +79,8 @@ void deleteStagedRows(db::Connection& c, const std::string& runId) {
 }
 
 void detachCatalogueScratch(db::Connection& c) {
-  c.clearStatementCache();
-  for (const char* schema : {"sync_derived", "sync_work", "sync_scratch"}) {
+  CatalogueSideBuild::detachFrom(c);
+  for (const char* schema : {"sync_work", "sync_scratch"}) {
     try {
       c.execute(std::string("DETACH DATABASE ") + schema);
     } catch (...) {
@@ -222,10 +222,7 @@ void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::stri
   try {
     // Attached while still empty, before the build writes it: the writer
     // reads it only once the build has ended.
-    c.execute("ATTACH DATABASE ? AS sync_derived", db::args(sidePath));
-    // Read through the page cache: mapped, every page copied would stay
-    // resident with the publication's own.
-    c.executeScript("PRAGMA sync_derived.mmap_size = 0");
+    CatalogueSideBuild::attachTo(c, sidePath);
     sideBuild_ =
         std::make_unique<CatalogueSideBuild>(scratchPath, sidePath, sourceId_, sourceId_, order_);
   } catch (const std::exception& e) {
@@ -233,11 +230,7 @@ void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::stri
     qCWarning(lcDb).noquote() << QString::fromStdString(
         std::string("[publishScratch] side build not started: ") + e.what());
     sideBuild_.reset();
-    c.clearStatementCache();
-    try {
-      c.execute("DETACH DATABASE sync_derived");
-    } catch (...) {
-    }
+    CatalogueSideBuild::detachFrom(c);
     std::filesystem::remove(sidePath, ec);
   }
 }

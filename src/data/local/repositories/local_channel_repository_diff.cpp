@@ -836,10 +836,8 @@ LocalChannelRepository::startFirstLoadSideBuild(std::shared_ptr<const M3uCatalog
     side->waitLimit = options.waitLimit;
     try {
       // Attached while still empty, before the build writes it: the writer
-      // reads it only once the build has ended. Read through the page cache:
-      // mapped, every page copied would stay resident with the write's own.
-      c.execute("ATTACH DATABASE ? AS sync_derived", db::args(path));
-      c.executeScript("PRAGMA sync_derived.mmap_size = 0");
+      // reads it only once the build has ended.
+      CatalogueSideBuild::attachTo(c, path);
       side->build = std::make_unique<CatalogueSideBuild>(
           [catalogue](db::Connection& feed) { feedSideBuild(feed, *catalogue); }, path,
           catalogue->sourceId());
@@ -847,11 +845,7 @@ LocalChannelRepository::startFirstLoadSideBuild(std::shared_ptr<const M3uCatalog
       qWarning().noquote() << QString::fromStdString(
           std::string("[diffApply] side build not started: ") + e.what());
       side->build.reset();
-      c.clearStatementCache();
-      try {
-        c.execute("DETACH DATABASE sync_derived");
-      } catch (...) {
-      }
+      CatalogueSideBuild::detachFrom(c);
       std::filesystem::remove(path, ec);
       return nullptr;
     }
@@ -909,11 +903,7 @@ QCoro::Task<void> LocalChannelRepository::endFirstLoadSideBuild(
     std::shared_ptr<FirstLoadSideBuild> side) {
   if (!side) co_return;
   auto job = [side = std::move(side)](db::Connection& c) mutable {
-    c.clearStatementCache();
-    try {
-      c.execute("DETACH DATABASE sync_derived");
-    } catch (...) {
-    }
+    CatalogueSideBuild::detachFrom(c);
     side.reset();  // stops the build, removes its file
   };
   auto task = db_.write(std::move(job));

@@ -561,7 +561,11 @@ TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
     tookSide = writer.tookSideBuild();
     return std::make_pair(std::move(db), error);
   };
-  auto sideFileLeft = [&] { return std::filesystem::exists(scratch + "-derived"); };
+  // The build's file and that of its full-text table.
+  auto sideFileLeft = [&] {
+    return std::filesystem::exists(scratch + "-derived") ||
+           std::filesystem::exists(scratch + "-derived-fts");
+  };
 
   bool tookSide = true;
   test::LocalDbFixture inPlaceFixture;
