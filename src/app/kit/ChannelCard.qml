@@ -124,41 +124,29 @@ FocusScope {
         }
     }
 
-    // The shadow outside TV mode, offset from the artwork at the card's origin.
-    Rectangle {
-        visible: !card.cards.tv
-        x: -2
-        y: 3
-        width: art.width + 4
-        height: art.height + 4
-        radius: 14
-        color: ChannelCardLook.shadow
-    }
-
-    Rectangle {
+    // The artwork's box: its shadow, background, scrim, rating pill and
+    // placeholder glyph are drawn by the chrome, the picture between them.
+    ChannelCardChrome {
         id: art
         objectName: "channelCardArtwork"
         width: card.width
         height: card.cards.cardStyle === ChannelCardsModel.Plain
                 || card.cards.cardStyle === ChannelCardsModel.Poster ? card.width * 1.5 : card.width * 9 / 16
-        radius: 12
-        color: Theme.card
-        clip: true
+        shadow: !card.cards.tv
+        scrimHeight: card.cards.cardStyle === ChannelCardsModel.Large && card.styledSize
+                     ? card.styledSize.imageHeight * 0.8 : 60
+        showRating: card.showRating
+        ratingText: card.ratingText
+        ratingBottom: card.ratingBottom
+        hasArtwork: card.artworkUrl.length > 0
+        artworkStatus: image.status
 
-        Text {
-            objectName: "channelCardPlaceholder"
-            anchors.centerIn: parent
-            visible: image.status !== Image.Ready
-            text: card.artworkUrl.length === 0 ? Glyphs.tvMinimal
-                 : image.status === Image.Error ? Glyphs.imageOff : Glyphs.clapperboard
-            font.pixelSize: 28
-            color: ChannelCardLook.placeholder
-            textFormat: Text.PlainText
-            font.family: Theme.iconFamily
-        }
         Image {
             id: image
+            // Under the chrome's scrim and pill.
+            z: -1
             anchors.fill: parent
+            clip: true
             source: card.artworkSource
             sourceSize.width: card.artworkUrl.length > 0
                 ? NetworkImages.decodeWidth(card.width, card.cards.devicePixelRatio, card.decodeCap)
@@ -166,53 +154,6 @@ FocusScope {
             fillMode: card.coverArtwork ? Image.PreserveAspectCrop : Image.PreserveAspectFit
             asynchronous: true
             cache: false
-        }
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: card.cards.cardStyle === ChannelCardsModel.Large && card.styledSize
-                    ? card.styledSize.imageHeight * 0.8 : 60
-            gradient: Gradient {
-                GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: ChannelCardLook.scrim }
-            }
-        }
-
-        Rectangle {
-            objectName: "channelCardRating"
-            visible: card.showRating
-            x: 6
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: card.ratingBottom
-            width: ratingStar.implicitWidth + 3 + ratingText.implicitWidth + 10
-            height: Math.max(ratingStar.implicitHeight, ratingText.implicitHeight) + 4
-            radius: 8
-            color: ChannelCardLook.ratingBackground
-            border.color: ChannelCardLook.ratingBorder
-            border.width: 1
-            Text {
-                id: ratingStar
-                x: 5
-                anchors.verticalCenter: parent.verticalCenter
-                text: Glyphs.star
-                font.pixelSize: 14
-                color: "#FBBF24"
-                textFormat: Text.PlainText
-                font.family: Theme.iconFamily
-            }
-            Text {
-                id: ratingText
-                objectName: "channelCardRatingText"
-                anchors.left: ratingStar.right
-                anchors.leftMargin: 3
-                anchors.verticalCenter: parent.verticalCenter
-                text: card.ratingText
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 11
-                font.weight: Font.Bold
-            }
         }
 
         // The marks few items carry, the source chip, the large card's texts
@@ -223,6 +164,7 @@ FocusScope {
                 Item {
                     width: art.width
                     height: art.height
+                    clip: true
                     Item {
                         anchors.fill: parent
                         Rectangle {
