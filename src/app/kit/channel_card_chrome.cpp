@@ -68,9 +68,8 @@ TextLine layOut(const QString& text, const QFont& font) {
   QTextLine line = layout->createLine();
   if (line.isValid()) line.setPosition(QPointF(0, 0));
   layout->endLayout();
-  const QSizeF size = line.isValid() ? QSizeF(std::ceil(line.naturalTextWidth()),
-                                              std::ceil(line.height()))
-                                     : QSizeF();
+  const QSizeF size =
+      line.isValid() ? QSizeF(line.naturalTextWidth(), std::ceil(line.height())) : QSizeF();
   return {std::move(layout), size};
 }
 
@@ -472,7 +471,8 @@ QSGNode* ChannelCardChrome::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) 
   if (!glyph.isEmpty()) {
     const QSizeF size = textSize(glyph, iconFont(kGlyphPixels), kGlyphFontKey);
     const QRectF at(std::round((width() - size.width()) / 2),
-                    std::round((height() - size.height()) / 2), size.width(), size.height());
+                    std::round((height() - size.height()) / 2), std::ceil(size.width()),
+                    size.height());
     pieces.push_back({keyOf("glyph", size, dpr, glyph), at, [glyph](QPainter& p) {
                         const TextLine line = layOut(glyph, iconFont(kGlyphPixels));
                         p.setPen(ChannelCardLook::placeholder());
@@ -490,9 +490,11 @@ QSGNode* ChannelCardChrome::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) 
                       }});
   }
   if (showRating_) {
-    const QRectF pill = ratingRect();
+    // The pill's box grows to whole pixels, as a Rectangle's does.
+    const QRectF layout = ratingRect();
+    const QRectF pill(layout.topLeft(), aligned(QRectF(QPointF(), layout.size())).size());
     const QString text = ratingText_;
-    const QSizeF size = pill.size();
+    const QSizeF size = layout.size();
     pieces.push_back({keyOf("rating", size, dpr, text), pill, [size, text](QPainter& p) {
                         const QRectF box(QPointF(), size);
                         paintRoundedRect(p, aligned(box), kRatingRadius,

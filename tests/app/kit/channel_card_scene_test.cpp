@@ -7,6 +7,9 @@
 #include <QQuickWindow>
 
 #include "app/kit/channel_cards_model.h"
+#include "app/kit/kit_glyphs.h"
+#include "runtime/theme/bundled_fonts.h"
+#include "runtime/theme/theme.h"
 #include "base/async/clock.h"
 #include "providers/favorites_cells.h"
 #include "providers/source_status_cells.h"
@@ -279,6 +282,108 @@ TEST_F(PosterCardGrid, AnAppendedPageShowsWhatIsInSightAndMakesTheRestAfter) {
     EXPECT_EQ(scene->focusedName(), QStringLiteral("gridCard-%1").arg(c.held - 1 + columns));
     EXPECT_TRUE(
         test::processEventsUntil([&] { return grid->property("displayMarginEnd").toInt() == 0; }));
+  }
+}
+
+// The chrome draws a card's fixed parts where the card's QML pieces lay:
+// the rating pill as wide and high as the star and the rating's texts with
+// their padding, the placeholder glyph the picture's state asks for, the
+// background in the theme's card colour with the scrim darkening its foot,
+// the pill over it, and the shadow below the card outside TV mode only.
+TEST(ChannelCardChrome, DrawsTheCardsFixedPartsWhereItsPiecesLay) {
+  // As the application does before its first view: texts take the bundled face.
+  loadBundledFonts();
+  test::QmlEngine engine;
+  const QByteArray qml = QByteArrayLiteral(R"(
+      import QtQuick
+      import Ombrix.Runtime
+      import Ombrix.Kit
+      Rectangle {
+          property alias rating: value.text
+          property alias chrome: chrome
+          readonly property size pill: Qt.size(star.implicitWidth + 3 + value.implicitWidth + 10,
+              Math.max(star.implicitHeight, value.implicitHeight) + 4)
+          color: "#ff00ff"
+          Text {
+              id: star
+              visible: false
+              text: Glyphs.star
+              font.pixelSize: 14
+              font.family: Theme.iconFamily
+          }
+          Text {
+              id: value
+              visible: false
+              font.pixelSize: 11
+              font.weight: Font.Bold
+          }
+          ChannelCardChrome {
+              id: chrome
+              objectName: "chrome"
+              x: 40; y: 30; width: 170; height: 255
+              showRating: true
+              ratingText: value.text
+              ratingBottom: 6
+          }
+      })");
+  test::QuickScene scene(engine, qml,
+                         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/x.qml")),
+                         300, 340);
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  QObject* chrome = scene.find("chrome");
+  ASSERT_TRUE(chrome);
+
+  for (const char* rating : {"7.5", "7,5", "10.0", "0.1"}) {
+    SCOPED_TRACE(rating);
+    scene.root()->setProperty("rating", QString::fromLatin1(rating));
+    const QSizeF pill = scene.root()->property("pill").toSizeF();
+    const QRectF at = chrome->property("ratingRect").toRectF();
+    EXPECT_DOUBLE_EQ(at.width(), pill.width());
+    EXPECT_DOUBLE_EQ(at.height(), pill.height());
+    EXPECT_DOUBLE_EQ(at.x(), 6);
+    EXPECT_DOUBLE_EQ(at.bottom(), 255 - 6);
+  }
+
+  struct Glyph {
+    bool hasArtwork;
+    int status;  // Image.status: Null, Ready, Loading, Error
+    QString glyph;
+  };
+  for (const Glyph& g : {Glyph{false, 0, Glyphs().tvMinimal()}, Glyph{true, 2, Glyphs().clapperboard()},
+                         Glyph{true, 3, Glyphs().imageOff()}, Glyph{true, 1, QString()}}) {
+    SCOPED_TRACE(testing::Message() << g.hasArtwork << " " << g.status);
+    chrome->setProperty("hasArtwork", g.hasArtwork);
+    chrome->setProperty("artworkStatus", g.status);
+    EXPECT_EQ(chrome->property("placeholderGlyph").toString(), g.glyph);
+  }
+
+  for (const bool tv : {false, true}) {
+    SCOPED_TRACE(tv ? "TV" : "desktop");
+    chrome->setProperty("shadow", !tv);
+    scene.root()->setProperty("rating", QStringLiteral("7.5"));
+    scene.frame();
+    const QImage shown = scene.window().grabWindow();
+    const QColor card = Theme::instance().card();
+    const QColor middle = shown.pixelColor(40 + 85, 30 + 60);
+    EXPECT_LE(std::abs(middle.red() - card.red()) + std::abs(middle.green() - card.green()) +
+                  std::abs(middle.blue() - card.blue()),
+              6)
+        << middle.name().toStdString() << " against " << card.name().toStdString();
+    const QColor foot = shown.pixelColor(40 + 150, 30 + 252);
+    EXPECT_LT(foot.lightness(), middle.lightness()) << "the scrim darkens the foot";
+    const QRectF pill = chrome->property("ratingRect").toRectF().translated(40, 30);
+    const QColor inPill = shown.pixelColor(pill.right() - 2, pill.center().y() - 4);
+    EXPECT_LT(inPill.lightness(), foot.lightness() + 1) << "the pill lies over the scrim";
+    // Under the card's lower edge, inside the shadow's reach.
+    const QColor under = shown.pixelColor(40 + 85, 30 + 255 + 4);
+    if (tv) {
+      EXPECT_EQ(under, QColor(0xff, 0x00, 0xff));
+    } else {
+      EXPECT_NE(under, QColor(0xff, 0x00, 0xff));
+      EXPECT_LT(under.red(), 0xff);
+    }
+    // No corner pixel of the rounded box is filled.
+    EXPECT_EQ(shown.pixelColor(40, 30), QColor(0xff, 0x00, 0xff));
   }
 }
 
