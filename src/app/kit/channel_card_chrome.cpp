@@ -233,11 +233,12 @@ class ChromeTextures {
 };
 
 // One drawn piece: the texture of `key` (painted by `paint` at the size of
-// `rect`) shown at `rect` in the item.
+// `rect`) shown at `rect` in the item, cut to `clip` unless that is empty.
 struct Piece {
   QString key;
   QRectF rect;
   ChromeTextures::Painter paint;
+  QRectF clip;
 };
 
 // The pieces of one item, one image node each, in drawing order.
@@ -250,10 +251,10 @@ class PiecesNode : public QSGNode {
   PiecesNode(const PiecesNode&) = delete;
   PiecesNode& operator=(const PiecesNode&) = delete;
 
-  void show(QQuickWindow* window, const std::vector<Piece>& pieces, const QRectF& clip, qreal dpr) {
+  void show(QQuickWindow* window, const std::vector<Piece>& pieces, qreal dpr) {
     size_t i = 0;
     for (const Piece& piece : pieces) {
-      const QRectF shown = clip.isEmpty() ? piece.rect : piece.rect.intersected(clip);
+      const QRectF shown = piece.clip.isEmpty() ? piece.rect : piece.rect.intersected(piece.clip);
       if (shown.isEmpty()) continue;
       if (i == slots_.size()) {
         QSGImageNode* node = window->createImageNode();
@@ -299,8 +300,7 @@ class PiecesNode : public QSGNode {
   std::vector<Slot> slots_;
 };
 
-QSGNode* showPieces(QQuickItem* item, QSGNode* old, const std::vector<Piece>& pieces,
-                    const QRectF& clip) {
+QSGNode* showPieces(QQuickItem* item, QSGNode* old, const std::vector<Piece>& pieces) {
   QQuickWindow* window = item->window();
   if (!window || pieces.empty()) {
     delete old;
@@ -308,7 +308,7 @@ QSGNode* showPieces(QQuickItem* item, QSGNode* old, const std::vector<Piece>& pi
   }
   auto* node = static_cast<PiecesNode*>(old);
   if (!node) node = new PiecesNode(ChromeTextures::of(window));
-  node->show(window, pieces, clip, window->effectiveDevicePixelRatio());
+  node->show(window, pieces, window->effectiveDevicePixelRatio());
   if (node->childCount() == 0) {
     delete node;
     return nullptr;
@@ -358,14 +358,17 @@ class ChannelCardChromeUnderlay : public QQuickItem {
                                            ChannelCardLook::shadow());
                         }});
     }
+    // The background grows to whole pixels and is cut to the artwork's box,
+    // as a clipping Rectangle draws it.
     const QColor fill = Theme::instance().card();
     const QSizeF size = box.size();
     pieces.push_back({keyOf("card", size, dpr, fill.name(QColor::HexArgb)), box,
                       [size, fill](QPainter& p) {
                         paintRoundedRect(p, QRectF(QPointF(), size), ChannelCardChrome::kRadius,
                                          fill);
-                      }});
-    return showPieces(this, old, pieces, QRectF());
+                      },
+                      QRectF(0, 0, chrome_->width(), chrome_->height())});
+    return showPieces(this, old, pieces);
   }
 
  private:
@@ -473,11 +476,13 @@ QSGNode* ChannelCardChrome::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) 
     const QRectF at(std::round((width() - size.width()) / 2),
                     std::round((height() - size.height()) / 2), std::ceil(size.width()),
                     size.height());
-    pieces.push_back({keyOf("glyph", size, dpr, glyph), at, [glyph](QPainter& p) {
+    pieces.push_back({keyOf("glyph", size, dpr, glyph), at,
+                      [glyph](QPainter& p) {
                         const TextLine line = layOut(glyph, iconFont(kGlyphPixels));
                         p.setPen(ChannelCardLook::placeholder());
                         line.layout->draw(&p, QPointF(0, 0));
-                      }});
+                      },
+                      box});
   }
   if (scrimHeight_ > 0) {
     const QRectF scrim = aligned(QRectF(0, height() - scrimHeight_, width(), scrimHeight_));
@@ -487,7 +492,8 @@ QSGNode* ChannelCardChrome::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) 
                         gradient.setColorAt(0, Qt::transparent);
                         gradient.setColorAt(1, ChannelCardLook::scrim());
                         p.fillRect(QRectF(QPointF(), size), gradient);
-                      }});
+                      },
+                      box});
   }
   if (showRating_) {
     // The pill's box grows to whole pixels, as a Rectangle's does.
@@ -511,9 +517,10 @@ QSGNode* ChannelCardChrome::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) 
                         ratingLine.layout->draw(
                             &p, QPointF(5 + star.width() + 3,
                                         std::round((size.height() - ratingLine.size.height()) / 2)));
-                      }});
+                      },
+                      box});
   }
-  return showPieces(this, old, pieces, box);
+  return showPieces(this, old, pieces);
 }
 
 }  // namespace ombrix
