@@ -89,8 +89,8 @@ QSizeF textSize(const QString& text, const QFont& font, int fontKey) {
 enum FontKey { kRatingFontKey, kStarFontKey, kGlyphFontKey };
 
 QSizeF starSize() {
-  static const QSizeF size = textSize(lucide::glyph(lucide::star),
-                                      iconFont(ChannelCardChrome::kStarPixels), kStarFontKey);
+  static const QSizeF size =
+      textSize(lucide::glyph(lucide::star), iconFont(ChannelCardChrome::kStarPixels), kStarFontKey);
   return size;
 }
 
@@ -138,8 +138,8 @@ class ChromeTextures {
     auto textures = std::make_shared<ChromeTextures>(window);
     windows.emplace(window, textures);
     QObject::connect(
-        window, &QQuickWindow::sceneGraphInvalidated, window,
-        [window] { forget(window); }, Qt::DirectConnection);
+        window, &QQuickWindow::sceneGraphInvalidated, window, [window] { forget(window); },
+        Qt::DirectConnection);
     QObject::connect(window, &QObject::destroyed, [window] { forget(window); });
     return textures;
   }
@@ -349,8 +349,7 @@ class ChannelCardChromeUnderlay : public QQuickItem {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1;
     std::vector<Piece> pieces;
     if (chrome_->shadow()) {
-      const QRectF shadow =
-          aligned(QRectF(-2, 3, chrome_->width() + 4, chrome_->height() + 4));
+      const QRectF shadow = aligned(QRectF(-2, 3, chrome_->width() + 4, chrome_->height() + 4));
       const QSizeF size = shadow.size();
       pieces.push_back({keyOf("shadow", size, dpr), shadow, [size](QPainter& p) {
                           paintRoundedRect(p, QRectF(QPointF(), size),
@@ -487,7 +486,8 @@ QSGNode* ChannelCardChrome::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) 
   if (scrimHeight_ > 0) {
     const QRectF scrim = aligned(QRectF(0, height() - scrimHeight_, width(), scrimHeight_));
     const QSizeF size = scrim.size();
-    pieces.push_back({keyOf("scrim", size, dpr), scrim, [size](QPainter& p) {
+    pieces.push_back({keyOf("scrim", size, dpr), scrim,
+                      [size](QPainter& p) {
                         QLinearGradient gradient(QPointF(0, 0), QPointF(0, size.height()));
                         gradient.setColorAt(0, Qt::transparent);
                         gradient.setColorAt(1, ChannelCardLook::scrim());
@@ -501,24 +501,23 @@ QSGNode* ChannelCardChrome::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) 
     const QRectF pill(layout.topLeft(), aligned(QRectF(QPointF(), layout.size())).size());
     const QString text = ratingText_;
     const QSizeF size = layout.size();
-    pieces.push_back({keyOf("rating", size, dpr, text), pill, [size, text](QPainter& p) {
-                        const QRectF box(QPointF(), size);
-                        paintRoundedRect(p, aligned(box), kRatingRadius,
-                                         ChannelCardLook::ratingBackground(),
-                                         ChannelCardLook::ratingBorder(), 1);
-                        const QSizeF star = starSize();
-                        const TextLine starLine =
-                            layOut(lucide::glyph(lucide::star), iconFont(kStarPixels));
-                        p.setPen(starColor());
-                        starLine.layout->draw(
-                            &p, QPointF(5, std::round((size.height() - star.height()) / 2)));
-                        const TextLine ratingLine = layOut(text, ratingFont());
-                        p.setPen(Qt::white);
-                        ratingLine.layout->draw(
-                            &p, QPointF(5 + star.width() + 3,
-                                        std::round((size.height() - ratingLine.size.height()) / 2)));
-                      },
-                      box});
+    pieces.push_back(
+        {keyOf("rating", size, dpr, text), pill,
+         [size, text](QPainter& p) {
+           const QRectF box(QPointF(), size);
+           paintRoundedRect(p, aligned(box), kRatingRadius, ChannelCardLook::ratingBackground(),
+                            ChannelCardLook::ratingBorder(), 1);
+           const QSizeF star = starSize();
+           const TextLine starLine = layOut(lucide::glyph(lucide::star), iconFont(kStarPixels));
+           p.setPen(starColor());
+           starLine.layout->draw(&p, QPointF(5, std::round((size.height() - star.height()) / 2)));
+           const TextLine ratingLine = layOut(text, ratingFont());
+           p.setPen(Qt::white);
+           ratingLine.layout->draw(
+               &p, QPointF(5 + star.width() + 3,
+                           std::round((size.height() - ratingLine.size.height()) / 2)));
+         },
+         box});
   }
   return showPieces(this, old, pieces);
 }

@@ -8,11 +8,11 @@
 
 #include "app/kit/channel_cards_model.h"
 #include "app/kit/kit_glyphs.h"
-#include "runtime/theme/bundled_fonts.h"
-#include "runtime/theme/theme.h"
 #include "base/async/clock.h"
 #include "providers/favorites_cells.h"
 #include "providers/source_status_cells.h"
+#include "runtime/theme/bundled_fonts.h"
+#include "runtime/theme/theme.h"
 #include "support/card_cell_overrides.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
@@ -326,9 +326,9 @@ TEST(ChannelCardChrome, DrawsTheCardsFixedPartsWhereItsPiecesLay) {
               ratingBottom: 6
           }
       })");
-  test::QuickScene scene(engine, qml,
-                         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/x.qml")),
-                         300, 340);
+  test::QuickScene scene(
+      engine, qml, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/x.qml")),
+      300, 340);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   QObject* chrome = scene.find("chrome");
   ASSERT_TRUE(chrome);
@@ -349,8 +349,9 @@ TEST(ChannelCardChrome, DrawsTheCardsFixedPartsWhereItsPiecesLay) {
     int status;  // Image.status: Null, Ready, Loading, Error
     QString glyph;
   };
-  for (const Glyph& g : {Glyph{false, 0, Glyphs().tvMinimal()}, Glyph{true, 2, Glyphs().clapperboard()},
-                         Glyph{true, 3, Glyphs().imageOff()}, Glyph{true, 1, QString()}}) {
+  for (const Glyph& g :
+       {Glyph{false, 0, Glyphs().tvMinimal()}, Glyph{true, 2, Glyphs().clapperboard()},
+        Glyph{true, 3, Glyphs().imageOff()}, Glyph{true, 1, QString()}}) {
     SCOPED_TRACE(testing::Message() << g.hasArtwork << " " << g.status);
     chrome->setProperty("hasArtwork", g.hasArtwork);
     chrome->setProperty("artworkStatus", g.status);
