@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGNode>
+#include <QSGRectangleNode>
 #include <QSGTexture>
 #include <QTextLayout>
 
@@ -232,16 +233,21 @@ class ChromeTextures {
   int idle_ = 0;  // entries no node shows
 };
 
-// One drawn piece: the texture of `key` (painted by `paint` at the size of
-// `rect`) shown at `rect` in the item, cut to `clip` unless that is empty.
+// One drawn piece: a plain fill of `solid` at `rect` when that is valid,
+// else the texture of `key` (painted by `paint` at `texture`, or at the
+// size of `rect` when that is empty) whose part `source` (all of it when
+// empty) is shown at `rect`; cut to `clip` unless that is empty.
 struct Piece {
   QString key;
   QRectF rect;
   ChromeTextures::Painter paint;
   QRectF clip;
+  QColor solid;
+  QSizeF texture;
+  QRectF source;
 };
 
-// The pieces of one item, one image node each, in drawing order.
+// The pieces of one item, one node each, in drawing order.
 class PiecesNode : public QSGNode {
  public:
   explicit PiecesNode(std::shared_ptr<ChromeTextures> textures) : textures_(std::move(textures)) {}
@@ -256,49 +262,98 @@ class PiecesNode : public QSGNode {
     for (const Piece& piece : pieces) {
       const QRectF shown = piece.clip.isEmpty() ? piece.rect : piece.rect.intersected(piece.clip);
       if (shown.isEmpty()) continue;
+      const bool solid = piece.solid.isValid();
+      if (i < slots_.size() && slots_[i].solid != solid) dropFrom(i);
       if (i == slots_.size()) {
-        QSGImageNode* node = window->createImageNode();
-        node->setOwnsTexture(false);
-        node->setFiltering(QSGTexture::Linear);
+        QSGNode* node = nullptr;
+        if (solid) {
+          node = window->createRectangleNode();
+        } else {
+          QSGImageNode* image = window->createImageNode();
+          image->setOwnsTexture(false);
+          image->setFiltering(QSGTexture::Linear);
+          node = image;
+        }
         appendChildNode(node);
-        slots_.push_back({node, QString()});
+        slots_.push_back({node, QString(), solid});
       }
       Slot& slot = slots_[i++];
+      if (solid) {
+        auto* rect = static_cast<QSGRectangleNode*>(slot.node);
+        rect->setRect(shown);
+        rect->setColor(piece.solid);
+        continue;
+      }
+      auto* image = static_cast<QSGImageNode*>(slot.node);
+      const QSizeF logical = piece.texture.isEmpty() ? piece.rect.size() : piece.texture;
       if (slot.key != piece.key) {
-        QSGTexture* texture = textures_->acquire(piece.key, piece.rect.size(), dpr, piece.paint);
+        QSGTexture* texture = textures_->acquire(piece.key, logical, dpr, piece.paint);
         if (!slot.key.isEmpty()) textures_->release(slot.key);
         slot.key = texture ? piece.key : QString();
         if (!texture) {
-          --i;
+          dropFrom(--i);
           continue;
         }
-        slot.node->setTexture(texture);
+        image->setTexture(texture);
       }
-      const QSizeF pixels = slot.node->texture()->textureSize();
-      const qreal sx = pixels.width() / piece.rect.width();
-      const qreal sy = pixels.height() / piece.rect.height();
-      slot.node->setRect(shown);
-      slot.node->setSourceRect(QRectF((shown.x() - piece.rect.x()) * sx,
-                                      (shown.y() - piece.rect.y()) * sy, shown.width() * sx,
-                                      shown.height() * sy));
+      const QRectF source = piece.source.isEmpty() ? QRectF(QPointF(), logical) : piece.source;
+      const qreal fx = source.width() / piece.rect.width();
+      const qreal fy = source.height() / piece.rect.height();
+      const QSizeF pixels = image->texture()->textureSize();
+      const qreal px = pixels.width() / logical.width();
+      const qreal py = pixels.height() / logical.height();
+      image->setRect(shown);
+      image->setSourceRect(QRectF((source.x() + (shown.x() - piece.rect.x()) * fx) * px,
+                                  (source.y() + (shown.y() - piece.rect.y()) * fy) * py,
+                                  shown.width() * fx * px, shown.height() * fy * py));
     }
-    while (slots_.size() > i) {
+    dropFrom(i);
+  }
+
+ private:
+  struct Slot {
+    QSGNode* node;
+    QString key;
+    bool solid;
+  };
+  void dropFrom(size_t first) {
+    while (slots_.size() > first) {
       Slot& last = slots_.back();
-      textures_->release(last.key);
+      if (!last.key.isEmpty()) textures_->release(last.key);
       removeChildNode(last.node);
       delete last.node;
       slots_.pop_back();
     }
   }
-
- private:
-  struct Slot {
-    QSGImageNode* node;
-    QString key;
-  };
   std::shared_ptr<ChromeTextures> textures_;
   std::vector<Slot> slots_;
 };
+
+// A rounded rectangle of `box` (whole pixels) in `color`: plain fills for its
+// middle and edges and the four quarters of one circle texture for its
+// corners, so a software renderer fills rather than blends most of it.
+void addRoundedRect(std::vector<Piece>& pieces, const char* kind, const QRectF& box, qreal radius,
+                    const QColor& color, qreal dpr, const QRectF& clip) {
+  const qreal r = std::floor(std::min({radius, box.width() / 2, box.height() / 2}));
+  const QString key = QStringLiteral("%1|r%2@%3|%4")
+                          .arg(QLatin1String(kind))
+                          .arg(r)
+                          .arg(dpr)
+                          .arg(color.name(QColor::HexArgb));
+  const QSizeF circle(2 * r, 2 * r);
+  const auto paint = [circle, color](QPainter& p) {
+    paintRoundedRect(p, QRectF(QPointF(), circle), circle.width() / 2, color);
+  };
+  const qreal x = box.x(), y = box.y(), w = box.width(), h = box.height();
+  pieces.push_back({QString(), QRectF(x, y + r, w, h - 2 * r), {}, clip, color, {}, {}});
+  pieces.push_back({QString(), QRectF(x + r, y, w - 2 * r, r), {}, clip, color, {}, {}});
+  pieces.push_back({QString(), QRectF(x + r, y + h - r, w - 2 * r, r), {}, clip, color, {}, {}});
+  if (r <= 0) return;
+  for (const QPointF corner : {QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1)}) {
+    pieces.push_back({key, QRectF(x + corner.x() * (w - r), y + corner.y() * (h - r), r, r), paint,
+                      clip, QColor(), circle, QRectF(corner.x() * r, corner.y() * r, r, r)});
+  }
+}
 
 QSGNode* showPieces(QQuickItem* item, QSGNode* old, const std::vector<Piece>& pieces) {
   QQuickWindow* window = item->window();
@@ -349,24 +404,14 @@ class ChannelCardChromeUnderlay : public QQuickItem {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1;
     std::vector<Piece> pieces;
     if (chrome_->shadow()) {
-      const QRectF shadow = aligned(QRectF(-2, 3, chrome_->width() + 4, chrome_->height() + 4));
-      const QSizeF size = shadow.size();
-      pieces.push_back({keyOf("shadow", size, dpr), shadow, [size](QPainter& p) {
-                          paintRoundedRect(p, QRectF(QPointF(), size),
-                                           ChannelCardChrome::kShadowRadius,
-                                           ChannelCardLook::shadow());
-                        }});
+      addRoundedRect(pieces, "shadow",
+                     aligned(QRectF(-2, 3, chrome_->width() + 4, chrome_->height() + 4)),
+                     ChannelCardChrome::kShadowRadius, ChannelCardLook::shadow(), dpr, QRectF());
     }
     // The background grows to whole pixels and is cut to the artwork's box,
     // as a clipping Rectangle draws it.
-    const QColor fill = Theme::instance().card();
-    const QSizeF size = box.size();
-    pieces.push_back({keyOf("card", size, dpr, fill.name(QColor::HexArgb)), box,
-                      [size, fill](QPainter& p) {
-                        paintRoundedRect(p, QRectF(QPointF(), size), ChannelCardChrome::kRadius,
-                                         fill);
-                      },
-                      QRectF(0, 0, chrome_->width(), chrome_->height())});
+    addRoundedRect(pieces, "card", box, ChannelCardChrome::kRadius, Theme::instance().card(), dpr,
+                   QRectF(0, 0, chrome_->width(), chrome_->height()));
     return showPieces(this, old, pieces);
   }
 
