@@ -17,7 +17,6 @@
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
 #include "data/local/publication_ranking.h"
-#include "data/local/repositories/catalogue_scratch_file.h"
 #include "data/local/schema_migrations.h"
 
 namespace ombrix {
@@ -44,18 +43,10 @@ struct Cancelled : std::exception {
   const char* what() const noexcept override { return "cancelled"; }
 };
 
-// The file of the full-text table, beside the build's own.
-std::string fullTextPath(const std::string& path) { return path + "-fts"; }
-
 void removeFile(const std::string& path) {
   std::error_code ec;
-  for (const std::string& file : {path, fullTextPath(path)}) {
-    for (const char* suffix : {"", "-journal"}) std::filesystem::remove(file + suffix, ec);
-  }
+  for (const char* suffix : {"", "-journal"}) std::filesystem::remove(path + suffix, ec);
 }
-
-// The schema the build's own connection attaches the full-text file as.
-constexpr const char* kOwnFullTextSchema = "side_fts";
 
 }  // namespace
 
@@ -123,44 +114,6 @@ std::chrono::milliseconds CatalogueSideBuild::waitLimitAfter(
                   std::chrono::duration_cast<std::chrono::milliseconds>(writeSoFar / 2));
 }
 
-void CatalogueSideBuild::attachTo(db::Connection& c, const std::string& path) {
-  // Whatever an earlier run left there is no part of this build.
-  std::error_code ec;
-  for (const char* suffix : {"", "-journal"})
-    std::filesystem::remove(fullTextPath(path) + suffix, ec);
-  c.execute(std::string("ATTACH DATABASE ? AS ") + kSchema, db::args(path));
-  c.executeScript(std::string("PRAGMA ") + kSchema + ".mmap_size = 0");
-  c.execute(std::string("ATTACH DATABASE ? AS ") + kFullTextSchema, db::args(fullTextPath(path)));
-  c.executeScript(std::string("PRAGMA ") + kFullTextSchema + ".mmap_size = 0");
-}
-
-void CatalogueSideBuild::detachFrom(db::Connection& c) {
-  c.clearStatementCache();
-  for (const char* schema : {kFullTextSchema, kSchema}) {
-    try {
-      c.execute(std::string("DETACH DATABASE ") + schema);
-    } catch (...) {
-    }
-  }
-}
-
-bool CatalogueSideBuild::waitForFullTextAtMost(std::chrono::milliseconds limit, db::Connection& c,
-                                               int64_t items) {
-  int64_t built = 0;
-  {
-    std::unique_lock lock(handleMutex_);
-    if (!ended_.wait_for(lock, limit, [this] { return fullTextBuilt_ || finished_; })) {
-      cancelled_ = true;
-      if (handle_ != nullptr) sqlite3_interrupt(handle_);
-      qCInfo(lcDb).noquote() << "[publishScratch] side build not done in time; let go";
-      return false;
-    }
-    if (!fullTextBuilt_) return false;
-    built = fullTextItems_;
-  }
-  return built == items && fullTextFitsInto(c, items);
-}
-
 bool CatalogueSideBuild::waitAtMost(std::chrono::milliseconds limit) {
   {
     std::unique_lock lock(handleMutex_);
@@ -204,48 +157,29 @@ void CatalogueSideBuild::run() {
     // beside the publication's own work, so its page cache and sorts stay
     // small (sorts spill to temporary files).
     applyScratchFilePragmas(*c);
-    // The full-text table in a file of its own, with the same settings: the
-    // writer reads it while this build still writes the browse orders.
-    const std::string fts = kOwnFullTextSchema;
-    c->execute("ATTACH DATABASE ? AS " + fts, db::args(fullTextPath(path_)));
-    c->executeScript("PRAGMA " + fts + ".page_size = " + std::to_string(kDatabasePageSize));
-    c->executeScript("PRAGMA " + fts + ".journal_mode = OFF");
-    c->executeScript("PRAGMA " + fts + ".synchronous = OFF");
-    c->executeScript("PRAGMA " + fts + ".cache_size = -4096");
     if (!feed_) c->execute("ATTACH DATABASE ? AS sync_scratch", db::args(scratchPath_));
     c->executeScript("BEGIN");
     c->executeScript(kFeedTables);
     BrowseTitleOrder::createSchema(*c);
-    // Without triggers, as the writer's bulk write: no notes while the rows
-    // go in. Named without their database, the statements below find the
-    // table in its file.
-    SchemaMigrations::createFts5Table(*c, fts);
+    SchemaMigrations::createFts5(*c);
+    // As the writer's bulk write: no notes while the rows go in.
+    SchemaMigrations::dropFts5Triggers(*c);
     BrowseTitleOrder::suspendNotes(*c);
     throwIfCancelled();
     if (feed_) {
       feed_(*c);
     } else {
-      // The scratch file may bring the items ranked already.
-      const std::string staged = CatalogueScratchFile::kRankingTable;
-      const bool rankedBefore =
-          order_ == PublicationOrder::ranked &&
-          !c->select("SELECT 1 FROM sync_scratch.sqlite_master WHERE type = 'table' AND name = ?",
-                     db::args(staged))
-               .empty();
-      if (!rankedBefore) {
-        c->execute(kPublicationRankingTableSql);
-        writePublicationRanking(*c, "sync_scratch.channels", runId_, order_);
-      }
+      c->execute(kPublicationRankingTableSql);
+      writePublicationRanking(*c, "sync_scratch.channels", runId_, order_);
       c->execute(
           "INSERT INTO local_channels(id,source_id,type,tmdb_id,cleaned_name,search_name,year,"
           "quality,source_poster_url,source_rating,source_order,added_at) SELECT s.parser_id,"
           "s.source_id,s.type,s.tmdb_id,s.cleaned_name,s.search_name,s.year,s.quality,"
           "s.source_poster_url,s.source_rating,r.new_order,s.added_at FROM sync_scratch.channels "
-          "s CROSS JOIN " +
-              (rankedBefore ? "sync_scratch." + staged : std::string("_local_sync_ranked")) +
-              " r ON r.parser_id = s.parser_id WHERE s.run_id = ? ORDER BY s.parser_id",
+          "s CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE s.run_id = ? "
+          "ORDER BY s.parser_id",
           db::args(runId_));
-      if (!rankedBefore) c->execute("DROP TABLE temp._local_sync_ranked");
+      c->execute("DROP TABLE temp._local_sync_ranked");
       throwIfCancelled();
       c->execute(
           "INSERT OR IGNORE INTO local_channel_categories(category_id,channel_id) SELECT "
@@ -259,18 +193,7 @@ void CatalogueSideBuild::run() {
         "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,id,"
         "search_name FROM local_channels WHERE search_name IS NOT NULL ORDER BY rowid");
     SchemaMigrations::setFts5HashSize(*c, SchemaMigrations::kFts5DefaultHashSize);
-    const db::ResultSet counted = c->select("SELECT COUNT(*) FROM main.local_channels");
-    const int64_t items = counted.empty() ? 0 : counted[0][0].asInt();
-    // Nothing writes the full-text file after this commit.
-    c->executeScript("COMMIT");
-    {
-      const std::lock_guard lock(handleMutex_);
-      fullTextBuilt_ = true;
-      fullTextItems_ = items;
-    }
-    ended_.notify_all();
     throwIfCancelled();
-    c->executeScript("BEGIN");
     BrowseTitleOrder::resumeNotesAfterBulkWrite(*c, sourceId_);
     BrowseTitleOrder::refreshStale(*c);
     BrowseTitleOrder::suspendNotes(*c);
@@ -296,23 +219,17 @@ void CatalogueSideBuild::run() {
   ended_.notify_all();
 }
 
-namespace {
-
-// Whether the write inserted `items` items into an empty catalogue under the
-// row ids 1 to `items`.
-bool storedAsNumbered(db::Connection& c, int64_t items) {
+bool CatalogueSideBuild::fitsInto(db::Connection& c, int64_t items) {
   if (items <= 0) return false;
   const db::ResultSet stored = c.select("SELECT COUNT(*), MAX(rowid) FROM main.local_channels");
-  return !stored.empty() && stored[0][0].asInt() == items && !stored[0][1].isNull() &&
-         stored[0][1].asInt() == items;
-}
-
-// Whether each of `tables` has the same definitions in the main database as
-// in `schema`.
-bool definedAlike(db::Connection& c, const std::string& schema,
-                  const std::vector<std::string>& tables) {
-  auto definitions = [&c](const std::string& in, const std::string& table) {
-    const db::ResultSet rs = c.select("SELECT type, name, sql FROM " + in +
+  if (stored.empty() || stored[0][0].asInt() != items || stored[0][1].isNull() ||
+      stored[0][1].asInt() != items) {
+    return false;
+  }
+  const db::ResultSet built = c.select("SELECT COUNT(*) FROM sync_derived.local_channels");
+  if (built.empty() || built[0][0].asInt() != items) return false;
+  auto definitions = [&c](const std::string& schema, const std::string& table) {
+    const db::ResultSet rs = c.select("SELECT type, name, sql FROM " + schema +
                                           ".sqlite_master WHERE tbl_name = ? ORDER BY type, name",
                                       db::args(table));
     std::vector<std::string> out;
@@ -322,41 +239,20 @@ bool definedAlike(db::Connection& c, const std::string& schema,
     }
     return out;
   };
-  for (const std::string& table : tables) {
+  for (const std::string& table : copiedTables()) {
     const std::vector<std::string> main = definitions("main", table);
-    if (main.empty() || main != definitions(schema, table)) return false;
+    if (main.empty() || main != definitions("sync_derived", table)) return false;
   }
   return true;
 }
 
-}  // namespace
-
-bool CatalogueSideBuild::fullTextFitsInto(db::Connection& c, int64_t items) {
-  return storedAsNumbered(c, items) && definedAlike(c, kFullTextSchema, fullTextTables());
-}
-
-bool CatalogueSideBuild::fitsInto(db::Connection& c, int64_t items) {
-  if (!storedAsNumbered(c, items)) return false;
-  const db::ResultSet built =
-      c.select(std::string("SELECT COUNT(*) FROM ") + kSchema + ".local_channels");
-  if (built.empty() || built[0][0].asInt() != items) return false;
-  std::vector<std::string> browse;
-  for (const std::string& table : copiedTables()) {
-    const auto& fullText = fullTextTables();
-    if (std::find(fullText.begin(), fullText.end(), table) == fullText.end()) {
-      browse.push_back(table);
-    }
-  }
-  return definedAlike(c, kFullTextSchema, fullTextTables()) && definedAlike(c, kSchema, browse);
-}
-
 namespace {
 
-// Replaces the table's rows by the side build's in `schema` (an empty table
-// takes them page by page, in key order, without sorting).
-void copyFromSide(db::Connection& c, const std::string& schema, const std::string& table) {
+// Replaces the table's rows by the side build's (an empty table takes them
+// page by page, in key order, without sorting).
+void copyFromSide(db::Connection& c, const std::string& table) {
   c.execute("DELETE FROM main." + table);
-  c.execute("INSERT INTO main." + table + " SELECT * FROM " + schema + "." + table);
+  c.execute("INSERT INTO main." + table + " SELECT * FROM sync_derived." + table);
 }
 
 }  // namespace
@@ -364,7 +260,7 @@ void copyFromSide(db::Connection& c, const std::string& schema, const std::strin
 bool CatalogueSideBuild::copyFullTextInto(db::Connection& c, const std::string& sourceId) {
   c.execute("DROP TABLE main.local_channels_fts");
   SchemaMigrations::createFts5Table(c);
-  for (const std::string& table : fullTextTables()) copyFromSide(c, kFullTextSchema, table);
+  for (const std::string& table : fullTextTables()) copyFromSide(c, table);
   const db::ResultSet last = c.select(
       "SELECT rowid, id, search_name FROM main.local_channels WHERE search_name GLOB "
       "'*[a-z0-9]*' ORDER BY rowid DESC LIMIT 1");
@@ -397,7 +293,7 @@ void CatalogueSideBuild::copyBrowseOrdersInto(db::Connection& c) {
   const auto& fullText = fullTextTables();
   for (const std::string& table : copiedTables()) {
     if (std::find(fullText.begin(), fullText.end(), table) != fullText.end()) continue;
-    copyFromSide(c, kSchema, table);
+    copyFromSide(c, table);
   }
   BrowseTitleOrder::createSchema(c);
 }

@@ -77,27 +77,6 @@ class CatalogueSideBuild {
   CatalogueSideBuild(const CatalogueSideBuild&) = delete;
   CatalogueSideBuild& operator=(const CatalogueSideBuild&) = delete;
 
-  // The schemas the writer attaches the build's files as (`attachTo`): the
-  // items, links and browse orders, and the full-text table in a file of its
-  // own, which the writer may copy in while the browse orders are still
-  // being built (`waitForFullTextAtMost`).
-  static constexpr const char* kSchema = "sync_derived";
-  static constexpr const char* kFullTextSchema = "sync_derived_fts";
-  // Attaches the build's files at `path` (empty still, before the build
-  // writes them) to the writer's connection, read through the page cache:
-  // mapped, every page copied would stay resident with the write's own.
-  static void attachTo(db::Connection& c, const std::string& path);
-  // Detaches them again, best effort.
-  static void detachFrom(db::Connection& c);
-
-  // Waits at most `limit` for the full-text table, which the build finishes
-  // and commits before the browse orders. True when its file holds it
-  // complete for `items` items (as `fitsInto` tells of the whole file); the
-  // writer may then copy it (`copyFullTextInto`) and must not read the
-  // other file before `waitAtMost` is true. A build not that far by then is
-  // let go, as by `waitAtMost`.
-  bool waitForFullTextAtMost(std::chrono::milliseconds limit, db::Connection& c, int64_t items);
-
   // Waits for the build at most `limit`. True when the file holds every
   // copied table complete; a failure is logged. A build not done by then is
   // let go (it stops at its next step) and false returned: the writer's own
@@ -127,8 +106,6 @@ class CatalogueSideBuild {
   // the build numbered them, and the copied tables have the same definitions
   // in both files.
   static bool fitsInto(db::Connection& c, int64_t items);
-  // The same of the full-text table alone (its file only is read).
-  static bool fullTextFitsInto(db::Connection& c, int64_t items);
   // The full-text table of the build, as a table of its own: a new full-text
   // table (whose state nothing has read yet) takes the build's rows. Checked
   // on the last item that has a name; false, with the table empty again, when
@@ -154,10 +131,6 @@ class CatalogueSideBuild {
   bool cancelled_ = false;
   // Set under `handleMutex_` when `run` has ended, with `ended_` told.
   bool finished_ = false;
-  // Set under `handleMutex_` when the full-text table is committed, with
-  // `ended_` told; with the items it holds.
-  bool fullTextBuilt_ = false;
-  int64_t fullTextItems_ = 0;
   std::condition_variable ended_;
   bool built_ = false;
   std::string failure_;

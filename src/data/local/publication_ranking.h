@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace ombrix {
 
@@ -30,32 +27,5 @@ enum class PublicationOrder { ranked, staged };
 void writePublicationRanking(db::Connection& c, const std::string& stagedItemsTable,
                              const std::string& runId,
                              PublicationOrder order = PublicationOrder::ranked);
-
-// The ranked publication order of staged items, worked out in memory from
-// their keys, given in parser id order: what `writePublicationRanking` writes
-// for `PublicationOrder::ranked`, for whoever holds the keys already.
-class PublicationRanking {
- public:
-  void add(std::string_view parserId, std::string_view type, int64_t categoryOrder,
-           int64_t wireOrder);
-  // Leaves out the items added at these places (counted from 0, ascending).
-  void removeAt(const std::vector<int64_t>& places);
-  size_t size() const { return keys_.size(); }
-  // Writes each item's parser id and order, in parser id order, into
-  // `table` (created with the columns parser_id and new_order).
-  void writeTo(db::Connection& c, const std::string& table) const;
-
- private:
-  struct Key {
-    uint32_t idOffset;
-    uint16_t idLength;
-    uint8_t typeRank;
-    bool live;
-    int64_t categoryOrder;
-    int64_t wireOrder;
-  };
-  std::string ids_;
-  std::vector<Key> keys_;
-};
 
 }  // namespace ombrix

@@ -225,17 +225,7 @@ void SchemaMigrations::setFts5HashSize(db::Connection& c, int64_t bytes) {
             db::args(bytes));
 }
 
-void SchemaMigrations::createFts5Table(db::Connection& c, const std::string& schema) {
-  if (schema.empty()) {
-    c.executeScript(kCreateFtsTable);
-    return;
-  }
-  // The same definition, in an attached database.
-  std::string sql = kCreateFtsTable;
-  const std::string name = "local_channels_fts USING";
-  sql.replace(sql.find(name), name.size(), schema + "." + name);
-  c.executeScript(sql);
-}
+void SchemaMigrations::createFts5Table(db::Connection& c) { c.executeScript(kCreateFtsTable); }
 
 void SchemaMigrations::createFts5(db::Connection& c) {
   c.executeScript(kCreateFtsTable);

@@ -36,7 +36,7 @@ class SchemaMigrations {
   // The full-text index over item names and its three triggers.
   static void createFts5(db::Connection& connection);
   // The empty full-text table alone, for a caller that fills it itself.
-  static void createFts5Table(db::Connection& connection, const std::string& schema = {});
+  static void createFts5Table(db::Connection& connection);
   static void dropFts5(db::Connection& connection);
   static void createFts5Triggers(db::Connection& connection);
   static void dropFts5Triggers(db::Connection& connection);

@@ -158,11 +158,8 @@ void CatalogueScratchFile::insertChannel(const std::string& runId, const LocalCh
   const int64_t place = written_++;
   // Rows written in key order carry no duplicates to find.
   if (arrival_ == Arrival::keyOrder) return;
+  if (inKeyOrder) lastItemId_ = r.id.value();
   const std::string& type = r.type.value();
-  if (inKeyOrder) {
-    lastItemId_ = r.id.value();
-    ranking_.add(lastItemId_, type, categoryOrder, wireOrder);
-  }
   auto known = std::find(types_.begin(), types_.end(), type);
   if (known == types_.end()) known = types_.insert(types_.end(), type);
   keys_.push_back({r.xtreamId.hasValue() ? r.xtreamId.value() : 0, categoryOrder, wireOrder,
@@ -276,18 +273,10 @@ int64_t CatalogueScratchFile::finish(bool withResyncIndexes, db::WorkProgress* p
     connection_.executeScript(kDropAppendTables);
     stepDone();
   } else if (arrival_ == Arrival::keyOrderWithDuplicates) {
-    std::vector<int64_t> dropped = duplicateRows();
-    std::sort(dropped.begin(), dropped.end());
+    const std::vector<int64_t> dropped = duplicateRows();
     if (!dropped.empty()) removeItemsAt(dropped);
     items = written_ - static_cast<int64_t>(dropped.size());
-    stepDone();
-    ranking_.removeAt(dropped);
-    connection_.executeScript(std::string("CREATE TABLE ") + kRankingTable +
-                              "(parser_id TEXT PRIMARY KEY, new_order INTEGER NOT NULL) "
-                              "WITHOUT ROWID");
-    ranking_.writeTo(connection_, kRankingTable);
-    ranking_ = {};
-    for (int i = 0; i < 2; ++i) stepDone();
+    for (int i = 0; i < 3; ++i) stepDone();
   } else {
     const db::ResultSet count = connection_.select("SELECT COUNT(*) FROM channels");
     items = count.empty() || count[0][0].isNull() ? 0 : count[0][0].asInt();

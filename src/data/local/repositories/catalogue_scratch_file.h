@@ -8,7 +8,6 @@
 #include "data/local/db/connection.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/db/work_progress.h"
-#include "data/local/publication_ranking.h"
 #include "data/local/tables/local_categories.h"
 #include "data/local/tables/local_channels.h"
 
@@ -50,13 +49,6 @@ class CatalogueScratchFile {
   // is told each of its kFinishSteps steps and the work of their statements.
   int64_t finish(bool withResyncIndexes = true, db::WorkProgress* progress = nullptr);
 
-  // The table (parser_id, new_order) that a file of items arriving in key
-  // order with duplicates ends with: each staged item's ranked publication
-  // order (`PublicationRanking`), worked out from the keys the file keeps
-  // anyway, so that the publication and the build beside it read it instead
-  // of each ranking the items again. Other files have none.
-  static constexpr const char* kRankingTable = "ranked";
-
   // The script that builds those indexes in the scratch file attached as
   // `schema` (none: the main database), unless they stand there already.
   static std::string resyncIndexesSql(const std::string& schema = {});
@@ -81,9 +73,8 @@ class CatalogueScratchFile {
 
   std::vector<std::string> types_;  // type numbers, in order of first sight
   std::vector<StreamKey> keys_;
-  PublicationRanking ranking_;  // the items written in key order, by place
-  int64_t written_ = 0;         // items written so far
-  std::string lastItemId_;      // written in key order: the last parser id
+  int64_t written_ = 0;     // items written so far
+  std::string lastItemId_;  // written in key order: the last parser id
   // Destroyed in reverse: the statements go back to the connection, the
   // transaction rolls back when still open, then the file closes.
   db::Connection connection_;

@@ -79,8 +79,8 @@ void deleteStagedRows(db::Connection& c, const std::string& runId) {
 }
 
 void detachCatalogueScratch(db::Connection& c) {
-  CatalogueSideBuild::detachFrom(c);
-  for (const char* schema : {"sync_work", "sync_scratch"}) {
+  c.clearStatementCache();
+  for (const char* schema : {"sync_derived", "sync_work", "sync_scratch"}) {
     try {
       c.execute(std::string("DETACH DATABASE ") + schema);
     } catch (...) {
@@ -222,7 +222,10 @@ void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::stri
   try {
     // Attached while still empty, before the build writes it: the writer
     // reads it only once the build has ended.
-    CatalogueSideBuild::attachTo(c, sidePath);
+    c.execute("ATTACH DATABASE ? AS sync_derived", db::args(sidePath));
+    // Read through the page cache: mapped, every page copied would stay
+    // resident with the publication's own.
+    c.executeScript("PRAGMA sync_derived.mmap_size = 0");
     sideBuild_ =
         std::make_unique<CatalogueSideBuild>(scratchPath, sidePath, sourceId_, sourceId_, order_);
   } catch (const std::exception& e) {
@@ -230,7 +233,11 @@ void LocalCatalogueSyncWriter::startSideBuild(db::Connection& c, const std::stri
     qCWarning(lcDb).noquote() << QString::fromStdString(
         std::string("[publishScratch] side build not started: ") + e.what());
     sideBuild_.reset();
-    CatalogueSideBuild::detachFrom(c);
+    c.clearStatementCache();
+    try {
+      c.execute("DETACH DATABASE sync_derived");
+    } catch (...) {
+    }
     std::filesystem::remove(sidePath, ec);
   }
 }

@@ -28,7 +28,6 @@
 #include "data/local/db/table.h"
 #include "data/local/db/work_progress.h"
 #include "data/local/publication_ranking.h"
-#include "data/local/repositories/catalogue_scratch_file.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/sql_lists.h"
 #include "data/local/schema_migrations.h"
@@ -418,16 +417,10 @@ struct Reconciliation {
   bool sideReady = false;                                  // and they are to be copied in
   bool fullTextFromSide = false;                           // the full-text table was copied in
   PublicationOrder order = PublicationOrder::ranked;       // how new items take their orders
-  std::string rankedTable;   // the scratch file's ranking, when the publication reads it
-  bool fromScratch = false;  // the staged tables are those of the scratch file "sync_scratch"
-  db::WorkProgress* progress = nullptr;  // told the slices of the loops
+  db::WorkProgress* progress = nullptr;                    // told the slices of the loops
 
   // A work table by its name in `work`.
   std::string table(const char* name) const { return work + "." + name; }
-  // The new items' orders: the scratch file's ranking, else the work table.
-  std::string ranked() const {
-    return rankedTable.empty() ? table("_local_sync_ranked") : rankedTable;
-  }
 
   bool isGuarded(const std::string& type) const {
     return std::find(guarded.begin(), guarded.end(), type) != guarded.end();
@@ -488,21 +481,6 @@ bool rewritesMostRows(const Reconciliation& r) {
   return !r.firstLoad && r.captured >= kBulkBrowseRows && 2 * r.captured > r.rowsBefore;
 }
 
-// The orders of new items: read from a scratch file that brings them
-// ranked (CatalogueScratchFile::kRankingTable), else ranked into the work
-// table.
-void rankStagedItems(Reconciliation& r) {
-  const std::string table = CatalogueScratchFile::kRankingTable;
-  if (r.order == PublicationOrder::ranked && r.fromScratch &&
-      !r.c.select("SELECT 1 FROM sync_scratch.sqlite_master WHERE type = 'table' AND name = ?",
-                  db::args(table))
-           .empty()) {
-    r.rankedTable = "sync_scratch." + table;
-    return;
-  }
-  writePublicationRanking(r.c, r.stagedItemsTable, r.runId, r.order);
-}
-
 // The new and changed items. A first load writes every staged item and
 // keeps no list of them. Only new items need a rank.
 void captureChangedItems(Reconciliation& r, bool supportsUpdateFrom) {
@@ -511,8 +489,8 @@ void captureChangedItems(Reconciliation& r, bool supportsUpdateFrom) {
   c.execute("DELETE FROM " + r.table("_local_sync_changed_channels") + " WHERE run_id = ?",
             db::args(r.runId));
   if (r.firstLoad) {
-    rankStagedItems(r);
-    r.captured = scalarOf(c, "SELECT COUNT(*) FROM " + r.ranked());
+    writePublicationRanking(c, r.stagedItemsTable, r.runId, r.order);
+    r.captured = scalarOf(c, "SELECT COUNT(*) FROM " + r.table("_local_sync_ranked"));
   } else if (r.summary.changed > 0) {
     if (r.updateByRowid && !r.summary.otherSource && r.summary.added == 0) {
       // Each changed item names a stored item of its own, so the count is
@@ -529,7 +507,9 @@ void captureChangedItems(Reconciliation& r, bool supportsUpdateFrom) {
                                  r.table("_local_sync_staged_items") + " WHERE changed",
                              db::args(r.runId));
     }
-    if (r.captured > 0 && (!r.updateByRowid || r.summary.added > 0)) rankStagedItems(r);
+    if (r.captured > 0 && (!r.updateByRowid || r.summary.added > 0)) {
+      writePublicationRanking(c, r.stagedItemsTable, r.runId, r.order);
+    }
   }
 }
 
@@ -682,11 +662,11 @@ void upsertChangedItems(Reconciliation& r) {
   // ids in that order, which the side build relies on.
   const std::string from =
       r.firstLoad
-          ? " FROM " + r.stagedItemsTable + " s CROSS JOIN " + r.ranked() +
+          ? " FROM " + r.stagedItemsTable + " s CROSS JOIN " + r.table("_local_sync_ranked") +
                 " r ON r.parser_id = s.parser_id WHERE s.run_id = ?1 ORDER BY s.parser_id"
           : " FROM " + r.table("_local_sync_staged_items") + " m CROSS JOIN " + r.stagedItemsTable +
-                " s ON s.run_id = ?1 AND s.parser_id = m.parser_id CROSS JOIN " + r.ranked() +
-                " r ON r.parser_id = m.parser_id WHERE m.changed" +
+                " s ON s.run_id = ?1 AND s.parser_id = m.parser_id CROSS JOIN " +
+                r.table("_local_sync_ranked") + " r ON r.parser_id = m.parser_id WHERE m.changed" +
                 (byRowid ? " AND m.stored_rowid IS NULL" : "");
   auto upsert = [&](const std::string& range) {
     return "INSERT INTO local_channels(id," + columnNameList(kStagedChannelColumns) +
@@ -867,41 +847,19 @@ void replaceCategoriesAndFirstLinks(Reconciliation& r) {
 // the first load inserted every staged item, without a conflict, under the
 // row ids 1 to N in parser id order, as the build numbered them; the copied
 // tables have the same definitions in both files.
-bool sideBuildUsable(const Reconciliation& r, bool bulkBrowse) {
-  return r.side != nullptr && r.firstLoad && bulkBrowse && r.captured > 0;
-}
-
-// Waits for the build beside as `wait` does, at most as long as its rule
-// gives; logs how long.
-bool waitForSideBuild(Reconciliation& r, const char* what,
-                      const std::function<bool(std::chrono::milliseconds)>& wait) {
+bool sideBuildFits(Reconciliation& r, bool bulkBrowse) {
+  if (r.side == nullptr || !r.firstLoad || !bulkBrowse || r.captured <= 0) return false;
   const auto waitStart = std::chrono::steady_clock::now();
   const auto limit =
       r.sideWaitLimit.value_or(CatalogueSideBuild::waitLimitAfter(waitStart - r.started));
-  const bool done = wait(limit);
+  const bool built = r.side->waitAtMost(limit);
   qDebug().noquote() << QString::fromStdString(
-      "[publishScratch] " + r.sourceId + ": side build" + what + " waited " +
+      "[publishScratch] " + r.sourceId + ": side build waited " +
       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - waitStart)
                          .count()) +
       "ms");
-  return done;
-}
-
-bool sideBuildFits(Reconciliation& r, bool bulkBrowse) {
-  if (!sideBuildUsable(r, bulkBrowse)) return false;
-  const bool built = waitForSideBuild(
-      r, "", [&r](std::chrono::milliseconds limit) { return r.side->waitAtMost(limit); });
   return built && CatalogueSideBuild::fitsInto(r.c, r.captured);
-}
-
-// The same of the full-text table alone, which the build finishes first:
-// copied in while the build goes on with the browse orders.
-bool sideFullTextFits(Reconciliation& r, bool bulkBrowse) {
-  if (!sideBuildUsable(r, bulkBrowse)) return false;
-  return waitForSideBuild(r, "'s full text", [&r](std::chrono::milliseconds limit) {
-    return r.side->waitForFullTextAtMost(limit, r.c, r.captured);
-  });
 }
 
 // The full-text triggers back; the work tables go.
@@ -1012,8 +970,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
     Reconciliation r{
         c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable, work};
     r.progress = progress_;
-    r.fromScratch = tables_.channels == scratchTables().channels;
-    if (r.fromScratch) r.side = sideBuild_.get();
+    if (tables_.channels == scratchTables().channels) r.side = sideBuild_.get();
     r.sideWaitLimit = sideBuildWaitLimit_;
     r.order = order_;
     pairStagedItems(r);
@@ -1029,16 +986,6 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
     timer.lap("upsert");
     createIndexes(c, channelIndexes);
     timer.lap("indexes");
-    // A first load copies the full text built beside as soon as the build
-    // has it, while the build goes on with the browse orders and this write
-    // with the categories and links, which read none of it.
-    const bool fullTextFirst = sideFullTextFits(r, bulkBrowse);
-    if (fullTextFirst) {
-      r.sideReady = true;
-      refreshReconciledFullText(r);
-      tookSideBuild_ = r.fullTextFromSide;
-      timer.lap("full-text");
-    }
     orderLiveItems(r, supportsUpdateFrom_);
     timer.lap("live order");
     upsertCategories(r);
@@ -1052,11 +999,9 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) {
     replaceCategoriesAndFirstLinks(r);
     timer.lap("categories and links");
     r.sideReady = sideBuildFits(r, bulkBrowse);
-    if (!fullTextFirst) {
-      refreshReconciledFullText(r);
-      tookSideBuild_ = r.fullTextFromSide;
-      timer.lap("full-text");
-    }
+    refreshReconciledFullText(r);
+    tookSideBuild_ = r.fullTextFromSide;
+    timer.lap("full-text");
     if (r.sideReady) {
       CatalogueSideBuild::copyBrowseOrdersInto(c);
     } else if (bulkBrowse) {

@@ -836,8 +836,10 @@ LocalChannelRepository::startFirstLoadSideBuild(std::shared_ptr<const M3uCatalog
     side->waitLimit = options.waitLimit;
     try {
       // Attached while still empty, before the build writes it: the writer
-      // reads it only once the build has ended.
-      CatalogueSideBuild::attachTo(c, path);
+      // reads it only once the build has ended. Read through the page cache:
+      // mapped, every page copied would stay resident with the write's own.
+      c.execute("ATTACH DATABASE ? AS sync_derived", db::args(path));
+      c.executeScript("PRAGMA sync_derived.mmap_size = 0");
       side->build = std::make_unique<CatalogueSideBuild>(
           [catalogue](db::Connection& feed) { feedSideBuild(feed, *catalogue); }, path,
           catalogue->sourceId());
@@ -845,7 +847,11 @@ LocalChannelRepository::startFirstLoadSideBuild(std::shared_ptr<const M3uCatalog
       qWarning().noquote() << QString::fromStdString(
           std::string("[diffApply] side build not started: ") + e.what());
       side->build.reset();
-      CatalogueSideBuild::detachFrom(c);
+      c.clearStatementCache();
+      try {
+        c.execute("DETACH DATABASE sync_derived");
+      } catch (...) {
+      }
       std::filesystem::remove(path, ec);
       return nullptr;
     }
@@ -903,7 +909,11 @@ QCoro::Task<void> LocalChannelRepository::endFirstLoadSideBuild(
     std::shared_ptr<FirstLoadSideBuild> side) {
   if (!side) co_return;
   auto job = [side = std::move(side)](db::Connection& c) mutable {
-    CatalogueSideBuild::detachFrom(c);
+    c.clearStatementCache();
+    try {
+      c.execute("DETACH DATABASE sync_derived");
+    } catch (...) {
+    }
     side.reset();  // stops the build, removes its file
   };
   auto task = db_.write(std::move(job));

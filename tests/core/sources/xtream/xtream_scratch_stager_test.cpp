@@ -8,9 +8,6 @@
 
 #include "core/sources/xtream/xtream_catalogue_stream.h"
 #include "core/sources/xtream/xtream_scratch_stager.h"
-#include "data/local/db/connection.h"
-#include "data/local/publication_ranking.h"
-#include "data/local/repositories/catalogue_scratch_file.h"
 #include "models/category_id.h"
 #include "support/test_support.h"
 
@@ -33,24 +30,6 @@ std::string queryText(const std::string& path, const char* sql) {
   sqlite3_finalize(s);
   sqlite3_close(db);
   return out;
-}
-
-// The publication orders a staged file brings are those the publication
-// would rank from its staged items itself.
-::testing::AssertionResult rankedAsThePublicationRanks(const std::string& path) {
-  db::Connection c(path);
-  c.execute(kPublicationRankingTableSql);
-  writePublicationRanking(c, "channels", "src");
-  const std::string pairs =
-      "SELECT group_concat(parser_id || ':' || new_order, ' ') FROM (SELECT * FROM ";
-  const db::ResultSet staged =
-      c.select(pairs + CatalogueScratchFile::kRankingTable + " ORDER BY parser_id)");
-  const db::ResultSet ranked = c.select(pairs + "_local_sync_ranked ORDER BY parser_id)");
-  const db::ResultSet count = c.select("SELECT COUNT(*) FROM channels");
-  const std::string a = staged[0][0].isNull() ? "" : staged[0][0].asText();
-  const std::string b = ranked[0][0].isNull() ? "" : ranked[0][0].asText();
-  if (a == b && !a.empty() && count[0][0].asInt() > 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "staged: " << a << "\nranked: " << b;
 }
 
 std::vector<XtreamCatalogueBatch> batchesOf(const std::string& streams, const json& categories,
@@ -166,7 +145,6 @@ TEST_F(XtreamScratchStagerTest, StagesRowsAndKeepsTheFirstCategoryOfADuplicate) 
                       "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name "
                       "IN ('channels_natural','channels_xtream')"),
             "2");
-  EXPECT_TRUE(rankedAsThePublicationRanks(db));
 }
 
 // Of a stream listed more than once (in batches of one row, so that the
@@ -222,7 +200,6 @@ TEST_F(XtreamScratchStagerTest, DuplicatesKeepTheFirstCategoryThenTheFirstPlaceO
               canonicalCategoryId(c.keptCategory, "src", "live"));
     EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"),
               c.firstLoad ? "0" : "2");
-    EXPECT_TRUE(rankedAsThePublicationRanks(db));
   }
 }
 

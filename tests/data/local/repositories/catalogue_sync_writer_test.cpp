@@ -561,11 +561,7 @@ TEST(SyncWriterSideBuild, LargeFirstLoadBuiltBesideEqualsTheOneBuiltInPlace) {
     tookSide = writer.tookSideBuild();
     return std::make_pair(std::move(db), error);
   };
-  // The build's file and that of its full-text table.
-  auto sideFileLeft = [&] {
-    return std::filesystem::exists(scratch + "-derived") ||
-           std::filesystem::exists(scratch + "-derived-fts");
-  };
+  auto sideFileLeft = [&] { return std::filesystem::exists(scratch + "-derived"); };
 
   bool tookSide = true;
   test::LocalDbFixture inPlaceFixture;
