@@ -155,7 +155,7 @@ class ChromeTextures {
   QSGTexture* acquire(const QString& key, QSizeF logical, qreal dpr, const Painter& paint) {
     auto found = entries_.find(key);
     if (found != entries_.end()) {
-      ++found->users;
+      if (found->users++ == 0) --idle_;  // shown again: no longer waiting
       return found->texture;
     }
     if (!window_) return nullptr;
