@@ -554,7 +554,7 @@ QSGNode* ChannelCardChrome::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) 
                             ChannelCardLook::ratingBorder(), 1);
            const QSizeF star = starSize();
            const TextLine starLine = layOut(lucide::glyph(lucide::star), iconFont(kStarPixels));
-           p.setPen(starColor());
+           p.setPen(ChannelCardLook::star());
            starLine.layout->draw(&p, QPointF(5, std::round((size.height() - star.height()) / 2)));
            const TextLine ratingLine = layOut(text, ratingFont());
            p.setPen(Qt::white);

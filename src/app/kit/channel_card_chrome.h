@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
-#include <QColor>
 #include <QQuickItem>
 #include <QRectF>
 #include <QString>
@@ -49,8 +48,6 @@ class ChannelCardChrome : public QQuickItem {
   static constexpr int kGlyphPixels = 28;
   static constexpr int kStarPixels = 14;
   static constexpr int kRatingPixels = 11;
-  // The star's colour.
-  static QColor starColor() { return QColor(0xFB, 0xBF, 0x24); }
 
   explicit ChannelCardChrome(QQuickItem* parent = nullptr);
 
