@@ -12,7 +12,6 @@
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/live_tab_model.h"
 #include "backend/routes.h"
-#include "base/errors/errors.h"
 #include "core/preferences/token_storage.h"
 #include "providers/category_page_cells.h"
 #include "providers/favorites_cells.h"
@@ -26,6 +25,7 @@
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/no_profile_override.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
@@ -287,14 +287,8 @@ class LiveTabViews : public ::testing::Test {
         })));
     // The guide mode's grid reads its programmes from an empty database.
     overrides.push_back(test::appDatabaseIn(dir.path()));
-    // No backend here: the live home finds no profile at once. Asked of the
-    // backend's address, nobody answers, and the request's retry fails in
-    // the next test, where it marks that test's backend unreachable.
-    overrides.push_back(
-        currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
-          throw StateError("No profile available");
-          co_return Profile{};
-        }));
+    // No backend here: the live home finds no profile at once.
+    overrides.push_back(test::noProfileOverride());
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void TearDown() override {

@@ -10,13 +10,12 @@
 
 #include "app/settings/app_language_setting_model.h"
 #include "app/settings/legal_links.h"
-#include "base/errors/errors.h"
 #include "core/preferences/token_storage_fixture.h"
 #include "providers/app_locale_cells.h"
 #include "providers/appearance_cells.h"
 #include "providers/interface_scale_cells.h"
-#include "providers/profile_cells.h"
 #include "runtime/l10n/app_localizations.h"
+#include "support/no_profile_override.h"
 
 namespace ombrix {
 namespace {
@@ -56,15 +55,9 @@ class AppearanceSettings : public test::TokenStorageTest {
   void SetUp() override {
     TokenStorageTest::SetUp();
     AppLocalizations::instance().setLocale({"en", ""});
-    // No backend here: no profile is found, at once. Asked of the backend's
-    // address, nobody answers, and the request fails tests later, where it
-    // marks that test's backend unreachable.
+    // No backend here: no profile is found, at once.
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(
-        currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
-          throw StateError("No profile available");
-          co_return Profile{};
-        }));
+    overrides.push_back(test::noProfileOverride());
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void TearDown() override {

@@ -13,14 +13,13 @@
 #include "app/kit/settings_target.h"
 #include "app/settings/appearance_settings_model.h"
 #include "base/async/clock.h"
-#include "base/errors/errors.h"
 #include "core/preferences/token_storage_fixture.h"
 #include "core/startup/startup_cache.h"
 #include "providers/platform_cells.h"
 #include "providers/platform_preferences_cells.h"
-#include "providers/profile_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/menu_profiles.h"
+#include "support/no_profile_override.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
@@ -53,14 +52,8 @@ class CustomizationScene : public test::TokenStorageTest {
                             .overrideWithData(customizationPlatforms({8, 119, 337})));
     overrides.push_back(platformProvidersProvider(PlatformListKey{"series", "US"})
                             .overrideWithData(customizationPlatforms({337, 1899})));
-    // No backend here: the appearance page finds no profile at once. Asked
-    // of the backend's address, nobody answers, and the request fails tests
-    // later, where it marks that test's backend unreachable.
-    overrides.push_back(
-        currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
-          throw StateError("No profile available");
-          co_return Profile{};
-        }));
+    // No backend here: the appearance page finds no profile at once.
+    overrides.push_back(test::noProfileOverride());
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     await(container->read(platformPreferencesProvider.future()));
     launcher =
