@@ -429,21 +429,17 @@ FocusScope {
 
     // The title area under the artwork: the title, then a live channel's
     // programme.
-    Text {
+    ChannelCardTitle {
         id: footerTitle
         objectName: "channelCardTitle"
         visible: card.cards.cardStyle !== ChannelCardsModel.Large
-        anchors.top: art.bottom
-        anchors.topMargin: 8
+        y: art.height + 8
         width: card.width
         text: card.title
-        textFormat: Text.PlainText
         color: Theme.onSurface
         font: Theme.titleSmall.font
         lineHeight: card.live ? 1.0 : 1.4
         maximumLineCount: card.titleLines
-        wrapMode: Text.Wrap
-        elide: Text.ElideRight
     }
     Loader {
         id: footerProgramme

@@ -388,5 +388,106 @@ TEST(ChannelCardChrome, DrawsTheCardsFixedPartsWhereItsPiecesLay) {
   }
 }
 
+// The card's title lays out and draws as the Text item it stands for:
+// wrapped at word boundaries over at most its lines, the last shortened with
+// an ellipsis when the text goes on, at the line height asked, right aligned
+// for right-to-left text; the same height, lines and pixels in every case.
+TEST(ChannelCardTitle, LaysOutAndDrawsAsTheTextItItStandsFor) {
+  loadBundledFonts();
+  test::QmlEngine engine;
+  const QByteArray qml = QByteArrayLiteral(R"(
+      import QtQuick
+      import Ombrix.Runtime
+      import Ombrix.Kit
+      Rectangle {
+          property string title
+          property int lines: 2
+          property real lineHeight: 1.4
+          property real lineWidth: 150
+          property alias reference: reference
+          property alias drawn: drawn
+          color: "white"
+          Text {
+              id: reference
+              x: 10; y: 10; width: parent.lineWidth
+              text: parent.title
+              textFormat: Text.PlainText
+              color: Theme.onSurface
+              font: Theme.titleSmall.font
+              lineHeight: parent.lineHeight
+              maximumLineCount: parent.lines
+              wrapMode: Text.Wrap
+              elide: Text.ElideRight
+          }
+          ChannelCardTitle {
+              id: drawn
+              x: 190; y: 10; width: parent.lineWidth
+              text: parent.title
+              color: Theme.onSurface
+              font: Theme.titleSmall.font
+              lineHeight: parent.lineHeight
+              maximumLineCount: parent.lines
+          }
+      })");
+  test::QuickScene scene(
+      engine, qml, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/x.qml")),
+      360, 160);
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  auto* text = qvariant_cast<QQuickItem*>(scene.root()->property("reference"));
+  auto* native = qvariant_cast<QQuickItem*>(scene.root()->property("drawn"));
+  ASSERT_TRUE(text && native);
+
+  struct Case {
+    const char* title;
+    int lines;
+    qreal lineHeight;
+  };
+  const Case cases[] = {
+      {"Heat", 2, 1.4},
+      {"The Lord of the Rings: The Return of the King", 2, 1.4},
+      {"The Lord of the Rings: The Return of the King", 1, 1.4},
+      {"A title long enough to need a second line and then run on past it", 2, 1.0},
+      {"Supercalifragilisticexpialidocious", 1, 1.0},
+      {"Supercalifragilisticexpialidociouslyunbreakable", 2, 1.4},
+      {"First line\nSecond line\nThird line", 2, 1.4},
+      {"\xd8\xa7\xd9\x84\xd9\x82\xd9\x86\xd8\xa7\xd8\xa9 "
+       "\xd8\xa7\xd9\x84\xd8\xa3\xd9\x88\xd9\x84\xd9"
+       "\x89 \xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a\xd8\xa9 \xd8\xa7\xd9\x84\xd9\x85\xd8"
+       "\xa8\xd8\xa7\xd8\xb4\xd8\xb1\xd8\xa9 "
+       "\xd9\x84\xd9\x84\xd8\xa3\xd8\xae\xd8\xa8\xd8\xa7\xd8\xb1",
+       2, 1.4},
+      {"", 2, 1.4},
+  };
+  // At a card's width, then narrower (the window resized).
+  for (const qreal width : {150.0, 90.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << c.title << " / " << c.lines << " / " << c.lineHeight << " / " << width);
+      scene.root()->setProperty("lineWidth", width);
+      scene.root()->setProperty("title", QString::fromUtf8(c.title));
+      scene.root()->setProperty("lines", c.lines);
+      scene.root()->setProperty("lineHeight", c.lineHeight);
+      scene.frame();
+      EXPECT_DOUBLE_EQ(native->height(), text->height());
+      // A Text keeps the line count and truncation of its last text while empty.
+      if (*c.title != '\0') {
+        EXPECT_EQ(native->property("truncated").toBool(), text->property("truncated").toBool());
+        EXPECT_EQ(native->property("lineCount").toInt(), text->property("lineCount").toInt());
+      }
+      const QImage shown = scene.window().grabWindow();
+      const QImage drawnByText = shown.copy(10, 10, 150, 140);
+      const QImage drawnByTitle = shown.copy(190, 10, 150, 140);
+      EXPECT_TRUE(drawnByTitle == drawnByText) << "the two draw different pixels";
+      int inked = 0;
+      for (int y = 0; y < drawnByTitle.height(); ++y) {
+        for (int x = 0; x < drawnByTitle.width(); ++x) {
+          if (drawnByTitle.pixel(x, y) != qRgb(255, 255, 255)) ++inked;
+        }
+      }
+      EXPECT_EQ(inked > 0, *c.title != '\0') << inked << " pixels inked";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ombrix
