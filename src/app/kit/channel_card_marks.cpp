@@ -27,6 +27,19 @@ QString trimmedText(const std::optional<std::string>& text) {
 
 }  // namespace
 
+QString channelCardAccessibleLabel(const ChannelCardMarks& m, const AppLocalizations& l10n) {
+  QStringList label;
+  if (!m.title.isEmpty()) label << m.title;
+  label << (m.live ? l10n.liveTV() : m.series ? l10n.series() : l10n.movies());
+  if (!m.programmeTitle.isEmpty()) label << m.programmeTitle;
+  if (m.rating > 0)
+    label << l10n.ratingValue(QLocale(l10n.localeName()).toString(m.rating, 'f', 1));
+  if (m.watched) label << l10n.watched();
+  if (m.newEpisodes >= 1) label << l10n.newEpisodesAvailable(m.newEpisodes);
+  if (m.showProgress) label << l10n.percentWatched(std::lround(m.progress * 100));
+  return label.join(QStringLiteral(", "));
+}
+
 std::string channelCardTmdbKey(const Channel& channel) {
   if (!channel.tmdbId) return {};
   return std::to_string(*channel.tmdbId) + ":" + channel.type;
@@ -116,17 +129,9 @@ ChannelCardMarks channelCardMarks(const Channel& channel, const ChannelCardItemS
     }
   }
 
-  QStringList label;
-  if (!m.title.isEmpty()) label << m.title;
-  label << (m.live ? l10n.liveTV() : channel.type == "series" ? l10n.series() : l10n.movies());
-  if (!m.programmeTitle.isEmpty()) label << m.programmeTitle;
-  if (rating > 0) {
-    label << l10n.ratingValue(QLocale(l10n.localeName()).toString(rating, 'f', 1));
-  }
-  if (m.watched) label << l10n.watched();
-  if (m.newEpisodes >= 1) label << l10n.newEpisodesAvailable(m.newEpisodes);
-  if (m.showProgress) label << l10n.percentWatched(std::lround(m.progress * 100));
-  m.accessibleLabel = label.join(QStringLiteral(", "));
+  m.rating = rating;
+  m.series = channel.type == "series";
+  m.locale = l10n.localeName();
 
   m.overlay = m.isNew || m.comingSoon || m.showFavorite || !m.newEpisodesText.isEmpty() ||
               m.watched || m.showProgress || !m.sourceName.isEmpty() || large || m.downloading;
@@ -225,7 +230,7 @@ QVariant channelCardRoleData(const ChannelCardMarks& m, int role) {
     case ChannelCardSubtitleLineRole:
       return m.subtitleLine;
     case ChannelCardAccessibleLabelRole:
-      return m.accessibleLabel;
+      return channelCardAccessibleLabel(m, AppLocalizations::instance());
     case ChannelCardArtworkSourceRole:
       return m.artworkSource;
     case ChannelCardOverlayRole:

@@ -65,7 +65,10 @@ struct ChannelCardMarks {
   QString downloadText;  // "42%"; empty: the download glyph
   QString description;   // the large card's description
   QString subtitleLine;  // the large card's line under its title
-  QString accessibleLabel;
+  // What the accessible label says beside the fields above.
+  double rating = 0;  // 0: none
+  bool series = false;
+  QString locale;  // the catalogue's: a new locale changes the label
   // Anything drawn over the artwork besides the rating: a mark, the source
   // chip, the large card's texts or a download. Without it the card makes
   // none of those items.
@@ -82,6 +85,13 @@ inline constexpr int64_t kChannelCardNewSeconds = 172800;
 ChannelCardMarks channelCardMarks(const Channel& channel, const ChannelCardItemState& state,
                                   ChannelCardStyle style, DateTime now,
                                   const AppLocalizations& l10n);
+
+// The label an assistive technology reads for the card: the title, the
+// kind, the programme, the rating and the item's marks, joined. Made when
+// asked for, not with the marks: it is read only while an assistive
+// technology is active, and formatting its messages is a good part of a
+// card's marks.
+QString channelCardAccessibleLabel(const ChannelCardMarks& marks, const AppLocalizations& l10n);
 
 // The TMDB key of an item's history ("603:movie"), or empty without a TMDB id.
 std::string channelCardTmdbKey(const Channel& channel);

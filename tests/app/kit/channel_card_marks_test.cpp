@@ -62,6 +62,10 @@ ChannelCardMarks marksOf(const Channel& c, const ChannelCardItemState& s = {},
   return channelCardMarks(c, s, style, now, AppLocalizations::instance());
 }
 
+QString labelOf(const ChannelCardMarks& m) {
+  return channelCardAccessibleLabel(m, AppLocalizations::instance());
+}
+
 // Switches the application's catalogue for one test.
 class PosterLocale {
  public:
@@ -182,16 +186,16 @@ TEST(PosterCardMarks, MarksFollowTheKindHistoryAndClock) {
 
 TEST(PosterCardMarks, AccessibilityLabelJoinsWhatIsPresent) {
   Channel film = posterItem("f1", "movie", 7.5);
-  EXPECT_EQ(marksOf(film, {.historyById = historyOf("f1", 40, 100)}).accessibleLabel,
+  EXPECT_EQ(labelOf(marksOf(film, {.historyById = historyOf("f1", 40, 100)})),
             "Title f1, Movies, Rating 7.5, 40% watched");
-  EXPECT_EQ(marksOf(film, {.historyById = historyOf("f1", 0, 100)}).accessibleLabel,
+  EXPECT_EQ(labelOf(marksOf(film, {.historyById = historyOf("f1", 0, 100)})),
             "Title f1, Movies, Rating 7.5");
-  EXPECT_EQ(marksOf(posterItem("f2", "movie"), {.watchedIdentity = true}).accessibleLabel,
+  EXPECT_EQ(labelOf(marksOf(posterItem("f2", "movie"), {.watchedIdentity = true})),
             "Title f2, Movies, Watched");
-  EXPECT_EQ(marksOf(posterItem("s1", "series"), {.historyById = historyOf("s1", 5, 10, true, 2)})
-                .accessibleLabel,
+  EXPECT_EQ(labelOf(marksOf(posterItem("s1", "series"),
+                            {.historyById = historyOf("s1", 5, 10, true, 2)})),
             "Title s1, Series, 2 new episodes, 50% watched");
-  EXPECT_EQ(marksOf(airingLive("tv1")).accessibleLabel,
+  EXPECT_EQ(labelOf(marksOf(airingLive("tv1"))),
             "Title tv1, Live TV, Evening news, Rating 8.1, 50% watched");
 }
 
@@ -204,7 +208,7 @@ TEST(PosterCardMarks, RatingUsesADecimalCommaInFrench) {
   EXPECT_EQ(marksOf(film).ratingText, "7,5");
   EXPECT_EQ(m.subtitleLine, "2021 · ★ 7,5");
   EXPECT_FALSE(m.showRating) << "the large card has no badge";
-  EXPECT_TRUE(m.accessibleLabel.contains("7,5")) << m.accessibleLabel.toStdString();
+  EXPECT_TRUE(labelOf(m).contains("7,5")) << labelOf(m).toStdString();
 }
 
 TEST(PosterCardMarks, SourceChipAndWhereTheRatingBadgeSits) {
