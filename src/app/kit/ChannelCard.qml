@@ -52,9 +52,6 @@ FocusScope {
                                   + (footerProgramme.active ? footerProgramme.height + 2 : 0))
     activeFocusOnTab: true
     scale: (card.cards.tv ? 1 : 1 + 0.05 * card.focusValue) * (1 - 0.03 * card.pressValue)
-    Accessible.role: Accessible.Button
-    Accessible.name: card.accessibleLabel
-    Accessible.onPressAction: card.cards.tapped(card.index)
 
     Keys.onPressed: (event) => {
         if (card.cards.keyPressed(card.index, event.key, event.modifiers, event.isAutoRepeat))

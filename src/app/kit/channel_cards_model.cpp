@@ -553,6 +553,7 @@ int ChannelCardsModel::shownCards() const { return static_cast<int>(shown_.size(
 void ChannelCardsModel::cardShown(int row, QQuickItem* card) {
   if (row < 0 || row >= count()) return;
   shown_[row].views.emplace_back(card);
+  accessibility_.cardShown(card);
   if (card && card->window()) {
     if (const QScreen* screen = card->window()->screen()) {
       const qreal ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1;
@@ -579,6 +580,16 @@ void ChannelCardsModel::onDownloadsChanged(const std::map<std::string, DownloadI
   for (const std::string& id : changedKeys(downloads_, next)) addRowsOf(rowsById_, id, rows);
   downloads_ = next;
   refreshRows(rows);
+}
+
+std::vector<QQuickItem*> ChannelCardsModel::shownViews() const {
+  std::vector<QQuickItem*> views;
+  for (const auto& [row, card] : shown_) {
+    for (const QPointer<QQuickItem>& view : card.views) {
+      if (view) views.push_back(view);
+    }
+  }
+  return views;
 }
 
 void ChannelCardsModel::cardHidden(int row, QQuickItem* card) {

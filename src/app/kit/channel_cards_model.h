@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include "app/kit/channel_card_accessibility.h"
 #include "app/kit/channel_card_marks.h"
 #include "app/kit/select_hold.h"
 #include "base/async/clock.h"
@@ -30,7 +31,9 @@ namespace ombrix {
 // or source name changes that row only. The views made for the rows report
 // themselves (`cardShown`, `cardHidden`): only they run the live clock, and
 // the list reads the downloads once a first card is shown; the marks of
-// other rows are computed when first read.
+// other rows are computed when first read. While an assistive technology is
+// active a shown card is a button named by its label that a press taps
+// (`ChannelCardAccessibility`).
 //
 // Inputs: a tap or Enter, keypad Enter or Space activate (outside TV, on key
 // down); a secondary click, the context-menu key or Shift+F10 open the quick
@@ -193,6 +196,7 @@ class ChannelCardsModel : public QAbstractListModel {
   void tick();
   void activate(int row);
   void openQuickActions(int row);
+  std::vector<QQuickItem*> shownViews() const;
 
   Style style_;
   ChannelCardStyle cardStyle_;
@@ -227,6 +231,10 @@ class ChannelCardsModel : public QAbstractListModel {
   bool favoritesWatched_ = false;
   std::unique_ptr<ClockTimer> clockTimer_;
   SelectHold hold_;
+  // Each card's role, name and press action, while an assistive technology
+  // is active.
+  ChannelCardAccessibility accessibility_{[this] { return shownViews(); },
+                                          [this](int row) { tapped(row); }};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,10 +2,14 @@
 // desktop and with the remote's keys under the TV flag.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QQmlContext>
 #include <QQmlIncubationController>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/kit/channel_card_accessibility.h"
 #include "app/kit/channel_cards_model.h"
 #include "app/kit/kit_glyphs.h"
 #include "base/async/clock.h"
@@ -165,6 +169,119 @@ TEST_F(PosterCardGrid, TheFocusedCardKeepsItsViewAcrossAKeyedList) {
   scene->tap(Qt::Key_Return);
   EXPECT_EQ(activated, (std::vector<int>{4}));
   EXPECT_EQ(cards->channels()[4].id, "film-1");
+}
+
+// The accessibility state an assistive technology announces, for one test;
+// the state before it is announced again at its end.
+class AnnouncedAccessibility {
+ public:
+  explicit AnnouncedAccessibility(bool active) : before_(ChannelCardAccessibility::active()) {
+    QAccessible::setActive(active);
+  }
+  ~AnnouncedAccessibility() { QAccessible::setActive(before_); }
+  AnnouncedAccessibility(const AnnouncedAccessibility&) = delete;
+  AnnouncedAccessibility& operator=(const AnnouncedAccessibility&) = delete;
+
+ private:
+  bool before_;
+};
+
+// A property of the item's attached Accessible object (made if missing).
+QVariant accessibleOf(QQuickItem* item, const char* name) {
+  return QQmlProperty(item, QStringLiteral("Accessible.") + QLatin1String(name), qmlContext(item))
+      .read();
+}
+
+// A card's role and name as an assistive technology reads them, and its
+// press action.
+void expectAnnounced(QQuickItem* card, const QString& label) {
+  EXPECT_EQ(accessibleOf(card, "role").toInt(), QAccessible::Button);
+  EXPECT_EQ(accessibleOf(card, "name").toString(), label);
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(card);
+  ASSERT_TRUE(reader && reader->actionInterface());
+  EXPECT_EQ(reader->role(), QAccessible::Button);
+  EXPECT_EQ(reader->text(QAccessible::Name), label);
+}
+
+void pressAction(QQuickItem* card) {
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(card);
+  ASSERT_TRUE(reader && reader->actionInterface());
+  reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+QString labelOf(const ChannelCardsModel& cards, int row) {
+  return cards.data(cards.index(row), ChannelCardAccessibleLabelRole).toString();
+}
+
+// While an assistive technology is active every shown card is a button
+// named by its label whose press action taps the card's row of the moment
+// (after the rows moved too); the cards made since are buttons as well, and
+// the name follows a changed label.
+TEST_F(PosterCardGrid, WhileAccessibilityIsActiveEachCardIsAButtonNamedByItsLabel) {
+  AnnouncedAccessibility accessibility(true);
+  open();
+  for (int row = 0; row < 6; ++row) {
+    SCOPED_TRACE(row);
+    QQuickItem* card = scene->find(QStringLiteral("posterCard-%1").arg(row));
+    ASSERT_TRUE(card);
+    ASSERT_FALSE(labelOf(*cards, row).isEmpty());
+    expectAnnounced(card, labelOf(*cards, row));
+  }
+
+  pressAction(scene->find("posterCard-3"));
+  EXPECT_EQ(activated, (std::vector<int>{3}));
+
+  QQuickItem* moved = scene->find("posterCard-1");
+  ASSERT_TRUE(cards->applyChannels(std::vector<Channel>{gridItem(10), gridItem(11), gridItem(2),
+                                                        gridItem(0), gridItem(1), gridItem(4)}));
+  scene->frame();
+  scene->settle();
+  ASSERT_EQ(moved, scene->find("posterCard-4"));
+  pressAction(moved);
+  EXPECT_EQ(activated, (std::vector<int>{3, 4}));
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    QQuickItem* made = scene->find(QStringLiteral("posterCard-%1").arg(row));
+    ASSERT_TRUE(made);
+    expectAnnounced(made, labelOf(*cards, row));
+  }
+
+  QQuickItem* rated = scene->find("posterCard-3");
+  const QString before = labelOf(*cards, 3);
+  Channel richer = cards->channels()[3];
+  richer.tmdbRating = 7.5;
+  cards->updateChannel(3, richer);
+  scene->settle();
+  ASSERT_NE(labelOf(*cards, 3), before);
+  EXPECT_EQ(accessibleOf(rated, "name").toString(), labelOf(*cards, 3));
+}
+
+// Without an assistive technology a card makes no attached Accessible
+// object; one that becomes active later reaches every card already shown.
+TEST_F(PosterCardGrid, AccessibilityTurnedOnLaterReachesTheShownCards) {
+  AnnouncedAccessibility accessibility(false);
+  open();
+  // The attached type, from an object that is no card.
+  const QObject* probe =
+      QQmlProperty(scene->root(), QStringLiteral("Accessible.role"), qmlContext(scene->root()))
+          .object();
+  ASSERT_TRUE(probe);
+  for (int row = 0; row < 6; ++row) {
+    QQuickItem* card = scene->find(QStringLiteral("posterCard-%1").arg(row));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(qmlAttachedPropertiesObject(
+                  card, qmlAttachedPropertiesFunction(card, probe->metaObject()), false),
+              nullptr)
+        << "card " << row << " has an attached Accessible object";
+  }
+
+  QAccessible::setActive(true);
+  for (int row = 0; row < 6; ++row) {
+    SCOPED_TRACE(row);
+    expectAnnounced(scene->find(QStringLiteral("posterCard-%1").arg(row)), labelOf(*cards, row));
+  }
+  pressAction(scene->find("posterCard-1"));
+  EXPECT_EQ(activated, (std::vector<int>{1}));
 }
 
 // The page grid at every width: its rows hold exactly its column count of
