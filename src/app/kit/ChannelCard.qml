@@ -28,7 +28,6 @@ FocusScope {
     required property bool showRating
     required property string ratingText
     required property real ratingBottom
-    required property string accessibleLabel
     required property bool overlay
     // The item's roles, for the overlay layer.
     required property var model

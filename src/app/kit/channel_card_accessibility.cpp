@@ -46,13 +46,19 @@ class CardAccessibilityActivation final : public QAccessible::ActivationObserver
   std::vector<ChannelCardAccessibility*> lists_;
 };
 
-constexpr char kCardLabelProperty[] = "accessibleLabel";
+// The card's row, or -1.
+int rowOf(const QObject* card) {
+  bool ok = false;
+  const int row = card ? card->property("index").toInt(&ok) : -1;
+  return ok ? row : -1;
+}
 
 }  // namespace
 
 ChannelCardAccessibility::ChannelCardAccessibility(
-    std::function<std::vector<QQuickItem*>()> shownCards, std::function<void(int row)> press)
-    : shownCards_(std::move(shownCards)), press_(std::move(press)) {
+    std::function<std::vector<QQuickItem*>()> shownCards, std::function<QString(int row)> label,
+    std::function<void(int row)> press)
+    : shownCards_(std::move(shownCards)), label_(std::move(label)), press_(std::move(press)) {
   CardAccessibilityActivation::instance().add(this);
 }
 
@@ -72,32 +78,31 @@ void ChannelCardAccessibility::attach(QQuickItem* card) {
   // Resolved by the card's own imports; makes the attached object.
   const QQmlProperty role(card, QStringLiteral("Accessible.role"), context);
   const QQmlProperty pressAction(card, QStringLiteral("Accessible.onPressAction"), context);
-  const int label = card->metaObject()->indexOfProperty(kCardLabelProperty);
-  if (!role.isValid() || !pressAction.isSignalProperty() || label < 0) {
+  const int row = rowOf(card);
+  if (!role.isValid() || !pressAction.isSignalProperty() || row < 0) {
     static bool warned = false;
     if (!warned) {
       warned = true;
       AppLogger::instance().warning(
           "ACCESSIBILITY", std::string("a poster card (") + card->metaObject()->className() +
-                               ") has no Accessible type or label; it stays unannounced");
+                               ") has no Accessible type or row; it stays unannounced");
     }
     return;
   }
   role.write(QVariant::fromValue(QAccessible::Button));
   QObject* attached = role.object();
-  attached->setProperty("name", card->property(kCardLabelProperty));
+  attached->setProperty("name", label_(row));
   const QMetaObject& self = staticMetaObject;
-  connect(card, card->metaObject()->property(label).notifySignal(), this,
-          self.method(self.indexOfSlot("labelChanged()")), Qt::UniqueConnection);
   connect(attached, pressAction.method(), this, self.method(self.indexOfSlot("pressed()")),
           Qt::UniqueConnection);
 }
 
-void ChannelCardAccessibility::labelChanged() {
-  auto* card = qobject_cast<QQuickItem*>(sender());
-  if (!card) return;
-  const QQmlProperty name(card, QStringLiteral("Accessible.name"), qmlContext(card));
-  name.write(card->property(kCardLabelProperty));
+void ChannelCardAccessibility::labelChanged(QQuickItem* card) {
+  QQmlContext* context = card && active() ? qmlContext(card) : nullptr;
+  const int row = rowOf(card);
+  if (!context || row < 0) return;
+  const QQmlProperty name(card, QStringLiteral("Accessible.name"), context);
+  name.write(label_(row));
 }
 
 void ChannelCardAccessibility::pressed() {
@@ -105,9 +110,7 @@ void ChannelCardAccessibility::pressed() {
   const QObject* attached = sender();
   const QObject* card = attached ? attached->parent() : nullptr;
   if (!card) return;
-  bool ok = false;
-  const int row = card->property("index").toInt(&ok);
-  if (ok) press_(row);
+  if (const int row = rowOf(card); row >= 0) press_(row);
 }
 
 }  // namespace ombrix

@@ -4,17 +4,18 @@
 #include <vector>
 
 #include <QObject>
+#include <QString>
 
 class QQuickItem;
 
 namespace ombrix {
 
 // The accessibility of the poster cards of one list: each card is a button
-// named by its `accessibleLabel` (kept current) whose press action calls
-// `press` with the card's `index`. A grid makes many cards and few machines
-// run an assistive technology, so a card gets its attached `Accessible`
-// object only while one is active: when it is shown (`cardShown`), and, for
-// the cards `shownCards` lists, when one becomes active later.
+// named by `label` of its row (`index`), renamed when the list says its
+// label changed, whose press action calls `press` with the row. A grid makes many cards and few
+// machines run an assistive technology, so a card gets its attached `Accessible` object only while
+// one is active: when it is shown (`cardShown`), and, for the cards `shownCards` lists, when one
+// becomes active later.
 //
 // The active state is what the platform last announced to Qt's activation
 // observers (at first, `QAccessible::isActive()`).
@@ -25,6 +26,7 @@ class ChannelCardAccessibility final : public QObject {
 
  public:
   ChannelCardAccessibility(std::function<std::vector<QQuickItem*>()> shownCards,
+                           std::function<QString(int row)> label,
                            std::function<void(int row)> press);
   ~ChannelCardAccessibility() override;
 
@@ -37,15 +39,17 @@ class ChannelCardAccessibility final : public QObject {
   }
   // Attaches to every shown card (again for a card: no change).
   void attachShown();
+  // The label of `card`'s row changed: renamed while active.
+  void labelChanged(QQuickItem* card);
 
  private slots:
-  void labelChanged();
   void pressed();
 
  private:
   void attach(QQuickItem* card);
 
   std::function<std::vector<QQuickItem*>()> shownCards_;
+  std::function<QString(int row)> label_;
   std::function<void(int row)> press_;
 };
 

@@ -119,6 +119,18 @@ ChannelCardsModel::ChannelCardsModel(Style style, Services services, QObject* pa
   }
   connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
           &ChannelCardsModel::refreshAll);
+  // A changed row may have a new label for its shown cards.
+  connect(this, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& from, const QModelIndex& to) {
+            if (!ChannelCardAccessibility::active()) return;
+            for (int row = from.row(); row <= to.row(); ++row) {
+              auto it = shown_.find(row);
+              if (it == shown_.end()) continue;
+              for (const QPointer<QQuickItem>& view : it->second.views) {
+                if (view) accessibility_.labelChanged(view);
+              }
+            }
+          });
   listenToCells();
 }
 

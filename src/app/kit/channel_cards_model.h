@@ -233,8 +233,10 @@ class ChannelCardsModel : public QAbstractListModel {
   SelectHold hold_;
   // Each card's role, name and press action, while an assistive technology
   // is active.
-  ChannelCardAccessibility accessibility_{[this] { return shownViews(); },
-                                          [this](int row) { tapped(row); }};
+  ChannelCardAccessibility accessibility_{
+      [this] { return shownViews(); },
+      [this](int row) { return data(index(row), ChannelCardAccessibleLabelRole).toString(); },
+      [this](int row) { tapped(row); }};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
