@@ -257,7 +257,10 @@ class PiecesNode : public QSGNode {
   PiecesNode(const PiecesNode&) = delete;
   PiecesNode& operator=(const PiecesNode&) = delete;
 
-  void show(QQuickWindow* window, const std::vector<Piece>& pieces, qreal dpr) {
+  // False when a piece needs a node more while this node is in the tree:
+  // a software renderer places and reads a node when it is added, so a
+  // shown node takes no new children (the caller shows a new node).
+  bool show(QQuickWindow* window, const std::vector<Piece>& pieces, qreal dpr) {
     size_t i = 0;
     for (const Piece& piece : pieces) {
       const QRectF shown = piece.clip.isEmpty() ? piece.rect : piece.rect.intersected(piece.clip);
@@ -265,6 +268,7 @@ class PiecesNode : public QSGNode {
       const bool solid = piece.solid.isValid();
       if (i < slots_.size() && slots_[i].solid != solid) dropFrom(i);
       if (i == slots_.size()) {
+        if (parent()) return false;
         QSGNode* node = nullptr;
         if (solid) {
           node = window->createRectangleNode();
@@ -308,6 +312,7 @@ class PiecesNode : public QSGNode {
                                   shown.width() * fx * px, shown.height() * fy * py));
     }
     dropFrom(i);
+    return true;
   }
 
  private:
@@ -362,8 +367,12 @@ QSGNode* showPieces(QQuickItem* item, QSGNode* old, const std::vector<Piece>& pi
     return nullptr;
   }
   auto* node = static_cast<PiecesNode*>(old);
-  if (!node) node = new PiecesNode(ChromeTextures::of(window));
-  node->show(window, pieces, window->effectiveDevicePixelRatio());
+  if (!node || !node->show(window, pieces, window->effectiveDevicePixelRatio())) {
+    auto* fresh = new PiecesNode(ChromeTextures::of(window));
+    fresh->show(window, pieces, window->effectiveDevicePixelRatio());
+    delete node;
+    node = fresh;
+  }
   if (node->childCount() == 0) {
     delete node;
     return nullptr;
