@@ -505,6 +505,45 @@ TEST(ChannelCardChrome, DrawsTheCardsFixedPartsWhereItsPiecesLay) {
   }
 }
 
+// A shown card whose rating comes later (a richer copy of its item) draws
+// the pill in the next frame, where the card lies.
+TEST(ChannelCardChrome, AShownCardDrawsARatingThatComesLater) {
+  loadBundledFonts();
+  test::QmlEngine engine;
+  const QByteArray qml = QByteArrayLiteral(R"(
+      import QtQuick
+      import Ombrix.Kit
+      Rectangle {
+          color: "#ff00ff"
+          ChannelCardChrome {
+              objectName: "chrome"
+              x: 40; y: 30; width: 170; height: 255
+              ratingBottom: 6
+          }
+      })");
+  test::QuickScene scene(
+      engine, qml, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/x.qml")),
+      300, 340);
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  QObject* chrome = scene.find("chrome");
+  ASSERT_TRUE(chrome);
+  scene.frame();
+  const QImage before = scene.window().grabWindow();
+  chrome->setProperty("ratingText", QStringLiteral("7.5"));
+  chrome->setProperty("showRating", true);
+  scene.frame();
+  const QImage after = scene.window().grabWindow();
+  const QRect pill = chrome->property("ratingRect").toRectF().translated(40, 30).toRect();
+  ASSERT_FALSE(pill.isEmpty());
+  int changed = 0;
+  for (int y = pill.top(); y <= pill.bottom(); ++y) {
+    for (int x = pill.left(); x <= pill.right(); ++x) {
+      if (after.pixelColor(x, y) != before.pixelColor(x, y)) ++changed;
+    }
+  }
+  EXPECT_GT(changed, pill.width() * pill.height() / 2) << "the pill is drawn";
+}
+
 // The card's title lays out and draws as the Text item it stands for:
 // wrapped at word boundaries over at most its lines, the last shortened with
 // an ellipsis when the text goes on, at the line height asked, right aligned
