@@ -11,8 +11,9 @@ import Ombrix.Kit
 //
 // A grid makes many cards at once, so a card makes only what it shows: the
 // marks few items carry (`overlay`) are read from the item's model object by
-// one loaded layer, the focus ring and a live channel's programme load when
-// shown, and its fixed colours and pixel ratio come from one shared place.
+// one loaded layer, the focus ring is made on first focus, a live
+// channel's programme loads when shown, and its fixed colours and pixel
+// ratio come from one shared place.
 FocusScope {
     id: card
     required property ChannelCardsModel cards
@@ -43,6 +44,9 @@ FocusScope {
     property real pressValue: 0
     property NumberAnimation focusAnimation: null
     property NumberAnimation pressAnimation: null
+    // The focus ring, made over the artwork the first time the card takes
+    // the focus (few cards of a grid ever do).
+    property Item focusRing: null
 
     implicitWidth: card.cards.cardStyle !== ChannelCardsModel.Plain && card.styledSize
                    ? card.styledSize.width : 150
@@ -69,6 +73,12 @@ FocusScope {
         card.focusAnimation.stop()
         card.focusAnimation.to = card.activeFocus ? 1 : 0
         card.focusAnimation.start()
+        if (card.activeFocus && !card.focusRing) {
+            card.focusRing = Qt.createComponent("ChannelCardFocusRing.qml").createObject(art, {
+                value: Qt.binding(() => card.focusValue),
+                tv: Qt.binding(() => card.cards.tv)
+            })
+        }
         if (card.activeFocus)
             card.cards.focusGained(card.index, card)
         else
@@ -404,21 +414,6 @@ FocusScope {
                         }
                     }
                 }
-            }
-        }
-    }
-
-    Loader {
-        active: card.focusValue > 0
-        anchors.fill: art
-        sourceComponent: Component {
-            Rectangle {
-                objectName: "channelCardFocusRing"
-                radius: 12
-                color: "transparent"
-                border.color: Theme.primary
-                border.width: (card.cards.tv ? 3.5 : 2.5) * card.focusValue
-                opacity: card.focusValue
             }
         }
     }
