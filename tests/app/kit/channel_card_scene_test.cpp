@@ -39,6 +39,15 @@ Channel gridItem(int i) {
   return c;
 }
 
+// A scene of `qml` as a file of this folder would load it (its imports
+// resolve as the kit's own do).
+std::unique_ptr<test::QuickScene> kitScene(test::QmlEngine& engine, const QByteArray& qml,
+                                           int width, int height) {
+  return std::make_unique<test::QuickScene>(
+      engine, qml, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/x.qml")),
+      width, height);
+}
+
 class PosterCardGrid : public ::testing::Test {
  protected:
   void open(int count = 6, const QByteArray& qml = {}) {
@@ -443,9 +452,8 @@ TEST(ChannelCardChrome, DrawsTheCardsFixedPartsWhereItsPiecesLay) {
               ratingBottom: 6
           }
       })");
-  test::QuickScene scene(
-      engine, qml, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/x.qml")),
-      300, 340);
+  const std::unique_ptr<test::QuickScene> made = kitScene(engine, qml, 300, 340);
+  test::QuickScene& scene = *made;
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   QObject* chrome = scene.find("chrome");
   ASSERT_TRUE(chrome);
@@ -521,9 +529,8 @@ TEST(ChannelCardChrome, AShownCardDrawsARatingThatComesLater) {
               ratingBottom: 6
           }
       })");
-  test::QuickScene scene(
-      engine, qml, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/x.qml")),
-      300, 340);
+  const std::unique_ptr<test::QuickScene> made = kitScene(engine, qml, 300, 340);
+  test::QuickScene& scene = *made;
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   QObject* chrome = scene.find("chrome");
   ASSERT_TRUE(chrome);
@@ -585,9 +592,8 @@ TEST(ChannelCardTitle, LaysOutAndDrawsAsTheTextItItStandsFor) {
               maximumLineCount: parent.lines
           }
       })");
-  test::QuickScene scene(
-      engine, qml, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/x.qml")),
-      360, 160);
+  const std::unique_ptr<test::QuickScene> made = kitScene(engine, qml, 360, 160);
+  test::QuickScene& scene = *made;
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   auto* text = qvariant_cast<QQuickItem*>(scene.root()->property("reference"));
   auto* native = qvariant_cast<QQuickItem*>(scene.root()->property("drawn"));
