@@ -22,6 +22,7 @@ constexpr QChar kEllipsis(0x2026);
 // How far a line height under 1 lifts the lines, which a Text item adds to
 // its height; nothing for the factors of 1 and above the cards use.
 qreal lineHeightOffset(const QFont& font, qreal factor) {
+  if (factor >= 1) return 0;
   const qreal fontHeight = std::ceil(QFontMetricsF(font).height());
   return std::max<qreal>(0, static_cast<int>((1.0 - factor) * fontHeight));
 }
