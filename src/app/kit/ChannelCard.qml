@@ -9,15 +9,13 @@ import Ombrix.Kit
 // key, a tap, a secondary click or the heart does. Without a home row style
 // the list sets the width (grid cells); the height follows it.
 //
-// A grid makes many cards at once, so a card makes only what it shows: the
+// A grid makes many cards at once, so a card makes only what it shows: its
+// behaviour (keys, clicks, focus, the focus ring) is its native root's, the
 // marks few items carry (`overlay`) are read from the item's model object by
-// one loaded layer, the focus ring is made on first focus, a live
-// channel's programme loads when shown, and its fixed colours and pixel
-// ratio come from one shared place.
-FocusScope {
+// one loaded layer, a live channel's programme loads when shown, and its
+// fixed colours and pixel ratio come from one shared place.
+ChannelCardItem {
     id: card
-    required property ChannelCardsModel cards
-    required property int index
     required property string title
     required property int titleLines
     required property bool live
@@ -38,97 +36,11 @@ FocusScope {
                                       && card.Window.window
         ? card.cards.cardSize(card, card.Window.window.width, card.Window.window.height)
         : undefined
-    // 0 unfocused … 1 focused; 0 … 1 pressed. Each animates towards its end
-    // by an animation made on first use.
-    property real focusValue: 0
-    property real pressValue: 0
-    property NumberAnimation focusAnimation: null
-    property NumberAnimation pressAnimation: null
-    // The focus ring, made over the artwork the first time the card takes
-    // the focus (few cards of a grid ever do).
-    property Item focusRing: null
-
     implicitWidth: card.cards.cardStyle !== ChannelCardsModel.Plain && card.styledSize
                    ? card.styledSize.width : 150
     implicitHeight: art.height + (card.cards.cardStyle === ChannelCardsModel.Large
                                   ? 0 : footerTitle.height + 8
                                   + (footerProgramme.active ? footerProgramme.height + 2 : 0))
-    activeFocusOnTab: true
-    scale: (card.cards.tv ? 1 : 1 + 0.05 * card.focusValue) * (1 - 0.03 * card.pressValue)
-
-    Keys.onPressed: (event) => {
-        if (card.cards.keyPressed(card.index, event.key, event.modifiers, event.isAutoRepeat))
-            event.accepted = true
-    }
-    Keys.onReleased: (event) => {
-        if (card.cards.keyReleased(card.index, event.key, event.isAutoRepeat))
-            event.accepted = true
-    }
-    // The focused card draws above its neighbours.
-    onActiveFocusChanged: {
-        card.z = card.activeFocus ? 1 : 0
-        if (!card.focusAnimation) {
-            card.focusAnimation = focusAnimationKind.createObject(card)
-        }
-        card.focusAnimation.stop()
-        card.focusAnimation.to = card.activeFocus ? 1 : 0
-        card.focusAnimation.start()
-        if (card.activeFocus && !card.focusRing) {
-            card.focusRing = Qt.createComponent("ChannelCardFocusRing.qml").createObject(art, {
-                value: Qt.binding(() => card.focusValue),
-                tv: Qt.binding(() => card.cards.tv)
-            })
-        }
-        if (card.activeFocus)
-            card.cards.focusGained(card.index, card)
-        else
-            card.cards.focusLost(card.index)
-    }
-    Component.onCompleted: card.cards.cardShown(card.index, card)
-    Component.onDestruction: card.cards.cardHidden(card.index, card)
-
-    function press(down: bool) {
-        if (!card.pressAnimation) {
-            card.pressAnimation = pressAnimationKind.createObject(card)
-        }
-        card.pressAnimation.stop()
-        card.pressAnimation.to = down ? 1 : 0
-        card.pressAnimation.duration = down ? 90 : 150
-        card.pressAnimation.start()
-    }
-    Component {
-        id: focusAnimationKind
-        NumberAnimation {
-            target: card
-            property: "focusValue"
-            duration: 200
-            easing.type: Easing.OutCubic
-        }
-    }
-    Component {
-        id: pressAnimationKind
-        NumberAnimation {
-            target: card
-            property: "pressValue"
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: [0.2, 0.0, 0.0, 1.0, 1.0, 1.0]
-        }
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        // Both buttons (distinct bits: the sum is their union, and compiles).
-        acceptedButtons: Qt.LeftButton + Qt.RightButton
-        onPressed: (mouse) => { if (mouse.button === Qt.LeftButton) card.press(true) }
-        onReleased: card.press(false)
-        onCanceled: card.press(false)
-        onClicked: (mouse) => {
-            if (mouse.button === Qt.RightButton)
-                card.cards.secondaryClicked(card.index)
-            else
-                card.cards.tapped(card.index)
-        }
-    }
 
     // The artwork's box: its shadow, background, scrim, rating pill and
     // placeholder glyph are drawn by the chrome, the picture between them.

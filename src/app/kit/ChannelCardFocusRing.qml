@@ -1,19 +1,20 @@
 import QtQuick
 import Ombrix.Runtime
+import Ombrix.Kit
 
 // A poster card's focus ring over its artwork and marks, made by the card
-// the first time it takes the focus: `value` is the card's focus value
+// the first time it takes the focus: it follows the card's focus value
 // (0 … 1), wider on TV.
 Rectangle {
-    required property real value
-    required property bool tv
+    id: ring
+    required property ChannelCardItem card
     objectName: "channelCardFocusRing"
     anchors.fill: parent
     z: 10
-    visible: value > 0
+    visible: ring.card.focusValue > 0
     radius: 12
     color: "transparent"
     border.color: Theme.primary
-    border.width: (tv ? 3.5 : 2.5) * value
-    opacity: value
+    border.width: (ring.card.cards.tv ? 3.5 : 2.5) * ring.card.focusValue
+    opacity: ring.card.focusValue
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlIncubationController>
 #include <QQmlProperty>
@@ -178,6 +179,64 @@ TEST_F(PosterCardGrid, TheFocusedCardKeepsItsViewAcrossAKeyedList) {
   scene->tap(Qt::Key_Return);
   EXPECT_EQ(activated, (std::vector<int>{4}));
   EXPECT_EQ(cards->channels()[4].id, "film-1");
+}
+
+// A card makes its focus ring over its artwork on its first focus, and the
+// ring follows the focus; a drag that scrolls the grid over a card taps
+// nothing and leaves the card unpressed; the cards the grid lets go of are
+// no longer shown.
+TEST_F(PosterCardGrid, TheRingADragThatScrollsAndTheCardsTheGridLetsGo) {
+  open(90, QByteArrayLiteral("import QtQuick\nimport Ombrix.Kit\n"
+                             "Item {\n"
+                             "  id: root\n"
+                             "  property ChannelCardsModel cards\n"
+                             "  GridView {\n"
+                             "    objectName: \"posterGrid\"; anchors.fill: parent\n"
+                             "    cellWidth: 200; cellHeight: 380; focus: true\n"
+                             "    keyNavigationEnabled: true; model: root.cards\n"
+                             "    delegate: ChannelCard {\n"
+                             "      objectName: \"posterCard-\" + index; width: 170\n"
+                             "      cards: root.cards\n"
+                             "      focus: GridView.isCurrentItem\n"
+                             "    }\n"
+                             "  }\n"
+                             "}\n"));
+  const auto ringOf = [](QQuickItem* card) {
+    return test::QuickScene::findUnder(card, "channelCardFocusRing");
+  };
+  QQuickItem* first = scene->find("posterCard-0");
+  ASSERT_EQ(scene->focused(), first);
+  const QPointer<QQuickItem> top = first;
+  QQuickItem* ring = ringOf(first);
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(ring->parentItem(), test::QuickScene::findUnder(first, "channelCardArtwork"));
+  EXPECT_TRUE(test::processEventsUntil([&] { return ring->opacity() == 1.0; }));
+  EXPECT_EQ(ringOf(scene->find("posterCard-1")), nullptr) << "a card never focused has none";
+  scene->tap(Qt::Key_Right);
+  EXPECT_TRUE(test::processEventsUntil([&] { return !ring->isVisible(); }));
+  EXPECT_EQ(first->z(), 0);
+  EXPECT_EQ(scene->focused()->z(), 1) << "the focused card draws above its neighbours";
+  ASSERT_TRUE(ringOf(scene->focused()));
+
+  auto* grid = qobject_cast<QQuickItem*>(scene->find("posterGrid"));
+  const QPointer<QQuickItem> under = scene->find("posterCard-10");
+  const QPointF from = under->mapToScene(QPointF(under->width() / 2, under->height() / 2));
+  scene->drag(from, from - QPointF(0, 300), 20);
+  EXPECT_TRUE(test::processEventsUntil([&] { return !grid->property("moving").toBool(); }));
+  EXPECT_GT(grid->property("contentY").toReal(), 200);
+  EXPECT_TRUE(activated.empty()) << "the drag taps nothing";
+  ASSERT_TRUE(under);
+  EXPECT_TRUE(test::processEventsUntil([&] { return under->property("pressValue") == 0.0; }));
+
+  grid->setProperty("contentY", 3000);
+  scene->frame();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(top.isNull()) << "the grid let go of the first card";
+  int made = 0;
+  for (QQuickItem* item : grid->property("contentItem").value<QQuickItem*>()->childItems()) {
+    if (item->objectName().startsWith(QStringLiteral("posterCard-"))) ++made;
+  }
+  EXPECT_EQ(cards->shownCards(), made);
 }
 
 // The accessibility state an assistive technology announces, for one test;

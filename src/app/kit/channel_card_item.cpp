@@ -1,0 +1,187 @@
+#include "app/kit/channel_card_item.h"
+
+#include <QEasingCurve>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlInfo>
+#include <QVariantAnimation>
+
+#include "app/kit/channel_card_chrome.h"
+#include "app/kit/channel_cards_model.h"
+
+namespace ombrix {
+
+namespace {
+
+// The ring lies in the kit's module, beside the card.
+const char* const kFocusRingUrl = "qrc:/qt/qml/Ombrix/Kit/ChannelCardFocusRing.qml";
+
+constexpr int kFocusMs = 200;
+constexpr int kPressDownMs = 90;
+constexpr int kPressUpMs = 150;
+
+QEasingCurve pressEasing() {
+  QEasingCurve curve(QEasingCurve::BezierSpline);
+  curve.addCubicBezierSegment(QPointF(0.2, 0.0), QPointF(0.0, 1.0), QPointF(1.0, 1.0));
+  return curve;
+}
+
+// Runs `animation` from where its value is now to `to`.
+void runTowards(QVariantAnimation* animation, qreal from, qreal to, int ms) {
+  animation->stop();
+  animation->setDuration(ms);
+  animation->setStartValue(from);
+  animation->setEndValue(to);
+  animation->start();
+}
+
+}  // namespace
+
+ChannelCardItem::ChannelCardItem(QQuickItem* parent) : QQuickItem(parent) {
+  setFlag(ItemIsFocusScope);
+  setActiveFocusOnTab(true);
+  setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
+}
+
+ChannelCardItem::~ChannelCardItem() { hidden(); }
+
+void ChannelCardItem::setCards(ChannelCardsModel* cards) {
+  if (cards_ == cards) return;
+  cards_ = cards;
+  updateScale();
+  emit cardsChanged();
+}
+
+void ChannelCardItem::setIndex(int index) {
+  if (index_ == index) return;
+  index_ = index;
+  emit indexChanged();
+}
+
+void ChannelCardItem::componentComplete() {
+  QQuickItem::componentComplete();
+  // A delegate's context ends when its view lets go of it, before the item
+  // itself goes (later, or pooled): the card is gone from then on.
+  if (QObject* attached = qmlAttachedPropertiesObject<QQmlComponent>(this)) {
+    connect(attached, SIGNAL(destruction()), this, SLOT(contextEnded()));
+  }
+  if (cards_) {
+    shown_ = true;
+    cards_->cardShown(index_, this);
+  }
+}
+
+void ChannelCardItem::contextEnded() { hidden(); }
+
+void ChannelCardItem::hidden() {
+  if (!shown_) return;
+  shown_ = false;
+  if (cards_) cards_->cardHidden(index_, this);
+}
+
+void ChannelCardItem::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickItem::itemChange(change, value);
+  if (change == ItemActiveFocusHasChanged) focusChanged(value.boolValue);
+}
+
+void ChannelCardItem::focusChanged(bool focused) {
+  // The focused card draws above its neighbours.
+  setZ(focused ? 1 : 0);
+  if (!focusAnimation_) {
+    focusAnimation_ = new QVariantAnimation(this);
+    focusAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(focusAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      focusValue_ = v.toReal();
+      updateScale();
+      emit focusValueChanged();
+    });
+  }
+  runTowards(focusAnimation_, focusValue_, focused ? 1 : 0, kFocusMs);
+  if (focused && !focusRing_) makeFocusRing();
+  if (!cards_) return;
+  if (focused) {
+    cards_->focusGained(index_, this);
+  } else {
+    cards_->focusLost(index_);
+  }
+}
+
+void ChannelCardItem::press(bool down) {
+  if (!pressAnimation_) {
+    pressAnimation_ = new QVariantAnimation(this);
+    pressAnimation_->setEasingCurve(pressEasing());
+    connect(pressAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      pressValue_ = v.toReal();
+      updateScale();
+      emit pressValueChanged();
+    });
+  }
+  runTowards(pressAnimation_, pressValue_, down ? 1 : 0, down ? kPressDownMs : kPressUpMs);
+}
+
+void ChannelCardItem::updateScale() {
+  const bool tv = cards_ && cards_->tv();
+  setScale((tv ? 1 : 1 + 0.05 * focusValue_) * (1 - 0.03 * pressValue_));
+}
+
+void ChannelCardItem::makeFocusRing() {
+  QQuickItem* artwork = nullptr;
+  for (QQuickItem* child : childItems()) {
+    if (qobject_cast<ChannelCardChrome*>(child)) artwork = child;
+  }
+  QQmlEngine* engine = qmlEngine(this);
+  if (!artwork || !engine) return;
+  QQmlComponent component(engine, QUrl(QString::fromLatin1(kFocusRingUrl)));
+  QObject* made = component.beginCreate(qmlContext(this));
+  auto* ring = qobject_cast<QQuickItem*>(made);
+  if (!ring) {
+    delete made;
+    qmlWarning(this) << component.errorString();
+    return;
+  }
+  component.setInitialProperties(ring, {{QStringLiteral("card"), QVariant::fromValue(this)}});
+  ring->setParent(artwork);
+  ring->setParentItem(artwork);
+  component.completeCreate();
+  focusRing_ = ring;
+}
+
+void ChannelCardItem::keyPressEvent(QKeyEvent* event) {
+  event->setAccepted(cards_ &&
+                     cards_->keyPressed(index_, event->key(), static_cast<int>(event->modifiers()),
+                                        event->isAutoRepeat()));
+}
+
+void ChannelCardItem::keyReleaseEvent(QKeyEvent* event) {
+  event->setAccepted(cards_ && cards_->keyReleased(index_, event->key(), event->isAutoRepeat()));
+}
+
+void ChannelCardItem::mousePressEvent(QMouseEvent* event) {
+  pressedButton_ = event->button();
+  if (pressedButton_ == Qt::LeftButton) press(true);
+  event->accept();
+}
+
+void ChannelCardItem::mouseReleaseEvent(QMouseEvent* event) {
+  const Qt::MouseButton button = pressedButton_;
+  pressedButton_ = Qt::NoButton;
+  press(false);
+  event->accept();
+  if (button != event->button() || !contains(event->position()) || !cards_) return;
+  if (button == Qt::RightButton) {
+    cards_->secondaryClicked(index_);
+  } else {
+    cards_->tapped(index_);
+  }
+}
+
+void ChannelCardItem::mouseUngrabEvent() {
+  if (pressedButton_ == Qt::NoButton) return;
+  pressedButton_ = Qt::NoButton;
+  press(false);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QPointer>
+#include <QQuickItem>
+
+#include "app/kit/channel_cards_model.h"
+
+class QVariantAnimation;
+
+namespace ombrix {
+
+// The root of a poster card (QML: `ChannelCardItem`, the base of
+// `ChannelCard`): its behaviour as one native item, since a grid makes a
+// row of cards in the frame a page arrives and every handler, binding and
+// attached object a card makes counts there.
+//
+// - It is a focus scope that takes the focus by Tab. Keys go to `cards`
+//   (`keyPressed`, `keyReleased`) with the card's `index`; a key it did not
+//   take goes on to the parent.
+// - A left or right click on it is a tap or a secondary click of its row;
+//   a left press eases `pressValue` to 1 and a release (or a drag that
+//   takes the press away) back to 0.
+// - Focus eases `focusValue` towards 1 (200 ms) and back; the card grows by
+//   5 % with it (not on TV), shrinks by 3 % while pressed, and draws above
+//   its neighbours while focused. On its first focus it makes its focus ring
+//   (`ChannelCardFocusRing.qml`) over its artwork, the child of type
+//   `ChannelCardChrome`.
+// - It tells `cards` when it is shown (complete), focused or unfocused, and
+//   gone (its QML context ends, as a delegate's does when its view lets go of
+//   it, or it is destroyed).
+//
+// Thread affinity: the UI thread.
+class ChannelCardItem : public QQuickItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(
+      ombrix::ChannelCardsModel* cards READ cards WRITE setCards NOTIFY cardsChanged REQUIRED FINAL)
+  Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged REQUIRED FINAL)
+  // 0 unfocused … 1 focused; 0 … 1 pressed.
+  Q_PROPERTY(qreal focusValue READ focusValue NOTIFY focusValueChanged FINAL)
+  Q_PROPERTY(qreal pressValue READ pressValue NOTIFY pressValueChanged FINAL)
+
+ public:
+  explicit ChannelCardItem(QQuickItem* parent = nullptr);
+  ~ChannelCardItem() override;
+
+  ChannelCardsModel* cards() const { return cards_; }
+  void setCards(ChannelCardsModel* cards);
+  int index() const { return index_; }
+  void setIndex(int index);
+  qreal focusValue() const { return focusValue_; }
+  qreal pressValue() const { return pressValue_; }
+
+ signals:
+  void cardsChanged();
+  void indexChanged();
+  void focusValueChanged();
+  void pressValueChanged();
+
+ protected:
+  void componentComplete() override;
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseUngrabEvent() override;
+
+ private slots:
+  void contextEnded();
+
+ private:
+  void hidden();
+  void focusChanged(bool focused);
+  void press(bool down);
+  void makeFocusRing();
+  void updateScale();
+
+  QPointer<ChannelCardsModel> cards_;
+  int index_ = -1;
+  qreal focusValue_ = 0;
+  qreal pressValue_ = 0;
+  // Made on first use; children of the card.
+  QVariantAnimation* focusAnimation_ = nullptr;
+  QVariantAnimation* pressAnimation_ = nullptr;
+  QQuickItem* focusRing_ = nullptr;
+  Qt::MouseButton pressedButton_ = Qt::NoButton;
+  bool shown_ = false;
+};
+
+}  // namespace ombrix
