@@ -96,6 +96,15 @@ GridView {
         function onRowsRemoved() { root.releaseRowBelow() }
         function onRowsMoved() { root.releaseRowBelow() }
         function onModelReset() { root.releaseRowBelow() }
+        // The list may be shown by other views too: only this view's cards.
+        function onCardFocused(index: int, card: Item) {
+            if (!card || card.parent !== root.contentItem) return
+            root.currentIndex = index
+            root.cardFocused(index, card)
+        }
+        function onCardFocusLost(index: int, card: Item) {
+            if (card && card.parent === root.contentItem) root.cardFocusLost(index)
+        }
     }
     onCountChanged: {
         if (root.bandLifted) {
@@ -133,13 +142,5 @@ GridView {
         width: root.cardWidth
         focus: GridView.isCurrentItem
         onHeightChanged: if (card.index === 0 && card.height > 0) root.cardHeight = card.height
-        onActiveFocusChanged: {
-            if (card.activeFocus) {
-                root.currentIndex = card.index
-                root.cardFocused(card.index, card)
-            } else {
-                root.cardFocusLost(card.index)
-            }
-        }
     }
 }

@@ -105,7 +105,7 @@ void ChannelCardItem::focusChanged(bool focused) {
   if (focused) {
     cards_->focusGained(index_, this);
   } else {
-    cards_->focusLost(index_);
+    cards_->focusLost(index_, this);
   }
 }
 

@@ -752,9 +752,13 @@ void ChannelCardsModel::focusGained(int row, QQuickItem* card) {
     if (card) TvHomeFocusTracker::registerCard(card, services_.focusRowId, row);
   }
   if (card) centerTvFocusedElement(card, tv_);
+  emit cardFocused(row, card);
 }
 
-void ChannelCardsModel::focusLost(int row) { hold_.cancelFor(row); }
+void ChannelCardsModel::focusLost(int row, QQuickItem* card) {
+  hold_.cancelFor(row);
+  emit cardFocusLost(row, card);
+}
 
 int ChannelCardsModel::rememberedIndex() const {
   if (services_.focusRowId.empty()) return -1;

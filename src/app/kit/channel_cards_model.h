@@ -138,9 +138,11 @@ class ChannelCardsModel : public QAbstractListModel {
   Q_INVOKABLE void tapped(int row);
   Q_INVOKABLE void secondaryClicked(int row);
   Q_INVOKABLE void toggleFavorite(int row);
-  // Focus came to or left the card `card` of `row`.
+  // Focus came to or left the card `card` of `row`; emits `cardFocused` or
+  // `cardFocusLost`, so that a view follows its cards' focus by one
+  // connection rather than a handler on each card.
   Q_INVOKABLE void focusGained(int row, QQuickItem* card);
-  Q_INVOKABLE void focusLost(int row);
+  Q_INVOKABLE void focusLost(int row, QQuickItem* card = nullptr);
   // The card last focused in the row (`focusRowId`), -1 when none.
   Q_INVOKABLE int rememberedIndex() const;
   // The size of `card` (width, rowHeight, imageHeight) in a window, by the
@@ -160,6 +162,8 @@ class ChannelCardsModel : public QAbstractListModel {
   void columnsChanged();
   void tickersEnabledChanged();
   void devicePixelRatioChanged();
+  void cardFocused(int row, QQuickItem* card);
+  void cardFocusLost(int row, QQuickItem* card);
 
  private:
   using HistoryMap = std::map<std::string, WatchHistoryItem>;
