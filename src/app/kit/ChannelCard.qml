@@ -16,19 +16,7 @@ import Ombrix.Kit
 // fixed colours and pixel ratio come from one shared place.
 ChannelCardItem {
     id: card
-    required property string title
-    required property int titleLines
-    required property bool live
-    required property string artworkUrl
-    required property url artworkSource
-    required property int decodeCap
-    required property bool coverArtwork
-    required property string programmeTitle
-    required property bool showRating
-    required property string ratingText
-    required property real ratingBottom
-    required property bool overlay
-    // The item's roles, for the overlay layer.
+    // The item's roles, for the overlay layer; the root reads the others.
     required property var model
 
     // A map (width, rowHeight, imageHeight), or undefined for a plain card.

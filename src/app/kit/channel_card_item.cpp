@@ -50,15 +50,32 @@ ChannelCardItem::~ChannelCardItem() { hidden(); }
 
 void ChannelCardItem::setCards(ChannelCardsModel* cards) {
   if (cards_ == cards) return;
+  if (cards_) disconnect(cards_, nullptr, this, nullptr);
   cards_ = cards;
+  if (cards_) {
+    connect(cards_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+              if (index_ >= first.row() && index_ <= last.row()) readRow();
+            });
+  }
   updateScale();
+  readRow();
   emit cardsChanged();
 }
 
 void ChannelCardItem::setIndex(int index) {
   if (index_ == index) return;
   index_ = index;
+  readRow();
   emit indexChanged();
+}
+
+void ChannelCardItem::readRow() {
+  if (!cards_ || index_ < 0 || index_ >= cards_->count()) return;
+  const ChannelCardMarks& marks = cards_->marks(index_);
+  if (marks == marks_) return;
+  marks_ = marks;
+  emit rowChanged();
 }
 
 void ChannelCardItem::componentComplete() {

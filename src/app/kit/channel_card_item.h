@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include "app/kit/channel_card_marks.h"
 #include "app/kit/channel_cards_model.h"
 
 class QVariantAnimation;
@@ -26,6 +27,10 @@ namespace ombrix {
 //   its neighbours while focused. On its first focus it makes its focus ring
 //   (`ChannelCardFocusRing.qml`) over its artwork, the child of type
 //   `ChannelCardChrome`.
+// - It reads its row's marks from `cards` (the properties below), again
+//   when its index changes or the list reports its row changed: a delegate
+//   that took them as required properties would have them looked up by
+//   name, one by one, for every card made.
 // - It tells `cards` when it is shown (complete), focused or unfocused, and
 //   gone (its QML context ends, as a delegate's does when its view lets go of
 //   it, or it is destroyed).
@@ -40,6 +45,19 @@ class ChannelCardItem : public QQuickItem {
   // 0 unfocused … 1 focused; 0 … 1 pressed.
   Q_PROPERTY(qreal focusValue READ focusValue NOTIFY focusValueChanged FINAL)
   Q_PROPERTY(qreal pressValue READ pressValue NOTIFY pressValueChanged FINAL)
+  // The row's marks (ChannelCardMarks).
+  Q_PROPERTY(QString title READ title NOTIFY rowChanged FINAL)
+  Q_PROPERTY(int titleLines READ titleLines NOTIFY rowChanged FINAL)
+  Q_PROPERTY(bool live READ live NOTIFY rowChanged FINAL)
+  Q_PROPERTY(QString artworkUrl READ artworkUrl NOTIFY rowChanged FINAL)
+  Q_PROPERTY(QUrl artworkSource READ artworkSource NOTIFY rowChanged FINAL)
+  Q_PROPERTY(int decodeCap READ decodeCap NOTIFY rowChanged FINAL)
+  Q_PROPERTY(bool coverArtwork READ coverArtwork NOTIFY rowChanged FINAL)
+  Q_PROPERTY(QString programmeTitle READ programmeTitle NOTIFY rowChanged FINAL)
+  Q_PROPERTY(bool showRating READ showRating NOTIFY rowChanged FINAL)
+  Q_PROPERTY(QString ratingText READ ratingText NOTIFY rowChanged FINAL)
+  Q_PROPERTY(qreal ratingBottom READ ratingBottom NOTIFY rowChanged FINAL)
+  Q_PROPERTY(bool overlay READ overlay NOTIFY rowChanged FINAL)
 
  public:
   explicit ChannelCardItem(QQuickItem* parent = nullptr);
@@ -51,12 +69,25 @@ class ChannelCardItem : public QQuickItem {
   void setIndex(int index);
   qreal focusValue() const { return focusValue_; }
   qreal pressValue() const { return pressValue_; }
+  QString title() const { return marks_.title; }
+  int titleLines() const { return marks_.titleLines; }
+  bool live() const { return marks_.live; }
+  QString artworkUrl() const { return marks_.artworkUrl; }
+  QUrl artworkSource() const { return marks_.artworkSource; }
+  int decodeCap() const { return marks_.decodeCap; }
+  bool coverArtwork() const { return marks_.coverArtwork; }
+  QString programmeTitle() const { return marks_.programmeTitle; }
+  bool showRating() const { return marks_.showRating; }
+  QString ratingText() const { return marks_.ratingText; }
+  qreal ratingBottom() const { return marks_.ratingBottom; }
+  bool overlay() const { return marks_.overlay; }
 
  signals:
   void cardsChanged();
   void indexChanged();
   void focusValueChanged();
   void pressValueChanged();
+  void rowChanged();
 
  protected:
   void componentComplete() override;
@@ -71,6 +102,7 @@ class ChannelCardItem : public QQuickItem {
   void contextEnded();
 
  private:
+  void readRow();
   void hidden();
   void focusChanged(bool focused);
   void press(bool down);
@@ -79,6 +111,7 @@ class ChannelCardItem : public QQuickItem {
 
   QPointer<ChannelCardsModel> cards_;
   int index_ = -1;
+  ChannelCardMarks marks_;
   qreal focusValue_ = 0;
   qreal pressValue_ = 0;
   // Made on first use; children of the card.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 
+#include "app/kit/channel_card_item.h"
 #include "app/kit/channel_card_marks.h"
 #include "app/kit/channel_cards_model.h"
 #include "base/async/clock.h"
@@ -395,6 +396,36 @@ TEST(PosterCardCells, ADownloadChangesItsOwnRowOnceACardIsShown) {
                                  .downloadedBytes = 1000,
                                  .status = DownloadStatus::completed});
   EXPECT_FALSE(f.role(1, ChannelCardDownloadingRole).toBool()) << "the list keeps listening";
+}
+
+// A card reads its row's marks, again when the list reports that row
+// changed (and only then) or the card comes to another row.
+TEST(PosterCardCells, ACardFollowsItsRowsMarks) {
+  PosterCards f;
+  f.cards->setChannels({posterItem("a", "movie"), posterItem("b", "movie")});
+  ChannelCardItem card;
+  card.setCards(f.cards.get());
+  card.setIndex(1);
+  EXPECT_EQ(card.title(), f.role(1, ChannelCardTitleRole).toString());
+  EXPECT_FALSE(card.overlay());
+  QQuickItem first;
+  f.cards->cardShown(0, &first);
+  QSignalSpy changed(&card, &ChannelCardItem::rowChanged);
+  const auto download = [&](const char* id) {
+    f.downloads().put(DownloadItem{.channelId = id,
+                                   .totalBytes = 1000,
+                                   .downloadedBytes = 250,
+                                   .status = DownloadStatus::downloading});
+  };
+  download("b");
+  EXPECT_TRUE(card.overlay());
+  EXPECT_EQ(changed.size(), 1);
+  download("a");
+  EXPECT_EQ(changed.size(), 1) << "another row's change";
+  card.setIndex(0);
+  EXPECT_EQ(card.title(), f.role(0, ChannelCardTitleRole).toString());
+  EXPECT_NE(card.title(), f.role(1, ChannelCardTitleRole).toString());
+  f.cards->cardHidden(0, &first);
 }
 
 TEST(PosterCardCells, TheSourceChipShowsWithTwoSources) {
