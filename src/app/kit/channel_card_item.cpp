@@ -1,6 +1,9 @@
 #include "app/kit/channel_card_item.h"
 
+#include <utility>
+
 #include <QEasingCurve>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlComponent>
@@ -10,14 +13,19 @@
 #include <QVariantAnimation>
 
 #include "app/kit/channel_card_chrome.h"
+#include "app/kit/channel_card_title.h"
 #include "app/kit/channel_cards_model.h"
 
 namespace ombrix {
 
 namespace {
 
-// The ring lies in the kit's module, beside the card.
-const char* const kFocusRingUrl = "qrc:/qt/qml/Ombrix/Kit/ChannelCardFocusRing.qml";
+// The parts a card makes when it needs them lie in the kit's module, beside
+// the card.
+const char* const kPartsFolder = "qrc:/qt/qml/Ombrix/Kit/";
+const char* const kFocusRingFile = "ChannelCardFocusRing.qml";
+const char* const kProgrammeFile = "ChannelCardProgramme.qml";
+const char* const kOverlayFile = "ChannelCardOverlay.qml";
 
 constexpr int kFocusMs = 200;
 constexpr int kPressDownMs = 90;
@@ -76,10 +84,12 @@ void ChannelCardItem::readRow() {
   if (marks == marks_) return;
   marks_ = marks;
   emit rowChanged();
+  updateParts();
 }
 
 void ChannelCardItem::componentComplete() {
   QQuickItem::componentComplete();
+  updateParts();
   // A delegate's context ends when its view lets go of it, before the item
   // itself goes (later, or pooled): the card is gone from then on.
   if (QObject* attached = qmlAttachedPropertiesObject<QQmlComponent>(this)) {
@@ -144,26 +154,76 @@ void ChannelCardItem::updateScale() {
   setScale((tv ? 1 : 1 + 0.05 * focusValue_) * (1 - 0.03 * pressValue_));
 }
 
-void ChannelCardItem::makeFocusRing() {
-  QQuickItem* artwork = nullptr;
-  for (QQuickItem* child : childItems()) {
-    if (qobject_cast<ChannelCardChrome*>(child)) artwork = child;
+template <typename T>
+T* ChannelCardItem::child() const {
+  for (QQuickItem* item : childItems()) {
+    if (auto* found = qobject_cast<T*>(item)) return found;
   }
+  return nullptr;
+}
+
+QQuickItem* ChannelCardItem::makePart(const char* file, QQuickItem* parent,
+                                      const QVariantMap& properties) {
   QQmlEngine* engine = qmlEngine(this);
-  if (!artwork || !engine) return;
-  QQmlComponent component(engine, QUrl(QString::fromLatin1(kFocusRingUrl)));
-  QObject* made = component.beginCreate(qmlContext(this));
-  auto* ring = qobject_cast<QQuickItem*>(made);
-  if (!ring) {
-    delete made;
-    qmlWarning(this) << component.errorString();
-    return;
+  if (!parent || !engine) return nullptr;
+  // One component per engine and file: a grid of live channels makes a
+  // programme line for most of its cards.
+  static QHash<std::pair<QQmlEngine*, const char*>, QPointer<QQmlComponent>> components;
+  QPointer<QQmlComponent>& component = components[{engine, file}];
+  if (!component) {
+    component = new QQmlComponent(
+        engine, QUrl(QString::fromLatin1(kPartsFolder) + QString::fromLatin1(file)), engine);
   }
-  component.setInitialProperties(ring, {{QStringLiteral("card"), QVariant::fromValue(this)}});
-  ring->setParent(artwork);
-  ring->setParentItem(artwork);
-  component.completeCreate();
-  focusRing_ = ring;
+  QObject* made = component->beginCreate(qmlContext(this));
+  auto* part = qobject_cast<QQuickItem*>(made);
+  if (!part) {
+    delete made;
+    qmlWarning(this) << component->errorString();
+    return nullptr;
+  }
+  component->setInitialProperties(part, properties);
+  part->setParent(parent);
+  part->setParentItem(parent);
+  component->completeCreate();
+  return part;
+}
+
+void ChannelCardItem::makeFocusRing() {
+  focusRing_ = makePart(kFocusRingFile, child<ChannelCardChrome>(),
+                        {{QStringLiteral("card"), QVariant::fromValue(this)}});
+}
+
+namespace {
+
+// As a Loader lets its item go: out of the scene now, deleted later.
+void dropPart(QQuickItem* part) {
+  if (!part) return;
+  part->setVisible(false);
+  part->setParentItem(nullptr);
+  part->deleteLater();
+}
+
+}  // namespace
+
+void ChannelCardItem::updateParts() {
+  if (!isComponentComplete()) return;
+  const bool wantsProgramme = marks_.live && !marks_.programmeTitle.isEmpty();
+  if (wantsProgramme != (programmeLine_ != nullptr)) {
+    dropPart(programmeLine_);
+    programmeLine_ = wantsProgramme
+                         ? makePart(kProgrammeFile, this,
+                                    {{QStringLiteral("card"), QVariant::fromValue(this)},
+                                     {QStringLiteral("title"),
+                                      QVariant::fromValue<QQuickItem*>(child<ChannelCardTitle>())}})
+                         : nullptr;
+    emit programmeLineChanged();
+  }
+  if (marks_.overlay != (overlay_ != nullptr)) {
+    dropPart(overlay_);
+    overlay_ = marks_.overlay ? makePart(kOverlayFile, child<ChannelCardChrome>(),
+                                         {{QStringLiteral("card"), QVariant::fromValue(this)}})
+                              : nullptr;
+  }
 }
 
 void ChannelCardItem::keyPressEvent(QKeyEvent* event) {

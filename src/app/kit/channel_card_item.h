@@ -26,7 +26,10 @@ namespace ombrix {
 //   5 % with it (not on TV), shrinks by 3 % while pressed, and draws above
 //   its neighbours while focused. On its first focus it makes its focus ring
 //   (`ChannelCardFocusRing.qml`) over its artwork, the child of type
-//   `ChannelCardChrome`.
+//   `ChannelCardChrome`. The same way it makes the marks layer over the
+//   artwork and a live channel's programme line under its title (the child
+//   of type `ChannelCardTitle`) only while its row has them: most cards of a
+//   grid have neither.
 // - It reads its row's marks from `cards` (the properties below), again
 //   when its index changes or the list reports its row changed: a delegate
 //   that took them as required properties would have them looked up by
@@ -58,6 +61,9 @@ class ChannelCardItem : public QQuickItem {
   Q_PROPERTY(QString ratingText READ ratingText NOTIFY rowChanged FINAL)
   Q_PROPERTY(qreal ratingBottom READ ratingBottom NOTIFY rowChanged FINAL)
   Q_PROPERTY(bool overlay READ overlay NOTIFY rowChanged FINAL)
+  // A live channel's programme line under the title while it has a
+  // programme (`ChannelCardProgramme.qml`); null otherwise.
+  Q_PROPERTY(QQuickItem* programmeLine READ programmeLine NOTIFY programmeLineChanged FINAL)
 
  public:
   explicit ChannelCardItem(QQuickItem* parent = nullptr);
@@ -81,6 +87,7 @@ class ChannelCardItem : public QQuickItem {
   QString ratingText() const { return marks_.ratingText; }
   qreal ratingBottom() const { return marks_.ratingBottom; }
   bool overlay() const { return marks_.overlay; }
+  QQuickItem* programmeLine() const { return programmeLine_; }
 
  signals:
   void cardsChanged();
@@ -88,6 +95,7 @@ class ChannelCardItem : public QQuickItem {
   void focusValueChanged();
   void pressValueChanged();
   void rowChanged();
+  void programmeLineChanged();
 
  protected:
   void componentComplete() override;
@@ -102,6 +110,13 @@ class ChannelCardItem : public QQuickItem {
   void contextEnded();
 
  private:
+  template <typename T>
+  T* child() const;
+  // Makes the kit's QML file `file` as a child of `parent`, with its
+  // required `properties`; null (and a warning) when it cannot.
+  QQuickItem* makePart(const char* file, QQuickItem* parent, const QVariantMap& properties);
+  // Makes or drops the parts the row's marks call for.
+  void updateParts();
   void readRow();
   void hidden();
   void focusChanged(bool focused);
@@ -118,6 +133,10 @@ class ChannelCardItem : public QQuickItem {
   QVariantAnimation* focusAnimation_ = nullptr;
   QVariantAnimation* pressAnimation_ = nullptr;
   QQuickItem* focusRing_ = nullptr;
+  QPointer<QQuickItem> programmeLine_;
+  // The marks layer over the artwork (`ChannelCardOverlay.qml`), while the
+  // row has any mark beside the rating.
+  QPointer<QQuickItem> overlay_;
   Qt::MouseButton pressedButton_ = Qt::NoButton;
   bool shown_ = false;
 };

@@ -239,6 +239,47 @@ TEST_F(PosterCardGrid, TheRingADragThatScrollsAndTheCardsTheGridLetsGo) {
   EXPECT_EQ(cards->shownCards(), made);
 }
 
+// A live channel with a programme shows it under its title and its card
+// grows by the line; a channel without one, or a film, makes no line. A
+// coming-soon title makes its marks layer over the artwork, a plain film
+// none.
+TEST_F(PosterCardGrid, OnlyTheCardsThatHaveThemMakeAProgrammeLineOrMarks) {
+  open(1);
+  const auto live = [](const char* id, const char* programme) {
+    Channel c{.id = id, .sourceId = "src-a", .name = id, .streamUrl = "", .type = "live"};
+    if (*programme) {
+      EpgProgram show;
+      show.title = programme;
+      show.startTime = DateTime::local(2026, 3, 2, 20, 0);
+      show.endTime = DateTime::local(2026, 3, 2, 21, 0);
+      c.epg = ChannelEpg{.currentProgram = show};
+    }
+    return c;
+  };
+  cards->setChannels({live("news", "Night News"), live("music", ""), gridItem(5), gridItem(4)});
+  scene->frame();
+  scene->settle();
+  const auto card = [&](int row) { return scene->find(QStringLiteral("posterCard-%1").arg(row)); };
+  const auto under = [&](int row, const char* name) {
+    return test::QuickScene::findUnder(card(row), QString::fromLatin1(name));
+  };
+  ASSERT_TRUE(card(0) && card(1) && card(2) && card(3));
+  QQuickItem* line = under(0, "channelCardProgramme");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->property("text").toString(), "Night News");
+  QQuickItem* title = under(0, "channelCardTitle");
+  EXPECT_DOUBLE_EQ(line->y(), title->y() + title->height() + 2);
+  EXPECT_GT(line->height(), 0);
+  EXPECT_DOUBLE_EQ(card(0)->implicitHeight(), line->y() + line->height());
+  EXPECT_DOUBLE_EQ(card(0)->implicitHeight(), card(1)->implicitHeight() + line->height() + 2);
+  EXPECT_EQ(under(1, "channelCardProgramme"), nullptr);
+  EXPECT_EQ(under(3, "channelCardProgramme"), nullptr);
+  EXPECT_TRUE(under(2, "channelCardUnavailable"));
+  EXPECT_EQ(under(2, "channelCardUnavailable")->parentItem()->parentItem()->parentItem(),
+            under(2, "channelCardArtwork"));
+  EXPECT_EQ(under(3, "channelCardUnavailable"), nullptr);
+}
+
 // The accessibility state an assistive technology announces, for one test;
 // the state before it is announced again at its end.
 class AnnouncedAccessibility {
