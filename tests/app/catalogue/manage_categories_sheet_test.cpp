@@ -150,11 +150,14 @@ TEST_F(ManageCategoriesSheet, TheLiveSheetHidesAndShowsEveryMemberAtOnce) {
 
   backend->clearCalls();
   sheet->toggleCategory(0);
-  ASSERT_TRUE(processEventsUntil([&] { return hiddenRow(0); }));
+  // The row turns as the change goes out; the members' requests end after.
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return hiddenRow(0) && backend->count("POST", hiddenPath()) == 3u; }));
   EXPECT_EQ(backend->count("POST", hiddenPath()), 3u);
   EXPECT_FALSE(sheet->orderEdited()) << "visibility is not an order change";
   sheet->toggleCategory(0);
-  ASSERT_TRUE(processEventsUntil([&] { return !hiddenRow(0); }));
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return !hiddenRow(0) && backend->count("DELETE", hiddenPath()) == 3u; }));
   EXPECT_EQ(backend->count("DELETE", hiddenPath()), 3u);
 
   // A refused visibility change reports and leaves the row as it was.
