@@ -143,8 +143,19 @@ double engineFirstState(SearchPage& page, const std::string& query) {
   return first ? std::chrono::duration<double, std::milli>(*first - start).count() : -1;
 }
 
+// The pages the benchmarks share, made on first use and ended in main while
+// the application still exists (their windows need it to close).
+std::vector<std::unique_ptr<SearchPage>>& sharedPages() {
+  static std::vector<std::unique_ptr<SearchPage>> pages;
+  return pages;
+}
+
+SearchPage& sharedPage(std::unique_ptr<state::ProviderContainer> container) {
+  return *sharedPages().emplace_back(std::make_unique<SearchPage>(std::move(container)));
+}
+
 SearchPage& worldPage() {
-  static SearchPage page(bench::searchContainer(test::quietCardOverrides()));
+  static SearchPage& page = sharedPage(bench::searchContainer(test::quietCardOverrides()));
   return page;
 }
 
@@ -197,7 +208,8 @@ SearchPage& quietPage() {
   Profile profile;
   profile.id = "bench";
   overrides.push_back(currentProfileProvider.overrideWithData(profile));
-  static SearchPage page(std::make_unique<state::ProviderContainer>(std::move(overrides)));
+  static SearchPage& page =
+      sharedPage(std::make_unique<state::ProviderContainer>(std::move(overrides)));
   return page;
 }
 
@@ -296,5 +308,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  sharedPages().clear();
   return 0;
 }
