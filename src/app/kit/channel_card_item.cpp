@@ -46,6 +46,14 @@ void runTowards(QVariantAnimation* animation, qreal from, qreal to, int ms) {
   animation->start();
 }
 
+// As a Loader lets its item go: out of the scene now, deleted later.
+void dropPart(QQuickItem* part) {
+  if (!part) return;
+  part->setVisible(false);
+  part->setParentItem(nullptr);
+  part->deleteLater();
+}
+
 }  // namespace
 
 ChannelCardItem::ChannelCardItem(QQuickItem* parent) : QQuickItem(parent) {
@@ -101,7 +109,11 @@ void ChannelCardItem::componentComplete() {
   }
 }
 
-void ChannelCardItem::contextEnded() { hidden(); }
+void ChannelCardItem::contextEnded() {
+  // Its bindings are gone: the card no longer follows its row.
+  if (cards_) disconnect(cards_, nullptr, this, nullptr);
+  hidden();
+}
 
 void ChannelCardItem::hidden() {
   if (!shown_) return;
@@ -192,18 +204,6 @@ void ChannelCardItem::makeFocusRing() {
   focusRing_ = makePart(kFocusRingFile, child<ChannelCardChrome>(),
                         {{QStringLiteral("card"), QVariant::fromValue(this)}});
 }
-
-namespace {
-
-// As a Loader lets its item go: out of the scene now, deleted later.
-void dropPart(QQuickItem* part) {
-  if (!part) return;
-  part->setVisible(false);
-  part->setParentItem(nullptr);
-  part->deleteLater();
-}
-
-}  // namespace
 
 void ChannelCardItem::updateParts() {
   if (!isComponentComplete()) return;
