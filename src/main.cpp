@@ -1,14 +1,19 @@
 #include <cstdio>
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 
 #include "app/application_start.h"
+#include "app/kit/app_mark.h"
 #include "app/kit/kit_style.h"
 #include "app/qml_modules.h"
 #include "base/async/async.h"
 #include "base/time/date_time.h"
 #include "runtime/logging/app_logger.h"
+#include "runtime/platform/app_info.h"
+#include "runtime/platform/application_id.h"
 #include "runtime/platform/desktop_accessibility.h"
 #include "runtime/platform/launch_options.h"
 #include "runtime/platform/platform_settings.h"
@@ -18,19 +23,31 @@
 int main(int argc, char* argv[]) {
   // The session date of the seasonal themes.
   const ombrix::DateTime startTime = ombrix::DateTime::systemNow();
-  QGuiApplication app(argc, argv);
-  QGuiApplication::setApplicationName(QStringLiteral("ombrix"));
-  QGuiApplication::setOrganizationName(QStringLiteral("ombrix"));
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Ombrix"));
-  QGuiApplication::setDesktopFileName(QStringLiteral("ombrix"));
-
-  // Read once, before the start-up probe fixes the TV flag for the run.
-  const ombrix::LaunchOptions options =
-      ombrix::readLaunchOptions(QCoreApplication::arguments(), qEnvironmentVariable("OMBRIX_TV"));
-  if (options.help) {
-    std::fputs(qPrintable(options.helpText), stdout);
+  // Read once, before the start-up probe fixes the TV flag for the run, and
+  // before the application object, so that `--help` and `--version` answer
+  // where no display is.
+  const ombrix::LaunchOptions options = ombrix::readLaunchOptions(
+      ombrix::commandLineArguments(argc, argv), qEnvironmentVariable("OMBRIX_TV"));
+  if (options.help || options.version) {
+    std::fputs(qPrintable(options.help ? options.helpText : options.versionText), stdout);
     return 0;
   }
+
+  QGuiApplication app(argc, argv);
+  // No organisation: the toolkit's own folders are then those of AppDirectories
+  // ("$XDG_CACHE_HOME/ombrix" and the like).
+  QGuiApplication::setApplicationName(QStringLiteral("ombrix"));
+  QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ombrix::kApplicationName));
+  QGuiApplication::setApplicationVersion(ombrix::AppInfo::version());
+  // The desktop entry "<id>.desktop": the window's icon and name on the desktop.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(ombrix::kApplicationId));
+  // Drawn from the mark, so that the window has its icon where no icon theme
+  // holds it (an AppImage the desktop has not integrated).
+  QIcon icon;
+  for (const int side : {16, 32, 48, 64, 128, 256})
+    icon.addPixmap(QPixmap::fromImage(ombrix::app_mark::image(side)));
+  QGuiApplication::setWindowIcon(icon);
+
   ombrix::PlatformUtils::setLaunchTvFlag(options.tv);
   ombrix::requestLocalRecorder(options.localRecorder);
   // The desktop's contrast and motion settings, read once for the run.

@@ -1,10 +1,36 @@
 #include "app/kit/app_mark.h"
 
 #include <QPainter>
+#include <QString>
 
 namespace ombrix::app_mark {
 
 namespace {
+
+// An SVG path's data for `path`, in its own coordinates.
+QByteArray svgPathData(const QPainterPath& path) {
+  QByteArray data;
+  const auto number = [](double v) { return QByteArray::number(v, 'f', 3); };
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    switch (e.type) {
+      case QPainterPath::MoveToElement:
+        data += 'M';
+        break;
+      case QPainterPath::LineToElement:
+        data += 'L';
+        break;
+      case QPainterPath::CurveToElement:
+        data += 'C';
+        break;
+      case QPainterPath::CurveToDataElement:
+        data += ' ';
+        break;
+    }
+    data += number(e.x) + ' ' + number(e.y);
+  }
+  return data + 'Z';
+}
 
 // A straight piece as a cubic: both controls on the line, a third of the
 // way from each end.
@@ -53,6 +79,31 @@ QPainterPath path(const Contour& contour) {
   return p;
 }
 
+void paint(QPainter& painter, double side) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(side / kSide, side / kSide);
+  painter.fillPath(outline(), kBlue);
+  painter.fillPath(path(triangle()), Qt::white);
+  painter.restore();
+}
+
+QImage image(int side) {
+  QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  paint(painter, side);
+  return out;
+}
+
+QByteArray svg() {
+  const QByteArray side = QByteArray::number(kSide, 'f', 0);
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" + side +
+         "\" viewBox=\"0 0 " + side + ' ' + side + "\">\n  <path fill=\"" +
+         kBlue.name().toLatin1() + "\" d=\"" + svgPathData(outline()) +
+         "\"/>\n  <path fill=\"#ffffff\" d=\"" + svgPathData(path(triangle())) + "\"/>\n</svg>\n";
+}
+
 }  // namespace ombrix::app_mark
 
 namespace ombrix {
@@ -61,10 +112,8 @@ AppMark::AppMark(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasi
 
 void AppMark::paint(QPainter* painter) {
   if (width() <= 0 || height() <= 0) return;
-  painter->setRenderHint(QPainter::Antialiasing);
-  painter->scale(width() / app_mark::kSide, height() / app_mark::kSide);
-  painter->fillPath(app_mark::outline(), app_mark::kBlue);
-  painter->fillPath(app_mark::path(app_mark::triangle()), Qt::white);
+  painter->scale(width() / height(), 1.0);
+  app_mark::paint(*painter, height());
 }
 
 }  // namespace ombrix

@@ -3,7 +3,9 @@
 #include <array>
 
 #include <QtQml/qqmlregistration.h>
+#include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
 #include <QQuickPaintedItem>
@@ -36,6 +38,15 @@ const QPainterPath& outline();
 // the bottom corner and up to the start.
 const Contour& triangle();
 QPainterPath path(const Contour& contour);
+
+// The mark drawn into `painter` over the square (0, 0, side, side).
+void paint(QPainter& painter, double side);
+// The mark as a picture `side` pixels square, transparent past the square's
+// rounded corners: the window's icon and the desktop's raster icon.
+QImage image(int side);
+// The mark as an SVG document in its design units: the desktop's scalable
+// icon.
+QByteArray svg();
 
 }  // namespace app_mark
 

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QSysInfo>
 
+#include "runtime/platform/application_id.h"
+
 namespace ombrix {
 
 namespace {
@@ -38,7 +40,7 @@ QString readOsRelease() {
 
 QString AppInfo::version() { return QStringLiteral(OMBRIX_VERSION); }
 QString AppInfo::buildNumber() { return QStringLiteral(OMBRIX_BUILD_NUMBER); }
-QString AppInfo::packageName() { return QStringLiteral(OMBRIX_APP_ID); }
+QString AppInfo::packageName() { return QString::fromLatin1(kApplicationId); }
 
 QString AppInfo::versionWithBuild() { return version() + QLatin1Char('+') + buildNumber(); }
 

@@ -21,8 +21,8 @@ class AppInfo {
   static QString buildNumber();
   // "1.0.0+1": the version, a plus sign and the build number.
   static QString versionWithBuild();
-  // The application's package name: the build setting OMBRIX_APP_ID
-  // ("com.ombrix.ombrix"; "com.ombrix.ombrix.debug" marks a development build).
+  // The application's package name: its reverse-DNS id, `kApplicationId`
+  // of "runtime/platform/application_id.h".
   static QString packageName();
 
   // Read once from /etc/os-release (or /usr/lib/os-release) and the kernel.

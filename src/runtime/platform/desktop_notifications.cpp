@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <QVariantMap>
 
+#include "runtime/platform/application_id.h"
+
 namespace ombrix {
 
 namespace {
@@ -21,8 +23,12 @@ QDBusMessage FreedesktopNotifications::notifyMessage(const QString& summary, con
                                      QString::fromLatin1(kInterface), QStringLiteral("Notify"));
   // Notify(app_name s, replaces_id u, app_icon s, summary s, body s,
   //        actions as, hints a{sv}, expire_timeout i)
-  message << QString::fromLatin1(kAppName) << quint32(0) << QStringLiteral("ombrix") << summary
-          << body << QStringList() << QVariantMap() << qint32(-1);
+  // The desktop entry ties the notification to the application (its icon,
+  // its settings on the desktop); the icon is the entry's own.
+  const QString applicationId = QString::fromLatin1(kApplicationId);
+  const QVariantMap hints{{QStringLiteral("desktop-entry"), applicationId}};
+  message << QString::fromLatin1(kAppName) << quint32(0) << applicationId << summary << body
+          << QStringList() << hints << qint32(-1);
   return message;
 }
 

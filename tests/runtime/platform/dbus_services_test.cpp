@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include "private_session_bus.h"
+#include "runtime/platform/application_id.h"
 #include "runtime/platform/desktop_notifications.h"
 #include "runtime/platform/sleep_lock.h"
 #include "support/test_support.h"
@@ -19,6 +20,7 @@ class FakeNotificationServer : public QObject {
  public:
   struct Call {
     QString appName, icon, summary, body;
+    QVariantMap hints;
     quint32 replacesId;
     int expireTimeout;
   };
@@ -29,8 +31,8 @@ class FakeNotificationServer : public QObject {
   QStringList GetCapabilities() { return capabilities; }
   quint32 Notify(const QString& appName, quint32 replacesId, const QString& icon,
                  const QString& summary, const QString& body, const QStringList&,
-                 const QVariantMap&, int expireTimeout) {
-    calls.push_back({appName, icon, summary, body, replacesId, expireTimeout});
+                 const QVariantMap& hints, int expireTimeout) {
+    calls.push_back({appName, icon, summary, body, hints, replacesId, expireTimeout});
     return 40 + static_cast<quint32>(calls.size());
   }
 };
@@ -89,6 +91,10 @@ TEST_F(DesktopBusTest, NotificationReachesTheDesktopAndReturnsItsId) {
   ASSERT_EQ(server.calls.size(), 1u);
   const auto& call = server.calls[0];
   EXPECT_EQ(call.appName, QStringLiteral("Ombrix"));
+  // Tied to the desktop entry the package installs.
+  EXPECT_EQ(call.icon, QString::fromLatin1(kApplicationId));
+  EXPECT_EQ(call.hints.value(QStringLiteral("desktop-entry")).toString(),
+            QString::fromLatin1(kApplicationId));
   EXPECT_EQ(call.summary, QStringLiteral("Download finished"));
   EXPECT_EQ(call.body, QStringLiteral("The Wire S01E01"));
   EXPECT_EQ(call.replacesId, 0u);
