@@ -15,7 +15,6 @@
 #include "app/startup_sequence.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
-#include "base/io/sync_temp_workspace.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/mutation_queue.h"
@@ -33,6 +32,7 @@
 #include "runtime/platform/app_info.h"
 #include "runtime/platform/file_key_value_store.h"
 #include "runtime/platform/secure_storage.h"
+#include "runtime/platform/sync_temp_workspace.h"
 #include "runtime/telemetry/crash_reporting.h"
 #include "runtime/theme/bundled_fonts.h"
 

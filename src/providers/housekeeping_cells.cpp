@@ -1,8 +1,8 @@
 #include "providers/housekeeping_cells.h"
 
-#include "base/io/sync_temp_workspace.h"
 #include "providers/local_database_cells.h"
 #include "providers/opensubtitles_cells.h"
+#include "runtime/platform/sync_temp_workspace.h"
 #include "runtime/state/container_handle.h"
 
 namespace ombrix {

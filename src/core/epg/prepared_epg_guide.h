@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "base/io/sync_temp_workspace.h"
+#include "runtime/platform/sync_temp_workspace.h"
 
 namespace ombrix {
 

@@ -11,8 +11,8 @@
 
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
-#include "base/io/sync_temp_workspace.h"
 #include "core/opensubtitles/opensubtitles_sub_storage.h"
+#include "runtime/platform/sync_temp_workspace.h"
 
 namespace ombrix {
 

@@ -14,7 +14,6 @@
 #include "base/async/async.h"
 #include "base/errors/errors.h"
 #include "base/io/path_not_found_exception.h"
-#include "base/io/sync_temp_workspace.h"
 #include "base/text/utf8_lenient.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
 #include "core/sources/sync_failure.h"
@@ -32,6 +31,7 @@
 #include "models/m3u/m3u_parser.h"
 #include "models/m3u/m3u_playlist.h"
 #include "runtime/logging/app_logger.h"
+#include "runtime/platform/sync_temp_workspace.h"
 
 namespace ombrix {
 

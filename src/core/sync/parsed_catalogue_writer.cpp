@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "base/async/async.h"
-#include "base/io/sync_temp_workspace.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_context.h"
 #include "data/local/app_database.h"
 #include "data/local/catalogue_side_build.h"
 #include "data/local/repositories/local_category_repository.h"
 #include "data/local/repositories/local_channel_repository.h"
+#include "runtime/platform/sync_temp_workspace.h"
 
 namespace ombrix {
 

@@ -11,7 +11,6 @@
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
 #include "base/io/path_not_found_exception.h"
-#include "base/io/sync_temp_workspace.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_scratch_stager.h"
@@ -27,6 +26,7 @@
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
+#include "runtime/platform/sync_temp_workspace.h"
 
 namespace ombrix {
 

@@ -9,11 +9,11 @@
 #include <stdexcept>
 
 #include "base/errors/errors.h"
-#include "base/io/sync_temp_workspace.h"
 #include "data/local/app_database.h"
 #include "data/local/db/database.h"
 #include "data/local/repositories/local_epg_refresh_writer.h"
 #include "data/local/repositories/local_epg_repository.h"
+#include "runtime/platform/sync_temp_workspace.h"
 
 namespace ombrix {
 

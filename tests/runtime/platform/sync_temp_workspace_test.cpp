@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/io/sync_temp_workspace.h"
+#include "runtime/platform/app_directories.h"
+#include "runtime/platform/sync_temp_workspace.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -90,7 +91,15 @@ TEST_F(SyncTempWorkspaceTest, StartUpRemovesWorkspacesOfKilledProcesses) {
   const char* previous = std::getenv("XDG_CACHE_HOME");
   const std::string saved = previous ? previous : "";
   ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  if (AppDirectories::system().base().cacheHome != fs::path(cache))
+    GTEST_SKIP() << "the process's folders were resolved before this test";
+  // The application's one cache folder, not a folder of the toolkit's below it.
   const std::string root = test::await(SyncTempWorkspace::root());
+  EXPECT_EQ(root, cache + "/ombrix/sync-scratch");
+  // What an earlier build left in its cache folder goes too.
+  const std::string former = SyncTempWorkspace::formerRoot(cache);
+  fs::create_directories(former + "/run-123-abc");
+  fs::create_directories(cache + "/ombrix/ombrix/qmlcache");
 
   // Two children make a workspace with a spool each; one is killed, one lives on.
   auto spawn = [&](pid_t& pid) {
@@ -121,7 +130,8 @@ TEST_F(SyncTempWorkspaceTest, StartUpRemovesWorkspacesOfKilledProcesses) {
   auto own = SyncTempWorkspace::createNow(root);
 
   const DateTime start = DateTime::systemNow().add(std::chrono::seconds(1));
-  EXPECT_EQ(test::await(SyncTempWorkspace::removeAbandonedAtStartup(start)), 1);
+  EXPECT_EQ(test::await(SyncTempWorkspace::removeAbandonedAtStartup(start)), 2);
+  EXPECT_FALSE(fs::exists(cache + "/ombrix/ombrix"));
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::exists(alive));  // its owner holds the lock
   EXPECT_TRUE(fs::exists(own->directory()));
@@ -135,6 +145,23 @@ TEST_F(SyncTempWorkspaceTest, StartUpRemovesWorkspacesOfKilledProcesses) {
     ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
   else
     ::unsetenv("XDG_CACHE_HOME");
+}
+
+TEST_F(SyncTempWorkspaceTest, TheFormerCacheFolderStaysWhileAWorkspaceInItLives) {
+  const std::string former = SyncTempWorkspace::formerRoot(base());
+  EXPECT_EQ(former, base() + "/ombrix/ombrix/sync-scratch");
+  auto live = SyncTempWorkspace::createNow(former);
+  fs::create_directories(base() + "/ombrix/ombrix/qmlcache");
+  EXPECT_EQ(SyncTempWorkspace::removeFormerRootNow(former, kFarFuture), 0);
+  EXPECT_TRUE(fs::exists(live->directory()));
+  EXPECT_TRUE(fs::exists(base() + "/ombrix/ombrix/qmlcache"));
+
+  live->closeNow();
+  EXPECT_EQ(SyncTempWorkspace::removeFormerRootNow(former, kFarFuture), 0);
+  EXPECT_FALSE(fs::exists(base() + "/ombrix/ombrix"));
+  EXPECT_TRUE(fs::exists(base() + "/ombrix"));
+  // Nothing there: nothing to do.
+  EXPECT_EQ(SyncTempWorkspace::removeFormerRootNow(former, kFarFuture), 0);
 }
 
 TEST_F(SyncTempWorkspaceTest, OnlyWorkspaceNamesAreTouched) {

@@ -1,4 +1,4 @@
-#include "base/io/sync_temp_workspace.h"
+#include "runtime/platform/sync_temp_workspace.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,13 +7,13 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "base/async/async.h"
+#include "runtime/platform/app_directories.h"
 
 namespace ombrix {
 
@@ -58,9 +58,11 @@ SyncTempWorkspace::~SyncTempWorkspace() {
 }
 
 QCoro::Task<std::string> SyncTempWorkspace::root() {
-  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  if (cache.isEmpty()) throw std::runtime_error("No application cache directory");
-  co_return inside(cache.toStdString());
+  co_return inside(AppDirectories::system().cacheDirectory().string());
+}
+
+std::string SyncTempWorkspace::formerRoot(const std::string& cacheHome) {
+  return inside(cacheHome + "/ombrix/ombrix");
 }
 
 QCoro::Task<std::string> SyncTempWorkspace::defaultRoot() {
@@ -174,7 +176,23 @@ QCoro::Task<int> SyncTempWorkspace::removeAbandonedUnder(std::string root, DateT
 
 QCoro::Task<int> SyncTempWorkspace::removeAbandonedAtStartup(DateTime startTime) {
   std::string base = co_await defaultRoot();
-  co_return co_await removeAbandonedUnder(std::move(base), startTime);
+  int removed = co_await removeAbandonedUnder(std::move(base), startTime);
+  const std::string former = formerRoot(AppDirectories::system().base().cacheHome.string());
+  auto job = [former, startTime] { return removeFormerRootNow(former, startTime); };
+  removed += co_await runInBackground(std::move(job));
+  co_return removed;
+}
+
+int SyncTempWorkspace::removeFormerRootNow(const std::string& former, const DateTime& cutoff) {
+  const int removed = removeAbandonedUnderNow(former, cutoff);
+  // A live workspace of an older build still running keeps the folder; once
+  // none is left, the former cache folder goes whole (the rest of it is the
+  // toolkit's caches of those builds).
+  std::error_code error;
+  fs::remove(former, error);
+  if (error && fs::exists(former, error)) return removed;
+  fs::remove_all(fs::path(former).parent_path(), error);
+  return removed;
 }
 
 QCoro::Task<bool> SyncTempWorkspace::removeIfAbandoned(std::string directory, DateTime cutoff) {

@@ -21,9 +21,12 @@ class SyncTempWorkspace {
   SyncTempWorkspace(const SyncTempWorkspace&) = delete;
   SyncTempWorkspace& operator=(const SyncTempWorkspace&) = delete;
 
-  // "<application cache directory>/sync-scratch"; throws when the platform
-  // gives no cache directory.
+  // "<application cache folder>/sync-scratch" ("$XDG_CACHE_HOME/ombrix",
+  // AppDirectories); throws when the cache folder cannot be made.
   static QCoro::Task<std::string> root();
+  // Where earlier builds kept their workspaces, under the XDG cache home
+  // `cacheHome`: "<cacheHome>/ombrix/ombrix/sync-scratch".
+  static std::string formerRoot(const std::string& cacheHome);
   static std::string inside(const std::string& directory) { return directory + "/sync-scratch"; }
   // `root`, or the system's temporary directory when `root` fails.
   static QCoro::Task<std::string> defaultRoot();
@@ -53,9 +56,11 @@ class SyncTempWorkspace {
   // removes nothing.
   static QCoro::Task<int> removeAbandonedUnder(std::string root, DateTime cutoff);
   static int removeAbandonedUnderNow(const std::string& root, const DateTime& cutoff);
-  // The start-up pass: the default root's workspaces that were left by
-  // processes that are gone (last modified before `startTime`).
+  // The start-up pass: the workspaces of the default root and of the former
+  // root that were left by processes that are gone (last modified before
+  // `startTime`); the former cache folder goes once no workspace is left in it.
   static QCoro::Task<int> removeAbandonedAtStartup(DateTime startTime);
+  static int removeFormerRootNow(const std::string& formerRoot, const DateTime& cutoff);
 
   static std::string ownerFile(const std::string& directory) { return directory + "/owner.lock"; }
   static void removeTree(const std::string& directory);
