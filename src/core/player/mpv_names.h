@@ -15,6 +15,8 @@ inline constexpr const char* kNetworkTimeout = "network-timeout";
 inline constexpr const char* kLoadScripts = "load-scripts";
 inline constexpr const char* kYtdl = "ytdl";
 inline constexpr const char* kConfig = "config";
+// The stream's name in the desktop's sound mixer.
+inline constexpr const char* kAudioClientName = "audio-client-name";
 
 // Playback state.
 inline constexpr const char* kTimePosition = "time-pos";

@@ -17,6 +17,7 @@
 #include "core/player/native_log_channel.h"
 #include "core/player/stream_url_policy.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/application_id.h"
 #include "runtime/telemetry/telemetry_scrub.h"
 
 namespace ombrix {
@@ -158,6 +159,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options)
   core_ = std::make_shared<MpvCore>(handle);
   setOption(handle, n::kVideoOutput, options.videoOutput ? "libmpv" : "null");
   setOption(handle, n::kAudioOutput, options.audioOutput ? "pulse,alsa,null" : "null");
+  setOption(handle, n::kAudioClientName, kApplicationName);
   setOption(handle, n::kTerminal, "no");
   setOption(handle, n::kIdle, "yes");
   setOption(handle, n::kKeepOpen, "no");

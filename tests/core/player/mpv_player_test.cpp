@@ -280,5 +280,10 @@ TEST_F(MpvPlayerTest, AFileStreamAddressFailsAndIsNeverOpened) {
   EXPECT_TRUE(test::processEventsUntil([&] { return rec.position > 100ms; }));
 }
 
+// The desktop's sound mixer lists the stream under the application's name.
+TEST_F(MpvPlayerTest, TheSoundMixerNamesTheApplication) {
+  EXPECT_EQ(test::await(player->getProperty(mpv_names::kAudioClientName)), "Ombrix");
+}
+
 }  // namespace
 }  // namespace ombrix
