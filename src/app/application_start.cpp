@@ -160,7 +160,13 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
     return initializeApp(std::move(preparations));
   };
   auto* gate = new StartupGate(
-      initialize, [] { startDeferredServices(); }, splashBackground, locale, &engine);
+      initialize,
+      [] {
+        // The line a launcher or a package test waits for.
+        AppLogger::instance().info("app", "First screen shown");
+        startDeferredServices();
+      },
+      splashBackground, locale, &engine);
   *gateHolder = gate;
   gate->setContentBuilder(
       [startTime, locale](StartupGate&) -> QObject* { return new AppContent(startTime, locale); });
