@@ -330,30 +330,40 @@ int main(int argc, char* argv[]) {
   if (asprintf(&appDir, "%s/%s", base, key) < 0 || asprintf(&lockPath, "%s/.lock", appDir) < 0)
     fail("out of memory", NULL);
 
-  /* The lock stays open across exec: the application holds it while it runs. */
-  int lock = open(lockPath, O_RDONLY);
-  if (lock < 0) {
-    char* part = NULL;
-    if (asprintf(&part, "%s.part-%ld", appDir, (long)getpid()) < 0) fail("out of memory", NULL);
-    removeTree(part);
-    extractInto(&image, part);
-    char* partLock = NULL;
-    if (asprintf(&partLock, "%s/.lock", part) < 0) fail("out of memory", NULL);
-    const int created = open(partLock, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (created < 0) fail("cannot write", partLock);
-    close(created);
-    /* Another start that unpacked the same build first wins. */
-    if (rename(part, appDir) != 0) removeTree(part);
-    free(partLock);
-    free(part);
-    lock = open(lockPath, O_RDONLY);
-    if (lock < 0) fail("cannot unpack into", appDir);
-  }
-  if (flock(lock, LOCK_SH) != 0) fail("cannot lock", appDir);
-  removeOtherBuilds(base, key);
-
   char* appRun = NULL;
   if (asprintf(&appRun, "%s/AppRun", appDir) < 0) fail("out of memory", NULL);
+  /* The lock stays open across exec: the application holds it while it runs.
+   * A folder that another build's start removed while this one waited for
+   * its lock is unpacked again. */
+  int lock = -1;
+  for (int attempt = 0; attempt < 3 && lock < 0; ++attempt) {
+    lock = open(lockPath, O_RDONLY);
+    if (lock < 0) {
+      char* part = NULL;
+      if (asprintf(&part, "%s.part-%ld", appDir, (long)getpid()) < 0) fail("out of memory", NULL);
+      removeTree(part);
+      extractInto(&image, part);
+      char* partLock = NULL;
+      if (asprintf(&partLock, "%s/.lock", part) < 0) fail("out of memory", NULL);
+      const int created = open(partLock, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (created < 0) fail("cannot write", partLock);
+      close(created);
+      /* Another start that unpacked the same build first wins. */
+      if (rename(part, appDir) != 0) removeTree(part);
+      free(partLock);
+      free(part);
+      lock = open(lockPath, O_RDONLY);
+      if (lock < 0) continue;
+    }
+    if (flock(lock, LOCK_SH) != 0) fail("cannot lock", appDir);
+    if (access(appRun, X_OK) != 0) {
+      close(lock);
+      lock = -1;
+    }
+  }
+  if (lock < 0) fail("cannot unpack into", appDir);
+  removeOtherBuilds(base, key);
+
   setenv("APPIMAGE", self, 1);
   setenv("APPDIR", appDir, 1);
   setenv("ARGV0", argv[0], 1);
