@@ -23,6 +23,7 @@
 #include "core/preferences/token_storage.h"
 #include "core/recordings/local_recorder.h"
 #include "core/recordings/recording_bridge.h"
+#include "providers/series_freshness_background_cells.h"
 #include "runtime/images/decoded_image_cache.h"
 #include "runtime/l10n/app_locale_resolution.h"
 #include "runtime/l10n/app_localizations.h"
@@ -104,8 +105,10 @@ void startDeferredServices() {
   // Workspaces of sync runs and guide refreshes whose process died (a crash,
   // a kill) hold up to hundreds of MB each: removed in the background.
   detach(SyncTempWorkspace::removeAbandonedAtStartup(Clock::system().now()), "sync_scratch");
-  // Background catalogue sync scheduling: the platform task scheduler does
-  // nothing on desktop Linux.
+  // The background tasks' entry point and the periodic series check, handed
+  // to the platform's task scheduler (which runs nothing on desktop Linux;
+  // nor does the background catalogue sync's scheduling).
+  registerSeriesFreshnessBackgroundTask();
 }
 
 QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime startTime) {

@@ -27,10 +27,11 @@ struct WatchProgressReport {
   // longer current.
   std::optional<ProfileStateScope> expectedScope;
 
-  // The request body before the identity keys: "force" only when true.
-  nlohmann::json toJson() const {
-    nlohmann::json body = {{"progress_seconds", progressSeconds},
-                           {"duration_seconds", durationSeconds}};
+  // The request body before the identity keys, in the order they are sent:
+  // "force" only when true.
+  nlohmann::ordered_json toJson() const {
+    nlohmann::ordered_json body = {{"progress_seconds", progressSeconds},
+                                   {"duration_seconds", durationSeconds}};
     if (episodeId) body["episode_id"] = *episodeId;
     if (episodeSeason) body["episode_season"] = *episodeSeason;
     if (episodeNumber) body["episode_number"] = *episodeNumber;

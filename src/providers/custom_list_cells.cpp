@@ -18,6 +18,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/stremio_imdb_cells.h"
+#include "runtime/http/ordered_json_body.h"
 
 namespace ombrix {
 
@@ -244,26 +245,38 @@ QCoro::Task<std::string> currentListProfileId(state::ProviderContainer& containe
   co_return profile.id;
 }
 
-QCoro::Task<json> customListItemBody(state::ProviderContainer& container, Channel channel) {
+QCoro::Task<nlohmann::ordered_json> customListItemBody(state::ProviderContainer& container,
+                                                       Channel channel) {
   std::optional<int64_t> tmdbId;
   {
     auto resolving = listTmdbId(container, channel.id, channel.type, channel.tmdbId);
     tmdbId = co_await std::move(resolving);
   }
-  co_return json(listItemBody(channel, tmdbId));
+  co_return listItemBody(channel, tmdbId);
 }
 
+namespace {
+
+// A list write: `body` with its keys in their order, none when it is null or
+// an empty object.
+http::HttpRequest listWrite(std::string method, std::string path,
+                            const nlohmann::ordered_json& body) {
+  http::HttpRequest request = http::HttpRequest::get(std::move(path));
+  request.method = std::move(method);
+  if (!body.empty()) request.body = http::orderedJsonBody(body);
+  return request;
+}
+
+}  // namespace
+
 QCoro::Task<CustomList> CustomListActions::writeList(std::string method, std::string path,
-                                                     json body) {
+                                                     nlohmann::ordered_json body) {
   const state::ContainerHandle handle = container_;
   std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
   http::HttpResponse response;
-  if (method == "PUT") {
-    auto putting = client->put(path, std::move(body));
-    response = co_await std::move(putting);
-  } else {
-    auto posting = client->post(path, std::move(body));
-    response = co_await std::move(posting);
+  {
+    auto sending = client->send(listWrite(std::move(method), std::move(path), body));
+    response = co_await std::move(sending);
   }
   if (handle.isAlive()) handle.get().invalidate(customListsProvider);
   auto decoding = BackendClient::json(std::move(response));
@@ -276,13 +289,14 @@ QCoro::Task<CustomList> CustomListActions::writeList(std::string method, std::st
 
 namespace {
 
-json listBody(const std::string& name, const std::optional<std::string>& description,
-              const std::string& icon) {
+nlohmann::ordered_json listBody(const std::string& name,
+                                const std::optional<std::string>& description,
+                                const std::string& icon) {
   nlohmann::ordered_json body;
   body["name"] = name;
   if (description) body["description"] = *description;
   body["icon"] = icon;
-  return json(body);
+  return body;
 }
 
 }  // namespace
@@ -341,15 +355,9 @@ void invalidateAfterItemWrite(const state::ContainerHandle& handle, const std::s
 }
 
 QCoro::Task<void> sendItemRequest(std::shared_ptr<BackendClient> client, std::string method,
-                                  std::string path, json body) {
-  const json sent = body.empty() ? json(nullptr) : std::move(body);
-  if (method == "DELETE") {
-    auto deleting = client->del(std::move(path), sent);
-    co_await std::move(deleting);
-  } else {
-    auto posting = client->post(std::move(path), sent);
-    co_await std::move(posting);
-  }
+                                  std::string path, nlohmann::ordered_json body) {
+  auto sending = client->send(listWrite(std::move(method), std::move(path), body));
+  co_await std::move(sending);
 }
 
 }  // namespace
@@ -363,7 +371,7 @@ QCoro::Task<void> CustomListActions::sendItem(std::string method, std::string li
     auto reading = currentListProfileId(handle.get());
     profileId = co_await std::move(reading);
   }
-  json body;
+  nlohmann::ordered_json body;
   {
     auto building = customListItemBody(handle.get(), channel);
     body = co_await std::move(building);
@@ -395,7 +403,7 @@ QCoro::Task<CustomList> CustomListActions::createAndAddItem(std::string name, Ch
     profileId = co_await std::move(reading);
   }
   std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  json body;
+  nlohmann::ordered_json body;
   {
     auto building = customListItemBody(handle.get(), channel);
     body = co_await std::move(building);

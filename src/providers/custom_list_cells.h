@@ -138,7 +138,8 @@ class CustomListActions {
   QCoro::Task<CustomList> createAndAddItem(std::string name, Channel channel);
 
  private:
-  QCoro::Task<CustomList> writeList(std::string method, std::string path, nlohmann::json body);
+  QCoro::Task<CustomList> writeList(std::string method, std::string path,
+                                    nlohmann::ordered_json body);
   QCoro::Task<void> sendItem(std::string method, std::string listId, Channel channel);
 
   state::ContainerHandle container_;
@@ -152,9 +153,10 @@ inline const auto customListActionsProvider = state::Provider<std::shared_ptr<Cu
 
 // The item body of `channel` for the list endpoints, its TMDB id resolved
 // through `listTmdbId`. Throws StateError("Could not resolve extension
-// content to TMDB") for an add-on IMDb item without one.
-QCoro::Task<nlohmann::json> customListItemBody(state::ProviderContainer& container,
-                                               Channel channel);
+// content to TMDB") for an add-on IMDb item without one. Its keys are in
+// the order they are sent.
+QCoro::Task<nlohmann::ordered_json> customListItemBody(state::ProviderContainer& container,
+                                                       Channel channel);
 
 // The current profile's id, read without subscribing.
 QCoro::Task<std::string> currentListProfileId(state::ProviderContainer& container);

@@ -17,6 +17,7 @@
 #include "providers/custom_list_page_cells.h"
 #include "providers/custom_list_subscription_cells.h"
 #include "providers/profile_cells.h"
+#include "runtime/http/ordered_json_body.h"
 
 namespace ombrix {
 
@@ -210,7 +211,7 @@ QCoro::Task<void> CustomListOrderActions::save(CustomListOrderSnapshot snapshot,
   body["order_token"] = snapshot.orderToken;
   http::HttpRequest request = http::HttpRequest::get(path);
   request.method = "PUT";
-  request.json(json(body));
+  request.body = http::orderedJsonBody(body);
   CacheService::noCache(request);
   try {
     auto sending = handle.get().read(backendClientProvider)->send(std::move(request));

@@ -28,6 +28,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/http/ordered_json_body.h"
 
 namespace ombrix {
 
@@ -153,10 +154,10 @@ std::shared_ptr<FavoritesListNotifier> listNotifierIn(state::ProviderContainer& 
   }
 }
 
-FavoritesList presentList(state::ProviderContainer& container) {
-  if (auto notifier = listNotifierIn(container)) return notifier->current();
+FavoritesListNotifier::Snapshot presentList(state::ProviderContainer& container) {
+  if (auto notifier = listNotifierIn(container)) return notifier->snapshot();
   const state::AsyncValue<FavoritesList> value = container.read(favoritesListProvider);
-  return value.valueOrNull().value_or(FavoritesList{});
+  return {.list = value.valueOrNull().value_or(FavoritesList{}), .answered = true};
 }
 
 constexpr std::string_view kOptimisticIdPrefix = "optimistic:";
@@ -250,6 +251,8 @@ QCoro::Task<FavoritesList> FavoritesListNotifier::build(state::Ref& ref) {
   handle_ = state::ContainerHandle::of(ref.container());
   const int64_t epoch = ref.watch(profileSelectionEpochProvider);
   const int64_t generation = ++generation_;
+  awaitingAnswer_ = true;
+  unanswered_.clear();
   auto profiling = ref.watch(currentProfileProvider.future());
   const Profile profile = co_await std::move(profiling);
   const ProfileStateScope scope{profile.id, epoch};
@@ -262,11 +265,15 @@ QCoro::Task<FavoritesList> FavoritesListNotifier::build(state::Ref& ref) {
   if (!isCurrent(scope, ref.container())) co_return FavoritesList{};
   if (generation != generation_) co_return current();
   if (cached) {
+    // (Dropped when a change made meanwhile raised the generation.)
     QTimer::singleShot(0, [self = weak_from_this(), scope, generation] {
       if (auto notifier = self.lock()) {
         detach(notifier->reconcileFor(scope, generation, true), "favorites");
       }
     });
+    // A change shown meanwhile set the state: the build's own result is
+    // then dropped, so the merged answer is shown here.
+    if (takeAnswer(*cached)) setData(*cached);
     co_return std::move(*cached);
   }
   std::optional<FavoritesList> fetched;
@@ -274,7 +281,10 @@ QCoro::Task<FavoritesList> FavoritesListNotifier::build(state::Ref& ref) {
     auto fetching = fetch(scope, generation, true);
     fetched = co_await std::move(fetching);
   }
-  if (fetched) co_return std::move(*fetched);
+  if (fetched) {
+    if (takeAnswer(*fetched)) setData(*fetched);
+    co_return std::move(*fetched);
+  }
   if (isCurrent(scope, ref.container())) co_return current();
   co_return FavoritesList{};
 }
@@ -387,7 +397,10 @@ QCoro::Task<void> FavoritesListNotifier::reconcileFor(ProfileStateScope scope, i
   try {
     auto fetching = fetch(scope, generation, waitForBoot);
     std::optional<FavoritesList> list = co_await std::move(fetching);
-    if (list && refreshIsCurrent(scope, generation)) setData(std::move(*list));
+    if (list && refreshIsCurrent(scope, generation)) {
+      takeAnswer(*list);
+      setData(std::move(*list));
+    }
     co_return;
   } catch (...) {
     failure = std::current_exception();
@@ -449,6 +462,51 @@ void FavoritesListNotifier::setOptimisticState(FavoritesList list) {
   setData(std::move(list));
 }
 
+void FavoritesListNotifier::change(std::function<bool(FavoritesList&)> apply) {
+  FavoritesList list = current();
+  const bool changed = apply(list);
+  if (awaitingAnswer_) {
+    // The refresh on its way stays current and takes the change along (also
+    // one that changes nothing here: the answer may differ).
+    unanswered_.push_back(std::move(apply));
+  } else if (changed) {
+    ++generation_;
+  }
+  if (changed) setData(std::move(list));
+}
+
+bool FavoritesListNotifier::takeAnswer(FavoritesList& answer) {
+  awaitingAnswer_ = false;
+  if (unanswered_.empty()) return false;
+  for (const auto& apply : unanswered_) apply(answer);
+  unanswered_.clear();
+  // As if made now: no refresh started before this answer overwrites them.
+  ++generation_;
+  return true;
+}
+
+FavoritesListNotifier::Snapshot FavoritesListNotifier::snapshot() const {
+  Snapshot taken{.list = current()};
+  if (!awaitingAnswer_ && mounted()) {
+    try {
+      const auto& value = state().valueOrNull();
+      taken.answered =
+          value && value->scope() && handle_.isAlive() && isCurrent(*value->scope(), handle_.get());
+    } catch (const StateError&) {
+      // Not built yet: no answer.
+    }
+  }
+  return taken;
+}
+
+void FavoritesListNotifier::putBack(const Snapshot& snapshot) {
+  if (snapshot.answered) {
+    setOptimisticState(snapshot.list);
+    return;
+  }
+  if (handle_.isAlive()) handle_.get().invalidate(favoritesListProvider);
+}
+
 int64_t FavoritesListNotifier::nextPosition(const FavoritesList& list) {
   int64_t lowest = 0;
   for (const Channel& c : list.channels) {
@@ -459,26 +517,28 @@ int64_t FavoritesListNotifier::nextPosition(const FavoritesList& list) {
 }
 
 void FavoritesListNotifier::optimisticAddTmdb(int64_t tmdbId, const std::string& type) {
-  FavoritesList list = current();
-  for (const VirtualFavorite& f : list.virtualFavorites) {
-    if (f.tmdbId == tmdbId && f.type == type) return;
-  }
-  for (const Channel& c : list.channels) {
-    if (c.tmdbId == tmdbId && c.type == type) return;
-  }
-  VirtualFavorite added{.id = optimisticId(), .tmdbId = tmdbId, .type = type};
-  added.position = nextPosition(list);
-  list.virtualFavorites.insert(list.virtualFavorites.begin(), std::move(added));
-  setOptimisticState(std::move(list));
+  change([id = optimisticId(), tmdbId, type](FavoritesList& list) {
+    for (const VirtualFavorite& f : list.virtualFavorites) {
+      if (f.tmdbId == tmdbId && f.type == type) return false;
+    }
+    for (const Channel& c : list.channels) {
+      if (c.tmdbId == tmdbId && c.type == type) return false;
+    }
+    VirtualFavorite added{.id = id, .tmdbId = tmdbId, .type = type};
+    added.position = nextPosition(list);
+    list.virtualFavorites.insert(list.virtualFavorites.begin(), std::move(added));
+    return true;
+  });
 }
 
 void FavoritesListNotifier::optimisticRemoveTmdb(int64_t tmdbId, const std::string& type) {
-  FavoritesList list = current();
-  std::erase_if(list.channels,
-                [&](const Channel& c) { return c.tmdbId == tmdbId && c.type == type; });
-  std::erase_if(list.virtualFavorites,
-                [&](const VirtualFavorite& f) { return f.tmdbId == tmdbId && f.type == type; });
-  setOptimisticState(std::move(list));
+  change([tmdbId, type](FavoritesList& list) {
+    std::erase_if(list.channels,
+                  [&](const Channel& c) { return c.tmdbId == tmdbId && c.type == type; });
+    std::erase_if(list.virtualFavorites,
+                  [&](const VirtualFavorite& f) { return f.tmdbId == tmdbId && f.type == type; });
+    return true;
+  });
 }
 
 void FavoritesListNotifier::optimisticAddChannel(const Channel& channel) {
@@ -486,26 +546,29 @@ void FavoritesListNotifier::optimisticAddChannel(const Channel& channel) {
     optimisticAddTmdb(*channel.tmdbId, channel.type);
     return;
   }
-  FavoritesList list = current();
-  VirtualFavorite added{.id = optimisticId()};
-  if (const auto addon = addonItemOf(channel)) {
-    for (const VirtualFavorite& f : list.virtualFavorites) {
-      if (f.extensionAddonId == addon->first && f.extensionContentId == addon->second) return;
+  change([id = optimisticId(), channel](FavoritesList& list) {
+    VirtualFavorite added{.id = id};
+    if (const auto addon = addonItemOf(channel)) {
+      for (const VirtualFavorite& f : list.virtualFavorites) {
+        if (f.extensionAddonId == addon->first && f.extensionContentId == addon->second) {
+          return false;
+        }
+      }
+      added.type = "live";
+      added.extensionAddonId = addon->first;
+      added.extensionContentId = addon->second;
+    } else {
+      const bool listed = std::any_of(list.channels.begin(), list.channels.end(),
+                                      [&](const Channel& c) { return c.id == channel.id; });
+      const std::optional<std::string> ref = channelSourceLocalRef(channel);
+      if (listed || hasSourceRefFavorite(list.virtualFavorites, channel) || !ref) return false;
+      added.sourceId = channel.sourceId;
+      added.sourceLocalRef = ref;
     }
-    added.type = "live";
-    added.extensionAddonId = addon->first;
-    added.extensionContentId = addon->second;
-  } else {
-    const bool listed = std::any_of(list.channels.begin(), list.channels.end(),
-                                    [&](const Channel& c) { return c.id == channel.id; });
-    const std::optional<std::string> ref = channelSourceLocalRef(channel);
-    if (listed || hasSourceRefFavorite(list.virtualFavorites, channel) || !ref) return;
-    added.sourceId = channel.sourceId;
-    added.sourceLocalRef = ref;
-  }
-  added.position = nextPosition(list);
-  list.virtualFavorites.insert(list.virtualFavorites.begin(), std::move(added));
-  setOptimisticState(std::move(list));
+    added.position = nextPosition(list);
+    list.virtualFavorites.insert(list.virtualFavorites.begin(), std::move(added));
+    return true;
+  });
 }
 
 void FavoritesListNotifier::optimisticRemoveChannel(const Channel& channel) {
@@ -513,20 +576,21 @@ void FavoritesListNotifier::optimisticRemoveChannel(const Channel& channel) {
     optimisticRemoveTmdb(*channel.tmdbId, channel.type);
     return;
   }
-  FavoritesList list = current();
-  std::erase_if(list.channels, [&](const Channel& c) { return c.id == channel.id; });
-  if (const auto addon = addonItemOf(channel)) {
-    std::erase_if(list.virtualFavorites, [&](const VirtualFavorite& f) {
-      return f.extensionAddonId == addon->first && f.extensionContentId == addon->second;
-    });
-  } else {
-    const std::vector<std::string> refs = channelRefCandidates(channel);
-    std::erase_if(list.virtualFavorites, [&](const VirtualFavorite& f) {
-      return f.sourceId == channel.sourceId && f.sourceLocalRef &&
-             std::find(refs.begin(), refs.end(), *f.sourceLocalRef) != refs.end();
-    });
-  }
-  setOptimisticState(std::move(list));
+  change([channel](FavoritesList& list) {
+    std::erase_if(list.channels, [&](const Channel& c) { return c.id == channel.id; });
+    if (const auto addon = addonItemOf(channel)) {
+      std::erase_if(list.virtualFavorites, [&](const VirtualFavorite& f) {
+        return f.extensionAddonId == addon->first && f.extensionContentId == addon->second;
+      });
+    } else {
+      const std::vector<std::string> refs = channelRefCandidates(channel);
+      std::erase_if(list.virtualFavorites, [&](const VirtualFavorite& f) {
+        return f.sourceId == channel.sourceId && f.sourceLocalRef &&
+               std::find(refs.begin(), refs.end(), *f.sourceLocalRef) != refs.end();
+      });
+    }
+    return true;
+  });
 }
 
 const state::AsyncNotifierProvider<FavoritesListNotifier> favoritesListProvider(
@@ -664,8 +728,8 @@ QCoro::Task<bool> FavoriteIdsNotifier::toggleChannel(Channel channel) {
   }
   if (!scope) co_return false;
   std::shared_ptr<FavoritesListNotifier> list = listNotifierIn(handle_.get());
-  const FavoritesList snapshot = presentList(handle_.get());
-  const bool removing = isChannelFavorite(snapshot, channel);
+  const FavoritesListNotifier::Snapshot snapshot = presentList(handle_.get());
+  const bool removing = isChannelFavorite(snapshot.list, channel);
   if (list) {
     if (removing) {
       list->optimisticRemoveChannel(channel);
@@ -678,7 +742,7 @@ QCoro::Task<bool> FavoriteIdsNotifier::toggleChannel(Channel channel) {
   if (removing && !body.contains("tmdb_id")) {
     for (const std::string& candidate : channelRefCandidates(channel)) {
       const bool stored =
-          std::any_of(snapshot.virtualFavorites.begin(), snapshot.virtualFavorites.end(),
+          std::any_of(snapshot.list.virtualFavorites.begin(), snapshot.list.virtualFavorites.end(),
                       [&](const VirtualFavorite& f) {
                         return f.sourceId == channel.sourceId && f.sourceLocalRef == candidate;
                       });
@@ -703,7 +767,7 @@ QCoro::Task<bool> FavoriteIdsNotifier::toggleChannel(Channel channel) {
   try {
     for (const nlohmann::ordered_json& each : bodies) {
       http::HttpRequest request = http::HttpRequest::post(path);
-      request.body = http::RawBody{each.dump(), "application/json"};
+      request.body = http::orderedJsonBody(each);
       auto posting = client->send(std::move(request));
       const http::HttpResponse response = co_await std::move(posting);
       favorited = readFavoritedAnswer(response.json());
@@ -713,10 +777,11 @@ QCoro::Task<bool> FavoriteIdsNotifier::toggleChannel(Channel channel) {
     failure = std::current_exception();
   }
   if (failure) {
-    if (scopeIsCurrent(*scope)) {
-      if (list) list->setOptimisticState(snapshot);
-      // Earlier requests of a multi-reference removal may have gone through.
-      if (sent > 0) startReconcile(*scope);
+    if (scopeIsCurrent(*scope) && list) {
+      list->putBack(snapshot);
+      // Earlier requests of a multi-reference removal may have gone through
+      // (a list read again anyway needs no refresh).
+      if (sent > 0 && snapshot.answered) startReconcile(*scope);
     }
     std::rethrow_exception(failure);
   }
@@ -736,12 +801,12 @@ QCoro::Task<bool> FavoriteIdsNotifier::toggleTmdb(int64_t tmdbId, std::string co
   }
   if (!scope) co_return false;
   std::shared_ptr<FavoritesListNotifier> list = listNotifierIn(handle_.get());
-  const FavoritesList snapshot = presentList(handle_.get());
+  const FavoritesListNotifier::Snapshot snapshot = presentList(handle_.get());
   bool present = false;
-  for (const Channel& c : snapshot.channels) {
+  for (const Channel& c : snapshot.list.channels) {
     present = present || (c.tmdbId == tmdbId && c.type == contentType);
   }
-  for (const VirtualFavorite& f : snapshot.virtualFavorites) {
+  for (const VirtualFavorite& f : snapshot.list.virtualFavorites) {
     present = present || (f.tmdbId == tmdbId && f.type == contentType);
   }
   if (list) {
@@ -766,7 +831,7 @@ QCoro::Task<bool> FavoriteIdsNotifier::toggleTmdb(int64_t tmdbId, std::string co
       body["tmdb_id"] = tmdbId;
       body["content_type"] = contentType;
       http::HttpRequest request = http::HttpRequest::post(base);
-      request.body = http::RawBody{body.dump(), "application/json"};
+      request.body = http::orderedJsonBody(body);
       auto posting = client->send(std::move(request));
       co_await std::move(posting);
     }
@@ -774,7 +839,7 @@ QCoro::Task<bool> FavoriteIdsNotifier::toggleTmdb(int64_t tmdbId, std::string co
     failure = std::current_exception();
   }
   if (failure) {
-    if (list && scopeIsCurrent(*scope)) list->setOptimisticState(snapshot);
+    if (list && scopeIsCurrent(*scope)) list->putBack(snapshot);
     std::rethrow_exception(failure);
   }
   startReconcile(*scope);
@@ -794,7 +859,7 @@ QCoro::Task<void> FavoriteIdsNotifier::removeLiveFavoriteRefs(std::string channe
   if (!scope) co_return;
   // Each POST toggles its reference: a reference the list does not hold
   // would add a favourite instead of removing one.
-  FavoritesList present = presentList(handle_.get());
+  FavoritesList present = presentList(handle_.get()).list;
   std::erase_if(refs, [&](const LiveFavoriteRef& r) {
     return std::none_of(present.virtualFavorites.begin(), present.virtualFavorites.end(),
                         [&](const VirtualFavorite& f) {
@@ -819,7 +884,7 @@ QCoro::Task<void> FavoriteIdsNotifier::removeLiveFavoriteRefs(std::string channe
       body["source_id"] = sourceId;
       body["source_local_ref"] = localRef;
       http::HttpRequest request = http::HttpRequest::post(path);
-      request.body = http::RawBody{body.dump(), "application/json"};
+      request.body = http::orderedJsonBody(body);
       auto posting = client->send(std::move(request));
       co_await std::move(posting);
     }

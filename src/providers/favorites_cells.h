@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +59,11 @@ std::string favoritesCacheKey(const std::string& profileId);
 // shown nor cached. A refresh answered 401/403/404 puts the cell into that
 // error and deletes the device copy; other refresh failures keep the state.
 //
+// An optimistic change made while a build still awaits its first answer
+// (device copy or reply) is shown at once and applied again to that answer
+// when it lands, so neither drops the other; it then counts as made after
+// the answer.
+//
 // Thread affinity: the container's thread.
 class FavoritesListNotifier : public state::AsyncNotifier<FavoritesList>,
                               public std::enable_shared_from_this<FavoritesListNotifier> {
@@ -73,12 +79,25 @@ class FavoritesListNotifier : public state::AsyncNotifier<FavoritesList>,
   void optimisticRemoveTmdb(int64_t tmdbId, const std::string& type);
   void optimisticAddChannel(const Channel& channel);
   void optimisticRemoveChannel(const Channel& channel);
-  // Raises the generation and shows `list` (also a snapshot put back).
+  // Raises the generation and shows `list`.
   void setOptimisticState(FavoritesList list);
 
   // The present list while its scope is current (or it has none); else an
   // empty list of the current profile's scope.
   FavoritesList current() const;
+
+  // The list a write changes, taken before its optimistic change.
+  // `answered`: it is an answer of the current profile (or changes made on
+  // one), not the stand-in shown before the first answer.
+  struct Snapshot {
+    FavoritesList list;
+    bool answered = false;
+  };
+  Snapshot snapshot() const;
+  // After a failed write: shows the snapshot again when it was an answer;
+  // otherwise nothing of the server's is known, and the list is read again
+  // (device copy, then the backend).
+  void putBack(const Snapshot& snapshot);
 
   // The position a new favourite takes: below every present one (-1 on a
   // list without negative positions).
@@ -90,9 +109,18 @@ class FavoritesListNotifier : public state::AsyncNotifier<FavoritesList>,
   QCoro::Task<std::optional<FavoritesList>> fetch(ProfileStateScope scope, int64_t generation,
                                                   bool waitForBoot);
   QCoro::Task<void> reconcileFor(ProfileStateScope scope, int64_t generation, bool waitForBoot);
+  // Applies `apply` (true when it changed the list) to the present list and
+  // shows the result.
+  void change(std::function<bool(FavoritesList&)> apply);
+  // Applies the changes made while the answer was awaited to `answer`;
+  // true when there were any.
+  bool takeAnswer(FavoritesList& answer);
 
   state::ContainerHandle handle_;
   int64_t generation_ = 0;
+  // From each build's start until an answer is shown.
+  bool awaitingAnswer_ = false;
+  std::vector<std::function<bool(FavoritesList&)>> unanswered_;
 };
 
 extern const state::AsyncNotifierProvider<FavoritesListNotifier> favoritesListProvider;

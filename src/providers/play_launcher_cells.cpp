@@ -32,15 +32,8 @@ QCoro::Task<std::vector<LocalChannel>> rowsOf(std::shared_ptr<LocalChannelReposi
 QCoro::Task<std::optional<std::string>> addonLiveUrlOf(state::ContainerHandle handle,
                                                        Channel channel) {
   if (!handle.isAlive()) co_return std::nullopt;
-  std::vector<StremioStreamEntry> entries;
-  {
-    auto resolving = resolveStremioLiveStreams(handle.get(), std::move(channel));
-    entries = co_await std::move(resolving);
-  }
-  for (const StremioStreamEntry& entry : entries) {
-    if (!entry.stream.url.empty()) co_return entry.stream.url;
-  }
-  co_return std::nullopt;
+  auto resolving = resolveStremioLiveUrl(handle.get(), std::move(channel));
+  co_return co_await std::move(resolving);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/http/http_exception.h"
+#include "runtime/http/ordered_json_body.h"
 
 namespace ombrix {
 
@@ -31,14 +32,15 @@ std::set<std::string> episodeKeysOf(const json& reply) {
 
 QCoro::Task<std::set<std::string>> readWatchedKeys(std::shared_ptr<BackendClient> client,
                                                    std::string profileId, std::string seriesId,
-                                                   json identity) {
+                                                   nlohmann::ordered_json identity) {
   auto asking = client->send(http::HttpRequest::get(
       historyTitlePath(profileId, seriesId) + "/episodes/watched", historyIdentityQuery(identity)));
   const http::HttpResponse response = co_await std::move(asking);
   co_return episodeKeysOf(response.json());
 }
 
-QCoro::Task<json> seriesIdentity(state::ContainerHandle handle, std::string seriesId) {
+QCoro::Task<nlohmann::ordered_json> seriesIdentity(state::ContainerHandle handle,
+                                                   std::string seriesId) {
   WatchHistoryService service(handle);
   auto identifying = service.nativePlayerIdentity(std::move(seriesId), std::string("series"));
   co_return co_await std::move(identifying);
@@ -62,7 +64,7 @@ QCoro::Task<WatchedEpisodeKeys> WatchedEpisodesNotifier::build(state::Ref& ref) 
   const state::ContainerHandle handle = state::ContainerHandle::of(ref.container());
   const std::string seriesId = seriesId_;
   const Profile profile = co_await std::move(profiling);
-  json identity;
+  nlohmann::ordered_json identity;
   {
     auto identifying = seriesIdentity(handle, seriesId);
     identity = co_await std::move(identifying);
@@ -93,7 +95,7 @@ QCoro::Task<void> WatchedEpisodesNotifier::toggle(std::string episodeId, int64_t
   }
   const std::string key = watchedEpisodeKey(season, episode);
   const bool unmark = keys.contains(key);
-  json identity;
+  nlohmann::ordered_json identity;
   {
     auto identifying = seriesIdentity(handle, seriesId_);
     identity = co_await std::move(identifying);
@@ -117,12 +119,11 @@ QCoro::Task<void> WatchedEpisodesNotifier::toggle(std::string episodeId, int64_t
     if (!current()) co_return;
     keys.erase(key);
   } else {
-    json body = identity.is_object() ? identity : json::object();
-    body["season"] = season;
-    body["episode_num"] = episode;
+    nlohmann::ordered_json body{{"season", season}, {"episode_num", episode}};
+    if (identity.is_object()) body.update(identity);
     http::HttpResponse response;
     {
-      auto posting = client->post(path, body);
+      auto posting = client->send(http::HttpRequest::post(path, http::orderedJsonBody(body)));
       response = co_await std::move(posting);
     }
     if (!current()) co_return;
@@ -145,19 +146,20 @@ QCoro::Task<void> WatchedEpisodesNotifier::markBatch(std::vector<json> episodes)
   }
   if (!scope || !scope->profileId) co_return;
   auto current = [&] { return handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope); };
-  json identity;
+  nlohmann::ordered_json identity;
   {
     auto identifying = seriesIdentity(handle, seriesId_);
     identity = co_await std::move(identifying);
   }
   if (!current()) co_return;
   std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  json body = identity.is_object() ? identity : json::object();
-  body["episodes"] = episodes;
+  nlohmann::ordered_json body{{"episodes", episodes}};
+  if (identity.is_object()) body.update(identity);
   json reply;
   {
-    auto posting = client->post(
-        historyTitlePath(*scope->profileId, seriesId_) + "/episodes/mark-watched-batch", body);
+    auto posting = client->send(http::HttpRequest::post(
+        historyTitlePath(*scope->profileId, seriesId_) + "/episodes/mark-watched-batch",
+        http::orderedJsonBody(body)));
     const http::HttpResponse response = co_await std::move(posting);
     reply = response.body.empty() ? json() : response.json();
   }

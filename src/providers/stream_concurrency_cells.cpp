@@ -1,5 +1,8 @@
 #include "providers/stream_concurrency_cells.h"
 
+#include <QDebug>
+
+#include "core/sources/source_share_access.h"
 #include "providers/api_cells.h"
 #include "providers/recording_cells.h"
 
@@ -31,6 +34,17 @@ std::shared_ptr<StreamConcurrencyService> makeStreamConcurrencyService(state::Re
   deps.clock = &ref.clock();
   deps.localRecordings = [bridge = ref.watch(recordingBridgeProvider)] {
     return localRecordingJobs(bridge);
+  };
+  deps.canUseSource = [](const std::string& sourceId) {
+    return SourceShareAccess::instance().canUse(sourceId);
+  };
+  deps.updateShareLease = [](const std::string& sourceId, const nlohmann::json& lease) {
+    try {
+      SourceShareAccess::instance().updateLease(sourceId, SourceShareLease::fromJson(lease));
+    } catch (const std::exception& e) {
+      // The lease held stays; the next beat brings another.
+      qDebug().noquote() << "[stream-slot] share lease skipped:" << e.what();
+    }
   };
   auto service = StreamConcurrencyService::create(deps);
   ref.onDispose([service] { service->dispose(); });

@@ -28,6 +28,7 @@
 #include "providers/series_history_cells.h"
 #include "providers/source_cells.h"
 #include "runtime/http/http_exception.h"
+#include "runtime/http/ordered_json_body.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
 #include "runtime/state/account_scope.h"
@@ -66,15 +67,16 @@ std::optional<std::string> historyImdbIdFromChannelId(const std::string& id) {
 }
 
 // A title known by its TMDB pair alone.
-json historyTitleBody(int64_t tmdbId, const std::string& contentType) {
+ordered_json historyTitleBody(int64_t tmdbId, const std::string& contentType) {
   ContentIdentity identity;
   identity.tmdbId = tmdbId;
   identity.contentType = contentType;
-  return json(identity.toIdentityBody());
+  return identity.toIdentityBody();
 }
 
-QCoro::Task<json> historyIdentityFor(state::ContainerHandle handle, std::string channelId,
-                                     std::optional<std::string> hint, bool perEpisodeHistory) {
+QCoro::Task<ordered_json> historyIdentityFor(state::ContainerHandle handle, std::string channelId,
+                                             std::optional<std::string> hint,
+                                             bool perEpisodeHistory) {
   std::shared_ptr<LocalChannelRepository> repo = handle.get().read(localChannelRepositoryProvider);
   std::optional<LocalChannel> row;
   {
@@ -86,7 +88,7 @@ QCoro::Task<json> historyIdentityFor(state::ContainerHandle handle, std::string 
     // An M3U episode is named by its own source reference, never by its series' title.
     if (perEpisodeHistory && isM3uSeriesEpisode(*row)) {
       identity.tmdbId.reset();
-      co_return json(identity.toIdentityBody());
+      co_return identity.toIdentityBody();
     }
     if (!identity.hasTmdb() && row->type != "live") {
       std::optional<int64_t> resolved;
@@ -96,7 +98,7 @@ QCoro::Task<json> historyIdentityFor(state::ContainerHandle handle, std::string 
       }
       if (resolved && *resolved > 0) identity.tmdbId = resolved;
     }
-    co_return json(identity.toIdentityBody());
+    co_return identity.toIdentityBody();
   }
   if (const auto tmdb = tmdbIdFromSyntheticId(channelId); tmdb && hint) {
     co_return historyTitleBody(*tmdb, *hint);
@@ -120,7 +122,7 @@ QCoro::Task<json> historyIdentityFor(state::ContainerHandle handle, std::string 
       co_return historyTitleBody(reply["tmdb_id"].get<int64_t>(), type);
     }
   }
-  co_return json::object();
+  co_return ordered_json::object();
 }
 
 bool historyRetryable(const http::HttpException& e) {
@@ -155,7 +157,7 @@ std::string historyTitlePath(const std::string& profileId, const std::string& ch
   return "/profiles/" + profileId + "/history/" + encodePathSegment(channelId);
 }
 
-http::QueryParams historyIdentityQuery(const json& identity) {
+http::QueryParams historyIdentityQuery(const ordered_json& identity) {
   http::QueryParams query;
   if (!identity.is_object()) return query;
   for (const auto& [key, value] : identity.items()) {
@@ -215,15 +217,15 @@ QCoro::Task<std::optional<ProfileStateScope>> captureHistoryScope(
   co_return scope;
 }
 
-QCoro::Task<json> WatchHistoryService::nativePlayerIdentity(std::string channelId,
-                                                            std::optional<std::string> hint,
-                                                            bool perEpisodeHistory) {
+QCoro::Task<ordered_json> WatchHistoryService::nativePlayerIdentity(std::string channelId,
+                                                                    std::optional<std::string> hint,
+                                                                    bool perEpisodeHistory) {
   try {
     auto building =
         historyIdentityFor(container_, std::move(channelId), std::move(hint), perEpisodeHistory);
     co_return co_await std::move(building);
   } catch (...) {
-    co_return json::object();
+    co_return ordered_json::object();
   }
 }
 
@@ -239,11 +241,11 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
   const std::string profileId = *scope->profileId;
   auto current = [&] { return handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope); };
   // The report with its identity.
-  json body = report.toJson();
+  ordered_json body = report.toJson();
   {
     auto identifying =
         nativePlayerIdentity(report.channelId, report.contentType, !report.episodeId.has_value());
-    const json identity = co_await std::move(identifying);
+    const ordered_json identity = co_await std::move(identifying);
     for (const auto& [key, value] : identity.items()) body[key] = value;
   }
   if (!current()) co_return;
@@ -266,7 +268,7 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
     mutation.id = std::to_string(clock.now().microsecondsSinceEpoch()) + "-" + report.channelId;
     mutation.method = "POST";
     mutation.path = path;
-    json queuedBody = body;
+    ordered_json queuedBody = body;
     queuedBody["force"] = true;
     mutation.body = std::move(queuedBody);
     mutation.createdAt = clock.now();
@@ -284,7 +286,7 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
     bool retry = false;
     try {
       std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-      auto posting = client->post(path, body);
+      auto posting = client->send(http::HttpRequest::post(path, http::orderedJsonBody(body)));
       const http::HttpResponse response = co_await std::move(posting);
       ensureHistoryPersisted(response.body.empty() ? json() : response.json());
     } catch (const http::HttpException& e) {
@@ -311,7 +313,7 @@ QCoro::Task<ChannelProgress> fetchChannelProgress(state::ContainerHandle handle,
                                                   std::string channelId,
                                                   std::optional<std::string> hint,
                                                   bool perEpisodeHistory, ProfileStateScope scope) {
-  json identity;
+  ordered_json identity;
   {
     WatchHistoryService service(handle);
     auto identifying = service.nativePlayerIdentity(channelId, std::move(hint), perEpisodeHistory);

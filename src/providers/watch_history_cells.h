@@ -65,9 +65,9 @@ class WatchHistoryService {
 
   // The body that names a title to the backend ("tmdb_id" and
   // "content_type", or "channel_name", plus "source_id" and
-  // "source_local_ref" when both are known). Never fails; empty when
-  // nothing is known.
-  QCoro::Task<nlohmann::json> nativePlayerIdentity(
+  // "source_local_ref" when both are known), its keys in the order they are
+  // sent. Never fails; empty when nothing is known.
+  QCoro::Task<nlohmann::ordered_json> nativePlayerIdentity(
       std::string channelId, std::optional<std::string> contentTypeHint = std::nullopt,
       bool perEpisodeHistory = false);
 
@@ -140,8 +140,9 @@ bool historyScopeIsCurrent(state::ProviderContainer& container, const ProfileSta
 // The path of a title's history: "/profiles/<p>/history/<id>", the id as one
 // percent-encoded path segment.
 std::string historyTitlePath(const std::string& profileId, const std::string& channelId);
-// The identity body as query parameters (none for an empty body).
-http::QueryParams historyIdentityQuery(const nlohmann::json& identity);
+// The identity body as query parameters, in its key order (none for an
+// empty body).
+http::QueryParams historyIdentityQuery(const nlohmann::ordered_json& identity);
 // Fails with WatchHistoryPersistenceException when the reply is an object
 // whose "persisted" is false (reason "unknown" without a "reason" text).
 void ensureHistoryPersisted(const nlohmann::json& reply);

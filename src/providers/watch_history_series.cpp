@@ -9,6 +9,7 @@
 #include "providers/api_cells.h"
 #include "providers/series_history_cells.h"
 #include "providers/watch_history_cells.h"
+#include "runtime/http/ordered_json_body.h"
 
 namespace ombrix {
 
@@ -18,26 +19,29 @@ using nlohmann::json;
 
 // The body of a resume-pointer write: the new pointer and the fields of the
 // record it replaces, which the backend compares before applying it.
-json resumePointerBody(const ResumePointerWrite& write) {
+nlohmann::ordered_json resumePointerBody(const ResumePointerWrite& write) {
   const ChannelProgress& expected = write.expected;
-  json body{{"last_season", write.season},
-            {"last_episode", write.episode},
-            {"progress_seconds", write.progressSeconds},
-            {"duration_seconds", write.durationSeconds}};
+  nlohmann::ordered_json body{{"last_season", write.season},
+                              {"last_episode", write.episode},
+                              {"progress_seconds", write.progressSeconds},
+                              {"duration_seconds", write.durationSeconds}};
   if (!write.episodeId.empty()) body["last_episode_id"] = write.episodeId;
   if (write.episodeTitle) body["last_episode_title"] = *write.episodeTitle;
   if (write.totalEpisodeCount > 0) body["total_episode_count"] = write.totalEpisodeCount;
   if (write.markComplete) body["mark_complete"] = true;
   // The guards: the backend applies the pointer only while its record still
   // holds these values.
-  body["expected_watched_at"] = json();
+  body["expected_watched_at"] = nullptr;
   if (expected.watchedAt) {
     if (const auto at = DateTime::tryParse(*expected.watchedAt)) {
       body["expected_watched_at"] = at->toUtc().toIso8601String();
     }
   }
-  body["expected_last_season"] = expected.lastSeason ? json(*expected.lastSeason) : json();
-  body["expected_last_episode"] = expected.lastEpisode ? json(*expected.lastEpisode) : json();
+  body["expected_last_season"] =
+      expected.lastSeason ? nlohmann::ordered_json(*expected.lastSeason) : nlohmann::ordered_json();
+  body["expected_last_episode"] = expected.lastEpisode
+                                      ? nlohmann::ordered_json(*expected.lastEpisode)
+                                      : nlohmann::ordered_json();
   body["expected_progress_seconds"] = expected.progressSeconds;
   body["expected_duration_seconds"] = expected.durationSeconds;
   return body;
@@ -58,7 +62,7 @@ QCoro::Task<void> WatchHistoryService::pushTotalEpisodeCount(
     }
     if (!scope || !scope->profileId) co_return;
     // The series must be known to TMDB and to a source.
-    json identity;
+    nlohmann::ordered_json identity;
     {
       auto identifying = nativePlayerIdentity(seriesId, std::string("series"));
       identity = co_await std::move(identifying);
@@ -70,12 +74,13 @@ QCoro::Task<void> WatchHistoryService::pushTotalEpisodeCount(
     // Posted only while the same profile is selected.
     if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return;
     std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-    auto posting =
-        client->post(historyTitlePath(*scope->profileId, seriesId) + "/total-episode-count",
-                     json{{"count", count},
-                          {"source_id", identity["source_id"]},
-                          {"tmdb_id", identity["tmdb_id"]},
-                          {"content_type", "series"}});
+    const nlohmann::ordered_json body{{"count", count},
+                                      {"source_id", identity["source_id"]},
+                                      {"tmdb_id", identity["tmdb_id"]},
+                                      {"content_type", "series"}};
+    auto posting = client->send(http::HttpRequest::post(
+        historyTitlePath(*scope->profileId, seriesId) + "/total-episode-count",
+        http::orderedJsonBody(body)));
     co_await std::move(posting);
   } catch (...) {
     // The total is a hint for the backend; it is sent again next time.
@@ -148,18 +153,19 @@ QCoro::Task<bool> WatchHistoryService::setResumePointer(
   const ChannelProgress& expected = write.expected;
   if (!expected.guardedResumePointer || !expected.watchedAt) co_return false;
   auto current = [&] { return handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope); };
-  json body = resumePointerBody(write);
+  nlohmann::ordered_json body = resumePointerBody(write);
   {
     auto identifying = nativePlayerIdentity(write.seriesId, std::string("series"));
-    const json identity = co_await std::move(identifying);
+    const nlohmann::ordered_json identity = co_await std::move(identifying);
     for (const auto& [key, value] : identity.items()) body[key] = value;
   }
   if (!current()) co_return false;
   std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
   json reply;
   {
-    auto posting =
-        client->post(historyTitlePath(*scope->profileId, write.seriesId) + "/resume-pointer", body);
+    auto posting = client->send(http::HttpRequest::post(
+        historyTitlePath(*scope->profileId, write.seriesId) + "/resume-pointer",
+        http::orderedJsonBody(body)));
     const http::HttpResponse response = co_await std::move(posting);
     reply = response.body.empty() ? json() : response.json();
   }

@@ -13,6 +13,7 @@
 #include "providers/series_history_cells.h"
 #include "providers/watch_history_cells.h"
 #include "providers/watch_next_cells.h"
+#include "runtime/http/ordered_json_body.h"
 
 namespace ombrix {
 
@@ -35,7 +36,7 @@ std::optional<std::string> firstOf(std::initializer_list<const std::optional<std
 // row's, else the hint.
 QCoro::Task<std::optional<std::string>> markedContentType(state::ContainerHandle handle,
                                                           std::string channelId,
-                                                          const json& identity,
+                                                          const nlohmann::ordered_json& identity,
                                                           std::optional<std::string> hint) {
   if (auto it = identity.find("content_type"); it != identity.end() && it->is_string()) {
     co_return it->get<std::string>();
@@ -74,7 +75,7 @@ QCoro::Task<void> WatchHistoryService::markAsWatched(std::string channelId,
   }
   if (!scope || !scope->profileId) co_return;
   if (!hint) hint = contentTypeHintForChannelId(channelId);
-  json identity;
+  nlohmann::ordered_json identity;
   {
     auto identifying = nativePlayerIdentity(channelId, hint, true);
     identity = co_await std::move(identifying);
@@ -86,9 +87,9 @@ QCoro::Task<void> WatchHistoryService::markAsWatched(std::string channelId,
   }
   if (!scopeStillCurrent(handle, *scope)) co_return;
   std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  http::HttpRequest request =
-      http::HttpRequest::post(historyTitlePath(*scope->profileId, channelId) + "/mark-watched",
-                              identity.empty() ? http::HttpBody{} : http::HttpBody{identity});
+  http::HttpRequest request = http::HttpRequest::post(
+      historyTitlePath(*scope->profileId, channelId) + "/mark-watched",
+      identity.empty() ? http::HttpBody{} : http::HttpBody{http::orderedJsonBody(identity)});
   http::HttpResponse response;
   {
     auto posting = client->send(std::move(request));
@@ -157,7 +158,7 @@ QCoro::Task<void> WatchHistoryService::deleteHistory(std::string channelId,
   }
   if (!scope || !scope->profileId) co_return;
   if (!hint) hint = contentTypeHintForChannelId(channelId);
-  json identity;
+  nlohmann::ordered_json identity;
   {
     auto identifying = nativePlayerIdentity(channelId, hint, perEpisodeHistory);
     identity = co_await std::move(identifying);

@@ -312,6 +312,65 @@ TEST_F(FavoritesStore, AFilmIsToggledByItsTitleAndAFailedAddPutsTheListBack) {
   EXPECT_EQ(tmdbIdsOf(*shown()), std::vector<int64_t>{603});
 }
 
+// A title favourited while the first read of the list is on its way: the
+// reply, when it lands, shows the server's favourites with the new one,
+// before the write has been answered.
+TEST_F(FavoritesStore, AToggleBeforeTheFirstAnswerIsShownWithThatAnswer) {
+  standin::insertFavorite(backend->db(), owner, ana, "tmdb:7",
+                          {{"tmdb_id", 7}, {"content_type", "movie"}});
+  start();
+  backend->script("GET", path(ana), standin::Fault{.delay = std::chrono::milliseconds(300)});
+  backend->script("POST", path(ana) + "/by-tmdb",
+                  standin::Fault{.delay = std::chrono::milliseconds(2500)});
+  keepList();
+  container->read(favoritesListProvider);
+  ASSERT_TRUE(test::processEventsUntil([&] { return backend->count("GET", path(ana)) == 1; }));
+  QCoro::Task<bool> adding = favoriteIdsNotifier(*container)->toggleTmdb(550, "movie");
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    const auto list = shown();
+    return (list && tmdbIdsOf(*list) == std::vector<int64_t>{550, 7}) || adding.isReady();
+  }));
+  EXPECT_FALSE(adding.isReady()) << "the first answer was dropped for the change";
+  EXPECT_TRUE(test::await(std::move(adding)));
+  ASSERT_TRUE(test::processEventsUntil([&] { return tmdbIdsOf(*shown()).size() == 2; }));
+}
+
+// A write refused while, or after, the first read was answered: the list
+// ends as the server holds it, never empty.
+TEST_F(FavoritesStore, AFailedToggleBeforeTheFirstAnswerLeavesTheServersList) {
+  standin::insertFavorite(backend->db(), owner, ana, "tmdb:7",
+                          {{"tmdb_id", 7}, {"content_type", "movie"}});
+  struct Case {
+    int readDelayMs;
+    int writeDelayMs;
+  };
+  for (const Case c : {Case{600, 0}, Case{0, 600}}) {
+    SCOPED_TRACE(testing::Message() << "read " << c.readDelayMs << " write " << c.writeDelayMs);
+    start();
+    // No device copy: the list's first answer is the server's reply.
+    test::await(
+        container->read(localAppMetaRepositoryProvider)->deleteByPrefix(favoritesCacheKey(ana)));
+    backend->clearScripts();
+    backend->script("GET", path(ana),
+                    standin::Fault{.delay = std::chrono::milliseconds(c.readDelayMs), .times = 1});
+    backend->script(
+        "POST", path(ana) + "/by-tmdb",
+        standin::Fault{.status = 503, .delay = std::chrono::milliseconds(c.writeDelayMs)});
+    keepList();
+    container->read(favoritesListProvider);
+    EXPECT_ANY_THROW(test::await(favoriteIdsNotifier(*container)->toggleTmdb(550, "movie")));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+      const auto list = shown();
+      return list && tmdbIdsOf(*list) == std::vector<int64_t>{7};
+    }));
+    (void)test::processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(tmdbIdsOf(*shown()), std::vector<int64_t>{7});
+    subscriptions.clear();
+    test::await(container->dispose());
+    container.reset();
+  }
+}
+
 TEST_F(FavoritesStore, AReorderRightAfterAnAddNamesOnlyIdsTheServerGave) {
   const std::string stored = standin::insertFavorite(backend->db(), owner, ana, "tmdb-603",
                                                      {{"tmdb_id", 603}, {"content_type", "movie"}});

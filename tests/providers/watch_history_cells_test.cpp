@@ -24,8 +24,8 @@ TEST_F(WatchHistory, AnUnreachableHistoryQueuesTheReportAndLaterReportsOfTheTitl
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].path, "/profiles/" + ana + "/history/ch-1");
   EXPECT_EQ(queued[0].dedupeKey, "progress:" + ana + ":ch-1:");
-  EXPECT_EQ(*queued[0].body,
-            (json{{"progress_seconds", 40}, {"duration_seconds", 100}, {"force", true}}));
+  EXPECT_EQ(queued[0].body->dump(),
+            R"({"progress_seconds":40,"duration_seconds":100,"force":true})");
 
   // A newer report of the same title never overtakes the queued one.
   await(history().updateProgress(report(55)));
@@ -71,7 +71,8 @@ namespace ombrix {
 namespace {
 
 // The progress report of a catalogue film names it by its TMDB pair and
-// its source pair, never by its name; a live channel by its name.
+// its source pair, never by its name; a live channel by its name. The
+// report's keys come first, the identity's last, each in its order.
 TEST_F(WatchHistory, ReportsNameTheTitleByItsIdentityBody) {
   auto channels = container->read(localChannelRepositoryProvider);
   LocalChannelsRowPatch film =
@@ -88,21 +89,23 @@ TEST_F(WatchHistory, ReportsNameTheTitleByItsIdentityBody) {
   tv.contentType = "live";
   await(history().updateProgress(tv));
 
-  std::vector<json> bodies;
+  std::vector<std::string> bodies;
   for (const auto& call : backend->calls()) {
     if (call.method == "POST" && call.path.find("/history/") != std::string::npos) {
-      bodies.push_back(json::parse(call.body));
+      bodies.push_back(call.body);
     }
   }
-  ASSERT_EQ(bodies.size(), 2u);
-  EXPECT_EQ(bodies[0]["tmdb_id"], 603);
-  EXPECT_EQ(bodies[0]["content_type"], "movie");
-  EXPECT_EQ(bodies[0]["source_id"], "src");
-  EXPECT_EQ(bodies[0]["source_local_ref"], "vod-603");
-  EXPECT_FALSE(bodies[0].contains("channel_name"));
-  EXPECT_EQ(bodies[1]["channel_name"], "TF1");
-  EXPECT_EQ(bodies[1]["source_local_ref"], "live-1");
-  EXPECT_FALSE(bodies[1].contains("tmdb_id"));
+  EXPECT_EQ(bodies, (std::vector<std::string>{
+                        R"({"progress_seconds":40,"duration_seconds":100,"tmdb_id":603,)"
+                        R"("content_type":"movie","source_id":"src","source_local_ref":"vod-603"})",
+                        R"({"progress_seconds":40,"duration_seconds":100,"channel_name":"TF1",)"
+                        R"("source_id":"src","source_local_ref":"live-1"})"}));
+  // A read sends the same keys as its query, in the same order.
+  await(container->read(channelProgressProvider("ch-1").future()));
+  EXPECT_EQ(
+      answers->count("/history/ch-1?tmdb_id=603&content_type=movie&source_id=src&source_local_ref="
+                     "vod-603"),
+      1u);
 }
 
 }  // namespace

@@ -51,15 +51,15 @@ TEST_F(HistoryWrites, IdentityBodiesFollowTheSyntheticIdRules) {
   struct Case {
     std::string id;
     std::optional<std::string> hint;
-    json body;
+    nlohmann::ordered_json body;  // in the order it is sent
     size_t lookups;
   };
   const std::vector<Case> cases = {
       {"tmdb:42", "movie", {{"tmdb_id", 42}, {"content_type", "movie"}}, 0},
       {"coming_soon_7", "series", {{"tmdb_id", 7}, {"content_type", "series"}}, 0},
-      {"tmdb:42", std::nullopt, json::object(), 0},
-      {"imdb:tt", std::nullopt, json::object(), 0},
-      {"imdb:tt1", std::nullopt, json::object(), 1},
+      {"tmdb:42", std::nullopt, nlohmann::ordered_json::object(), 0},
+      {"imdb:tt", std::nullopt, nlohmann::ordered_json::object(), 0},
+      {"imdb:tt1", std::nullopt, nlohmann::ordered_json::object(), 1},
   };
   for (const Case& c : cases) {
     backend->clearCalls();

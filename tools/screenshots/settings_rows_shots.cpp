@@ -13,7 +13,6 @@
 #include "app/settings/account_actions_model.h"
 #include "app/settings/downloads_list_tile.h"
 #include "app/settings/notification_settings_model.h"
-#include "app/settings/playback_preference_rows.h"
 #include "app/settings/profile_data_section.h"
 #include "app/settings/server_setting_toggles.h"
 #include "app/update/update_section_model.h"
@@ -150,10 +149,6 @@ bool shootSettingsRows(const ShootFile& shoot) {
                     "settings-" + mode + category + "-" + size, nullptr);
       }
       if (tv) continue;
-      PlaybackChoiceRow::setBuiltInEnginesAvailable(true);
-      ok &= shoot(screen, pageOf("advancedPlayback"), width, height,
-                  "settings-advancedPlayback-engines-" + size, nullptr);
-      PlaybackChoiceRow::setBuiltInEnginesAvailable(false);
       data.askReset();
       ok &= shoot(screen, pageOf("data"), width, height, "settings-reset-local-dialog-" + size,
                   nullptr);

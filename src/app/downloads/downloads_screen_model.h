@@ -118,9 +118,6 @@ class DownloadsScreenModel : public ContentModel {
   QString storageUsed() const;
   QVariantList storageOptions() const { return storageOptions_; }
 
-  // The screen's byte formatter.
-  Q_INVOKABLE static QString formatBytes(qint64 bytes) { return formatDownloadBytes(bytes); }
-
   Q_INVOKABLE void cancel(const QString& channelId);
   Q_INVOKABLE void retry(const QString& channelId);
   // After the delete confirmation said yes (a running download is cancelled).

@@ -4,8 +4,9 @@ import Ombrix.Runtime
 import Ombrix.Kit
 
 // A small action pill of the settings pages: its text (13 px, medium) and an
-// optional glyph or spinner, 12 px inside left and right and 6 above and
-// below, on the card colour with a 1 px divider border and corner radius 8.
+// optional 17 px glyph or 12 px spinner 8 px before it, 12 px inside left and
+// right and 6 above and below, on the card colour with a 1 px divider border
+// and corner radius 8.
 // It takes the keyboard focus; Enter, Space or a click runs `tapped`. In TV
 // mode the focus shows as a 2.5 px primary border with a soft glow,
 // elsewhere as the kit's focus ring.
@@ -63,20 +64,23 @@ FocusScope {
     RowLayout {
         id: content
         anchors.centerIn: parent
-        spacing: 6
+        spacing: 8
         OmbrixCircularProgress {
+            objectName: "settingsPillSpinner"
             visible: root.busy
-            Layout.preferredWidth: 14
-            Layout.preferredHeight: 14
+            Layout.preferredWidth: 12
+            Layout.preferredHeight: 12
             strokeWidth: 2
         }
         OmbrixIcon {
+            objectName: "settingsPillGlyph"
             visible: !root.busy && root.glyph.length > 0
             glyph: root.glyph
-            size: 14
+            size: 17
             color: Theme.text
         }
         Text {
+            objectName: "settingsPillText"
             visible: root.text.length > 0
             text: root.text
             textFormat: Text.PlainText

@@ -22,6 +22,10 @@ bool isPlayable(const RecordingJob& job) {
          !job.path().empty() && job.bytes() > 0;
 }
 
+bool showsSize(const RecordingJob& job) {
+  return job.bytes() > 0 && (isRunning(job.status()) || !job.path().empty());
+}
+
 std::string sizeText(int64_t bytes) {
   constexpr int64_t kGiB = 1073741824;
   constexpr double kMiB = 1048576.0;
@@ -68,7 +72,7 @@ RecordingJobCard jobCard(const RecordingJob& job, const std::string& status,
                          const RecordingStrings& strings) {
   RecordingJobCard card{.job = job, .startMs = job.number("startMs")};
   card.statusLabel = strings.status(status);
-  if (job.bytes() > 0) card.size = recording_card::sizeText(job.bytes());
+  if (recording_card::showsSize(job)) card.size = recording_card::sizeText(job.bytes());
   card.icon = recording_card::isRunning(status) ? RecordingJobIcon::running
               : recording_card::isPlayable(job) ? RecordingJobIcon::playable
                                                 : RecordingJobIcon::other;

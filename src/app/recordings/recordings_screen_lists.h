@@ -20,6 +20,10 @@ bool isPending(std::string_view status);
 // Playable: finished with a file ("completed", "incomplete", "stopped",
 // a non-empty "path" and "bytes" above 0).
 bool isPlayable(const RecordingJob& job);
+// Whether the card shows a size: "bytes" above 0 held in a file (a
+// non-empty "path") or being captured (running). A finished job without a
+// file shows none: there is nothing on the device that size.
+bool showsSize(const RecordingJob& job);
 // A recording's size: one decimal in MB below 1 GiB, in GB from 1 GiB on.
 std::string sizeText(int64_t bytes);
 }  // namespace recording_card

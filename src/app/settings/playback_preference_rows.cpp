@@ -12,8 +12,6 @@ namespace ombrix {
 
 namespace {
 
-bool builtInEngines = false;
-
 // The default-language choices after "auto" (and "off"): ISO 639-1 codes
 // with their native names.
 constexpr std::array<std::pair<const char*, const char*>, 47> kTrackLanguages = {{
@@ -137,9 +135,6 @@ PlaybackChoiceRow::PlaybackChoiceRow(Setting setting, QObject* parent) : Playbac
 }
 
 PlaybackChoiceRow::~PlaybackChoiceRow() { *alive_ = false; }
-
-bool PlaybackChoiceRow::builtInEnginesAvailable() { return builtInEngines; }
-void PlaybackChoiceRow::setBuiltInEnginesAvailable(bool available) { builtInEngines = available; }
 
 std::vector<std::string> PlaybackChoiceRow::languageCodes(bool subtitles) {
   std::vector<std::string> codes{"auto"};

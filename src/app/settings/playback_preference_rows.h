@@ -106,11 +106,9 @@ class PlaybackChoiceRow : public QObject, public QQmlParserStatus {
   explicit PlaybackChoiceRow(Setting setting, QObject* parent = nullptr);
   ~PlaybackChoiceRow() override;
 
-  // Whether this platform has the built-in engines (their rows are shown
-  // only then): off in the application, set by tests.
-  static bool builtInEnginesAvailable();
-  static void setBuiltInEnginesAvailable(bool available);
-  bool builtInEnginesShown() const { return builtInEnginesAvailable(); }
+  // Whether this platform has the built-in engines, whose rows are shown
+  // only then: never on this desktop.
+  bool builtInEnginesShown() const { return false; }
 
   // The default-language codes in menu order ("auto", "off" for subtitles,
   // then the languages) and their labels.

@@ -55,7 +55,7 @@ struct SettingsSearchHit {
 // blanks. The hits point into `entries`.
 std::vector<SettingsSearchHit> rankSettings(const std::vector<SettingsEntry>& entries,
                                             std::string_view query);
-// The same as entries.
+// The entries of `rankSettings`, in its order: what the search page lists.
 std::vector<SettingsEntry> searchSettings(const std::vector<SettingsEntry>& entries,
                                           std::string_view query);
 

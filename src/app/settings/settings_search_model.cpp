@@ -82,9 +82,8 @@ void SettingsSearchModel::rebuild() {
   entries_ = settingsEntries(l10n, availability_);
   const QByteArray query = query_.toUtf8();
   QVariantList hits;
-  for (const SettingsSearchHit& hit :
-       rankSettings(entries_, std::string_view(query.constData(), size_t(query.size())))) {
-    const SettingsEntry& e = *hit.entry;
+  for (const SettingsEntry& e :
+       searchSettings(entries_, std::string_view(query.constData(), size_t(query.size())))) {
     QString subtitle = e.categoryTitle;
     if (e.route.starts_with("/settings/playback/advanced")) {
       subtitle += QStringLiteral(" › ") + l10n.settingsAdvancedPlayback();

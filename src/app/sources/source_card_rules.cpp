@@ -1,6 +1,7 @@
 #include "app/sources/source_card_rules.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "runtime/l10n/app_localizations.h"
@@ -15,6 +16,15 @@ QString formatSourceSyncDate(const DateTime& time) {
       .arg(local.year())
       .arg(local.hour())
       .arg(local.minute(), 2, 10, QLatin1Char('0'));
+}
+
+QString formatAccountDate(const DateTime& date) {
+  static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return QStringLiteral("%1 %2, %3")
+      .arg(QLatin1String(kMonths.at(static_cast<size_t>(date.month() - 1))))
+      .arg(date.day())
+      .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
 std::vector<SourceCardAction> sourceCardActions(const AppLocalizations& l10n, const Source& s) {

@@ -19,6 +19,11 @@ class AppLocalizations;
 // minute is padded (3 January 2026 08:07 reads "3/1/2026 8:07").
 QString formatSourceSyncDate(const DateTime& time);
 
+// The text of a provider account's date (expiry, creation): the English
+// three-letter month, the day and the four-digit year, from the date's own
+// fields in every language ("Mar 5, 2026").
+QString formatAccountDate(const DateTime& date);
+
 // One item of a source card's menu, in menu order. `value` is the action
 // the card runs ("share", "remove_share", "diagnostic", "sync",
 // "refresh_schedule", "edit", "toggle", "delete").

@@ -54,11 +54,6 @@ QVariantMap row(const QString& label, const QString& value,
   return {{"label", label}, {"value", value}, {"tone", static_cast<int>(tone)}};
 }
 
-// An account date as the locale's abbreviated date, in local time.
-QString accountDate(const AppLocalizations& l10n, const DateTime& date) {
-  return formatDateSkeleton(l10n.catalogue(), date.toLocal(), "yMMMd");
-}
-
 QVariantList accountRows(const AppLocalizations& l10n, const XtreamAccountInfo& info,
                          DateTime now) {
   QVariantList rows;
@@ -71,7 +66,7 @@ QVariantList accountRows(const AppLocalizations& l10n, const XtreamAccountInfo& 
   using Tone = SourceCardList::Tone;
   rows.push_back(row(l10n.providerStatus(), label, info.isActive() ? Tone::Success : Tone::Error));
   if (info.expiry) {
-    rows.push_back(row(l10n.providerExpirationDate(), accountDate(l10n, *info.expiry),
+    rows.push_back(row(l10n.providerExpirationDate(), formatAccountDate(*info.expiry),
                        *info.expiry < now ? Tone::Error : Tone::Plain));
   }
   if (info.maxConnections > 0) {
@@ -80,7 +75,7 @@ QVariantList accountRows(const AppLocalizations& l10n, const XtreamAccountInfo& 
   if (info.isTrial)
     rows.push_back(row(l10n.providerIsTrial(), l10n.providerTrialYes(), Tone::Warning));
   if (info.createdAt)
-    rows.push_back(row(l10n.providerCreatedAt(), accountDate(l10n, *info.createdAt)));
+    rows.push_back(row(l10n.providerCreatedAt(), formatAccountDate(*info.createdAt)));
   return rows;
 }
 

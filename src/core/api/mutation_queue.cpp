@@ -9,6 +9,7 @@
 #include "core/api/api_health.h"
 #include "core/api/backend_client.h"
 #include "core/preferences/token_storage.h"
+#include "runtime/http/ordered_json_body.h"
 #include "runtime/logging/app_logger.h"
 #include "runtime/platform/async_gate.h"
 
@@ -16,7 +17,7 @@ namespace ombrix {
 
 // ---- record
 
-PendingMutation PendingMutation::fromJson(const nlohmann::json& json) {
+PendingMutation PendingMutation::fromJson(const nlohmann::ordered_json& json) {
   if (!json.is_object()) throw FormatException("pending mutation is not an object");
   auto text = [&](const char* key) {
     auto it = json.find(key);
@@ -37,8 +38,8 @@ PendingMutation PendingMutation::fromJson(const nlohmann::json& json) {
   return m;
 }
 
-nlohmann::json PendingMutation::toJson() const {
-  nlohmann::json j = {{"id", id}, {"method", method}, {"path", path}};
+nlohmann::ordered_json PendingMutation::toJson() const {
+  nlohmann::ordered_json j = {{"id", id}, {"method", method}, {"path", path}};
   if (body) j["body"] = *body;
   j["createdAt"] = createdAt.toIso8601String();
   if (dedupeKey) j["dedupeKey"] = *dedupeKey;
@@ -75,7 +76,7 @@ QCoro::Task<std::vector<PendingMutation>> _read() {
   std::vector<PendingMutation> list;
   if (!text || text->empty()) co_return list;
   try {
-    const auto json = nlohmann::json::parse(*text);
+    const auto json = nlohmann::ordered_json::parse(*text);
     if (!json.is_array()) throw FormatException("pending mutations are not a list");
     for (const auto& item : json) list.push_back(PendingMutation::fromJson(item));
     co_return list;
@@ -96,7 +97,7 @@ QCoro::Task<void> _write(const std::vector<PendingMutation>& list) {
   }
   const size_t skip =
       list.size() > MutationQueue::kMaxEntries ? list.size() - MutationQueue::kMaxEntries : 0;
-  nlohmann::json json = nlohmann::json::array();
+  nlohmann::ordered_json json = nlohmann::ordered_json::array();
   for (size_t i = skip; i < list.size(); ++i) json.push_back(list[i].toJson());
   std::string text = json.dump();
   co_await queueStore().set(key, text);
@@ -108,7 +109,7 @@ QCoro::Task<Outcome> sendOne(BackendClient& client, const PendingMutation& m) {
   http::HttpRequest request;
   request.method = m.method;
   request.url = m.path;
-  if (m.body) request.json(*m.body);
+  if (m.body) request.body = http::orderedJsonBody(*m.body);
   try {
     co_await client.send(std::move(request));
     co_return Outcome::sent;

@@ -21,14 +21,15 @@ struct PendingMutation {
   std::string id;
   std::string method;
   std::string path;  // relative to the backend base address
-  std::optional<nlohmann::json> body;
+  // Replayed with its keys in this order.
+  std::optional<nlohmann::ordered_json> body;
   DateTime createdAt;
   std::optional<std::string> dedupeKey;
 
   // Throws FormatException when "id", "method", "path" or "createdAt" is
   // missing or not a text, or "createdAt" is not a date.
-  static PendingMutation fromJson(const nlohmann::json& json);
-  nlohmann::json toJson() const;
+  static PendingMutation fromJson(const nlohmann::ordered_json& json);
+  nlohmann::ordered_json toJson() const;
 };
 
 // Writes that must survive an unreachable backend (watch progress), kept in

@@ -111,7 +111,6 @@ TEST_F(DownloadsViews, RowsFollowTheListWithTheirStatusLines) {
   EXPECT_EQ(lines, (QStringList{"Waiting", "Downloading...", "1.5 KB / 1.0 MB",
                                 "1.00 GB - Available offline", "Download interrupted"}));
   EXPECT_TRUE(m.hasCompleted());
-  EXPECT_EQ(DownloadsScreenModel::formatBytes(1023), "1023 B");
 
   // Only completed rows play, with the local file.
   m.activate("f");

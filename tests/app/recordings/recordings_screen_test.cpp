@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include <QCoreApplication>
 
 #include "app/recordings/recording_dialogs.h"
@@ -310,6 +313,38 @@ TEST_F(RecordingViews, FailedActionsToastAndPlayOpensTheFile) {
   ASSERT_FALSE(toasts.isEmpty());
   EXPECT_EQ(toasts.back(), "Stop the current recording before replacing it.");
   EXPECT_EQ(model.videos()->count(), 1);
+}
+
+// A size is the size of a file on the device: a finished recording without
+// a file shows none, whatever bytes its record counts; a recording under way
+// shows what it has captured.
+TEST_F(RecordingViews, ASizeShowsOnlyForAFileOrARecordingUnderWay) {
+  const std::vector<std::tuple<const char*, const char*, const char*, QString>> cases = {
+      {"kept", "completed", "/data/recordings/kept.ts", "· 5.0 MB"},
+      {"gone", "completed", "", ""},
+      {"cut", "incomplete", "", ""},
+      {"live", "recording", "", "· 5.0 MB"},
+  };
+  int from = -600;
+  for (const auto& [id, status, path, size] : cases) {
+    Json job = world.job(id, status, from += 60, 30);
+    job["path"] = path;
+    job["bytes"] = 5 * 1048576;
+    world.recorder->putJob(job);
+  }
+  RecordingsScreenModel& model = openScreen();
+  RecordingJobCardsModel& videos = *model.videos();
+  ASSERT_EQ(videos.count(), 4);
+  for (int row = 0; row < videos.count(); ++row) {
+    const QModelIndex at = videos.index(row);
+    const std::string id = videos.data(at, RecordingJobCardsModel::jobId).toString().toStdString();
+    const auto expected = std::find_if(cases.begin(), cases.end(),
+                                       [&](const auto& c) { return std::get<0>(c) == id; });
+    ASSERT_NE(expected, cases.end()) << id;
+    EXPECT_EQ(videos.data(at, RecordingJobCardsModel::sizeLine).toString().toStdString(),
+              std::get<3>(*expected).toStdString())
+        << id;
+  }
 }
 
 TEST_F(RecordingViews, JobEditStartsAtDefaultsAndShowsConflictsInside) {

@@ -87,6 +87,9 @@ TEST(SourceCardRules, MenuAndRemovalFollowTheSource) {
 TEST(SourceCardRules, SyncDatesAndTheAccountSection) {
   EXPECT_EQ(formatSourceSyncDate(DateTime::local(2026, 1, 3, 8, 7)), "3/1/2026 8:07");
   EXPECT_EQ(formatSourceSyncDate(DateTime::local(2025, 7, 9, 14, 5)), "9/7/2025 14:05");
+  // An account date is read from its own fields, never moved to local time.
+  EXPECT_EQ(formatAccountDate(DateTime::utc(2026, 3, 5, 23, 30)), "Mar 5, 2026");
+  EXPECT_EQ(formatAccountDate(DateTime::local(2025, 12, 31)), "Dec 31, 2025");
   Source playlist;
   playlist.url = "http://panel.test:8080/get.php?username=a&password=b&type=m3u_plus";
   EXPECT_TRUE(sourceShowsXtreamAccount(playlist));

@@ -151,14 +151,47 @@ QStringList cardTextsUnder(QQuickItem* item) {
   return out;
 }
 
-// The account's dates read as the application's language writes a short
-// date: German day, abbreviated month and year.
-TEST_F(SourcesSceneTest, AccountDatesFollowTheApplicationsLanguage) {
+// The sync-all pill: a 17 px icon on a narrow window; while the run goes
+// on, a 12 px spinner 8 px before "1/2".
+TEST_F(SourcesSceneTest, TheSyncAllPillDrawsItsIconSpinnerAndGapToSize) {
+  XtreamPanel panel(tinyPanel());
+  addXtream("a1", "Living room", panel.baseUrl());
+  addXtream("a2", "Kitchen", panel.baseUrl());
+  SourcesPageModel& model = openPage();
+  QuickScene scene(engine, kSourcesScreen, 480, 800, sourcesPage(model));
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  QQuickItem* pill = scene.find("syncAllPill");
+  ASSERT_TRUE(pill);
+  QQuickItem* glyph = QuickScene::findUnder(pill, "settingsPillGlyph");
+  QQuickItem* spinner = QuickScene::findUnder(pill, "settingsPillSpinner");
+  QQuickItem* label = QuickScene::findUnder(pill, "settingsPillText");
+  ASSERT_TRUE(glyph && spinner && label);
+  EXPECT_TRUE(glyph->isVisible());
+  EXPECT_EQ(glyph->width(), 17);
+  EXPECT_EQ(glyph->height(), 17);
+
+  model.syncAll();
+  scene.frame();
+  ASSERT_TRUE(model.syncAllRunning());
+  EXPECT_TRUE(spinner->isVisible());
+  EXPECT_FALSE(glyph->isVisible());
+  EXPECT_EQ(spinner->width(), 12);
+  EXPECT_EQ(spinner->height(), 12);
+  EXPECT_EQ(label->property("text").toString(), "1/2");
+  EXPECT_EQ(label->x() - (spinner->x() + spinner->width()), 8);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return !model.syncAllRunning(); }, std::chrono::seconds(60)));
+}
+
+// The account's dates keep one form whatever the application's language:
+// the English month's abbreviation, the day and the year.
+TEST_F(SourcesSceneTest, AccountDatesKeepOneFormInEveryLanguage) {
   tools::XtreamPanelOptions options = tinyPanel();
-  options.expiresAt = 1893499200;  // 2030-01-01 12:00 UTC: 1 January from UTC-12 to UTC+11
+  options.expiresAt = 1772712000;  // 2026-03-05 12:00 UTC: 5 March from UTC-12 to UTC+11
   XtreamPanel panel(options);
   addXtream("a1", "Living room", panel.baseUrl());
-  AppLocalizations::instance().setLocale({"de", ""});
+  AppLocalizations::instance().setLocale({"fr", ""});
   SourcesPageModel& model = openPage();
   QuickScene scene(engine, kSourcesScreen, 1280, 800, sourcesPage(model));
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
@@ -166,12 +199,12 @@ TEST_F(SourcesSceneTest, AccountDatesFollowTheApplicationsLanguage) {
   scene.click(QuickScene::findUnder(scene.find("sourceCardItem-a1"), "sourceInfoRow"));
   const bool shown = processEventsUntil([&] {
     scene.frame();
-    return cardTextsUnder(scene.find("sourceCardItem-a1")).contains("1. Jan. 2030");
+    return cardTextsUnder(scene.find("sourceCardItem-a1")).contains("Mar 5, 2026");
   });
   const QStringList texts = cardTextsUnder(scene.find("sourceCardItem-a1"));
   AppLocalizations::instance().setLocale({"en", ""});
   EXPECT_TRUE(shown) << texts.join(" | ").toStdString();
-  EXPECT_FALSE(texts.contains("Jan 1, 2030"));
+  EXPECT_FALSE(texts.contains("5 mars 2026"));
 }
 
 // In Arabic the card mirrors as one piece: the status dot at the right edge,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/platform/file_key_value_store.h"
 #include "support/backend_fixture.h"
 
@@ -13,7 +15,7 @@ PendingMutation mutation(std::string id, std::string path,
   return {std::move(id),
           "POST",
           std::move(path),
-          nlohmann::json{{"position", 42}},
+          nlohmann::ordered_json{{"progress_seconds", 42}, {"duration_seconds", 100}},
           DateTime::utc(2026, 3, 1, 12),
           std::move(dedupeKey)};
 }
@@ -44,6 +46,7 @@ class MutationQueueTest : public test::BackendTest {
   FakeClock clock;
 };
 
+// The body leaves on replay as it was queued, its key order included.
 TEST_F(MutationQueueTest, PersistsAcrossARestartAndKeepsOnlyTheNewestOfADedupeKey) {
   test::TempDir dir;
   configureStorage(FileKeyValueStore::open(dir / "prefs.json"));
@@ -53,11 +56,16 @@ TEST_F(MutationQueueTest, PersistsAcrossARestartAndKeepsOnlyTheNewestOfADedupeKe
   configureStorage(FileKeyValueStore::open(dir / "prefs.json"));  // a new process
   const auto list = await(MutationQueue::all());
   ASSERT_EQ(ids(list), (std::vector<std::string>{"b", "c"}));
-  EXPECT_EQ(list[1].body, (nlohmann::json{{"position", 42}}));
   EXPECT_EQ(list[1].dedupeKey, "progress:1");
   EXPECT_EQ(list[1].createdAt, DateTime::utc(2026, 3, 1, 12));
   const auto stored = nlohmann::json::parse(*prefs->get(MutationQueue::kKey));
   EXPECT_FALSE(stored[0].contains("dedupeKey"));
+  EXPECT_EQ(await(MutationQueue::drain(api())), 2);
+  const auto calls = backend->calls();
+  const auto replayed = std::find_if(calls.begin(), calls.end(),
+                                     [](const auto& call) { return call.path == "/ok/c"; });
+  ASSERT_NE(replayed, calls.end());
+  EXPECT_EQ(replayed->body, R"({"progress_seconds":42,"duration_seconds":100})");
 }
 
 TEST_F(MutationQueueTest, KeepsTheNewestFiveHundred) {

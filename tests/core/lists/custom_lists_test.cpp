@@ -107,6 +107,37 @@ TEST_F(CustomListsStore, AfterEachListWriteTheNextReadReachesTheBackendUncached)
   CacheService::disableForTesting();
 }
 
+// The bodies as the backend receives them, key order included.
+TEST_F(CustomListsStore, ListWritesSendTheirKeysInTheProtocolsOrder) {
+  start();
+  const CustomList made = test::await(actions().create("Weekend", std::string("Films"), "star"));
+  test::await(actions().update(made.id, "Week", std::string("Films"), "film"));
+  Channel film{.id = "f1", .sourceId = "s1", .name = "Heat", .type = "movie", .tmdbId = 949};
+  film.sourceLocalRef = "ref-heat";
+  test::await(actions().addItemForChannel(made.id, film));
+  test::await(actions().removeItemForChannel(made.id, film));
+  test::await(actions().addItemForChannel(made.id, addonLive("arte")));
+  const CustomList quick = test::await(actions().createAndAddItem("Quick", film));
+
+  const std::string filmBody =
+      R"({"tmdb_id":949,"content_type":"movie","source_id":"s1","source_local_ref":"ref-heat"})";
+  const auto bodyOf = [&](const std::string& method, const std::string& path, size_t index) {
+    const auto calls = callsTo(method, path);
+    return index < calls.size() ? calls[index].body : std::string("<no call>");
+  };
+  EXPECT_EQ(bodyOf("POST", listsPath(ana), 0),
+            R"({"name":"Weekend","description":"Films","icon":"star"})");
+  EXPECT_EQ(bodyOf("PUT", listsPath(ana) + made.id, 0),
+            R"({"name":"Week","description":"Films","icon":"film"})");
+  EXPECT_EQ(bodyOf("POST", listsPath(ana) + made.id + "/items/f1", 0), filmBody);
+  EXPECT_EQ(bodyOf("DELETE", listsPath(ana) + made.id + "/items/f1", 0), filmBody);
+  EXPECT_EQ(
+      bodyOf("POST", listsPath(ana) + made.id + "/items/extension", 0),
+      R"({"extension_addon_id":"org.tv","extension_content_id":"arte","channel_name":"Arte"})");
+  EXPECT_EQ(bodyOf("POST", listsPath(ana), 1), R"({"name":"Quick"})");
+  EXPECT_EQ(bodyOf("POST", listsPath(ana) + quick.id + "/items/f1", 0), filmBody);
+}
+
 TEST_F(CustomListsStore, ALateAnswerForTheFormerProfileIsNeitherShownNorStored) {
   backend->script("GET", listsPath(ana),
                   standin::Fault{.status = 200,
