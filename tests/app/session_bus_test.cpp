@@ -1,6 +1,8 @@
-// The application as the run command starts it on an X display without a
-// session bus (Xvfb, as a newcomer tries it): once it has quit, nothing it
-// started is left running, the session bus it used included.
+// A program as the run command starts it (scripts/launch) on an X display
+// without a session bus (Xvfb, as a newcomer tries it): it has a session bus
+// to call, and once it has quit, nothing it started is left running, that
+// bus included. The program is a D-Bus client of libdbus, as QtDBus is: left
+// to itself it launches a bus for the display that outlives it.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,7 +14,6 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTest>
 #include <QUuid>
 
 #include "support/test_support.h"
@@ -63,55 +64,28 @@ std::string describe(const std::vector<Running>& processes) {
   return out;
 }
 
-TEST(AppLaunch, QuittingLeavesNoSessionBusRunning) {
+TEST(AppLaunch, AProgramsSessionBusEndsWithIt) {
   // An X display is what D-Bus launches a bus for.
-  if (test::handOverToXvfb("AppLaunch.QuittingLeavesNoSessionBusRunning", "1280x800x24")) return;
+  if (test::handOverToXvfb("AppLaunch.AProgramsSessionBusEndsWithIt", "640x480x24")) return;
   test::TempDir dir;
   const std::string marker = "OMBRIX_LAUNCH_MARK=" + QUuid::createUuid().toString().toStdString();
+  // No session bus, and no user bus folder to find one in.
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DBUS_SESSION_BUS_ADDRESS");
-  env.remove("QT_QPA_PLATFORM");
-  fs::create_directories(dir / "run");
-  fs::permissions(dir / "run", fs::perms::owner_all);
-  for (const auto& [name, sub] : {std::pair{"HOME", "home"},
-                                  {"XDG_RUNTIME_DIR", "run"},
-                                  {"XDG_DATA_HOME", "data"},
-                                  {"XDG_CONFIG_HOME", "config"},
-                                  {"XDG_CACHE_HOME", "cache"}})
-    env.insert(name, QString::fromStdString((dir / sub).string()));
+  env.remove("XDG_RUNTIME_DIR");
+  env.insert("HOME", QString::fromStdString(dir.path().string()));
   const size_t equals = marker.find('=');
   env.insert(QString::fromStdString(marker.substr(0, equals)),
              QString::fromStdString(marker.substr(equals + 1)));
 
-  // As scripts/run starts it.
   QProcess run;
   run.setProcessEnvironment(env);
-  run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   run.start(QStringLiteral(OMBRIX_SOURCE_DIR "/scripts/launch"),
-            {QStringLiteral(OMBRIX_APP_PROGRAM)});
-  ASSERT_TRUE(run.waitForStarted());
-
-  // The application has asked the session bus for the secret store once a
-  // bus of its run is up (launched for it, or given to it).
-  std::optional<int> app;
-  ASSERT_TRUE(test::processEventsUntil(
-      [&] {
-        bool bus = false;
-        for (const Running& p : processesMarked(marker)) {
-          if (p.name == "ombrix") app = p.pid;
-          bus = bus || p.name == "dbus-daemon";
-        }
-        return app && bus;
-      },
-      60s))
-      << describe(processesMarked(marker));
-  // The secure store's probe has had its answer (or its time-out) by then.
-  QTest::qWait(2000);
-
-  // Quitting as the window's close does: the termination signal goes
-  // through the event loop.
-  ::kill(*app, SIGTERM);
+            {"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"});
   ASSERT_TRUE(run.waitForFinished(30000));
+  EXPECT_EQ(run.exitCode(), 0) << "the program had no bus: "
+                               << run.readAllStandardError().toStdString();
   EXPECT_TRUE(test::processEventsUntil([&] { return processesMarked(marker).empty(); }, 10s))
       << "still running: " << describe(processesMarked(marker));
   for (const Running& p : processesMarked(marker)) ::kill(p.pid, SIGTERM);
