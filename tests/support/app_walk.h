@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QGuiApplication>
@@ -38,6 +39,7 @@
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
+#include "providers/local_database_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/file_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
@@ -288,6 +290,24 @@ class AppWalk : public BackendTest {
         processEventsUntil([&] { return !content()->bootSyncGate()->covered(); }, within);
     if (!reached) ADD_FAILURE() << "the start-up sync still covers the shell";
     return reached;
+  }
+
+  // The first row of the local catalogue `wanted` accepts, once the first
+  // import has written one; none after 30 s.
+  std::optional<LocalChannel> firstLocal(const std::function<bool(const LocalChannel&)>& wanted) {
+    std::optional<LocalChannel> found;
+    (void)processEventsUntil(
+        [&] {
+          auto db = content()->container().read(appDatabaseProvider);
+          for (LocalChannel& row : await(db->localChannels().select())) {
+            if (!wanted(row)) continue;
+            found = std::move(row);
+            return true;
+          }
+          return false;
+        },
+        std::chrono::seconds(30));
+    return found;
   }
 
   // The home tab's model while it shows.

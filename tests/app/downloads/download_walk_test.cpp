@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "providers/download_cells.h"
-#include "providers/local_database_cells.h"
 #include "support/app_walk.h"
 #include "support/xvfb_handover.h"
 
@@ -22,21 +21,6 @@ class DownloadWalk : public test::AppWalk {
  protected:
   DownloadWalk() : AppWalk(test::smallDemoPanel()) {}
 
-  std::optional<LocalChannel> firstFilm() {
-    std::optional<LocalChannel> film;
-    (void)processEventsUntil(
-        [&] {
-          auto db = content()->container().read(appDatabaseProvider);
-          for (LocalChannel& row : await(db->localChannels().select())) {
-            if (row.type != "movie") continue;
-            film = std::move(row);
-            return true;
-          }
-          return false;
-        },
-        30s);
-    return film;
-  }
   std::optional<DownloadItem> download(const std::string& channelId) {
     for (const DownloadItem& item : content()->container().read(downloadProvider))
       if (item.channelId == channelId) return item;
@@ -64,7 +48,8 @@ TEST_F(DownloadWalk, AFilmDownloadedPlaysFromItsRowWithThePanelStopped) {
   signUpAndOnboard("downloader@example.com", panel);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(uncovered());
-  const std::optional<LocalChannel> film = firstFilm();
+  const std::optional<LocalChannel> film =
+      firstLocal([](const LocalChannel& row) { return row.type == "movie"; });
   ASSERT_TRUE(film);
 
   // The film's page: "Download" in the more-actions sheet.

@@ -80,6 +80,14 @@ class DownloadsViews : public ::testing::Test {
     screen->start();
     return *screen;
   }
+  // The screen's QML over the opened model, settled.
+  void showScreen() {
+    scene = std::make_unique<test::QuickScene>(
+        engine, QUrl(QStringLiteral("qrc:/qt/qml/Ombrix/Downloads/DownloadsScreen.qml")), 1280, 800,
+        QVariantMap{{"model", QVariant::fromValue(screen.get())}});
+    ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+    scene->settle();
+  }
   DownloadBannerModel& openBanner() {
     banner = std::make_unique<DownloadBannerModel>(container.get(), [this] { ++opened; });
     banner->start();
@@ -178,11 +186,7 @@ TEST_F(DownloadsViews, TheBannerShowsTheFirstActiveDownload) {
 TEST_F(DownloadsViews, ACompletedRowPlaysByClickOnItsMarkOrByEnter) {
   make({listed("c", DownloadStatus::completed, 4, 4)});
   openScreen();
-  scene = std::make_unique<test::QuickScene>(
-      engine, QUrl(QStringLiteral("qrc:/qt/qml/Ombrix/Downloads/DownloadsScreen.qml")), 1280, 800,
-      QVariantMap{{"model", QVariant::fromValue(screen.get())}});
-  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
-  scene->settle();
+  ASSERT_NO_FATAL_FAILURE(showScreen());
   ASSERT_TRUE(scene->find("downloadPlayMark"));
   scene->click(scene->find("downloadPlayMark"));
   ASSERT_EQ(played.size(), 1U) << "a click on the play mark";
@@ -207,11 +211,7 @@ TEST_F(DownloadsViews, TheScreenWalksByKeysRetriesAndDeletesWithConfirmation) {
   done.localPath = file.string();
   make({failed, done});
   openScreen();
-  scene = std::make_unique<test::QuickScene>(
-      engine, QUrl(QStringLiteral("qrc:/qt/qml/Ombrix/Downloads/DownloadsScreen.qml")), 1280, 800,
-      QVariantMap{{"model", QVariant::fromValue(screen.get())}});
-  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
-  scene->settle();
+  ASSERT_NO_FATAL_FAILURE(showScreen());
   EXPECT_TRUE(scene->find("downloadsClearAll")->isVisible());
 
   const auto tabTo = [&](const QString& name) {

@@ -53,20 +53,9 @@ class RecordingWalk : public test::AppWalk {
 
   // The first live channel of the synced panel.
   std::optional<LocalChannel> firstLiveChannel() {
-    std::optional<LocalChannel> live;
-    (void)processEventsUntil(
-        [&] {
-          auto db = content()->container().read(appDatabaseProvider);
-          for (LocalChannel& row : await(db->localChannels().select())) {
-            if (row.type == "live" && row.tvgId && !row.tvgId->empty()) {
-              live = std::move(row);
-              return true;
-            }
-          }
-          return false;
-        },
-        30s);
-    return live;
+    return firstLocal([](const LocalChannel& row) {
+      return row.type == "live" && row.tvgId && !row.tvgId->empty();
+    });
   }
   // A visible item whose text is `text`.
   QQuickItem* visibleText(const QString& text) const {
