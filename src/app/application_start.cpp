@@ -46,20 +46,25 @@ bool& localRecorderRequested() {
   return requested;
 }
 
-// The recorder of this run: the local one when asked for and ffmpeg is
-// there, else none.
-std::shared_ptr<RecordingBridge> runRecorder(AppDirectories& dirs,
-                                             std::shared_ptr<SecureStorage> secure) {
+}  // namespace
+
+std::shared_ptr<RecordingBridge> desktopRecorder(AppDirectories& dirs,
+                                                 std::shared_ptr<SecureStorage> secure) {
   if (!localRecorderRequested()) return std::make_shared<RecordingBridge>();
   const QString ffmpeg = LocalRecorder::findFfmpeg();
   if (ffmpeg.isEmpty()) {
     qWarning("[recordings] --local-recorder skipped: ffmpeg is not on the PATH");
     return std::make_shared<RecordingBridge>();
   }
-  auto recorder = std::make_shared<LocalRecorder>(LocalRecorderOptions{
-      .dataDirectory = dirs.supportDirectory(), .ffmpeg = ffmpeg, .secrets = std::move(secure)});
+  auto recorder = std::make_shared<LocalRecorder>(
+      LocalRecorderOptions{.dataDirectory = dirs.supportDirectory(),
+                           .videoDirectory = dirs.recordingsDirectory(),
+                           .ffmpeg = ffmpeg,
+                           .secrets = std::move(secure)});
   return std::make_shared<RecordingBridge>(std::move(recorder));
 }
+
+namespace {
 
 QCoro::Task<void> configurePreferences() {
   AppDirectories dirs(XdgBaseDirectories::fromProcessEnvironment());
@@ -69,7 +74,7 @@ QCoro::Task<void> configurePreferences() {
   std::shared_ptr<FileKeyValueStore> store = co_await opening;
   auto probing = SecureStorage::probe(support);
   std::shared_ptr<SecureStorage> secure = co_await probing;
-  TokenStorage::configure({store, secure, runRecorder(dirs, secure)});
+  TokenStorage::configure({store, secure, desktopRecorder(dirs, secure)});
 }
 
 std::shared_ptr<BackendClient>& backendClientSlot() {

@@ -20,7 +20,17 @@ void requestLocalRecorder(bool requested);
 
 QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime startTime);
 
+class AppDirectories;
 class BackendClient;
+class RecordingBridge;
+class SecureStorage;
+
+// The recorder of a run over the application's folders: the local recorder
+// (asked for by `requestLocalRecorder`, with ffmpeg on the PATH; its jobs
+// file in the settings folder, its videos in the recordings folder), else a
+// bridge over no recorder.
+std::shared_ptr<RecordingBridge> desktopRecorder(AppDirectories& dirs,
+                                                 std::shared_ptr<SecureStorage> secure);
 
 // The application's main backend client (one per process, built at start-up
 // after the preferences); null before.

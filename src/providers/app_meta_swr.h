@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -22,6 +23,10 @@ struct AppMetaSwrOptions {
   bool ignoreCacheOnRefresh = false;
   // A value from local data, used when no stored copy could be used.
   std::function<QCoro::Task<std::optional<T>>()> localFallback;
+  // Told true when a background refresh starts behind the value answered,
+  // and false once it has ended (whatever it found; after asking for the
+  // rebuild, if any, so that the cell is reloading by then).
+  std::function<void(bool running)> refreshing;
 };
 
 namespace detail {
@@ -34,7 +39,17 @@ inline QCoro::Task<void> refreshAppMeta(
     std::weak_ptr<state::Ref> cell, std::weak_ptr<bool> containerAlive,
     std::shared_ptr<LocalAppMetaRepository> repository, std::string key,
     std::function<QCoro::Task<std::optional<std::string>>()> fetch,
-    std::optional<std::string> readText, bool reload) {
+    std::optional<std::string> readText, bool reload,
+    std::function<void(bool running)> refreshing) {
+  // Tells `refreshing` the end on every way out, while the container lives.
+  struct Ended {
+    std::function<void(bool)> tell;
+    std::weak_ptr<bool> alive;
+    void operator()() {
+      if (tell && !alive.expired()) std::exchange(tell, {})(false);
+    }
+    ~Ended() { (*this)(); }
+  } ended{std::move(refreshing), containerAlive};
   // Starts once the caller has its first answer.
   co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   const auto current = [&cell] {
@@ -55,6 +70,7 @@ inline QCoro::Task<void> refreshAppMeta(
     } else {
       ref->invalidateSelf();
     }
+    ended();
   } catch (...) {
     // The shown copy stays.
   }
@@ -67,8 +83,8 @@ inline QCoro::Task<void> refreshAppMeta(
 // under `key` (decoded), else from `options.localFallback`, else from
 // `fetch` (whose text is stored); after a stored or fallback answer, one
 // background fetch stores a text that differs from the one read and
-// rebuilds the cell. `fetch` answering none means there is nothing to
-// store.
+// rebuilds the cell (`options.refreshing` hears of it). `fetch` answering
+// none means there is nothing to store.
 //
 // After every wait, a build that is no longer current (the cell rebuilt or
 // went) answers none and does nothing more. A copy that cannot be read or
@@ -89,8 +105,9 @@ QCoro::Task<std::optional<T>> appMetaSwr(
   std::shared_ptr<LocalAppMetaRepository> repository = ref.read(localAppMetaRepositoryProvider);
   const bool readStored = !options.ignoreCacheOnRefresh || ref.isFirstBuild() || ref.isReload();
   const auto refreshInBackground = [&](std::optional<std::string> readText) {
+    if (options.refreshing) options.refreshing(true);
     detach(detail::refreshAppMeta(cell, containerAlive, repository, key, fetch, std::move(readText),
-                                  options.ignoreCacheOnRefresh),
+                                  options.ignoreCacheOnRefresh, options.refreshing),
            "app-meta-swr");
   };
 

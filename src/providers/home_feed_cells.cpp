@@ -292,7 +292,21 @@ const state::Provider<bool> homeFeaturedLoadingProvider(
     [](state::Ref& ref) {
       const auto movies = ref.watch(popularMoviesProvider);
       const auto series = ref.watch(popularSeriesProvider);
-      if (homeTitlesHold(movies) || homeTitlesHold(series)) return false;
+      // A list of local stand-ins is on its way out while the backend's
+      // answer is asked for, or the cell reloads with it: the hero it may
+      // bring keeps its place meanwhile.
+      const std::set<std::string>& refreshing = ref.watch(popularRefreshingProvider);
+      const auto givingWay = [&](const state::AsyncValue<PopularTitles>& titles,
+                                 const std::string& type) {
+        return homeTitlesHold(titles) && titles.valueOrNull()->standIn &&
+               (titles.isLoading() || refreshing.contains(type));
+      };
+      const bool moviesGivingWay = givingWay(movies, "movie");
+      const bool seriesGivingWay = givingWay(series, "series");
+      if ((homeTitlesHold(movies) && !moviesGivingWay) ||
+          (homeTitlesHold(series) && !seriesGivingWay))
+        return false;
+      if (moviesGivingWay || seriesGivingWay) return true;
       const std::optional<Profile> p = ref.watch(firstSetupFeaturedProfileProvider);
       if (!p) return movies.isLoading() || series.isLoading();
       if (p->isKids || p->kidsAge.value_or(0) > 0) return false;

@@ -43,6 +43,20 @@ const EpgGuideProgramsRef& noPrograms() {
 
 using PreviewRef = std::shared_ptr<const EpgPreviewMap>;
 
+// Whether a first guide of a source is loading (the source had none usable:
+// its programmes are still arriving). Flips only when a load starts or ends.
+const state::Provider<bool> discoveryFirstGuideLoadingProvider(
+    [](state::Ref& ref) {
+      for (const auto& [id, progress] : ref.watch(epgLoadProgressProvider)) {
+        const bool running = progress.phase == EpgLoadPhase::downloading ||
+                             progress.phase == EpgLoadPhase::preparing ||
+                             progress.phase == EpgLoadPhase::importing;
+        if (running && !progress.background) return true;
+      }
+      return false;
+    },
+    state::autoDispose().named("discoveryFirstGuideLoadingProvider"));
+
 // The guide's now-playing previews, read again on every clock tick; while
 // they are empty, the first previews published rebuild it.
 const state::Provider<PreviewRef> discoveryPreviewProvider(
@@ -113,6 +127,8 @@ std::vector<Channel> guideChannelsOf(const std::vector<LiveDiscoveryCandidate>& 
 QCoro::Task<LiveDiscoveryGuideRef> readDiscoveryGuide(state::Ref& ref) {
   const LiveDiscoveryGuideWindows windows =
       liveDiscoveryGuideWindows(ref.watch(liveDiscoveryClockProvider));
+  // The end of a first load reads the guide again, with all its rows.
+  ref.watch(discoveryFirstGuideLoadingProvider);
   auto loading = ref.watch(liveDiscoveryCandidatesProvider.future());
   const LiveDiscoveryCandidatesRef candidates = co_await std::move(loading);
   auto guide = std::make_shared<LiveDiscoveryGuide>();
@@ -160,6 +176,7 @@ QCoro::Task<LiveDiscoverySnapshotRef> buildDiscoverySnapshot(state::Ref& ref) {
   const PreviewRef previews = ref.watch(discoveryPreviewProvider);
   SourceShareAccess* access = ref.watch(sourceShareAccessProvider);
   ref.watch(liveDiscoveryShareChangesProvider);
+  const bool firstGuideLoading = ref.watch(discoveryFirstGuideLoadingProvider);
   auto candidating = ref.watch(liveDiscoveryCandidatesProvider.future());
   auto guiding = ref.watch(liveDiscoveryGuideProvider.future());
   const LiveDiscoveryCandidatesRef candidates = co_await std::move(candidating);
@@ -193,7 +210,9 @@ QCoro::Task<LiveDiscoverySnapshotRef> buildDiscoverySnapshot(state::Ref& ref) {
   inputs.rawName = candidates->rawName;
   inputs.separate = candidates->separate;
   inputs.viewingDays = LiveDiscoveryHistory::liveViewingDayCounts(candidates->viewingDays, clock);
-  co_return std::make_shared<const LiveDiscoverySnapshot>(buildLiveDiscoverySnapshot(inputs));
+  LiveDiscoverySnapshot snapshot = buildLiveDiscoverySnapshot(inputs);
+  snapshot.tonightPending = firstGuideLoading && snapshot.tonight.empty();
+  co_return std::make_shared<const LiveDiscoverySnapshot>(std::move(snapshot));
 }
 
 }  // namespace

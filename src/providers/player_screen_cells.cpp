@@ -209,8 +209,11 @@ PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
     if (!current.valueOrNull()) return std::nullopt;
     return current.valueOrNull()->id;
   };
+  // What the player wrote shows at once: the title's progress and watched
+  // episodes, the history lists (continue watching among them) and every
+  // card's progress.
   s.invalidateHistory = [handle](const std::string& channelId) {
-    if (handle.isAlive()) handle.get().invalidate(channelProgressProvider(channelId));
+    if (handle.isAlive()) invalidateHistory(handle.get(), channelId, true);
   };
   s.live = livePlayerServices(container);
   s.live.findSource = [handle](std::string sourceId) {

@@ -214,6 +214,11 @@ QCoro::Task<PopularTitles> fetchPopular(state::Ref& ref, std::string type) {
   }
 
   AppMetaSwrOptions<PopularAnswer> options;
+  options.refreshing = [container = &ref.container(), alive = ref.container().aliveToken(),
+                        type](bool running) {
+    if (!alive.expired())
+      container->read(popularRefreshingProvider.notifier()).setRefreshing(type, running);
+  };
   options.localFallback = [&ref, build]() -> QCoro::Task<std::optional<PopularAnswer>> {
     if (build->sourceIds.empty() || build->firstSetup) co_return std::nullopt;
     auto falling = localFallbackOf(ref, build);
@@ -229,10 +234,11 @@ QCoro::Task<PopularTitles> fetchPopular(state::Ref& ref, std::string type) {
       std::move(options));
   std::optional<PopularAnswer> answer = co_await std::move(answering);
   if (!answer || stale()) co_return PopularTitles{};
+  const bool standIn = answer->local;
   auto listing = popularList(ref, build, std::move(*answer));
   std::vector<Channel> shown = co_await std::move(listing);
   if (stale()) co_return PopularTitles{};
-  co_return PopularTitles{build->scope, std::move(shown)};
+  co_return PopularTitles{build->scope, std::move(shown), standIn};
 }
 
 // One type of the onboarding preview; nothing on any failure.
@@ -283,6 +289,15 @@ QCoro::Task<PopularPreview> loadOnboardingPopularPreview(state::Ref& ref, std::s
   const std::vector<Channel> seriesTitles = co_await std::move(series);
   co_return PopularPreview{interleavePopularPreview(filmTitles, seriesTitles)};
 }
+
+void PopularRefreshNotifier::setRefreshing(const std::string& type, bool running) {
+  std::set<std::string> next = state();
+  if (running ? !next.insert(type).second : next.erase(type) == 0) return;
+  setState(std::move(next));
+}
+
+const state::NotifierProvider<PopularRefreshNotifier> popularRefreshingProvider(
+    state::ProviderOptions{}.named("popularRefreshingProvider"));
 
 const state::FutureProvider<PopularTitles> popularMoviesProvider(
     [](state::Ref& ref) { return fetchPopular(ref, "movie"); },

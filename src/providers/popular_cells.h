@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace ombrix {
 struct ScopedTitles {
   std::optional<ProfileStateScope> loadedFor;
   std::vector<Channel> items;
+  // The local titles that stand in while nothing is kept of the backend's
+  // list (the popular cells' fallback).
+  bool standIn = false;
   const std::optional<ProfileStateScope>& scope() const { return loadedFor; }
 };
 using PopularTitles = ScopedTitles;
@@ -38,6 +42,16 @@ using PopularTitles = ScopedTitles;
 // are logged ("[popular:<type>]") and give an empty list.
 extern const state::FutureProvider<PopularTitles> popularMoviesProvider;
 extern const state::FutureProvider<PopularTitles> popularSeriesProvider;
+
+// The types ("movie", "series") whose popular cell is asking the backend
+// behind the list it shows: a stand-in list may then still give way to the
+// backend's titles.
+class PopularRefreshNotifier : public state::Notifier<std::set<std::string>> {
+ public:
+  std::set<std::string> build(state::Ref&) override { return {}; }
+  void setRefreshing(const std::string& type, bool running);
+};
+extern const state::NotifierProvider<PopularRefreshNotifier> popularRefreshingProvider;
 
 // The popular titles a new profile's setup shows before its catalogue is
 // in: four films and four series of the backend's popular list, unowned

@@ -204,6 +204,26 @@ TEST_F(WatchHistoryCells, AStoredListShowsAtOnceAndAChangedReplyRebuildsOnce) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), std::vector<std::string>{"fresh"}), 1);
 }
 
+// A title watched since the stored copy was taken comes back as a virtual
+// row (its identity only): the list shows it once the background reply is in.
+TEST_F(WatchHistoryCells, AVirtualRowAfterAnEmptyStoredListShowsOnceTheReplyIsIn) {
+  test::await(
+      container->read(localAppMetaRepositoryProvider)
+          ->put("cache:continue-watching:v1:" + ana,
+                continueWatchingCacheText(nlohmann::ordered_json::parse(
+                    json{{"items", json::array()}, {"virtual_items", json::array()}}.dump()))));
+  answerHistory(ana, {{"items", json::array()},
+                      {"virtual_items", {virtualHistoryRow(9001, "2026-01-01T00:00:00Z")}}});
+  size_t shown = 0;
+  auto listening = container->listen(continueWatchingProvider,
+                                     [&](const state::AsyncValue<WatchHistoryList>& v) {
+                                       if (v.hasValue()) shown = v.valueOrNull()->size();
+                                     });
+  EXPECT_TRUE(test::await(container->read(continueWatchingProvider.future())).empty());
+  EXPECT_TRUE(test::processEventsUntil([&] { return shown == 1; }))
+      << "stored " << storedRow(ana).value_or("none");
+}
+
 TEST_F(WatchHistoryCells, AnIdenticalReplyCausesNoRebuild) {
   const json reply = {
       {"items",

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QGuiApplication>
@@ -19,17 +20,26 @@
 #include <QTest>
 #include "support/qml_engine.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/app_content.h"
+#include "app/home/home_tab_model.h"
 #include "app/kit/kit_style.h"
 #include "app/qml_modules.h"
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
 #include "app/sync/boot_sync_gate_model.h"
+#include "backend/routes.h"
 #include "backend/standin_titles.h"
+#include "core/player/mpv_video_item.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/unified_player.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
+#include "providers/local_database_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/file_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
@@ -280,6 +290,116 @@ class AppWalk : public BackendTest {
         processEventsUntil([&] { return !content()->bootSyncGate()->covered(); }, within);
     if (!reached) ADD_FAILURE() << "the start-up sync still covers the shell";
     return reached;
+  }
+
+  // The first row of the local catalogue `wanted` accepts, once the first
+  // import has written one; none after 30 s.
+  std::optional<LocalChannel> firstLocal(const std::function<bool(const LocalChannel&)>& wanted) {
+    std::optional<LocalChannel> found;
+    (void)processEventsUntil(
+        [&] {
+          auto db = content()->container().read(appDatabaseProvider);
+          for (LocalChannel& row : await(db->localChannels().select())) {
+            if (!wanted(row)) continue;
+            found = std::move(row);
+            return true;
+          }
+          return false;
+        },
+        std::chrono::seconds(30));
+    return found;
+  }
+
+  // The home tab's model while it shows.
+  HomeTabModel* homeTab() const {
+    QQuickItem* view = visible("homeTab");
+    return view ? view->property("model").value<HomeTabModel*>() : nullptr;
+  }
+  // The section of the home feed shows its row of cards.
+  bool homeRowShows(const std::string& section) const {
+    HomeTabModel* tab = homeTab();
+    HomeSectionModel* model = tab ? tab->sectionModel(section) : nullptr;
+    return model && model->view() == HomeSectionModel::View::row && model->row() &&
+           model->row()->cards()->count() > 0;
+  }
+  // What the feed shows, for a failure's message.
+  std::string homeState() const {
+    HomeTabModel* tab = homeTab();
+    if (!tab) return "no home tab";
+    std::string out = "state " + std::to_string(static_cast<int>(tab->state())) + ", hero " +
+                      std::to_string(static_cast<int>(tab->hero()->view())) + ":";
+    for (const HomeFeedEntry& e : tab->plan().entries) {
+      HomeSectionModel* m = tab->sectionModel(e.key);
+      out += " " + e.key + (m ? "=" + std::to_string(static_cast<int>(m->view())) : "");
+    }
+    return out;
+  }
+  // Card `card` (an object name, "contentCard-0") of the home section
+  // `section` once it lies whole in the window; until then each call scrolls
+  // the feed towards it (half a page down while the feed has not made the
+  // section yet) and answers null. The feed makes and places its rows as it
+  // scrolls: find the card again before each click.
+  QQuickItem* homeCardInView(const QString& section, const QString& card) {
+    QQuickItem* feed = visible("homeFeed");
+    if (!feed) return nullptr;
+    QQuickItem* row = visible("homeSection-" + section);
+    QQuickItem* found = row ? visibleUnder(row, card) : nullptr;
+    qreal by = feed->height() / 2;
+    if (found) {
+      const qreal top = found->mapToScene(QPointF(0, 0)).y();
+      if (top >= 0 && top + found->height() <= window->height()) return found;
+      by = top + found->height() / 2 - window->height() / 2.0;
+    }
+    const qreal origin = feed->property("originY").toReal();
+    const qreal end = origin + feed->property("contentHeight").toReal() - feed->height();
+    const qreal y = feed->property("contentY").toReal() + by;
+    feed->setProperty("contentY", std::clamp(y, origin, std::max(origin, end)));
+    frame();
+    return nullptr;
+  }
+
+  // The stand-in backend's history record of `channelId` (the title the
+  // application wrote it for) of the only profile; null when there is none.
+  nlohmann::json historyRecord(const std::string& channelId) {
+    const auto profiles = backend->db().query("SELECT id, user_id FROM profiles", {});
+    if (profiles.size() != 1) return nullptr;
+    return standin::standinHistoryRecord(*backend, profiles[0][1].text, profiles[0][0].text,
+                                         channelId);
+  }
+
+  // The player's screen while the player shows.
+  PlayerScreenState* shownPlayer() const {
+    QQuickItem* root = visible("playerRootFocus");
+    if (!root || !root->parentItem()) return nullptr;
+    return root->parentItem()->property("screen").value<PlayerScreenState*>();
+  }
+  // Waits until the shown player's engine plays an address holding `path`
+  // and its video view draws a frame more (with a display that has OpenGL).
+  bool framesDrawnOf(const std::string& path,
+                     std::chrono::milliseconds within = std::chrono::seconds(20)) {
+    std::optional<int> before;
+    std::string playing;
+    MpvVideoItem* video = nullptr;
+    const bool drawn = processEventsUntil(
+        [&] {
+          if (!before) {
+            PlayerScreenState* screen = shownPlayer();
+            if (!screen || !screen->player()) return false;
+            playing = await(screen->player()->getProperty("path")).value_or("");
+            if (playing.find(path) == std::string::npos) return false;
+            video = qobject_cast<MpvVideoItem*>(
+                visibleUnder(visible("playerRootFocus")->parentItem(), "playerVideo"));
+            if (!video) return false;
+            before = video->framesRendered();
+          }
+          return video->framesRendered() > *before;
+        },
+        within);
+    if (!drawn)
+      ADD_FAILURE() << "playing \"" << playing << "\", frames "
+                    << (video ? video->framesRendered() : -1) << ", at "
+                    << location().toStdString();
+    return drawn;
   }
 
   // Where the application is and which of home's states shows (a failure's

@@ -34,11 +34,13 @@ inline tools::XtreamPanelOptions smallPanel() {
   return o;
 }
 
-// Runs "make-demo-media --quick" on `dir`; throws when the script fails.
-inline void makeQuickDemoMedia(const std::filesystem::path& dir) {
+// Runs "make-demo-media --quick" on `dir`, with `options` before it;
+// throws when the script fails.
+inline void makeQuickDemoMedia(const std::filesystem::path& dir, QStringList options = {}) {
   QProcess script;
-  script.start(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/xtream-panel/make-demo-media"),
-               {"--quick", QString::fromStdString(dir.string())});
+  options.prepend(QStringLiteral("--quick"));
+  options.append(QString::fromStdString(dir.string()));
+  script.start(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/xtream-panel/make-demo-media"), options);
   if (!script.waitForFinished(120000) || script.exitStatus() != QProcess::NormalExit ||
       script.exitCode() != 0) {
     throw std::runtime_error("make-demo-media failed: " +
@@ -53,6 +55,22 @@ inline const std::filesystem::path& quickDemoMedia() {
     auto out = std::filesystem::temp_directory_path() /
                ("ombrix-demo-media-quick-" + std::to_string(::getuid()));
     makeQuickDemoMedia(out);
+    return out;
+  }();
+  return dir;
+}
+
+// The quick set with films and episodes as long as the demo's (10 and 3
+// minutes, a tiny picture): for walks that seek through them. Made once into
+// a temporary folder the test processes share; throws when the script fails.
+inline constexpr int kRealFilmSeconds = 600;
+inline constexpr int kRealEpisodeSeconds = 180;
+inline const std::filesystem::path& realLengthDemoMedia() {
+  static const std::filesystem::path dir = [] {
+    auto out = std::filesystem::temp_directory_path() /
+               ("ombrix-demo-media-real-length-" + std::to_string(::getuid()));
+    makeQuickDemoMedia(out, {QStringLiteral("--film"), QString::number(kRealFilmSeconds),
+                             QStringLiteral("--episode"), QString::number(kRealEpisodeSeconds)});
     return out;
   }();
   return dir;

@@ -73,6 +73,10 @@ void registerHistoryRoutes(StandinBackend& backend);
 // The number of history records of a profile (0 before the routes serve).
 size_t standinHistoryCount(StandinBackend& backend, const std::string& userId,
                            const std::string& profileId);
+// The history record of one title (by the channel id it was written under)
+// of a user's profile, as stored; null when there is none.
+nlohmann::json standinHistoryRecord(StandinBackend& backend, const std::string& userId,
+                                    const std::string& profileId, const std::string& titleId);
 // GET /profiles/*/history/*/episodes/watched, POST .../episodes/mark-watched-batch
 // and .../total-episode-count (in memory).
 void registerSeriesRoutes(StandinBackend& backend);

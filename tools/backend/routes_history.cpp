@@ -59,6 +59,20 @@ size_t standinHistoryCount(StandinBackend& backend, const std::string& userId,
   return count;
 }
 
+nlohmann::json standinHistoryRecord(StandinBackend& backend, const std::string& userId,
+                                    const std::string& profileId, const std::string& titleId) {
+  std::shared_ptr<History> history;
+  {
+    std::lock_guard lock(historyRegistryMutex);
+    const auto it = historyRegistry().find(&backend);
+    if (it == historyRegistry().end()) return nullptr;
+    history = it->second;
+  }
+  std::lock_guard lock(history->mutex);
+  const auto it = history->records.find({userId, profileId, titleId});
+  return it == history->records.end() ? nlohmann::json() : it->second;
+}
+
 void registerHistoryRoutes(StandinBackend& backend) {
   auto history = std::make_shared<History>();
   {

@@ -1,11 +1,13 @@
 // The stand-in Xtream panel as a program:
 //   xtream-panel [--demo] [--port N] [--seed N] [--live N] [--movies N] [--series N]
 //                [--categories N] [--username U] [--password P] [--media DIR]
-//                [--playlist FILE] [--live-fault ID:KIND=VALUE]…
+//                [--artwork DIR] [--playlist FILE] [--live-fault ID:KIND=VALUE]…
 //                [--expires UNIX_SECONDS|none] [--refuse-date-timeshift yes|no]
 // --demo starts from the demo catalogue (later options change it). Serves on
 // 127.0.0.1 until interrupted. DIR is a folder made by
-// "make-demo-media"; without it the streams are synthetic bytes. FILE is
+// "make-demo-media"; without it the streams are synthetic bytes. With
+// --artwork the films and series carry posters and backdrops and the
+// channels logos, made with ffmpeg into DIR at the first start. FILE is
 // served as it is at "/playlist.m3u". A live fault makes one channel
 // misbehave: KIND "drop-after" or "stall-after" (seconds), "status" (an HTTP
 // status such as 520) or "throttle" (bytes a second). --refuse-date-timeshift
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
       options.password = value;
     else if (key == "--media")
       options.mediaDir = value;
+    else if (key == "--artwork")
+      options.artworkDir = value;
     else if (key == "--playlist")
       playlist = value;
     else if (key == "--expires")

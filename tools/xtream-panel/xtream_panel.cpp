@@ -257,6 +257,14 @@ Reply synthetic() {
 
 constexpr int kHlsWindow = 6;
 
+// The width every record of the generated lists is padded to (their longest
+// record, with its picture addresses, stays below it).
+constexpr size_t kRecordWidth = 480;
+
+const char* kindPath(PanelKind kind) {
+  return kind == PanelKind::movie ? "movie" : kind == PanelKind::series ? "series" : "live";
+}
+
 // "/quality/master.m3u8" and the copies it names ("fhd/index.m3u8", their
 // segments): the quality channel's files as the media folder holds them.
 Reply qualityFile(const std::filesystem::path& mediaDir, const std::string& rest) {
@@ -277,6 +285,8 @@ XtreamPanel::XtreamPanel(XtreamPanelOptions options)
   if (options_.qualityCopies) catalogue_.addQualityCopies();
   if (options_.genericBouquet) catalogue_.addGenericBouquet();
   if (!options_.mediaDir.empty()) media_ = std::make_unique<PanelMedia>(options_.mediaDir);
+  if (!options_.artworkDir.empty())
+    artwork_ = std::make_unique<PanelArtwork>(options_.artworkDir, catalogue_);
   refuseDateStarts_ = options_.refuseDateStarts;
   test::TestHttpServer::Options serverOptions;
   serverOptions.ipv6 = options_.ipv6;
@@ -389,6 +399,7 @@ bool XtreamPanel::authorised(const std::string& user, const std::string& pass) c
 Reply XtreamPanel::answer(const RecordedRequest& r) {
   const std::string& path = r.path;
   if (path == "/player_api.php") return api(r);
+  if (path.starts_with("/images/")) return image(path);
   if (options_.qualityCopies && path.starts_with("/quality/")) {
     return qualityFile(options_.mediaDir, path.substr(9));
   }
@@ -460,8 +471,8 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
   } else if (action == "get_live_streams") {
     reply = Reply::bytes(
         generatedOnce(action,
-                      fixedRecords("[", "]", ',', c.liveCount(), 360,
-                                   [&c](uint64_t i) {
+                      fixedRecords("[", "]", ',', c.liveCount(), kRecordWidth,
+                                   [this, &c](uint64_t i) {
                                      const PanelLiveStream s = c.live(i);
                                      const bool archive = s.archiveDays > 0;
                                      return nlohmann::json{
@@ -469,7 +480,8 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
                                          {"name", s.name},
                                          {"stream_type", "live"},
                                          {"stream_id", s.id},
-                                         {"stream_icon", ""},
+                                         {"stream_icon",
+                                          pictureUrl(PanelKind::live, PanelPicture::logo, i)},
                                          {"epg_channel_id", s.epgChannelId},
                                          {"added", "1527267703"},
                                          {"category_id", s.category.id},
@@ -481,41 +493,47 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
                                    })),
         "application/json");
   } else if (action == "get_vod_streams") {
-    reply =
-        Reply::bytes(generatedOnce(action, fixedRecords("[", "]", ',', c.movieCount(), 360,
-                                                        [&c](uint64_t i) {
-                                                          const PanelMovie m = c.movie(i);
-                                                          return nlohmann::json{
-                                                              {"num", i + 1},
-                                                              {"name", m.name},
-                                                              {"stream_type", "movie"},
-                                                              {"stream_id", m.id},
-                                                              {"stream_icon", ""},
-                                                              {"rating", m.rating},
-                                                              {"added", "1535126376"},
-                                                              {"category_id", m.category.id},
-                                                              {"container_extension", m.extension},
-                                                              {"custom_sid", ""},
-                                                              {"direct_source", ""}}
-                                                              .dump();
-                                                        })),
-                     "application/json");
+    reply = Reply::bytes(
+        generatedOnce(action,
+                      fixedRecords("[", "]", ',', c.movieCount(), kRecordWidth,
+                                   [this, &c](uint64_t i) {
+                                     const PanelMovie m = c.movie(i);
+                                     return nlohmann::json{
+                                         {"num", i + 1},
+                                         {"name", m.name},
+                                         {"stream_type", "movie"},
+                                         {"stream_id", m.id},
+                                         {"stream_icon",
+                                          pictureUrl(PanelKind::movie, PanelPicture::poster, i)},
+                                         {"rating", m.rating},
+                                         {"added", "1535126376"},
+                                         {"category_id", m.category.id},
+                                         {"container_extension", m.extension},
+                                         {"custom_sid", ""},
+                                         {"direct_source", ""}}
+                                         .dump();
+                                   })),
+        "application/json");
   } else if (action == "get_series") {
-    reply = Reply::bytes(generatedOnce(action, fixedRecords("[", "]", ',', c.seriesCount(), 360,
-                                                            [&c](uint64_t i) {
-                                                              const PanelSeries s = c.series(i);
-                                                              return nlohmann::json{
-                                                                  {"num", i + 1},
-                                                                  {"name", s.name},
-                                                                  {"series_id", s.id},
-                                                                  {"cover", ""},
-                                                                  {"plot", ""},
-                                                                  {"rating", "7"},
-                                                                  {"last_modified", "1535126376"},
-                                                                  {"category_id", s.category.id}}
-                                                                  .dump();
-                                                            })),
-                         "application/json");
+    reply = Reply::bytes(
+        generatedOnce(action,
+                      fixedRecords("[", "]", ',', c.seriesCount(), kRecordWidth,
+                                   [this, &c](uint64_t i) {
+                                     const PanelSeries s = c.series(i);
+                                     return nlohmann::json{
+                                         {"num", i + 1},
+                                         {"name", s.name},
+                                         {"series_id", s.id},
+                                         {"cover",
+                                          pictureUrl(PanelKind::series, PanelPicture::poster, i)},
+                                         {"backdrop_path", backdropPaths(PanelKind::series, i)},
+                                         {"plot", ""},
+                                         {"rating", "7"},
+                                         {"last_modified", "1535126376"},
+                                         {"category_id", s.category.id}}
+                                         .dump();
+                                   })),
+        "application/json");
   } else if (action == "get_series_info") {
     const auto id = parseInteger(r.param("series_id"));
     const auto series = id ? c.seriesById(*id) : std::nullopt;
@@ -532,19 +550,28 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
                              {"name", "Season " + season},
                              {"episode_count", PanelCatalogue::kEpisodesPerSeason}});
         }
-        episodes[season].push_back({{"id", std::to_string(e.id)},
-                                    {"episode_num", e.number},
-                                    {"title", e.title},
-                                    {"container_extension", e.extension},
-                                    {"season", e.season},
-                                    {"custom_sid", ""},
-                                    {"added", "1535126376"},
-                                    {"direct_source", ""},
-                                    {"info", {{"plot", "An episode of " + series->name + "."}}}});
+        episodes[season].push_back(
+            {{"id", std::to_string(e.id)},
+             {"episode_num", e.number},
+             {"title", e.title},
+             {"container_extension", e.extension},
+             {"season", e.season},
+             {"custom_sid", ""},
+             {"added", "1535126376"},
+             {"direct_source", ""},
+             {"info",
+              {{"plot", "An episode of " + series->name + "."},
+               {"movie_image",
+                pictureUrl(PanelKind::series, PanelPicture::backdrop, series->index)}}}});
       }
       reply = Reply::json(
           {{"seasons", seasons},
-           {"info", {{"name", series->name}, {"plot", ""}, {"category_id", series->category.id}}},
+           {"info",
+            {{"name", series->name},
+             {"cover", pictureUrl(PanelKind::series, PanelPicture::poster, series->index)},
+             {"backdrop_path", backdropPaths(PanelKind::series, series->index)},
+             {"plot", ""},
+             {"category_id", series->category.id}}},
            {"episodes", episodes}});
     }
   } else if (action == "get_simple_data_table") {
@@ -590,31 +617,36 @@ Reply XtreamPanel::playlist(const RecordedRequest& r) const {
   const std::string output = r.param("output");
   const std::string liveExtension = output == "m3u8" || output == "hls" ? "m3u8" : "ts";
   const uint64_t lives = c.liveCount(), movies = c.movieCount();
-  const size_t width = 360 + credentials.size();
+  const size_t width = kRecordWidth + credentials.size();
   return Reply::bytes(
       generatedOnce(
           "get.php " + liveExtension,
           fixedRecords("#EXTM3U\n", "\n", '\n', lives + movies + c.episodeCount(), width,
-                       [=, &c](uint64_t i) {
-                         std::string id, name, tvgId, group, url;
+                       [=, this, &c](uint64_t i) {
+                         std::string id, name, tvgId, group, url, logo;
                          if (i < lives) {
                            const PanelLiveStream s = c.live(i);
                            id = std::to_string(s.id), name = s.name, tvgId = s.epgChannelId;
                            group = s.category.name;
                            url = base + "/live/" + credentials + id + "." + liveExtension;
+                           logo = pictureUrl(PanelKind::live, PanelPicture::logo, i);
                          } else if (i < lives + movies) {
                            const PanelMovie m = c.movie(i - lives);
                            id = std::to_string(m.id), name = m.name, group = m.category.name;
                            url = base + "/movie/" + credentials + id + "." + m.extension;
+                           logo = pictureUrl(PanelKind::movie, PanelPicture::poster, i - lives);
                          } else {
                            const PanelEpisode e = c.episode(i - lives - movies);
                            id = std::to_string(e.id), name = e.title;
                            group = c.series(e.seriesIndex).category.name;
                            url = base + "/series/" + credentials + id + "." + e.extension;
+                           logo =
+                               pictureUrl(PanelKind::series, PanelPicture::poster, e.seriesIndex);
                          }
                          const std::string attributes =
                              "tvg-id=\"" + xmlEscape(tvgId) + "\" tvg-name=\"" + xmlEscape(name) +
-                             "\" tvg-logo=\"\" group-title=\"" + xmlEscape(group) + "\"," + name;
+                             "\" tvg-logo=\"" + xmlEscape(logo) + "\" group-title=\"" +
+                             xmlEscape(group) + "\"," + name;
                          // The blanks that keep records one width sit between the attributes.
                          const size_t used =
                              std::string("#EXTINF:-1 ").size() + attributes.size() + 1 + url.size();
@@ -799,6 +831,67 @@ Reply XtreamPanel::vodMedia(const std::string& endpoint, const std::string& rest
   const auto file = endpoint == "movie" ? media_->film(listed) : media_->episode(listed);
   if (!file) return Reply::withStatus(404);
   return fileReply(*file, listed == "mkv" ? "video/x-matroska" : "video/mp4");
+}
+
+std::string XtreamPanel::pictureUrl(PanelKind kind, PanelPicture picture, uint64_t index) const {
+  if (!artwork_ || !artwork_->file(kind, picture, index)) return {};
+  int64_t id = 0;
+  if (kind == PanelKind::movie) {
+    id = catalogue_.movie(index).id;
+  } else if (kind == PanelKind::series) {
+    id = catalogue_.series(index).id;
+  } else {
+    const PanelLiveStream channel = catalogue_.live(index);
+    // A divider row ("===== SPORTS =====") is no channel and has no logo.
+    if (channel.name.starts_with("=====")) return {};
+    id = channel.id;
+  }
+  const char* file = picture == PanelPicture::poster     ? "poster.jpg"
+                     : picture == PanelPicture::backdrop ? "backdrop.jpg"
+                                                         : "logo.png";
+  return baseUrl() + "/images/" + kindPath(kind) + "/" + std::to_string(id) + "/" + file;
+}
+
+nlohmann::json XtreamPanel::backdropPaths(PanelKind kind, uint64_t index) const {
+  nlohmann::json list = nlohmann::json::array();
+  if (std::string url = pictureUrl(kind, PanelPicture::backdrop, index); !url.empty())
+    list.push_back(std::move(url));
+  return list;
+}
+
+Reply XtreamPanel::image(const std::string& path) const {
+  // "/images/KIND/ID/FILE"
+  std::vector<std::string> parts;
+  for (size_t from = 1; from <= path.size();) {
+    const size_t slash = std::min(path.find('/', from), path.size());
+    parts.push_back(path.substr(from, slash - from));
+    from = slash + 1;
+  }
+  const auto id = parts.size() == 4 ? parseInteger(parts[2]) : std::nullopt;
+  if (!artwork_ || !id) return Reply::withStatus(404);
+  std::optional<uint64_t> index;
+  PanelKind kind = PanelKind::live;
+  if (parts[1] == "movie") {
+    kind = PanelKind::movie;
+    if (const auto movie = catalogue_.movieById(*id)) index = movie->index;
+  } else if (parts[1] == "series") {
+    kind = PanelKind::series;
+    if (const auto series = catalogue_.seriesById(*id)) index = series->index;
+  } else if (parts[1] == "live") {
+    if (const auto channel = catalogue_.liveById(*id)) index = channel->index;
+  }
+  const std::string& name = parts[3];
+  const std::optional<PanelPicture> picture =
+      name == "poster.jpg"     ? std::optional(PanelPicture::poster)
+      : name == "backdrop.jpg" ? std::optional(PanelPicture::backdrop)
+      : name == "logo.png"     ? std::optional(PanelPicture::logo)
+                               : std::nullopt;
+  const auto file = index && picture ? artwork_->file(kind, *picture, *index) : std::nullopt;
+  if (!file) return Reply::withStatus(404);
+  Reply reply = Reply::bytes(BodySource::file(*file),
+                             *picture == PanelPicture::logo ? "image/png" : "image/jpeg");
+  reply.header("Cache-Control", "max-age=86400");
+  return reply;
 }
 
 Reply XtreamPanel::stream(const RecordedRequest& r, const std::string& endpoint) {

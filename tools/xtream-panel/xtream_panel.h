@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fixtures/test_http_server.h"
+#include "panel_artwork.h"
 #include "panel_catalogue.h"
 
 namespace ombrix {
@@ -23,6 +24,7 @@ class Clock;
 namespace ombrix::tools {
 
 class PanelMedia;
+class PanelArtwork;
 class GeneratedBody;
 
 // How one live channel misbehaves, on both its endless TS and its HLS form.
@@ -69,6 +71,9 @@ struct XtreamPanelOptions {
   // The folder made by "make-demo-media" (films, episodes, live feeds); empty:
   // every stream path answers a small synthetic transport stream.
   std::filesystem::path mediaDir;
+  // Where the catalogue's artwork is made and kept (PanelArtwork); empty:
+  // the items carry no artwork.
+  std::filesystem::path artworkDir;
   // The time of the guide, the archive windows and the live segments; the
   // system clock when null. Not owned; outlives the panel.
   const Clock* clock = nullptr;
@@ -96,6 +101,12 @@ struct XtreamPanelOptions {
 // channel's archive start to 72 h ahead. Lists of any size are generated from the seed as they are
 // first sent (fixed-width records) and their bytes kept, so that a list is generated once however
 // often it is asked for, and costs memory only for the part ever sent.
+//
+// With an artwork folder every film and series names its poster ("stream_icon",
+// "cover") and backdrop ("backdrop_path"), and every channel its logo
+// ("stream_icon", "tvg-logo"), served at "/images/<movie|series|live>/<id>/
+// <poster.jpg|backdrop.jpg|logo.png>" without credentials, as panels host
+// their pictures.
 //
 // With a media folder the streams play: films and episodes are files with
 // Range; a live channel is an endless MPEG-TS sent in real time
@@ -164,6 +175,11 @@ class XtreamPanel {
   test::Reply catchup(const std::string& streamId, const std::string& start,
                       const std::string& minutes) const;
   test::Reply vodMedia(const std::string& endpoint, const std::string& rest) const;
+  test::Reply image(const std::string& path) const;
+  // The address of an item's picture; empty without one.
+  std::string pictureUrl(PanelKind kind, PanelPicture picture, uint64_t index) const;
+  // "backdrop_path": a list of the item's backdrop address, empty without one.
+  nlohmann::json backdropPaths(PanelKind kind, uint64_t index) const;
   double preciseNow() const;
   // The body of `source` as first generated under `key` (the same bytes on
   // every request): the list's blocks are generated once and kept.
@@ -175,6 +191,7 @@ class XtreamPanel {
   XtreamPanelOptions options_;
   PanelCatalogue catalogue_;
   std::unique_ptr<PanelMedia> media_;
+  std::unique_ptr<PanelArtwork> artwork_;
   std::unique_ptr<test::TestHttpServer> server_;
   mutable std::mutex mutex_;
   struct Fault {

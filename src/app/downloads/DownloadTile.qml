@@ -33,6 +33,7 @@ ItemDelegate {
     height: 96
     Accessible.name: tile.title
 
+    // Space; the pointer's taps are the row's own (below).
     onClicked: tile.playRequested(tile.channelId)
     Keys.onDeletePressed: tile.deleteRequested(tile.channelId)
     Keys.onReturnPressed: tile.playRequested(tile.channelId)
@@ -62,6 +63,11 @@ ItemDelegate {
         border.width: tile.visualFocus || tile.activeFocus ? 2 : 0
         border.color: Theme.focusColor
 
+        // A click anywhere on the row (its play mark included) activates it.
+        TapHandler {
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            onTapped: tile.playRequested(tile.channelId)
+        }
         DragHandler {
             target: null
             xAxis.enabled: true
@@ -154,6 +160,7 @@ ItemDelegate {
                     onClicked: tile.retryRequested(tile.channelId)
                 }
                 OmbrixIcon {
+                    objectName: "downloadPlayMark"
                     anchors.centerIn: parent
                     visible: tile.status === DownloadsView.Status.completed
                     glyph: Glyphs.play

@@ -114,6 +114,8 @@ Page {
         model: page.model.rows
         delegate: DownloadTile {
             width: list.width - 2 * page.sidePadding
+            // The current row holds the list's focus: Enter plays it.
+            focus: true
             activeFocusOnTab: true
             onDeleteRequested: id => page.askDelete(id)
             onCancelRequested: id => page.model.cancel(id)

@@ -84,19 +84,27 @@ HomeHeroModel::~HomeHeroModel() = default;
 void HomeHeroModel::watch() {
   state::ProviderContainer* c = services_.container;
   if (!c) return;
+  const auto takeItems = [this](const std::vector<ChannelRef>& refs) {
+    std::vector<Channel> items;
+    items.reserve(refs.size());
+    for (const ChannelRef& ref : refs) {
+      if (ref) items.push_back(*ref);
+    }
+    setItems(std::move(items));
+  };
+  subscriptions_.push_back(
+      c->listen(homeFeaturedChannelsProvider(services_.languageCode), takeItems, true));
   subscriptions_.push_back(c->listen(
-      homeFeaturedChannelsProvider(services_.languageCode),
-      [this](const std::vector<ChannelRef>& refs) {
-        std::vector<Channel> items;
-        items.reserve(refs.size());
-        for (const ChannelRef& ref : refs) {
-          if (ref) items.push_back(*ref);
-        }
-        setItems(std::move(items));
+      homeFeaturedLoadingProvider,
+      [this, c, takeItems](bool loading) {
+        // The titles that end the loading come in the same change, their
+        // listener perhaps not run yet: taken first, so that the frame gives
+        // way to them and never to nothing in between.
+        if (!loading && items_.empty())
+          takeItems(c->read(homeFeaturedChannelsProvider(services_.languageCode)));
+        setLoading(loading);
       },
       true));
-  subscriptions_.push_back(c->listen(
-      homeFeaturedLoadingProvider, [this](bool loading) { setLoading(loading); }, true));
   subscriptions_.push_back(c->listen(
       firstSetupFeaturedProfileProvider,
       [this](const std::optional<Profile>& p) { setFirstSetupPreview(p.has_value()); }, true));

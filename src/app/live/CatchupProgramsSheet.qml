@@ -227,6 +227,7 @@ OmbrixBottomSheet {
                                 }
                             }
                             OmbrixIcon {
+                                objectName: "catchupProgramPlay"
                                 anchors.verticalCenter: parent.verticalCenter
                                 glyph: Glyphs.play
                                 color: row.activeFocus ? Theme.primary : Theme.onSurfaceVariant

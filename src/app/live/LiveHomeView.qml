@@ -197,6 +197,8 @@ FocusScope {
                     required property string title
                     required property int rail
                     required property real contentHeight
+                    // A rail whose cards are still on their way: its place only.
+                    required property bool pending
                     readonly property real headingHeight: heading.height
                     // Set once the column has put the section in its place
                     // and the page has taken its stored offset.
@@ -240,7 +242,7 @@ FocusScope {
                         y: heading.height
                         width: s.width
                         height: s.contentHeight
-                        active: root.showsPage && s.placed && (s.inCache || s.activeFocus)
+                        active: root.showsPage && s.placed && !s.pending && (s.inCache || s.activeFocus)
                         sourceComponent: s.kind === LiveHomeModel.SectionKind.rail ? railComponent
                                        : s.kind === LiveHomeModel.SectionKind.shortcuts ? shortcutsComponent
                                        : groupsComponent

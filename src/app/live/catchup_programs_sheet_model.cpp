@@ -172,12 +172,28 @@ void CatchupProgramsSheetModel::openProgram(int index) {
   if (!services_.play) return;
   QPointer<QObject> view = launchingView_;
   auto play = services_.play;
+  // From now until its playback has ended, the host opens no other sheet.
+  QPointer<CatchupProgramsSheetHost> host = qobject_cast<CatchupProgramsSheetHost*>(parent());
+  if (host) host->launchStarted();
   // Playback starts after the sheet has gone, from the launching view.
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [view, play, program, next] {
-        if (!view) return;
-        detach(play(view.data(), program, next), "catchup");
+      [view, play, program, next, host] {
+        auto launching = [](QPointer<QObject> view, decltype(play) play, CatchupProgram program,
+                            std::optional<CatchupProgram> next,
+                            QPointer<CatchupProgramsSheetHost> host) -> QCoro::Task<void> {
+          if (view) {
+            try {
+              auto playing = play(view.data(), std::move(program), std::move(next));
+              co_await std::move(playing);
+            } catch (...) {
+              if (host) host->launchEnded();
+              throw;
+            }
+          }
+          if (host) host->launchEnded();
+        };
+        detach(launching(view, play, program, next, host), "catchup");
       },
       Qt::QueuedConnection);
 }
@@ -204,11 +220,26 @@ CatchupProgramsSheetHost::~CatchupProgramsSheetHost() {
 
 CatchupProgramsSheetHost* CatchupProgramsSheetHost::installed() { return installedSheetHost(); }
 
+bool CatchupProgramsSheetHost::admit(CatchupProgramsSheetModel* model) {
+  if (open_ && !open_->closed()) return false;
+  if (launches_ > 0) return false;
+  if (services_.playerInFront && services_.playerInFront()) return false;
+  open_ = model;
+  return true;
+}
+
 QCoro::Task<void> showCatchupProgramsSheet(Channel channel, QObject* launchingView) {
   CatchupProgramsSheetHost* host = CatchupProgramsSheetHost::installed();
   if (!host) co_return;
   QObject* view = launchingView ? launchingView : host;
   auto* model = new CatchupProgramsSheetModel(host->services(), std::move(channel), view, host);
+  // A second request (the second click of a double click, a repeated key)
+  // while a sheet shows, or one after the player came in front, opens
+  // nothing: no sheet is left over the video.
+  if (!host->admit(model)) {
+    model->deleteLater();
+    co_return;
+  }
   emit host->sheetRequested(model);
   QPointer<CatchupProgramsSheetModel> watched(model);
   while (watched && !watched->closed()) {

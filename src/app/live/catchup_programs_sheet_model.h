@@ -46,6 +46,9 @@ struct CatchupProgramsSheetServices {
   std::function<QCoro::Task<void>(QObject* view, CatchupProgram, std::optional<CatchupProgram>)>
       play;
   bool tv = false;
+  // Whether the player is in front of the pages (no sheet opens over it);
+  // empty: never.
+  std::function<bool()> playerInFront;
 };
 
 // The sheet of one channel's past programmes, one day at a time: a header
@@ -139,12 +142,22 @@ class CatchupProgramsSheetHost : public QObject {
   ~CatchupProgramsSheetHost() override;
   static CatchupProgramsSheetHost* installed();
   const CatchupProgramsSheetServices& services() const { return services_; }
+  // One sheet at a time, and none over the player: false when a sheet is
+  // open, a programme played from a sheet is still starting or playing, or
+  // the player is in front; else `model` becomes the open one.
+  bool admit(CatchupProgramsSheetModel* model);
+  // A programme played from a sheet, from its choice until its playback
+  // ended (the launch's task completed).
+  void launchStarted() { ++launches_; }
+  void launchEnded() { --launches_; }
 
  signals:
   void sheetRequested(ombrix::CatchupProgramsSheetModel* model);
 
  private:
   CatchupProgramsSheetServices services_;
+  QPointer<CatchupProgramsSheetModel> open_;
+  int launches_ = 0;
 };
 
 }  // namespace ombrix

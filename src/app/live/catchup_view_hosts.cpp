@@ -6,6 +6,7 @@
 #include "providers/catchup_cells.h"
 #include "providers/live_tv_navigation_cells.h"
 #include "runtime/platform/platform_utils.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 
@@ -37,6 +38,7 @@ CatchupProgramsSheetServices appCatchupProgramsSheetServices(state::ProviderCont
                             std::optional<CatchupProgram> next) {
     return navigateToCatchup(appLaunchContext(view, router), std::move(program), std::move(next));
   };
+  services.playerInFront = [&router] { return router.state().name == "player"; };
   return services;
 }
 

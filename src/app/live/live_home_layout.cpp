@@ -62,6 +62,9 @@ LiveHomeRails assembleLiveHomeRails(const LiveDiscoverySnapshot& snapshot,
     out.rails.push_back({std::move(id), std::move(title), topic, std::move(usable)});
   };
   add("tonight", l10n.liveHomeTonight(), std::nullopt, snapshot.tonight);
+  if (out.rails.empty() && snapshot.tonightPending) {
+    out.rails.push_back({"tonight", l10n.liveHomeTonight(), std::nullopt, {}, true});
+  }
   add("now", l10n.liveHomeOnNow(), std::nullopt, snapshot.now);
   out.baseCount = out.rails.size();
   add("recent", l10n.liveHomeRecent(), std::nullopt, snapshot.recent);
@@ -195,11 +198,11 @@ LiveHomeSizes liveHomeSizes(double width, double textScale, double cardScale, bo
   return s;
 }
 
-double liveHomeRailHeight(const LiveHomeSizes& sizes,
-                          const std::vector<LiveDiscoveryEntry>& entries, DateTime now) {
+double liveHomeRailHeight(const LiveHomeSizes& sizes, const LiveHomeRail& rail, DateTime now) {
   double height = 15 * sizes.textScale * 2.5 + 8 + sizes.cardWidth / (16.0 / 9.0);
-  const bool subtitle = std::any_of(entries.begin(), entries.end(),
-                                    [now](const auto& e) { return !liveHomeEntryAiring(e, now); });
+  const bool subtitle =
+      rail.pending || std::any_of(rail.entries.begin(), rail.entries.end(),
+                                  [now](const auto& e) { return !liveHomeEntryAiring(e, now); });
   if (subtitle) height += 13 * sizes.textScale * 1.3 + 4;
   return height;
 }

@@ -26,6 +26,8 @@ struct LiveHomeRail {
   QString title;
   std::optional<LiveDiscoveryTopic> topic;
   std::vector<LiveDiscoveryEntry> entries;
+  // A place kept (its heading, no cards) for entries still on their way.
+  bool pending = false;
 };
 
 // The rails in page order; the shortcuts row (when shown) stands right
@@ -39,7 +41,10 @@ struct LiveHomeRails {
 
 // Tonight, on now (both dropped when empty), the recent channels, then one
 // rail per topic in the topics' fixed order; entries of sources that may no
-// longer be used are left out. Shortcuts from two topic rails on.
+// longer be used are left out. Shortcuts from two topic rails on. While
+// tonight's programmes are still on their way (`tonightPending`), tonight
+// keeps its place as a pending rail, so that the rails below do not move
+// when it comes.
 LiveHomeRails assembleLiveHomeRails(const LiveDiscoverySnapshot& snapshot,
                                     const std::function<bool(const std::string&)>& canUseSource);
 
@@ -81,9 +86,9 @@ struct LiveHomeSizes {
 LiveHomeSizes liveHomeSizes(double width, double textScale, double cardScale, bool tv,
                             double horizontalPadding, double tvCardWidth);
 // A rail's height: the card's artwork and headline, and the subtitle line
-// when some entry is not airing at `now`.
-double liveHomeRailHeight(const LiveHomeSizes& sizes,
-                          const std::vector<LiveDiscoveryEntry>& entries, DateTime now);
+// when some entry is not airing at `now` (or, for a pending rail, of tonight's
+// programmes to come, always).
+double liveHomeRailHeight(const LiveHomeSizes& sizes, const LiveHomeRail& rail, DateTime now);
 
 // What one programme card shows.
 struct LiveHomeCard {

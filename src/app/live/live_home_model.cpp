@@ -26,8 +26,8 @@ namespace ombrix {
 
 namespace {
 
-const QList<QByteArray> kLiveHomeSectionRoles = {"kind", "sectionId", "title", "rail",
-                                                 "contentHeight"};
+const QList<QByteArray> kLiveHomeSectionRoles = {"kind", "sectionId",     "title",
+                                                 "rail", "contentHeight", "pending"};
 const QList<QByteArray> kLiveHomeCardRoles = {
     "headline",    "subtitle",        "showSubtitle",      "timeRange",     "progress",
     "hasProgress", "channelImageUrl", "programmeImageUrl", "artworkLayout", "initials",
@@ -294,12 +294,12 @@ void LiveHomeModel::rebuildSections() {
   auto rail = [&](size_t i) {
     const LiveHomeRail& r = rails_.rails[i];
     rows.push_back({static_cast<int>(SectionKind::rail), QString::fromStdString(r.id), r.title,
-                    static_cast<int>(i), railHeight(static_cast<int>(i))});
+                    static_cast<int>(i), railHeight(static_cast<int>(i)), r.pending});
   };
   for (size_t i = 0; i < rails_.rails.size(); ++i) {
     if (rails_.shortcuts && i == rails_.baseCount) {
       rows.push_back({static_cast<int>(SectionKind::shortcuts), QStringLiteral("shortcuts"),
-                      l10n.liveHomeTopics(), -1, tv_ ? 52.0 : 48.0});
+                      l10n.liveHomeTopics(), -1, tv_ ? 52.0 : 48.0, false});
     }
     rail(i);
   }
@@ -308,7 +308,7 @@ void LiveHomeModel::rebuildSections() {
     const int lines = (count + sizes_.columns - 1) / sizes_.columns;
     const double height = lines * sizes_.tileHeight + std::max(0, lines - 1) * 10.0;
     rows.push_back({static_cast<int>(SectionKind::groups), QStringLiteral("groups"),
-                    l10n.liveHomeGroups(), -1, height});
+                    l10n.liveHomeGroups(), -1, height, false});
   }
   sections_->setRows(std::move(rows));
 }
@@ -365,7 +365,7 @@ LiveHomeRows* LiveHomeModel::railCards(int rail) const {
 
 double LiveHomeModel::railHeight(int rail) const {
   if (rail < 0 || rail >= railCount()) return 0;
-  return liveHomeRailHeight(sizes_, rails_.rails[static_cast<size_t>(rail)].entries, now());
+  return liveHomeRailHeight(sizes_, rails_.rails[static_cast<size_t>(rail)], now());
 }
 
 QString LiveHomeModel::railStorageKey(int rail) const {

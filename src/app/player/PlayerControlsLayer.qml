@@ -310,6 +310,7 @@ Item {
                 onActivated: layer.input.restartPressed()
             }
             PlayerControlButton {
+                objectName: "playerNextEpisodePill"
                 visible: layer.controls.showNextEpisodePill
                 input: layer.input
                 circular: false

@@ -6,8 +6,8 @@ import Ombrix.App
 import Ombrix.Settings
 
 // The data page ("/settings/data"): the downloads (only while downloads
-// are offered), the backup of the device's preferences and the reset of
-// the local catalogue.
+// are offered), the recordings, the backup of the device's preferences and
+// the reset of the local catalogue.
 Column {
     id: root
     property AppContent app
@@ -20,6 +20,10 @@ Column {
     DownloadsListTileModel {
         id: ownDownloads
         content: root.injectedDownloads === null ? root.app : null
+    }
+    RecordingsListTileModel {
+        id: recordings
+        content: root.app
     }
 
     SettingsSection {
@@ -42,9 +46,22 @@ Column {
     }
 
     SettingsSection {
-        objectName: "backupSection"
+        objectName: "recordingsSection"
         width: root.width
         compactTop: !root.downloads.shown
+        title: recordings.title
+        grouped: true
+        SettingsNavRow {
+            objectName: "recordingsRow"
+            title: recordings.title
+            trailing: SettingsChevron {}
+            onTapped: recordings.open()
+        }
+    }
+
+    SettingsSection {
+        objectName: "backupSection"
+        width: root.width
         title: AppLocalizations.backup
         grouped: true
         SettingsTarget {

@@ -48,6 +48,10 @@ struct LiveDiscoverySnapshot {
   std::vector<LiveDiscoveryEntry> tonight;
   std::vector<LiveDiscoveryEntry> recent;
   std::vector<std::pair<LiveDiscoveryTopic, std::vector<LiveDiscoveryEntry>>> groups;
+  // Nothing for tonight yet while a first guide is still being loaded (its
+  // programmes of the hour come first, the evening's after them): the page
+  // keeps tonight's place.
+  bool tonightPending = false;
 };
 
 // Everything the ranking reads. Guide maps are keyed by

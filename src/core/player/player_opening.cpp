@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/player/mpv_names.h"
+#include "core/player/native_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_config.h"
 #include "core/player/player_engine_events.h"
@@ -128,7 +129,13 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
   if (!current()) co_return;
   if (options.allowOpen && !options.allowOpen()) co_return;
   std::shared_ptr<UnifiedPlayer> player = s->player();
-  {
+  if (NativePlayerLauncher::isLocalFile(request.url)) {
+    // A file of this device (a download, a recording): the engine's network
+    // open refuses it.
+    auto opening =
+        player->openLocalFile(std::move(request.url), options.start, !options.keepPaused);
+    co_await std::move(opening);
+  } else {
     auto opening = player->open(std::move(request.url), std::move(request.headers), options.start,
                                 !options.keepPaused);
     co_await std::move(opening);

@@ -160,6 +160,7 @@ std::string LocalRecorder::safeFileName(std::string_view title) {
 }
 
 std::filesystem::path LocalRecorder::recordingsDirectory() const {
+  if (!options_.videoDirectory.empty()) return options_.videoDirectory;
   return options_.dataDirectory / "recordings";
 }
 

@@ -21,9 +21,11 @@ namespace ombrix {
 class SecureStorage;
 
 struct LocalRecorderOptions {
-  // The application's data folder: the jobs file "recordings.json" and the
-  // videos under "recordings/".
+  // The folder of the jobs file "recordings.json" (and of the videos when
+  // `videoDirectory` is empty, under "recordings/").
   std::filesystem::path dataDirectory;
+  // Where the videos are written (the user's videos or data folder).
+  std::filesystem::path videoDirectory;
   Clock* clock = nullptr;  // Clock::system() when null
   QString ffmpeg;          // the program's path
   Millis restartDelay{5000};

@@ -17,7 +17,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcDirs, "ombrix.platform.directories")
 
 constexpr const char* kAppFolder = "ombrix";
-constexpr const char* kDownloadsFolder = "Ombrix";
+// The application's folder inside the user's own folders (downloads, videos).
+constexpr const char* kUserFolder = "Ombrix";
 
 std::optional<fs::path> absoluteFrom(const std::optional<std::string>& value) {
   if (!value || value->empty()) return std::nullopt;
@@ -26,13 +27,17 @@ std::optional<fs::path> absoluteFrom(const std::optional<std::string>& value) {
   return p;
 }
 
-// Reads XDG_DOWNLOAD_DIR from a user-dirs.dirs file: lines of the form
-// XDG_DOWNLOAD_DIR="$HOME/Downloads" (only "$HOME/" or an absolute path are allowed).
-std::optional<fs::path> downloadDirFromUserDirs(const fs::path& file, const fs::path& home) {
+constexpr const char* kRecordingsFolder = "recordings";
+
+// Reads one folder (`name`: "XDG_DOWNLOAD_DIR", "XDG_VIDEOS_DIR") from a
+// user-dirs.dirs file: lines of the form XDG_DOWNLOAD_DIR="$HOME/Downloads"
+// (only "$HOME/" or an absolute path are allowed).
+std::optional<fs::path> userDirFromUserDirs(const fs::path& file, const std::string& name,
+                                            const fs::path& home) {
   std::ifstream in(file);
   if (!in) return std::nullopt;
   std::string line;
-  const std::string key = "XDG_DOWNLOAD_DIR=";
+  const std::string key = name + "=";
   while (std::getline(in, line)) {
     if (line.rfind(key, 0) != 0) continue;
     std::string value = line.substr(key.size());
@@ -44,7 +49,7 @@ std::optional<fs::path> downloadDirFromUserDirs(const fs::path& file, const fs::
       unescaped += value[i];
     }
     if (unescaped.rfind("$HOME/", 0) == 0) return home / unescaped.substr(6);
-    if (unescaped == "$HOME") return home;  // download dir disabled: the home folder
+    if (unescaped == "$HOME") return home;  // the folder disabled: the home folder
     if (!unescaped.empty() && unescaped.front() == '/') return fs::path(unescaped);
     return std::nullopt;
   }
@@ -79,8 +84,14 @@ XdgBaseDirectories XdgBaseDirectories::fromEnvironment(
   d.configHome = absoluteFrom(lookup("XDG_CONFIG_HOME")).value_or(home / ".config");
   d.cacheHome = absoluteFrom(lookup("XDG_CACHE_HOME")).value_or(home / ".cache");
   auto download = absoluteFrom(lookup("XDG_DOWNLOAD_DIR"));
-  if (!download) download = downloadDirFromUserDirs(d.configHome / "user-dirs.dirs", home);
+  const fs::path userDirs = d.configHome / "user-dirs.dirs";
+  if (!download) download = userDirFromUserDirs(userDirs, "XDG_DOWNLOAD_DIR", home);
   d.downloadDir = download.value_or(home / "Downloads");
+  auto videos = absoluteFrom(lookup("XDG_VIDEOS_DIR"));
+  if (!videos) videos = userDirFromUserDirs(userDirs, "XDG_VIDEOS_DIR", home);
+  // (Compared with a trailing separator on both: "$HOME/" is the home folder too.)
+  if (videos && videos->lexically_normal() / "" != home.lexically_normal() / "")
+    d.videosDir = videos;
   d.systemTemp = absoluteFrom(lookup("TMPDIR")).value_or(fs::path("/tmp"));
   return d;
 }
@@ -94,8 +105,8 @@ XdgBaseDirectories XdgBaseDirectories::fromProcessEnvironment() {
 }
 
 XdgBaseDirectories XdgBaseDirectories::underRoot(const fs::path& root) {
-  return XdgBaseDirectories{root / "data", root / "config", root / "cache", root / "downloads",
-                            root / "tmp"};
+  return XdgBaseDirectories{root / "data",      root / "config", root / "cache",
+                            root / "downloads", root / "tmp",    root / "videos"};
 }
 
 AppDirectories::AppDirectories(XdgBaseDirectories base) : base_(std::move(base)) {}
@@ -109,6 +120,7 @@ fs::path AppDirectories::documentsDirectory() { return ensure(Kind::documents); 
 fs::path AppDirectories::supportDirectory() { return ensure(Kind::support); }
 fs::path AppDirectories::cacheDirectory() { return ensure(Kind::cache); }
 fs::path AppDirectories::downloadsDirectory() { return ensure(Kind::downloads); }
+fs::path AppDirectories::recordingsDirectory() { return ensure(Kind::recordings); }
 fs::path AppDirectories::temporaryDirectory() { return ensure(Kind::temporary); }
 
 fs::path AppDirectories::ensure(Kind kind) {
@@ -139,7 +151,19 @@ fs::path AppDirectories::resolve(Kind kind) {
     }
     case Kind::downloads: {
       // Visible to the user like any download: the umask decides its mode.
-      auto dir = base_.downloadDir / kDownloadsFolder;
+      auto dir = base_.downloadDir / kUserFolder;
+      fs::create_directories(dir);
+      return dir;
+    }
+    case Kind::recordings: {
+      // In the videos folder, visible like the user's other videos; else
+      // with the application's data.
+      if (base_.videosDir) {
+        auto dir = *base_.videosDir / kUserFolder;
+        fs::create_directories(dir);
+        return dir;
+      }
+      auto dir = resolve(Kind::documents) / kRecordingsFolder;
       fs::create_directories(dir);
       return dir;
     }

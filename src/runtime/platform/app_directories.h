@@ -16,6 +16,9 @@ struct XdgBaseDirectories {
   std::filesystem::path cacheHome;    // $XDG_CACHE_HOME, else ~/.cache
   std::filesystem::path downloadDir;  // XDG_DOWNLOAD_DIR (user-dirs.dirs), else ~/Downloads
   std::filesystem::path systemTemp;   // $TMPDIR, else /tmp
+  // XDG_VIDEOS_DIR (user-dirs.dirs); none when it is not set or is the home
+  // folder itself (the user keeps no videos folder).
+  std::optional<std::filesystem::path> videosDir;
 
   // Resolves the folders from `lookup` (an environment reader; relative
   // values are ignored as the convention requires) and, for the download
@@ -34,6 +37,8 @@ struct XdgBaseDirectories {
 //   support    $XDG_CONFIG_HOME/ombrix      (preferences and other settings files)
 //   cache      $XDG_CACHE_HOME/ombrix       (HTTP and image caches; may be deleted at any time)
 //   downloads  <XDG download dir>/Ombrix    (files the user asked to download)
+//   recordings <XDG videos dir>/Ombrix      (recorded programmes; without a videos
+//              folder <documents>/recordings)
 //   temporary  <system temp>/ombrix-<uid>   (scratch files; per user, mode 0700)
 //
 // Each folder is created on first use (parents included); the private ones
@@ -51,6 +56,7 @@ class AppDirectories {
   std::filesystem::path supportDirectory();
   std::filesystem::path cacheDirectory();
   std::filesystem::path downloadsDirectory();
+  std::filesystem::path recordingsDirectory();
   std::filesystem::path temporaryDirectory();
 
   const XdgBaseDirectories& base() const { return base_; }
@@ -59,7 +65,7 @@ class AppDirectories {
   static AppDirectories& system();
 
  private:
-  enum class Kind { documents, support, cache, downloads, temporary, count };
+  enum class Kind { documents, support, cache, downloads, recordings, temporary, count };
   std::filesystem::path ensure(Kind kind);
   std::filesystem::path resolve(Kind kind);
 

@@ -25,20 +25,7 @@ class TitlePageWalk : public test::AppWalk {
  protected:
   // The first film of the synced panel, once the first import wrote it.
   std::optional<LocalChannel> firstFilm() {
-    std::optional<LocalChannel> film;
-    (void)processEventsUntil(
-        [&] {
-          auto db = content()->container().read(appDatabaseProvider);
-          for (LocalChannel& row : await(db->localChannels().select())) {
-            if (row.type == "movie") {
-              film = std::move(row);
-              return true;
-            }
-          }
-          return false;
-        },
-        30s);
-    return film;
+    return firstLocal([](const LocalChannel& row) { return row.type == "movie"; });
   }
   void recordProgress(const std::string& channelId, int64_t seconds, int64_t duration) {
     const auto profiles = backend->db().query("SELECT id FROM profiles", {});

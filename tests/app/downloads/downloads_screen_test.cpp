@@ -80,6 +80,14 @@ class DownloadsViews : public ::testing::Test {
     screen->start();
     return *screen;
   }
+  // The screen's QML over the opened model, settled.
+  void showScreen() {
+    scene = std::make_unique<test::QuickScene>(
+        engine, QUrl(QStringLiteral("qrc:/qt/qml/Ombrix/Downloads/DownloadsScreen.qml")), 1280, 800,
+        QVariantMap{{"model", QVariant::fromValue(screen.get())}});
+    ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+    scene->settle();
+  }
   DownloadBannerModel& openBanner() {
     banner = std::make_unique<DownloadBannerModel>(container.get(), [this] { ++opened; });
     banner->start();
@@ -172,6 +180,23 @@ TEST_F(DownloadsViews, TheBannerShowsTheFirstActiveDownload) {
   EXPECT_FALSE(b.shown());
 }
 
+// A completed row plays from a click on it, a click on its play mark, and
+// Enter: the row holds the page's focus when it opens.
+TEST_F(DownloadsViews, ACompletedRowPlaysByClickOnItsMarkOrByEnter) {
+  make({listed("c", DownloadStatus::completed, 4, 4)});
+  openScreen();
+  ASSERT_NO_FATAL_FAILURE(showScreen());
+  ASSERT_TRUE(scene->find("downloadPlayMark"));
+  scene->click(scene->find("downloadPlayMark"));
+  ASSERT_EQ(played.size(), 1U) << "a click on the play mark";
+  scene->click(scene->find("download-c"));
+  ASSERT_EQ(played.size(), 2U) << "a click on the row";
+  EXPECT_EQ(scene->focusedName(), "download-c");
+  scene->tap(Qt::Key_Return);
+  ASSERT_EQ(played.size(), 3U) << "Enter on the row";
+  EXPECT_EQ(played.back().streamUrl(), "/nowhere/c.mp4");
+}
+
 TEST_F(DownloadsViews, TheScreenWalksByKeysRetriesAndDeletesWithConfirmation) {
   server.on("GET", "/hang.mp4", test::Reply::hanging());
   test::TempDir dir;
@@ -185,11 +210,7 @@ TEST_F(DownloadsViews, TheScreenWalksByKeysRetriesAndDeletesWithConfirmation) {
   done.localPath = file.string();
   make({failed, done});
   openScreen();
-  scene = std::make_unique<test::QuickScene>(
-      engine, QUrl(QStringLiteral("qrc:/qt/qml/Ombrix/Downloads/DownloadsScreen.qml")), 1280, 800,
-      QVariantMap{{"model", QVariant::fromValue(screen.get())}});
-  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
-  scene->settle();
+  ASSERT_NO_FATAL_FAILURE(showScreen());
   EXPECT_TRUE(scene->find("downloadsClearAll")->isVisible());
 
   const auto tabTo = [&](const QString& name) {

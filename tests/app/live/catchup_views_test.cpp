@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 
+#include "app/kit/catchup_programs_sheet.h"
 #include "app/live/catchup_channels_model.h"
 #include "app/live/catchup_programs_sheet_model.h"
 #include "app/live/programme_details_model.h"
+#include "base/async/async.h"
+#include "base/async/shared_completion.h"
 #include "core/preferences/token_storage.h"
 #include "providers/catchup_cells.h"
 #include "providers/hidden_category_cells.h"
@@ -349,6 +352,42 @@ TEST_F(CatchupViews, SheetShowsOneDayAndPlaysWithTheNextProgramme) {
   again->openProgram(1);
   EXPECT_TRUE(processEventsUntil([&] { return !played.empty(); }));
   EXPECT_EQ(played.front(), std::make_pair(std::string("morning"), std::string("late")));
+}
+
+// One programme sheet at a time, and none over the playback it started: a
+// second request while a sheet shows (the second click of a double click
+// on a channel row) opens nothing, nor does one while the programme played
+// from a sheet starts or plays; once it has ended, a sheet opens again.
+TEST_F(CatchupViews, OneSheetAtATimeAndNoneOverThePlaybackItStarted) {
+  programs = {catchupAt("late", now.subtract(hours(2)), minutes(30))};
+  std::shared_ptr<SharedCompletion> playing = std::make_shared<SharedCompletion>();
+  CatchupProgramsSheetHost sheets(CatchupProgramsSheetServices{
+      .container = container.get(),
+      .play = [&, playing](QObject*, const CatchupProgram& program,
+                           const std::optional<CatchupProgram>&) -> QCoro::Task<void> {
+        played.emplace_back(program.title, "");
+        auto waiting = playing->wait();
+        co_await std::move(waiting);
+      }});
+  std::vector<CatchupProgramsSheetModel*> requested;
+  QObject::connect(&sheets, &CatchupProgramsSheetHost::sheetRequested,
+                   [&](CatchupProgramsSheetModel* model) { requested.push_back(model); });
+  detach(showCatchupProgramsSheet(liveChannel(1, 7), &host), "test");
+  detach(showCatchupProgramsSheet(liveChannel(1, 7), &host), "test");
+  ASSERT_EQ(requested.size(), 1u) << "a second sheet over the first";
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return requested[0]->status() == CatchupProgramsSheetModel::Status::ready; }));
+
+  requested[0]->openProgram(0);
+  ASSERT_TRUE(processEventsUntil([&] { return !played.empty(); }));
+  detach(showCatchupProgramsSheet(liveChannel(1, 7), &host), "test");
+  settle();
+  EXPECT_EQ(requested.size(), 1u) << "a sheet over the playback";
+
+  playing->complete();
+  settle();
+  detach(showCatchupProgramsSheet(liveChannel(1, 7), &host), "test");
+  EXPECT_EQ(requested.size(), 2u) << "after the playback ended";
 }
 
 TEST_F(CatchupViews, SheetStatesAndRetry) {

@@ -127,6 +127,36 @@ TEST_F(LiveHomeModelTest, ShortcutsStandAfterTheBaseRailsFromTwoTopicRailsOn) {
   }
 }
 
+// Tonight's programmes come after the hour's while a first guide loads: the
+// page keeps tonight's place (its heading and height) from the start, so
+// that "on now" and the rails below stay where they are when it fills.
+TEST_F(LiveHomeModelTest, TonightKeepsItsPlaceWhileItsProgrammesAreOnTheirWay) {
+  LiveHomeModel model(services());
+  model.setLayout(1280, 1, 1);
+  auto early = homeSnapshot("p1", true, true, 0);
+  early->tonight.clear();
+  early->tonightPending = true;
+  model.apply(loadedSources("p1", early));
+  ASSERT_EQ(sectionIds(model), (QStringList{"tonight", "now", "recent"}));
+  EXPECT_TRUE(model.sections()->value(0, "pending").toBool());
+  EXPECT_FALSE(model.sections()->value(1, "pending").toBool());
+  EXPECT_EQ(model.railCards(0)->count(), 0) << "no cards in the kept place";
+  const double kept = model.sections()->value(0, "contentHeight").toDouble();
+
+  model.apply(loadedSources("p1", homeSnapshot("p1", true, true, 0)));
+  ASSERT_EQ(sectionIds(model), (QStringList{"tonight", "now", "recent"}));
+  EXPECT_FALSE(model.sections()->value(0, "pending").toBool());
+  EXPECT_EQ(model.sections()->value(0, "contentHeight").toDouble(), kept);
+  EXPECT_EQ(model.railCards(0)->count(), 1);
+
+  // A guide that has nothing tonight: the place goes once nothing is on its
+  // way any more.
+  auto none = homeSnapshot("p1", true, true, 0);
+  none->tonight.clear();
+  model.apply(loadedSources("p1", none));
+  EXPECT_EQ(sectionIds(model), (QStringList{"now", "recent"}));
+}
+
 TEST_F(LiveHomeModelTest, TheSpinnerWaitsForTheShownProfilesSnapshot) {
   LiveHomeModel model(services());
   model.setCategories({CategoryWithChannels{.id = "c1", .name = "Sports HD", .channelCount = 4}});

@@ -12,8 +12,6 @@
 // the same scroll place.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "app/home/home_tab_model.h"
 #include "app/kit/live_channel_tiles_model.h"
 #include "app/live/live_tab_feed_model.h"
@@ -62,29 +60,6 @@ class NewUserWalk : public test::AppWalk {
     QQuickItem* tile = nullptr;
     QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0));
     return tile;
-  }
-  HomeTabModel* homeTab() {
-    QQuickItem* view = visible("homeTab");
-    return view ? view->property("model").value<HomeTabModel*>() : nullptr;
-  }
-  // The section of the home feed shows its row of cards.
-  bool homeRowShows(const std::string& section) {
-    HomeTabModel* tab = homeTab();
-    HomeSectionModel* model = tab ? tab->sectionModel(section) : nullptr;
-    return model && model->view() == HomeSectionModel::View::row && model->row() &&
-           model->row()->cards()->count() > 0;
-  }
-  // What the feed shows, for a failure's message.
-  std::string homeState() {
-    HomeTabModel* tab = homeTab();
-    if (!tab) return "no home tab";
-    std::string out = "state " + std::to_string(static_cast<int>(tab->state())) + ", hero " +
-                      std::to_string(static_cast<int>(tab->hero()->view())) + ":";
-    for (const HomeFeedEntry& e : tab->plan().entries) {
-      HomeSectionModel* m = tab->sectionModel(e.key);
-      out += " " + e.key + (m ? "=" + std::to_string(static_cast<int>(m->view())) : "");
-    }
-    return out;
   }
   std::optional<std::string> liveSelection() {
     return content()->container().read(liveBrowseProvider).selectedCategoryId;
@@ -185,28 +160,9 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
       30s))
       << homeState();
   // (The row's view comes a frame or two after its model.) It lies below
-  // the hero and the popular rows: the feed is scrolled to its first card,
-  // found again before each click (the feed makes and places its rows as
-  // it scrolls).
-  const auto recentCardInView = [&]() -> QQuickItem* {
-    QQuickItem* feed = visible("homeFeed");
-    if (!feed) return nullptr;
-    QQuickItem* recent = visible("homeSection-recentMovies");
-    QQuickItem* card = recent ? visibleUnder(recent, "contentCard-0") : nullptr;
-    // Without the row (not made yet, beyond the feed's cache), half a page
-    // down; else the card's middle to the window's.
-    qreal by = feed->height() / 2;
-    if (card) {
-      const qreal top = card->mapToScene(QPointF(0, 0)).y();
-      if (top >= 0 && top + card->height() <= window->height()) return card;
-      by = top + card->height() / 2 - window->height() / 2.0;
-    }
-    const qreal origin = feed->property("originY").toReal();
-    const qreal end = origin + feed->property("contentHeight").toReal() - feed->height();
-    const qreal y = feed->property("contentY").toReal() + by;
-    feed->setProperty("contentY", std::clamp(y, origin, std::max(origin, end)));
-    frame();
-    return nullptr;
+  // the hero and the popular rows: the feed is scrolled to its first card.
+  const auto recentCardInView = [&] {
+    return homeCardInView(QStringLiteral("recentMovies"), QStringLiteral("contentCard-0"));
   };
   ASSERT_TRUE(processEventsUntil([&] { return recentCardInView() != nullptr; }, 20s));
   // (Clicked again while the first import's cover still takes the click.)

@@ -1,11 +1,14 @@
-// A recording in the real application with the local recorder, over the
-// stand-in backend and a stand-in panel whose live channels play: the
-// default margins set to zero in the recording settings, an upcoming
-// programme of a synced live channel recorded from its programme view, the
-// running capture and then the finished video on the recordings screen, and
-// the player opened on the file.
+// A recording in the real application with the local recorder as the run
+// command starts it (`--local-recorder`, over the application's folders),
+// over the stand-in backend and a stand-in panel whose live channels play:
+// the recordings screen reached from the data settings' row, the default
+// margins set to zero in its settings, an upcoming programme of a synced
+// live channel recorded from its programme view, the running capture and
+// then the finished video on the recordings screen, written to the user's
+// videos folder, and the player drawing the file's frames.
 #include <gtest/gtest.h>
 
+#include "app/application_start.h"
 #include "app/kit/content_quick_actions_model.h"
 #include "base/async/async.h"
 #include "core/player/playback_request.h"
@@ -15,8 +18,10 @@
 #include "data/local/repositories/local_epg_repository.h"
 #include "providers/local_database_cells.h"
 #include "providers/recording_cells.h"
+#include "runtime/platform/app_directories.h"
 #include "runtime/router/router.h"
 #include "support/app_walk.h"
+#include "support/xvfb_handover.h"
 
 namespace ombrix {
 namespace {
@@ -31,34 +36,26 @@ class RecordingWalk : public test::AppWalk {
 
   void SetUp() override {
     AppWalk::SetUp();
-    const QString ffmpeg = LocalRecorder::findFfmpeg();
-    if (ffmpeg.isEmpty()) GTEST_SKIP() << "no ffmpeg";
-    // As `ombrix --local-recorder` starts it.
-    local = std::make_shared<LocalRecorder>(
-        LocalRecorderOptions{.dataDirectory = dir.path() / "support", .ffmpeg = ffmpeg});
-    TokenStorage::configure({prefs, secure, std::make_shared<RecordingBridge>(local)});
+    if (LocalRecorder::findFfmpeg().isEmpty()) GTEST_SKIP() << "no ffmpeg";
+    // As `ombrix --local-recorder` starts it, over folders of its own.
+    requestLocalRecorder(true);
+    bridge = desktopRecorder(folders, secure);
+    requestLocalRecorder(false);
+    local = std::dynamic_pointer_cast<LocalRecorder>(bridge->recorder());
+    ASSERT_TRUE(local);
+    TokenStorage::configure({prefs, secure, bridge});
   }
   void TearDown() override {
     AppWalk::TearDown();
     local.reset();
+    bridge.reset();
   }
 
   // The first live channel of the synced panel.
   std::optional<LocalChannel> firstLiveChannel() {
-    std::optional<LocalChannel> live;
-    (void)processEventsUntil(
-        [&] {
-          auto db = content()->container().read(appDatabaseProvider);
-          for (LocalChannel& row : await(db->localChannels().select())) {
-            if (row.type == "live" && row.tvgId && !row.tvgId->empty()) {
-              live = std::move(row);
-              return true;
-            }
-          }
-          return false;
-        },
-        30s);
-    return live;
+    return firstLocal([](const LocalChannel& row) {
+      return row.type == "live" && row.tvgId && !row.tvgId->empty();
+    });
   }
   // A visible item whose text is `text`.
   QQuickItem* visibleText(const QString& text) const {
@@ -92,10 +89,16 @@ class RecordingWalk : public test::AppWalk {
     return false;
   }
 
+  AppDirectories folders{XdgBaseDirectories::underRoot(dir.path() / "xdg")};
+  std::shared_ptr<RecordingBridge> bridge;
   std::shared_ptr<LocalRecorder> local;
 };
 
 TEST_F(RecordingWalk, ScheduleWithZeroMarginsRecordThenPlayTheFile) {
+  // The player draws (and so decodes) only with a display that has OpenGL.
+  if (test::handOverToXvfb("RecordingWalk.ScheduleWithZeroMarginsRecordThenPlayTheFile",
+                           "1280x800x24"))
+    return;
   launch();
   signUpAndOnboard("recorder@example.com", panel);
   if (HasFatalFailure()) return;
@@ -103,10 +106,22 @@ TEST_F(RecordingWalk, ScheduleWithZeroMarginsRecordThenPlayTheFile) {
   const std::optional<LocalChannel> row = firstLiveChannel();
   ASSERT_TRUE(row) << "the panel's live channels were imported";
 
+  // The recordings screen from the settings: the data category by the
+  // keyboard, its recordings row clicked.
+  content()->router()->push(QStringLiteral("/settings"));
+  ASSERT_TRUE(at("/settings"));
+  ASSERT_TRUE(focusOn("settingsSearchRow"));
+  for (int i = 0; i < 12 && focusedName() != "settingsCategory-storage"; ++i) tap(Qt::Key_Down);
+  ASSERT_TRUE(focusOn("settingsCategory-storage"));
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/settings/data"));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("recordingsRow") != nullptr; }));
+  EXPECT_EQ(visible("recordingsRow")->property("title").toString(), "Recordings");
+  click(visible("recordingsRow"));
+  ASSERT_TRUE(at("/settings/recordings"));
+
   // The recording settings, opened with the mouse: both default margins to
   // zero, by keyboard.
-  content()->router()->push(QStringLiteral("/settings/recordings"));
-  ASSERT_TRUE(at("/settings/recordings"));
   // Once the page's push has ended and its first refresh is in.
   ASSERT_TRUE(processEventsUntil([&] {
     QQuickItem* button = visible("recordingsSettings");
@@ -195,13 +210,18 @@ TEST_F(RecordingWalk, ScheduleWithZeroMarginsRecordThenPlayTheFile) {
   ASSERT_TRUE(onCard(job.id(), "recordingPlay"));
   const std::string path = RecordingJob(*local->store().job(job.id())).path();
   EXPECT_TRUE(std::filesystem::exists(path));
+  // With the user's videos, not the settings.
+  EXPECT_EQ(std::filesystem::path(path).parent_path(), dir.path() / "xdg/videos/Ombrix");
+  EXPECT_TRUE(std::filesystem::exists(folders.supportDirectory() / "recordings.json"));
 
-  // Play, clicked, opens the player on the file.
+  // Play, clicked, opens the player on the file, which draws its frames.
   click(onCard(job.id(), "recordingPlay"));
   ASSERT_TRUE(at("/player"));
   const auto request = PlaybackRequest::fromExtra(content()->appRouter().router().state().extra);
   ASSERT_TRUE(request);
   EXPECT_EQ(request->streamUrl(), path);
+  EXPECT_TRUE(framesDrawnOf(path));
+  closePlayer();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The phone app bar over the Home hero follows the real featured cell, fed
 // by the popular titles the stand-in backend answers: with featured titles
 // it takes the hero's form until the feed passes the hero, without them
-// never.
+// never. The hero keeps its place (its loading frame) while the local
+// titles that stand in for the popular list give way to the backend's.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "app/home/home_hero_model.h"
 #include "app/shell/main_shell_model.h"
 #include "backend/routes.h"
 #include "providers/first_setup_cells.h"
@@ -53,9 +55,8 @@ class ShellHeroFeed : public test::BackendTest {
     films.push_back({tmdbId, title});
   }
 
-  // The shell on a phone-sized window over the real featured cell, once
-  // the popular lists were asked and (`withTitles`) the hero has titles.
-  void open(bool withTitles) {
+  // The cells over the stand-in backend and the local catalogue of `films`.
+  void makeContainer() {
     std::vector<state::ProviderOverride> o{
         standinClientOverride(),
         test::appDatabaseIn(dir.path()),
@@ -83,6 +84,12 @@ class ShellHeroFeed : public test::BackendTest {
       }
       return 0;
     }));
+  }
+
+  // The shell on a phone-sized window over the real featured cell, once
+  // the popular lists were asked and (`withTitles`) the hero has titles.
+  void open(bool withTitles) {
+    makeContainer();
     listening = container->listen(
         homeFeaturedChannelsProvider("en"), [](const std::vector<ChannelRef>&) {}, false);
     ASSERT_TRUE(test::processEventsUntil([&] {
@@ -138,6 +145,30 @@ TEST_F(ShellHeroFeed, WithoutFeaturedTitlesItNeverDoes) {
   EXPECT_TRUE(container->read(homeFeaturedChannelsProvider("en")).empty());
   model->feedScrolled(0, 0, true);
   EXPECT_FALSE(model->overHero());
+}
+
+TEST_F(ShellHeroFeed, TheHeroKeepsItsPlaceWhileStandInsGiveWayToTheBackendsTitles) {
+  popularFilm(101, "Alpha");
+  popularFilm(102, "Bravo");
+  // The backend's popular lists come late; the local films (which have no
+  // artwork) stand in at once.
+  backend->script("GET", "/profiles/" + profile.id + "/popular_v3*",
+                  standin::Fault{.delay = std::chrono::milliseconds(1500)});
+  makeContainer();
+  HomeHeroModel::Services services;
+  services.container = container.get();
+  HomeHeroModel hero(services, HeroSliderController::Options{});
+  std::vector<HomeHeroModel::View> views{hero.view()};
+  QObject::connect(&hero, &HomeHeroModel::viewChanged, [&] {
+    if (views.back() != hero.view()) views.push_back(hero.view());
+  });
+  ASSERT_TRUE(test::processEventsUntil([&] { return hero.view() == HomeHeroModel::View::slider; },
+                                       std::chrono::seconds(20)));
+  EXPECT_EQ(hero.count(), 2);
+  // Its loading frame until the slider: never nothing (which would let the
+  // rows below take its place and move when it comes).
+  for (size_t i = 0; i + 1 < views.size(); ++i)
+    EXPECT_EQ(views[i], HomeHeroModel::View::loading) << "view " << i << " of " << views.size();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the player screen needs of the libmpv wrapper, on a real engine:
 // probing values in the engine's units, the failing open's messages on the
-// error stream, the subtitle text for the view's own layer, diagnostics.
+// error stream, the subtitle text for the view's own layer, diagnostics, and
+// files of the device (downloads, recordings) played as well as addresses.
 #include <gtest/gtest.h>
 
 #include "core/player/buffer_plan.h"
@@ -136,6 +137,34 @@ TEST(MpvPlayerForTheScreen, AFilmPlaysSendingTheDefaultOrItsOwnUserAgent) {
     ASSERT_TRUE(processEventsUntil([&] { return state->hasStartedPlayback(); }, 20s));
     ASSERT_GE(server.requestCount(), 1u);
     for (const auto& r : server.requests()) EXPECT_EQ(r.header("User-Agent"), c.agent);
+    await(presentation.close());
+  }
+}
+
+// A download or a recording plays from its file, given as a path or as a
+// file address, as the downloads and recordings screens ask for it.
+TEST(MpvPlayerForTheScreen, AFileOnTheDevicePlays) {
+  const std::string path = TestMedia::instance().transportStream().string();
+  for (const std::string& stream : {path, "file://" + path}) {
+    SCOPED_TRACE(stream);
+    PersistentPlayerPresentation presentation;
+    PlayerScreenServices services;
+    services.presentation = &presentation;
+    services.createPlayer = [] { return std::shared_ptr<UnifiedPlayer>(engine()); };
+    const PlayerScreen film = PlayerScreen::fromRequest(
+        PlaybackRequest(RouteExtraMap{{"streamUrl", stream},
+                                      {"title", std::string("Walk Recording")},
+                                      {"channelId", std::string("recording:job-1")},
+                                      {"playbackContentType", std::string("movie")}}));
+    await(presentation.open([&]() -> std::unique_ptr<QObject> {
+      auto state = std::make_unique<PlayerScreenState>(film, services);
+      state->start();
+      return state;
+    }));
+    auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(processEventsUntil([&] { return state->hasStartedPlayback(); }, 20s))
+        << "terminal error " << state->terminalErrorShown();
     await(presentation.close());
   }
 }

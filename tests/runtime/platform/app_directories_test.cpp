@@ -32,6 +32,7 @@ TEST(AppDirectories, FoldersMapToXdgLocationsAndAreCreatedPrivate) {
   EXPECT_EQ(dirs.supportDirectory(), root / "config/ombrix");
   EXPECT_EQ(dirs.cacheDirectory(), root / "cache/ombrix");
   EXPECT_EQ(dirs.downloadsDirectory(), root / "downloads/Ombrix");
+  EXPECT_EQ(dirs.recordingsDirectory(), root / "videos/Ombrix");
   EXPECT_EQ(dirs.temporaryDirectory(), root / ("tmp/ombrix-" + std::to_string(::geteuid())));
 
   for (const auto& p : {dirs.documentsDirectory(), dirs.supportDirectory(), dirs.cacheDirectory(),
@@ -40,6 +41,19 @@ TEST(AppDirectories, FoldersMapToXdgLocationsAndAreCreatedPrivate) {
     EXPECT_EQ(permsOf(p), fs::perms::owner_all) << p;
   }
   EXPECT_TRUE(fs::is_directory(dirs.downloadsDirectory()));
+  EXPECT_TRUE(fs::is_directory(dirs.recordingsDirectory()));
+}
+
+// Recorded videos go where the user keeps videos, else with the data: never
+// with the settings.
+TEST(AppDirectories, RecordingsGoToTheVideosFolderElseTheDataFolder) {
+  test::TempDir root;
+  XdgBaseDirectories base = XdgBaseDirectories::underRoot(root.path());
+  base.videosDir = std::nullopt;
+  AppDirectories dirs(base);
+  EXPECT_EQ(dirs.recordingsDirectory(), root / "data/ombrix/recordings");
+  EXPECT_TRUE(fs::is_directory(dirs.recordingsDirectory()));
+  EXPECT_EQ(permsOf(root / "data/ombrix"), fs::perms::owner_all);
 }
 
 TEST(AppDirectories, FolderRemovedWhileRunningIsMadeAgain) {
@@ -75,13 +89,16 @@ TEST(XdgBaseDirectories, ResolvesEnvironmentWithHomeFallbacks) {
   EXPECT_EQ(defaults.cacheHome, "/home/ann/.cache");
   EXPECT_EQ(defaults.downloadDir, "/home/ann/Downloads");
   EXPECT_EQ(defaults.systemTemp, "/tmp");
+  EXPECT_EQ(defaults.videosDir, std::nullopt);
 
   const auto set =
       XdgBaseDirectories::fromEnvironment(envFrom({{"HOME", "/home/ann"},
                                                    {"XDG_DATA_HOME", "/d"},
                                                    {"XDG_CONFIG_HOME", "/c"},
                                                    {"XDG_CACHE_HOME", "relative/ignored"},
-                                                   {"TMPDIR", "/var/tmp"}}));
+                                                   {"TMPDIR", "/var/tmp"},
+                                                   {"XDG_VIDEOS_DIR", "/media/films"}}));
+  EXPECT_EQ(set.videosDir, fs::path("/media/films"));
   EXPECT_EQ(set.dataHome, "/d");
   EXPECT_EQ(set.configHome, "/c");
   EXPECT_EQ(set.cacheHome, "/home/ann/.cache");
@@ -95,10 +112,21 @@ TEST(XdgBaseDirectories, DownloadFolderComesFromUserDirs) {
     std::ofstream out(home / ".config/user-dirs.dirs");
     out << "# written by xdg-user-dirs-update\n"
         << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-        << "XDG_DOWNLOAD_DIR=\"$HOME/T\\\"el\\\"echargements\"\n";
+        << "XDG_DOWNLOAD_DIR=\"$HOME/T\\\"el\\\"echargements\"\n"
+        << "XDG_VIDEOS_DIR=\"$HOME/Vid\u00e9os\"\n";
   }
   const auto dirs = XdgBaseDirectories::fromEnvironment(envFrom({{"HOME", home.path().string()}}));
   EXPECT_EQ(dirs.downloadDir, home / "T\"el\"echargements");
+  EXPECT_EQ(dirs.videosDir, home / "Vid\u00e9os");
+
+  // A videos folder set to the home folder itself is none.
+  {
+    std::ofstream out(home / ".config/user-dirs.dirs");
+    out << "XDG_VIDEOS_DIR=\"$HOME/\"\n";
+  }
+  EXPECT_EQ(
+      XdgBaseDirectories::fromEnvironment(envFrom({{"HOME", home.path().string()}})).videosDir,
+      std::nullopt);
 }
 
 }  // namespace
