@@ -4,15 +4,27 @@ option(OMBRIX_PRECOMPILED_HEADERS "Precompile the Qt, QCoro, json and GoogleTest
 option(OMBRIX_UNITY_BUILD "Compile the sources of a target in unity batches" ON)
 option(OMBRIX_TEST_DEBUG_INFO "Build the tests and benchmarks with debug information" OFF)
 set(OMBRIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
-# The test command's build (scripts/test, its own folder) needs no debug
-# information anywhere: the test programs leave the library's out of their
-# links. The run command's build keeps it.
-option(OMBRIX_DEBUG_INFO "Build the library, the application and the tools with debug information" ON)
+# Debug information in the library, the application and the tools: off by
+# default (it is most of their compile time and of their size on disk), on
+# for a debugging session (`scripts/build -DOMBRIX_DEBUG_INFO=ON`).
+option(OMBRIX_DEBUG_INFO "Build the library, the application and the tools with debug information" OFF)
 if(NOT OMBRIX_DEBUG_INFO)
   add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-g0>)
 endif()
 
 set(OMBRIX_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+
+# Links: every program links the whole static layer stack (the application,
+# each test area, each benchmark); lld links them in a fraction of GNU ld's
+# time. OFF, or without lld installed, links with the compiler's default.
+option(OMBRIX_LLD "Link with lld" ON)
+if(OMBRIX_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" OMBRIX_HAS_LLD)
+  if(OMBRIX_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 
 # Unity batches for one target. Sources listed in SKIP are compiled alone
 # (they define a file-local name another source of the target defines too).
@@ -143,6 +155,31 @@ function(ombrix_test_pch target)
     target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE_FROM})
   else()
     target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${OMBRIX_PCH_DIR}/test_pch.h>")
+  endif()
+endfunction()
+
+# The benchmark header set: precompiled for `owner`, reused by every other
+# benchmark (they share a folder and so Qt's test module's definitions).
+function(ombrix_bench_pch target)
+  cmake_parse_arguments(ARG "" "REUSE_FROM" "" ${ARGN})
+  if(NOT OMBRIX_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(ARG_REUSE_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${OMBRIX_PCH_DIR}/bench_pch.h>")
+  endif()
+endfunction()
+
+# The test programs' own code (the test bodies, the fixtures and the
+# templates they instantiate) is compiled at -O1: it runs once per test, and
+# most of its compile time is -O2's optimisation. The code under test stays
+# in the layer libraries, optimised as the application is.
+option(OMBRIX_TEST_FAST_COMPILE "Compile the tests' own code at -O1" ON)
+function(ombrix_test_optimisation target)
+  if(OMBRIX_TEST_FAST_COMPILE)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O1>)
   endif()
 endfunction()
 
