@@ -102,9 +102,17 @@ struct Grid {
   }
 };
 
-Grid& grid() {
-  static Grid g;
+// The grid the benchmarks share, made on first use and ended in main while
+// the application still exists (its window and pixmaps need it to go).
+std::unique_ptr<Grid>& sharedGrid() {
+  static std::unique_ptr<Grid> g;
   return g;
+}
+
+Grid& grid() {
+  std::unique_ptr<Grid>& g = sharedGrid();
+  if (!g) g = std::make_unique<Grid>();
+  return *g;
 }
 
 void BM_ArrowKeyMove(benchmark::State& state) {
@@ -379,5 +387,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  sharedGrid().reset();
   return 0;
 }
