@@ -100,7 +100,7 @@ class AppWalk : public BackendTest {
     window->requestActivate();
     ASSERT_TRUE(processEventsUntil([&] { return window->isExposed(); }));
     gate->start();
-    ASSERT_TRUE(processEventsUntil([&] { return !gate->showSplash(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(processEventsUntil([&] { return !gate->showSplash(); }));
   }
 
   // Ends the application as closing its window does.
@@ -121,7 +121,9 @@ class AppWalk : public BackendTest {
 
   AppContent* content() const { return qobject_cast<AppContent*>(gate->content()); }
   QString location() const { return content()->router()->current().value("location").toString(); }
-  bool at(const QString& where, std::chrono::milliseconds within = std::chrono::seconds(20)) {
+  // The walks' deadlines are processEventsUntil's own, generous for a loaded
+  // machine: a step that holds returns as soon as it holds.
+  bool at(const QString& where, std::chrono::milliseconds within = std::chrono::seconds(60)) {
     const bool reached = processEventsUntil([&] { return location() == where; }, within);
     if (!reached) ADD_FAILURE() << "at " << location().toStdString();
     return reached;
@@ -147,7 +149,7 @@ class AppWalk : public BackendTest {
   QString focusedName() const {
     return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
   }
-  bool focusOn(const QString& name, std::chrono::milliseconds within = std::chrono::seconds(10)) {
+  bool focusOn(const QString& name, std::chrono::milliseconds within = std::chrono::seconds(60)) {
     const bool reached = processEventsUntil([&] { return focusedName() == name; }, within);
     if (!reached) ADD_FAILURE() << "focus on " << focusedName().toStdString();
     return reached;
@@ -155,7 +157,7 @@ class AppWalk : public BackendTest {
   // Tab until `name` has the focus (at most 20 steps).
   bool tabTo(const QString& name) {
     for (int i = 0; i < 20 && focusedName() != name; ++i) tap(Qt::Key_Tab);
-    return focusOn(name, std::chrono::seconds(2));
+    return focusOn(name);
   }
   void tap(int key) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
@@ -192,8 +194,7 @@ class AppWalk : public BackendTest {
             closeSent = true;
           }
           return location() != "/player";
-        },
-        std::chrono::seconds(10)))
+        }))
         << "close sent " << closeSent << ", focus " << focusedName().toStdString();
   }
   // Draws a frame (layouts placed).

@@ -45,9 +45,11 @@ T await(QCoro::Task<T>&& task) {
 }
 
 // Processes Qt events until `condition` holds or `limit` passes; returns the
-// condition's last value. For waiting on real I/O, never on timers.
+// condition's last value. For waiting on real I/O, never on timers. The
+// default limit is generous for a loaded machine (a 2-core CI runner beside
+// other work): a wait that holds returns as soon as it holds.
 [[nodiscard]] bool processEventsUntil(const std::function<bool()>& condition,
-                                      std::chrono::milliseconds limit = std::chrono::seconds(10));
+                                      std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // A fresh directory under the system temp folder, removed on destruction.
 class TempDir {

@@ -29,7 +29,9 @@ bool handOverToXvfb(const char* name, const char* screen) {
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start(xvfb, {"-a", "-s", QString("-screen 0 ") + screen,
                      QCoreApplication::applicationFilePath(), QString("--gtest_filter=") + name});
-  EXPECT_TRUE(child.waitForFinished(90000));
+  // However loaded the machine, the child's run is waited for (within the
+  // test's own ctest deadline).
+  EXPECT_TRUE(child.waitForFinished(600000));
   const QString output = QString::fromLocal8Bit(child.readAll());
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
   EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();

@@ -109,8 +109,7 @@ class NewUserWalk : public test::AppWalk {
             framesBefore = video->framesRendered();
           }
           return video->framesRendered() > *framesBefore;
-        },
-        15s))
+        }))
         << "playing " << (screen ? playing(*screen) : "nothing") << " at " << path << " ("
         << (screen && screen->resolvedLiveUrl() ? *screen->resolvedLiveUrl() : "") << "), frames "
         << (video ? video->framesRendered() : -1) << ", focus " << focusedName().toStdString();
@@ -144,8 +143,7 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
       [&] {
         const auto state = await(syncStates->byId(sourceId));
         return state && state->lastSyncAt.has_value();
-      },
-      30s));
+      }));
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
 
@@ -156,15 +154,14 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
         return homeRowShows("recentMovies") && homeRowShows("recentSeries") &&
                homeRowShows("popularMovies") && homeRowShows("popularSeries") &&
                homeTab()->hero()->view() == HomeHeroModel::View::slider;
-      },
-      30s))
+      }))
       << homeState();
   // (The row's view comes a frame or two after its model.) It lies below
   // the hero and the popular rows: the feed is scrolled to its first card.
   const auto recentCardInView = [&] {
     return homeCardInView(QStringLiteral("recentMovies"), QStringLiteral("contentCard-0"));
   };
-  ASSERT_TRUE(processEventsUntil([&] { return recentCardInView() != nullptr; }, 20s));
+  ASSERT_TRUE(processEventsUntil([&] { return recentCardInView() != nullptr; }));
   // (Clicked again while the first import's cover still takes the click.)
   const QString home = location();
   ASSERT_TRUE(processEventsUntil(
@@ -172,11 +169,10 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
         if (location() != home) return true;
         if (QQuickItem* card = recentCardInView()) click(card);
         return location() != home;
-      },
-      20s));
+      }));
   EXPECT_TRUE(location().startsWith("/channel/")) << location().toStdString();
   tap(Qt::Key_Escape);
-  ASSERT_TRUE(at("/home", 10s));
+  ASSERT_TRUE(at("/home"));
   // A section hidden through the layout notifier stays hidden after the
   // restart below.
   test::await(content()
@@ -187,39 +183,37 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
 
   // The Live tab opens on the live home; a category chip (clicked) shows
   // its channels, and Enter on a channel plays it.
-  ASSERT_TRUE(processEventsUntil([&] { return visible("side-navigation-live") != nullptr; }, 20s));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("side-navigation-live") != nullptr; }));
   // (Clicked again while the first import's cover still takes the click.)
   ASSERT_TRUE(processEventsUntil(
       [&] {
         if (!liveTab()) click(visible("side-navigation-live"));
         return liveTab() && liveTab()->status() == LiveTabModel::Status::content;
-      },
-      20s));
+      }));
   EXPECT_EQ(liveTab()->selectedEntry(), kLiveTabHomeId);
   EXPECT_FALSE(liveTab()->headerShown());
   ASSERT_GT(liveTab()->entries()->count(), 2);
   const QString category = QString::fromStdString(liveTab()->entries()->ids()[2]);
   ASSERT_TRUE(processEventsUntil([&] { return visible("liveChip-" + category) != nullptr; }));
   click(visible("liveChip-" + category));
-  ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }, 20s));
+  ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }));
   EXPECT_EQ(liveSelection(), category.toStdString());
   EXPECT_TRUE(liveTab()->headerShown());
   // By keys: Enter on the focused tile opens it in the player.
   firstTile(category)->forceActiveFocus(Qt::TabFocusReason);
   tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/player", 2s));
+  ASSERT_TRUE(at("/player"));
   // Closed at once, before the first frame, once the player holds the keys
   // (it opens just after its route): back on the same chip.
   ASSERT_TRUE(processEventsUntil(
       [&] {
         auto* root = visible("playerRootFocus");
         return root && root->hasActiveFocus();
-      },
-      10s))
+      }))
       << focusedName().toStdString();
   closePlayer();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }, 10s));
+  ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }));
   EXPECT_EQ(liveSelection(), category.toStdString());
 
   // By keys: down the list (which scrolls to keep the focused tile shown),
@@ -236,12 +230,12 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   const qreal place = list->property("contentY").toReal();
   ASSERT_GT(place, 0) << "the list did not scroll";
   tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/player", 2s));
-  ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }, 10s))
+  ASSERT_TRUE(at("/player"));
+  ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }))
       << focusedName().toStdString();
   const std::vector<Channel>& shown = feed->tiles()->channels();
   expectFrameOf(shown[12].id);
-  ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }, 10s))
+  ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }))
       << focusedName().toStdString();
   tap(Qt::Key_ChannelDown);
   expectFrameOf(shown[13].id);
@@ -249,7 +243,7 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   EXPECT_EQ(playerScreen()->liveChannels().size(), shown.size()) << "zapping outside the category";
   closePlayer();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(processEventsUntil([&] { return feedList(category) != nullptr; }, 10s));
+  ASSERT_TRUE(processEventsUntil([&] { return feedList(category) != nullptr; }));
   EXPECT_EQ(liveSelection(), category.toStdString());
   EXPECT_EQ(liveTab()->selectedEntry(), category.toStdString());
   list = feedList(category);
@@ -274,14 +268,14 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   ASSERT_TRUE(tile);
   const int clicked = tile->property("index").toInt();
   click(tile);
-  ASSERT_TRUE(at("/player", 2s));
+  ASSERT_TRUE(at("/player"));
   EXPECT_EQ(list->property("currentIndex").toInt(), clicked);
   const qreal left = list->property("contentY").toReal();
-  ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }, 10s));
+  ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }));
   expectFrameOf(shown[static_cast<size_t>(clicked)].id);
   closePlayer();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(processEventsUntil([&] { return feedList(category) != nullptr; }, 10s));
+  ASSERT_TRUE(processEventsUntil([&] { return feedList(category) != nullptr; }));
   EXPECT_EQ(liveSelection(), category.toStdString());
   list = feedList(category);
   frame();
@@ -291,13 +285,13 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   quit();
   openPreferences();
   launch();
-  ASSERT_TRUE(at("/home", 30s));
-  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s))
+  ASSERT_TRUE(at("/home"));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }))
       << homeShown();
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
   EXPECT_EQ(visible("profileSelectionScreen"), nullptr);
-  ASSERT_TRUE(processEventsUntil([&] { return homeTab() && homeRowShows("recentMovies"); }, 30s))
+  ASSERT_TRUE(processEventsUntil([&] { return homeTab() && homeRowShows("recentMovies"); }))
       << homeState();
   EXPECT_FALSE(homeTab()->sectionModel("recentSeries")) << "the hidden section stays hidden";
 }

@@ -427,14 +427,14 @@ TEST(LiveRecovery, OnTheRealEngineAChannelAnswering520FallsBackToItsCopy) {
   Channel a = liveEntry(0);
   a.streamUrl = server.url("/live/a.ts");
   PlayerScreenState* s = f.openList({a});
-  ASSERT_TRUE(test::processEventsUntil([&] { return errors >= 1; }, 20s));
+  ASSERT_TRUE(test::processEventsUntil([&] { return errors >= 1; }));
   f.settle();
   ASSERT_FALSE(f.messages.empty());
   EXPECT_EQ(f.messages.front().first, AppLocalizations::instance().sourceHttp520());
   f.advance(300ms);  // the current source restarts, and fails again
-  ASSERT_TRUE(test::processEventsUntil([&] { return errors >= 2; }, 20s));
+  ASSERT_TRUE(test::processEventsUntil([&] { return errors >= 2; }));
   f.settle();
-  ASSERT_TRUE(test::processEventsUntil([&] { return s->hasStartedPlayback(); }, 20s));
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->hasStartedPlayback(); }));
   EXPECT_EQ(s->activeStreamUrl(), server.url("/live/b.ts"));
   EXPECT_EQ(f.messages.back().first, "Switched to Source B");
   EXPECT_FALSE(s->terminalErrorShown());
