@@ -179,23 +179,22 @@ class AppWalk : public BackendTest {
   // bring up and keep) go first, then the player.
   void closePlayer() {
     bool closeSent = false;
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-          if (location() != "/player") return true;
-          if (!playerHasKeys()) return false;
-          QQuickItem* root = visible("playerRootFocus");
-          auto* controls = root && root->parentItem()
-                               ? root->parentItem()->property("controls").value<PlayerControls*>()
-                               : nullptr;
-          if (controls && controls->visible()) {
-            tap(Qt::Key_Escape);
-          } else if (!closeSent) {
-            tap(Qt::Key_Escape);
-            closeSent = true;
-          }
-          return location() != "/player";
-        }))
-        << "close sent " << closeSent << ", focus " << focusedName().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] {
+      if (location() != "/player") return true;
+      if (!playerHasKeys()) return false;
+      QQuickItem* root = visible("playerRootFocus");
+      auto* controls = root && root->parentItem()
+                           ? root->parentItem()->property("controls").value<PlayerControls*>()
+                           : nullptr;
+      if (controls && controls->visible()) {
+        tap(Qt::Key_Escape);
+      } else if (!closeSent) {
+        tap(Qt::Key_Escape);
+        closeSent = true;
+      }
+      return location() != "/player";
+    })) << "close sent "
+        << closeSent << ", focus " << focusedName().toStdString();
   }
   // Draws a frame (layouts placed).
   void frame() { drawFrame(window); }

@@ -93,24 +93,21 @@ class NewUserWalk : public test::AppWalk {
     std::string path;
     PlayerScreenState* screen = nullptr;
     MpvVideoItem* video = nullptr;
-    EXPECT_TRUE(processEventsUntil(
-        [&] {
-          if (!framesBefore) {
-            screen = playerScreen();
-            if (!screen || playing(*screen) != channelId || !screen->resolvedLiveUrl())
-              return false;
-            path = test::await(screen->player()->getProperty("path")).value_or("");
-            if (path != *screen->resolvedLiveUrl()) return false;
-            QQuickItem* root = visible("playerRootFocus");
-            video =
-                root ? qobject_cast<MpvVideoItem*>(visibleUnder(root->parentItem(), "playerVideo"))
+    EXPECT_TRUE(processEventsUntil([&] {
+      if (!framesBefore) {
+        screen = playerScreen();
+        if (!screen || playing(*screen) != channelId || !screen->resolvedLiveUrl()) return false;
+        path = test::await(screen->player()->getProperty("path")).value_or("");
+        if (path != *screen->resolvedLiveUrl()) return false;
+        QQuickItem* root = visible("playerRootFocus");
+        video = root ? qobject_cast<MpvVideoItem*>(visibleUnder(root->parentItem(), "playerVideo"))
                      : nullptr;
-            if (!video) return false;
-            framesBefore = video->framesRendered();
-          }
-          return video->framesRendered() > *framesBefore;
-        }))
-        << "playing " << (screen ? playing(*screen) : "nothing") << " at " << path << " ("
+        if (!video) return false;
+        framesBefore = video->framesRendered();
+      }
+      return video->framesRendered() > *framesBefore;
+    })) << "playing "
+        << (screen ? playing(*screen) : "nothing") << " at " << path << " ("
         << (screen && screen->resolvedLiveUrl() ? *screen->resolvedLiveUrl() : "") << "), frames "
         << (video ? video->framesRendered() : -1) << ", focus " << focusedName().toStdString();
   }
@@ -139,23 +136,20 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   // it would be a new process, not this one's leftovers).
   const auto syncStates = content()->container().read(localSourceSyncStateRepositoryProvider);
   const std::string sourceId = sources[0][1].text;
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        const auto state = await(syncStates->byId(sourceId));
-        return state && state->lastSyncAt.has_value();
-      }));
+  ASSERT_TRUE(processEventsUntil([&] {
+    const auto state = await(syncStates->byId(sourceId));
+    return state && state->lastSyncAt.has_value();
+  }));
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
 
   // Home: the hero, the popular and the recently added rows; a card opens
   // its title, and back returns home.
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        return homeRowShows("recentMovies") && homeRowShows("recentSeries") &&
-               homeRowShows("popularMovies") && homeRowShows("popularSeries") &&
-               homeTab()->hero()->view() == HomeHeroModel::View::slider;
-      }))
-      << homeState();
+  ASSERT_TRUE(processEventsUntil([&] {
+    return homeRowShows("recentMovies") && homeRowShows("recentSeries") &&
+           homeRowShows("popularMovies") && homeRowShows("popularSeries") &&
+           homeTab()->hero()->view() == HomeHeroModel::View::slider;
+  })) << homeState();
   // (The row's view comes a frame or two after its model.) It lies below
   // the hero and the popular rows: the feed is scrolled to its first card.
   const auto recentCardInView = [&] {
@@ -164,12 +158,11 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   ASSERT_TRUE(processEventsUntil([&] { return recentCardInView() != nullptr; }));
   // (Clicked again while the first import's cover still takes the click.)
   const QString home = location();
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        if (location() != home) return true;
-        if (QQuickItem* card = recentCardInView()) click(card);
-        return location() != home;
-      }));
+  ASSERT_TRUE(processEventsUntil([&] {
+    if (location() != home) return true;
+    if (QQuickItem* card = recentCardInView()) click(card);
+    return location() != home;
+  }));
   EXPECT_TRUE(location().startsWith("/channel/")) << location().toStdString();
   tap(Qt::Key_Escape);
   ASSERT_TRUE(at("/home"));
@@ -185,11 +178,10 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   // its channels, and Enter on a channel plays it.
   ASSERT_TRUE(processEventsUntil([&] { return visible("side-navigation-live") != nullptr; }));
   // (Clicked again while the first import's cover still takes the click.)
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        if (!liveTab()) click(visible("side-navigation-live"));
-        return liveTab() && liveTab()->status() == LiveTabModel::Status::content;
-      }));
+  ASSERT_TRUE(processEventsUntil([&] {
+    if (!liveTab()) click(visible("side-navigation-live"));
+    return liveTab() && liveTab()->status() == LiveTabModel::Status::content;
+  }));
   EXPECT_EQ(liveTab()->selectedEntry(), kLiveTabHomeId);
   EXPECT_FALSE(liveTab()->headerShown());
   ASSERT_GT(liveTab()->entries()->count(), 2);
@@ -205,12 +197,10 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   ASSERT_TRUE(at("/player"));
   // Closed at once, before the first frame, once the player holds the keys
   // (it opens just after its route): back on the same chip.
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        auto* root = visible("playerRootFocus");
-        return root && root->hasActiveFocus();
-      }))
-      << focusedName().toStdString();
+  ASSERT_TRUE(processEventsUntil([&] {
+    auto* root = visible("playerRootFocus");
+    return root && root->hasActiveFocus();
+  })) << focusedName().toStdString();
   closePlayer();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }));
@@ -286,8 +276,7 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   openPreferences();
   launch();
   ASSERT_TRUE(at("/home"));
-  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }))
-      << homeShown();
+  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; })) << homeShown();
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
   EXPECT_EQ(visible("profileSelectionScreen"), nullptr);

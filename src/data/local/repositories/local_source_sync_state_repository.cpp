@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <exception>
 
 #include "base/text/ascii_text.h"
 #include "data/local/app_database.h"
@@ -85,13 +86,17 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markSynced(std::string sourceI
   if (record.providerPayloadHash) row.providerPayloadHash = *record.providerPayloadHash;
 
   bool fallback = false;
+  std::exception_ptr failure;
   try {
     auto task = db_.localSourceSyncStates().insertOnConflictUpdate(row);
     co_await std::move(task);
   } catch (const std::exception& e) {
-    if (!isMissingColumn(e)) throw;
+    // Rethrown outside the handler: a rethrow inside it escapes the
+    // coroutine's promise and ends the process.
+    if (!isMissingColumn(e)) failure = std::current_exception();
     fallback = true;
   }
+  if (failure) std::rethrow_exception(failure);
   if (!fallback) co_return;
   auto raw = db_.execute(
       kRawMarkSynced,
@@ -108,13 +113,17 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markError(std::string sourceId
   row.lastSyncErrorMsg = message;
 
   bool fallback = false;
+  std::exception_ptr failure;
   try {
     auto task = db_.localSourceSyncStates().insertOnConflictUpdate(row);
     co_await std::move(task);
   } catch (const std::exception& e) {
-    if (!isMissingColumn(e)) throw;
+    // Rethrown outside the handler: a rethrow inside it escapes the
+    // coroutine's promise and ends the process.
+    if (!isMissingColumn(e)) failure = std::current_exception();
     fallback = true;
   }
+  if (failure) std::rethrow_exception(failure);
   if (!fallback) co_return;
   auto raw =
       db_.execute(kRawMarkError, db::args(sourceId, now, message), db::tables(kSyncStatesTable));
@@ -125,12 +134,14 @@ QCoro::Task<void> LocalSourceSyncStateRepository::updateSupportsHls(std::string 
                                                                     bool supportsHls) {
   LocalSourceSyncStatesRowPatch row = LocalSourceSyncStatesRowPatch::insert(sourceId);
   row.supportsHls = supportsHls;
+  std::exception_ptr failure;
   try {
     auto task = db_.localSourceSyncStates().insertOnConflictUpdate(row);
     co_await std::move(task);
   } catch (const std::exception& e) {
-    if (!isMissingColumn(e)) throw;
+    if (!isMissingColumn(e)) failure = std::current_exception();
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> LocalSourceSyncStateRepository::recoverConnectionVersions(
