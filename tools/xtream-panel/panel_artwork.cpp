@@ -53,7 +53,7 @@ const PictureKind* kindOf(PanelKind items, PanelPicture picture) {
 }
 
 uint64_t itemCount(const PanelCatalogue& c, PanelKind kind) {
-  return kind == PanelKind::movie ? c.movieCount()
+  return kind == PanelKind::movie    ? c.movieCount()
          : kind == PanelKind::series ? c.seriesCount()
                                      : c.liveCount();
 }
@@ -121,13 +121,14 @@ QString filterGraph(const PictureKind& k, uint64_t count, const fs::path& comman
                         .arg(static_cast<int>(k.maxLines) * lineHeight)
                         .arg(static_cast<int>(line) * lineHeight)
                   : QStringLiteral("h-40-%1").arg(static_cast<int>(k.maxLines - line) * lineHeight);
-    graph += QStringLiteral(
-                 ",drawtext@l%1=fontfile=%2:text= :fontsize=%3:fontcolor=white:shadowcolor=black@0.6:"
-                 "shadowx=2:shadowy=2:x=%4:y=%5")
-                 .arg(line)
-                 .arg(QString::fromLatin1(kFont))
-                 .arg(k.fontSize)
-                 .arg(x, y);
+    graph +=
+        QStringLiteral(
+            ",drawtext@l%1=fontfile=%2:text= :fontsize=%3:fontcolor=white:shadowcolor=black@0.6:"
+            "shadowx=2:shadowy=2:x=%4:y=%5")
+            .arg(line)
+            .arg(QString::fromLatin1(kFont))
+            .arg(k.fontSize)
+            .arg(x, y);
   }
   return graph;
 }
@@ -149,16 +150,17 @@ bool make(const PictureKind& k, const PanelCatalogue& catalogue, const fs::path&
       const std::vector<std::string> lines =
           PanelArtwork::lines(itemName(catalogue, k.items, i), k.lineWidth, k.maxLines);
       for (size_t line = 0; line < k.maxLines; ++line) {
-        out << i << ".0 [enter] drawtext@l" << line << " reinit 'text="
-            << (line < lines.size() ? lines[line] : " ") << "';\n";
+        out << i << ".0 [enter] drawtext@l" << line
+            << " reinit 'text=" << (line < lines.size() ? lines[line] : " ") << "';\n";
       }
     }
   }
   QProcess run;
-  run.start(ffmpeg, {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                     filterGraph(k, count, commands), "-frames:v", QString::number(count), "-q:v",
-                     "4", "-start_number", "0",
-                     QString::fromStdString((scratch / (std::string("%d.") + k.extension)).string())});
+  run.start(ffmpeg,
+            {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+             filterGraph(k, count, commands), "-frames:v", QString::number(count), "-q:v", "4",
+             "-start_number", "0",
+             QString::fromStdString((scratch / (std::string("%d.") + k.extension)).string())});
   const bool made = run.waitForFinished(300000) && run.exitStatus() == QProcess::NormalExit &&
                     run.exitCode() == 0;
   fs::remove(commands, ignored);
@@ -174,8 +176,7 @@ bool make(const PictureKind& k, const PanelCatalogue& catalogue, const fs::path&
 
 }  // namespace
 
-std::vector<std::string> PanelArtwork::lines(const std::string& name, size_t width,
-                                             size_t lines) {
+std::vector<std::string> PanelArtwork::lines(const std::string& name, size_t width, size_t lines) {
   std::string clean;
   for (const char c : name) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -84,10 +84,10 @@ TEST(PanelArtwork, TitlesAndChannelsNameThePicturesThePanelServes) {
   const auto made = std::filesystem::last_write_time(
       tools::PanelArtwork(dir.path(), panel.catalogue()).folder() / "movie-poster" / "0.jpg");
   tools::XtreamPanel second(artworkPanel(dir.path()));
-  EXPECT_EQ(std::filesystem::last_write_time(tools::PanelArtwork(dir.path(), second.catalogue())
-                                                 .folder() /
-                                             "movie-poster" / "0.jpg"),
-            made);
+  EXPECT_EQ(
+      std::filesystem::last_write_time(
+          tools::PanelArtwork(dir.path(), second.catalogue()).folder() / "movie-poster" / "0.jpg"),
+      made);
 }
 
 TEST(PanelArtwork, WithoutAnArtworkFolderItemsCarryNone) {
