@@ -353,9 +353,13 @@ TEST_F(SearchEngine, AFailedCatalogueKeepsTheOthersAndKidsGetNoAddOns) {
   EXPECT_EQ(resultIds(searched("AC/DC")), Ids{"imdb:tt0000501"});
   searched("Tom & Jerry");
   EXPECT_EQ(param(searchCalls().back(), "q"), "Tom & Jerry");
-  const nlohmann::json seen = addons->catalogueSearches("search");
+  // The add-on's leg may still be on its way to the stand-in on a busy machine.
+  nlohmann::json seen;
+  EXPECT_TRUE(test::processEventsUntil([&] {
+    seen = addons->catalogueSearches("search");
+    return std::find(seen.begin(), seen.end(), "Tom & Jerry") != seen.end();
+  })) << seen.dump();
   EXPECT_NE(std::find(seen.begin(), seen.end(), "AC/DC"), seen.end());
-  EXPECT_NE(std::find(seen.begin(), seen.end(), "Tom & Jerry"), seen.end());
 
   profile.isKids = true;
   profile.kidsAge = 10;

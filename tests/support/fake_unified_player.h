@@ -43,8 +43,10 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
     journal_->push_back("open " + url);
     opens.push_back(Open{std::move(url), std::move(headers), start});
   }
-  QCoro::Task<void> openLocalFile(std::string path, std::optional<Duration>, bool) override {
+  // A file of the device counts among the opens, without headers.
+  QCoro::Task<void> openLocalFile(std::string path, std::optional<Duration> start, bool) override {
     journal_->push_back("openLocal " + path);
+    opens.push_back(Open{std::move(path), {}, start});
     co_return;
   }
   QCoro::Task<void> play() override { return record("play"); }

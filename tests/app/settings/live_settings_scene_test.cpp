@@ -133,6 +133,11 @@ class LiveSettingsScenes : public BackendTest {
       downButton->forceActiveFocus();
       scene.tap(Qt::Key_Return);
     } else {
+      // The list's rows are made a frame after it is ready.
+      ASSERT_TRUE(processEventsUntil([&] {
+        scene.frame();
+        return scene.find("channelRow-sport0") != nullptr;
+      }));
       scene.tap(Qt::Key_Down);  // the button hands the focus to the list
       ASSERT_TRUE(processEventsUntil([&] {
         return scene.focused() && scene.focusedName() == "channelRow-sport0";

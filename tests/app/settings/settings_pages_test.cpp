@@ -243,7 +243,7 @@ TEST_F(SettingsPagesScene, EachPageShowsItsSectionsAndTargetsInOrder) {
         {"appearance-theme", "appearance-style", "app-language"}}},
       {"notifications", {{"New episodes", "My activity"}, {"episode-checks", "stats", "lists"}}},
       {"data",
-       {{"Backup", "Troubleshooting"},
+       {{"Recordings", "Backup", "Troubleshooting"},
         {"backup", "export-settings", "import-settings", "reset-local"}}},
   };
   for (const auto& [category, expected] : pages) {
@@ -267,7 +267,7 @@ TEST_F(SettingsPagesScene, TheDataPageSummarisesTheDownloads) {
   auto scene = open("data");
   ASSERT_TRUE(scene->root());
   const Layout expected{
-      {"Downloads", "Backup", "Troubleshooting"},
+      {"Downloads", "Recordings", "Backup", "Troubleshooting"},
       {"downloads", "backup", "export-settings", "import-settings", "reset-local"}};
   ASSERT_TRUE(processEventsUntil([&] {
     scene->frame();
