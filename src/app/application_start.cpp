@@ -16,6 +16,7 @@
 #include "base/async/async.h"
 #include "base/async/clock.h"
 #include "base/io/sync_temp_workspace.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/mutation_queue.h"
@@ -52,7 +53,7 @@ std::shared_ptr<RecordingBridge> runRecorder(AppDirectories& dirs,
   if (!localRecorderRequested()) return std::make_shared<RecordingBridge>();
   const QString ffmpeg = LocalRecorder::findFfmpeg();
   if (ffmpeg.isEmpty()) {
-    qWarning("[recordings] --local-recorder skipped: ffmpeg is not on the PATH");
+    qCWarning(lcRecordings, "[recordings] --local-recorder skipped: ffmpeg is not on the PATH");
     return std::make_shared<RecordingBridge>();
   }
   auto recorder = std::make_shared<LocalRecorder>(LocalRecorderOptions{
@@ -116,7 +117,7 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
     co_await configuring;
   } catch (const std::exception& e) {
     // Reads below fall back to their defaults; preparation reports the rest.
-    qWarning().noquote() << "[startup] preferences unavailable:" << e.what();
+    qCWarning(lcStartup).noquote() << "[startup] preferences unavailable:" << e.what();
   }
   // The splash colour and the saved language, together.
   auto colourLoad = loadStartupSplashBackground(platformIsDark(), startTime);
@@ -130,7 +131,7 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
   try {
     startBackendServices();
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[startup] backend client unavailable:" << e.what();
+    qCWarning(lcStartup).noquote() << "[startup] backend client unavailable:" << e.what();
   }
 
   DebugLogServices debugLog;

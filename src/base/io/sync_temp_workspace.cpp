@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 
 namespace ombrix {
 
@@ -118,8 +119,8 @@ void SyncTempWorkspace::removeTree(const std::string& directory) {
   if (!fs::exists(directory, error)) return;
   fs::remove_all(directory, error);
   if (error)
-    qDebug().noquote() << "[sync_scratch] could not remove workspace: "
-                       << QString::fromStdString(error.message());
+    qCDebug(lcCatalogue).noquote()
+        << "[sync_scratch] could not remove workspace: " << QString::fromStdString(error.message());
 }
 
 bool SyncTempWorkspace::removeIfAbandonedNow(const std::string& directory, const DateTime& cutoff) {
@@ -161,7 +162,7 @@ int SyncTempWorkspace::removeAbandonedUnderNow(const std::string& root, const Da
     try {
       if (removeIfAbandonedNow(entry.path().string(), cutoff)) ++removed;
     } catch (const std::exception& e) {
-      qDebug().noquote() << "[sync_scratch] could not remove workspace: " << e.what();
+      qCDebug(lcCatalogue).noquote() << "[sync_scratch] could not remove workspace: " << e.what();
     }
   }
   return removed;
