@@ -27,9 +27,30 @@ int visibleNamed(QQuickItem* item, const QString& name) {
   return count;
 }
 
+// The endless animations that run under `object` (its QObject children and,
+// for an item, its child items).
+int runningLoops(QObject* object) {
+  int count = 0;
+  for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
+    if (qstrcmp(meta->className(), "QQuickAbstractAnimation") == 0) {
+      count += object->property("running").toBool() &&
+               object->property("loops").toInt() == -1;  // Animation.Infinite
+      break;
+    }
+  }
+  for (QObject* child : object->children())
+    if (!qobject_cast<QQuickItem*>(child)) count += runningLoops(child);
+  if (auto* item = qobject_cast<QQuickItem*>(object))
+    for (QQuickItem* child : item->childItems()) count += runningLoops(child);
+  return count;
+}
+
 class SkeletonScenes : public ::testing::Test {
  protected:
-  void TearDown() override { KitStyle::instance().setReducedMotion(false); }
+  void TearDown() override {
+    KitStyle::instance().setReducedMotion(false);
+    KitStyle::instance().setWindowShown(true);
+  }
 
   std::unique_ptr<QuickScene> show(const QString& type, const QString& properties = {}) {
     const QByteArray qml = "import QtQuick\nimport Ombrix.Kit\nItem { " + type.toUtf8() +
@@ -63,6 +84,33 @@ TEST_F(SkeletonScenes, EveryGroupRunsOneBandAndNoneUnderReducedMotion) {
     KitStyle::instance().setReducedMotion(true);
     scene->settle();
     EXPECT_EQ(runningBands(scene->root()), 0) << view.toStdString();
+  }
+}
+
+// A waiting view's loop runs only while it shows: a page that hides it (or
+// covers it, or a window that is minimised) draws no frame for it.
+TEST_F(SkeletonScenes, EndlessAnimationsRunOnlyWhileTheirViewShows) {
+  const std::pair<QString, QString> views[] = {{"SkeletonCatalogueList", ""},
+                                               {"InitialSyncWaitingState", ""},
+                                               {"LoadingState", "title: \"Loading\""},
+                                               {"OmbrixCircularProgress", ""},
+                                               {"OmbrixLinearProgress", ""}};
+  for (const auto& [view, properties] : views) {
+    SCOPED_TRACE(view.toStdString());
+    auto scene = show(view, properties);
+    if (!scene->root()) continue;
+    QQuickItem* holder = scene->root();
+    EXPECT_GT(runningLoops(holder), 0);
+    holder->setVisible(false);
+    scene->settle();
+    EXPECT_EQ(runningLoops(holder), 0) << "hidden";
+    holder->setVisible(true);
+    scene->settle();
+    EXPECT_GT(runningLoops(holder), 0);
+    KitStyle::instance().setWindowShown(false);
+    scene->settle();
+    EXPECT_EQ(runningLoops(holder), 0) << "window minimised";
+    KitStyle::instance().setWindowShown(true);
   }
 }
 
