@@ -58,6 +58,8 @@ ApplicationWindow {
 
     // Arrow keys that no item used move focus; Tab stays in wrapping scopes.
     DirectionalFocusTraversal {}
+    // A caret left alone stops blinking, as the desktop's own do.
+    CaretBlinkTimeout {}
 
     Loader {
         id: content
