@@ -12,6 +12,8 @@
 // GUI thread, the builds of the state cells and the lines logged. One JSON
 // object per line and page on stdout:
 //   {"page": "home", "tv": false, "frames": 0, "cpu_percent": 0.2, ...}
+// Home adds the frames of its next hero advance ("advance_frames"), which
+// its Part times. The process holds the stand-in servers too (idle at rest).
 // Targets: 0 frames (a clock that changes a text once a second: at most one
 // frame a second), under 1 % of a core, no line logged.
 //
@@ -21,8 +23,10 @@
 //                   the growth after the first minute (target: under 10 MiB).
 //   --only=desktop|tv  one of the two runs.
 //   --explain       after each window, on stderr: the animations and timers
-//                   running in the scene, the cells built and the lines
-//                   logged in it.
+//                   running in the scene, the items each frame drew again
+//                   and the items polished, the animation jobs still
+//                   running, the cells built and the lines logged; and a
+//                   picture of the page in /tmp/idle-<page>[-tv].png.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -57,10 +61,12 @@
 #include "app/live/live_tab_model.h"
 #include "app/live/tv_epg_guide_model.h"
 #include "app/search/search_screen_model.h"
+#include "core/housekeeping/db_maintenance_service.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_input.h"
 #include "core/player/player_screen_state.h"
 #include "memory_trace.h"
+#include "providers/housekeeping_cells.h"
 #include "providers/local_database_cells.h"
 #include "runtime/router/router_model.h"
 #include "support/app_walk.h"
@@ -224,6 +230,7 @@ class IdlePagesBench : public test::AppWalk {
   // has ended and nothing covers the shell.
   void signUpWithThePanel() {
     knowThePanelsTitles();
+    launchedAt_ = std::chrono::steady_clock::now();
     launch();
     signUpAndOnboard("idle.viewer@example.com", panel);
     if (HasFatalFailure()) return;
@@ -324,12 +331,8 @@ class IdlePagesBench : public test::AppWalk {
     return model ? model->slider() : nullptr;
   }
 
-  // On Home a window starts after an automatic advance has settled, so
-  // that the next one (8 s after the last) falls after it; elsewhere at once.
-  void waitForAQuietStart(const std::string& page) {
-    if (page != "home") return;
-    HeroSliderController* slider = heroSlider();
-    if (!slider || !slider->armed()) return;
+  // Until the hero's next automatic advance (at most 10 s) has settled.
+  void untilTheNextAdvanceSettles(HeroSliderController* slider) {
     QEventLoop loop;
     QTimer::singleShot(10s, &loop, &QEventLoop::quit);
     const auto advanced = QObject::connect(slider, &HeroSliderController::currentIndexChanged,
@@ -338,6 +341,14 @@ class IdlePagesBench : public test::AppWalk {
     QObject::disconnect(advanced);
     // The crossfade of the advance ends well within this.
     rest(1200ms);
+  }
+
+  // On Home a window starts after an automatic advance has settled, so
+  // that the next one (8 s after the last) falls after it; elsewhere at once.
+  void waitForAQuietStart(const std::string& page) {
+    if (page != "home") return;
+    HeroSliderController* slider = heroSlider();
+    if (slider && slider->armed()) untilTheNextAdvanceSettles(slider);
   }
 
   // The pointer leaves the window: nothing stays hovered.
@@ -360,13 +371,7 @@ class IdlePagesBench : public test::AppWalk {
     std::atomic<uint64_t> frames{0};
     const auto swapped = QObject::connect(
         window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; }, Qt::DirectConnection);
-    QEventLoop loop;
-    QTimer::singleShot(10s, &loop, &QEventLoop::quit);
-    const auto advanced = QObject::connect(slider, &HeroSliderController::currentIndexChanged,
-                                           &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(advanced);
-    rest(1200ms);
+    untilTheNextAdvanceSettles(slider);
     QObject::disconnect(swapped);
     return frames.load();
   }
@@ -597,10 +602,28 @@ class IdlePagesBench : public test::AppWalk {
     ASSERT_TRUE(processEventsUntil([&] { return !player()->isPlaying(); }, 10s));
   }
 
+  // Until the work a start sets off has ended: the first import's guide,
+  // the database maintenance due 30 s after the start, the lines they log.
+  // (The pages are measured at rest, not while a start's work runs.)
+  void untilTheStartUpWorkEnds() {
+    const auto maintenanceDue = launchedAt_ + DbMaintenanceService::kInitialDelay + 1s;
+    while (std::chrono::steady_clock::now() < maintenanceDue) rest(250ms);
+    auto maintenance = content()->container().read(appDbMaintenanceProvider);
+    (void)processEventsUntil([&] { return !maintenance || !maintenance->running(); }, 120s);
+    // Then 2 s in which nothing is logged (at most a minute).
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const uint64_t lines = LoggedLines::count();
+      rest(2s);
+      if (LoggedLines::count() == lines) return;
+    }
+  }
+
   // Every page in turn, each reported.
   void visitPages(bool tv) {
     ASSERT_TRUE(at("/home", 30s));
     ASSERT_TRUE(shows("homeShell"));
+    untilTheStartUpWorkEnds();
     report("home", tv);
     openTab("movies");
     report("movies", tv);
@@ -656,6 +679,7 @@ class IdlePagesBench : public test::AppWalk {
   }
 
   std::optional<LocalChannel> film_;
+  std::chrono::steady_clock::time_point launchedAt_;
   LoggedLines logged_;
 };
 
@@ -670,6 +694,7 @@ TEST_F(IdlePagesBench, Pages) {
   quit();
   test::TvModeOverride tv;
   openPreferences();
+  launchedAt_ = std::chrono::steady_clock::now();
   launch({1920, 1080});
   ASSERT_NO_FATAL_FAILURE(visitPages(true));
 }
@@ -680,6 +705,9 @@ TEST_F(IdlePagesBench, HomeSoak) {
   ASSERT_NO_FATAL_FAILURE(signUpWithThePanel());
   ASSERT_TRUE(at("/home", 30s));
   ASSERT_TRUE(shows("homeShell"));
+  // The hero advances by itself all along, as for a user who left.
+  pointerAway();
+  deleteWhatWasLetGo();
   double first = 0;
   double last = 0;
   for (int minute = 1; minute <= options.soakMinutes; ++minute) {
