@@ -27,24 +27,6 @@ int visibleNamed(QQuickItem* item, const QString& name) {
   return count;
 }
 
-// The endless animations that run under `object` (its QObject children and,
-// for an item, its child items).
-int runningLoops(QObject* object) {
-  int count = 0;
-  for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
-    if (qstrcmp(meta->className(), "QQuickAbstractAnimation") == 0) {
-      count += object->property("running").toBool() &&
-               object->property("loops").toInt() == -1;  // Animation.Infinite
-      break;
-    }
-  }
-  for (QObject* child : object->children())
-    if (!qobject_cast<QQuickItem*>(child)) count += runningLoops(child);
-  if (auto* item = qobject_cast<QQuickItem*>(object))
-    for (QQuickItem* child : item->childItems()) count += runningLoops(child);
-  return count;
-}
-
 class SkeletonScenes : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -100,16 +82,16 @@ TEST_F(SkeletonScenes, EndlessAnimationsRunOnlyWhileTheirViewShows) {
     auto scene = show(view, properties);
     if (!scene->root()) continue;
     QQuickItem* holder = scene->root();
-    EXPECT_GT(runningLoops(holder), 0);
+    EXPECT_GT(test::runningEndlessAnimations(holder), 0);
     holder->setVisible(false);
     scene->settle();
-    EXPECT_EQ(runningLoops(holder), 0) << "hidden";
+    EXPECT_EQ(test::runningEndlessAnimations(holder), 0) << "hidden";
     holder->setVisible(true);
     scene->settle();
-    EXPECT_GT(runningLoops(holder), 0);
+    EXPECT_GT(test::runningEndlessAnimations(holder), 0);
     KitStyle::instance().setWindowShown(false);
     scene->settle();
-    EXPECT_EQ(runningLoops(holder), 0) << "window minimised";
+    EXPECT_EQ(test::runningEndlessAnimations(holder), 0) << "window minimised";
     KitStyle::instance().setWindowShown(true);
   }
 }
