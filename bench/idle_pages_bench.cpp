@@ -708,6 +708,7 @@ TEST_F(IdlePagesBench, HomeSoak) {
   // The hero advances by itself all along, as for a user who left.
   pointerAway();
   deleteWhatWasLetGo();
+  untilTheStartUpWorkEnds();
   double first = 0;
   double last = 0;
   for (int minute = 1; minute <= options.soakMinutes; ++minute) {
