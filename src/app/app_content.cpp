@@ -25,6 +25,7 @@
 #include "base/async/async.h"
 #include "base/async/clock.h"
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "core/api/api_error.h"
 #include "core/api/api_health.h"
 #include "core/api/auth_state.h"
@@ -235,8 +236,8 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
       auto refreshing = refreshSeriesFreshnessIn(handle.get());
       next = co_await std::move(refreshing);
     } catch (const std::exception& e) {
-      qWarning().noquote() << QString::fromStdString("[series-freshness] refresh skipped: " +
-                                                     redactLogText(e.what()));
+      qCWarning(lcSeriesFreshness).noquote() << QString::fromStdString(
+          "[series-freshness] refresh skipped: " + redactLogText(e.what()));
       next = clock.now().add(SeriesFreshnessCoordinator::kRetryDelay);
     }
     co_return next;
@@ -531,8 +532,9 @@ void AppContent::installSessionHooks() {
       auto resetting = container->read(bootSyncStateProvider.notifier()).resetForSessionChange();
       co_await std::move(resetting);
     } catch (...) {
-      qWarning().noquote() << "[auto-sync] session reset failed:"
-                           << QString::fromStdString(describeException(std::current_exception()));
+      qCWarning(lcSync).noquote() << "[auto-sync] session reset failed:"
+                                  << QString::fromStdString(
+                                         describeException(std::current_exception()));
     }
   };
   session.resetCatalogueFreshness = [] { CatalogueFreshnessService::instance().resetBaseline(); };

@@ -15,6 +15,7 @@
 #include "app/startup_sequence.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/mutation_queue.h"
@@ -53,7 +54,7 @@ std::shared_ptr<RecordingBridge> desktopRecorder(AppDirectories& dirs,
   if (!localRecorderRequested()) return std::make_shared<RecordingBridge>();
   const QString ffmpeg = LocalRecorder::findFfmpeg();
   if (ffmpeg.isEmpty()) {
-    qWarning("[recordings] --local-recorder skipped: ffmpeg is not on the PATH");
+    qCWarning(lcRecordings, "[recordings] --local-recorder skipped: ffmpeg is not on the PATH");
     return std::make_shared<RecordingBridge>();
   }
   auto recorder = std::make_shared<LocalRecorder>(
@@ -124,7 +125,7 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
     co_await configuring;
   } catch (const std::exception& e) {
     // Reads below fall back to their defaults; preparation reports the rest.
-    qWarning().noquote() << "[startup] preferences unavailable:" << e.what();
+    qCWarning(lcStartup).noquote() << "[startup] preferences unavailable:" << e.what();
   }
   // The splash colour and the saved language, together.
   auto colourLoad = loadStartupSplashBackground(platformIsDark(), startTime);
@@ -138,7 +139,7 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
   try {
     startBackendServices();
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[startup] backend client unavailable:" << e.what();
+    qCWarning(lcStartup).noquote() << "[startup] backend client unavailable:" << e.what();
   }
 
   DebugLogServices debugLog;

@@ -1,5 +1,6 @@
 #include "app/startup_sequence.h"
 
+#include "base/logging/log_categories.h"
 #include "core/startup/startup_cache.h"
 
 #include <exception>
@@ -33,7 +34,7 @@ QCoro::Task<QColor> loadStartupSplashBackground(bool platformDark, DateTime star
     const VisualThemeSpec& spec = VisualThemes::specFor(id);
     co_return QColor::fromRgba(dark ? spec.dark.surface : spec.light.surface);
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[startup] splash background unavailable:" << e.what();
+    qCWarning(lcStartup).noquote() << "[startup] splash background unavailable:" << e.what();
     co_return QColor::fromRgba(kDefaultSplashBackground);
   }
 }
@@ -74,7 +75,8 @@ QCoro::Task<void> initializeApp(StartupPreparations preparations) {
       auto running = step();
       co_await running;
     } catch (const std::exception& e) {
-      qWarning().noquote() << "[series-notification] initialization failed:" << e.what();
+      qCWarning(lcSeriesFreshness).noquote()
+          << "[series-notification] initialization failed:" << e.what();
     }
   };
   // Eager tasks: all five run at once from here.

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
 #include "core/sync/sync_error_texts.h"
 #include "runtime/platform/app_directories.h"
 
@@ -27,11 +28,11 @@ QCoro::Task<void> BootstrapStateNotifier::run() {
     auto migrating = service->runIfNeeded();
     co_await migrating;
   } catch (const std::exception& e) {
-    qWarning().noquote() << QString("bootstrap: V3 migration failed: %1\n%2")
-                                .arg(QString::fromStdString(e.what()), QString());
+    qCWarning(lcStartup).noquote() << QString("bootstrap: V3 migration failed: %1\n%2")
+                                          .arg(QString::fromStdString(e.what()), QString());
     outcome = BootstrapErrored{formatSyncErrorMessage(e, "en")};
   } catch (...) {
-    qWarning().noquote() << "bootstrap: V3 migration failed: unknown error";
+    qCWarning(lcStartup).noquote() << "bootstrap: V3 migration failed: unknown error";
     outcome = BootstrapErrored{formatSyncErrorMessage(std::current_exception(), "en")};
   }
   if (alive.expired()) co_return;

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/api/profile_sync_tracker.h"
 #include "core/preferences/token_storage.h"
@@ -186,7 +187,7 @@ QCoro::Task<void> runAllProfiles(BackgroundRun& run,
 QCoro::Task<bool> runCatalogBackgroundSync(CatalogBackgroundSyncEnvironment environment) {
   BackgroundRun run;
   run.print = environment.print ? environment.print : [](const std::string& line) {
-    qDebug().noquote() << QString::fromStdString(line);
+    qCDebug(lcSync).noquote() << QString::fromStdString(line);
   };
   try {
     auto running = runAllProfiles(run, environment);

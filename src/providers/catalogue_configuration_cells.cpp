@@ -6,6 +6,7 @@
 
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/preferences/token_storage.h"
 #include "providers/api_cells.h"
@@ -225,7 +226,7 @@ QCoro::Task<void> refreshCatalogueSetup(state::ProviderContainer& container) {
     auto checking = checkCatalogueSetup(scope);
     co_await std::move(checking);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[catalogue-setup] check skipped:" << e.what();
+    qCDebug(lcSync).noquote() << "[catalogue-setup] check skipped:" << e.what();
   }
   if (const auto it = snapshots->runningChecks.find(key);
       it != snapshots->runningChecks.end() && it->second == completion) {

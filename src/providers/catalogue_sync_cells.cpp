@@ -4,6 +4,7 @@
 
 #include "base/async/async.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/api/token_refresh.h"
 #include "core/preferences/token_storage.h"
 #include "core/sync/source_access_check.h"
@@ -105,7 +106,7 @@ SourceSyncController::SourceSyncController(state::ProviderContainer& container,
     : container_(container), debugPrint_(std::move(debugPrint)) {
   if (!debugPrint_) {
     debugPrint_ = [](const std::string& line) {
-      qDebug().noquote() << QString::fromStdString(line);
+      qCDebug(lcSync).noquote() << QString::fromStdString(line);
     };
   }
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "providers/api_cells.h"
@@ -31,7 +32,7 @@ QCoro::Task<std::vector<CategoryOrderEntry>> fetchOrders(state::Ref& ref) {
     if (!list->is_array()) co_return entries;
     for (const auto& element : *list) entries.push_back(CategoryOrderEntry::fromJson(element));
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[category-orders] unavailable:" << e.what();
+    qCDebug(lcCategories).noquote() << "[category-orders] unavailable:" << e.what();
     entries.clear();
   } catch (...) {
     entries.clear();

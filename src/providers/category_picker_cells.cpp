@@ -10,6 +10,7 @@
 
 #include "base/async/async.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_coordinator.h"
@@ -113,8 +114,8 @@ QCoro::Task<void> CategoryPickerClosing::afterClosing(
       const http::HttpResponse response = co_await std::move(reading);
       after = hiddenLocalIdsOfAnswer(response.json());
     } catch (const std::exception& e) {
-      qWarning().noquote() << "[hidden-categories] reading the list after the picker failed:"
-                           << e.what();
+      qCWarning(lcCategories).noquote()
+          << "[hidden-categories] reading the list after the picker failed:" << e.what();
       after = before;
     }
   }
@@ -129,7 +130,8 @@ QCoro::Task<void> CategoryPickerClosing::afterClosing(
       auto listing = handle.get().read(allCategoriesProvider.future());
       categories = co_await std::move(listing);
     } catch (const std::exception& e) {
-      qWarning().noquote() << "[hidden-categories] categories unreadable, no re-sync:" << e.what();
+      qCWarning(lcCategories).noquote()
+          << "[hidden-categories] categories unreadable, no re-sync:" << e.what();
     }
     if (!handle.isAlive()) co_return;
   }

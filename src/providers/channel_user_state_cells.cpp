@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_channel_user_state_repository.h"
@@ -59,7 +60,7 @@ QCoro::Task<ChannelUserStateSyncOutcome> synchronize(state::Ref& ref) {
   } catch (const TypeError&) {
     throw;
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[channelUserStateSync] fetch failed:" << e.what();
+    qCWarning(lcChannels).noquote() << "[channelUserStateSync] fetch failed:" << e.what();
   }
   if (!fetched && !profileChanged) co_return ChannelUserStateSyncOutcome{true};
 

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "core/sources/source_share_access.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "data/local/repositories/local_channel_repository.h"
@@ -134,7 +135,7 @@ QCoro::Task<void> DownloadNotifier::loadFromStorage(uint64_t generation) {
     auto reading = TokenStorage::getPref(kManifestKey);
     text = co_await std::move(reading);
   } catch (const std::exception& e) {
-    qWarning("[downloads] restore skipped: %s", e.what());
+    qCWarning(lcDownloads, "[downloads] restore skipped: %s", e.what());
   }
   const std::shared_ptr<DownloadNotifier> self = weak.lock();
   if (!self || !self->live(generation) || !text) {
@@ -144,10 +145,10 @@ QCoro::Task<void> DownloadNotifier::loadFromStorage(uint64_t generation) {
   DownloadManifest manifest = DownloadManifest::decode(*text);
   if (manifest.unreadable) {
     // Kept aside, so that the next save of the list loses nothing stored.
-    qWarning("[downloads] manifest unreadable: set aside");
+    qCWarning(lcDownloads, "[downloads] manifest unreadable: set aside");
     self->pendingUnreadable_ = std::move(*text);
   } else if (manifest.skipped > 0) {
-    qWarning("[downloads] %d manifest entries unreadable: skipped", manifest.skipped);
+    qCWarning(lcDownloads, "[downloads] %d manifest entries unreadable: skipped", manifest.skipped);
   }
   std::vector<DownloadItem> kept;
   for (DownloadItem& item : manifest.items) {
@@ -228,7 +229,7 @@ QCoro::Task<bool> DownloadNotifier::hasActiveIptvSourceNow() {
     co_return mounted() &&
         (hasActiveIptvSource(sources) || ref().read(hasActiveIptvSourceProvider));
   } catch (const std::exception& e) {
-    qWarning("[downloads] sources unreadable: %s", e.what());
+    qCWarning(lcDownloads, "[downloads] sources unreadable: %s", e.what());
     co_return false;
   }
 }
@@ -241,7 +242,7 @@ QCoro::Task<bool> DownloadNotifier::hasDownloadAddonNow(std::string addonEntryId
     const std::vector<StremioAddonEntry> addons = co_await std::move(reading);
     co_return hasDownloadAddon(addons, addonEntryId, type);
   } catch (const std::exception& e) {
-    qWarning("[downloads] add-on list failed: %s", e.what());
+    qCWarning(lcDownloads, "[downloads] add-on list failed: %s", e.what());
     co_return false;
   }
 }
@@ -295,7 +296,7 @@ QCoro::Task<void> DownloadNotifier::startDownload(std::string channelId, std::st
   try {
     sources = co_await std::move(reading);
   } catch (const std::exception& e) {
-    qWarning("[downloads] sources unreadable: %s", e.what());
+    qCWarning(lcDownloads, "[downloads] sources unreadable: %s", e.what());
     readable = false;
   }
   if (!sourceId.empty() && SourceShareAccess::instance().leaseFor(sourceId)) {
@@ -588,7 +589,7 @@ QCoro::Task<void> DownloadNotifier::runPass(uint64_t generation) {
         auto reading = withTimeout(readSources(), kReadLimit, "sources", ref().clock());
         sources = co_await std::move(reading);
       } catch (const std::exception& e) {
-        qWarning("[downloads] sources unreadable, retry later: %s", e.what());
+        qCWarning(lcDownloads, "[downloads] sources unreadable, retry later: %s", e.what());
         const std::shared_ptr<DownloadNotifier> self = weak.lock();
         if (self && self->live(generation) &&
             std::find(self->state().begin(), self->state().end(), *next) != self->state().end()) {
@@ -682,7 +683,8 @@ QCoro::Task<bool> DownloadNotifier::sourceHasFreeConnection(DownloadItem item,
     const XtreamAccountInfo info = co_await std::move(reading);
     co_return info.maxConnections <= 0 || info.activeConnections < info.maxConnections;
   } catch (const std::exception& e) {
-    qWarning("[downloads] account information unavailable, download proceeds: %s", e.what());
+    qCWarning(lcDownloads, "[downloads] account information unavailable, download proceeds: %s",
+              e.what());
     co_return true;
   }
 }
@@ -776,9 +778,9 @@ QCoro::Task<void> DownloadNotifier::executeDownload(std::string channelId, uint6
         } catch (const TransferFailure& e) {
           cancelled = e.kind() == TransferFailureKind::cancelled;
         } catch (const std::exception& e) {
-          qWarning("[downloads] transfer failed: %s", e.what());
+          qCWarning(lcDownloads, "[downloads] transfer failed: %s", e.what());
         } catch (...) {
-          qWarning("[downloads] transfer failed");
+          qCWarning(lcDownloads, "[downloads] transfer failed");
         }
         if (cancelled) {
           self->removeItems(channelId);

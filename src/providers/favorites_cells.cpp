@@ -9,6 +9,7 @@
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "base/text/path_segment.h"
 #include "core/api/api_error.h"
 #include "core/api/backend_client.h"
@@ -344,7 +345,7 @@ QCoro::Task<std::optional<FavoritesList>> FavoritesListNotifier::readCache(
     auto decoding = decodeFavorites(container, scope, std::move(cached));
     co_return co_await std::move(decoding);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[favorites] device copy skipped:" << e.what();
+    qCDebug(lcFavorites).noquote() << "[favorites] device copy skipped:" << e.what();
   }
   co_return std::nullopt;
 }
@@ -366,7 +367,7 @@ QCoro::Task<std::optional<FavoritesList>> FavoritesListNotifier::fetch(ProfileSt
       auto booting = handle_.get().read(bootSyncTriggerProvider.future());
       co_await std::move(booting);
     } catch (const std::exception& e) {
-      qDebug().noquote() << "[favorites] start-up sync wait skipped:" << e.what();
+      qCDebug(lcFavorites).noquote() << "[favorites] start-up sync wait skipped:" << e.what();
     }
     if (!refreshIsCurrent(scope, generation)) co_return std::nullopt;
   }
@@ -383,7 +384,7 @@ QCoro::Task<std::optional<FavoritesList>> FavoritesListNotifier::fetch(ProfileSt
     auto writing = meta->put(favoritesCacheKey(*scope.profileId), cacheTextOf(reply));
     co_await std::move(writing);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[favorites] device copy write skipped:" << e.what();
+    qCDebug(lcFavorites).noquote() << "[favorites] device copy write skipped:" << e.what();
   }
   if (!refreshIsCurrent(scope, generation)) co_return std::nullopt;
   co_return list;
@@ -407,7 +408,8 @@ QCoro::Task<void> FavoritesListNotifier::reconcileFor(ProfileStateScope scope, i
   }
   const int status = errorStatusOf(failure);
   if ((status != 401 && status != 403 && status != 404) || !refreshIsCurrent(scope, generation)) {
-    qDebug().noquote() << "[favorites] refresh skipped:" << describeException(failure).c_str();
+    qCDebug(lcFavorites).noquote()
+        << "[favorites] refresh skipped:" << describeException(failure).c_str();
     co_return;
   }
   setState(state::AsyncValue<FavoritesList>::error(failure));
@@ -417,7 +419,7 @@ QCoro::Task<void> FavoritesListNotifier::reconcileFor(ProfileStateScope scope, i
     auto deleting = meta->deleteByPrefix(favoritesCacheKey(*scope.profileId));
     co_await std::move(deleting);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[favorites] device copy delete skipped:" << e.what();
+    qCDebug(lcFavorites).noquote() << "[favorites] device copy delete skipped:" << e.what();
   }
 }
 

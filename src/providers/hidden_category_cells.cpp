@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "data/local/repositories/local_app_meta_repository.h"
@@ -68,7 +69,7 @@ QCoro::Task<HiddenList> lastGoodList(state::Ref& ref, const std::string& profile
     kept->byProfile[profileId] = list;
     co_return list;
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[hidden-categories] stored list unreadable:" << e.what();
+    qCWarning(lcCategories).noquote() << "[hidden-categories] stored list unreadable:" << e.what();
   }
   co_return HiddenList{};
 }
@@ -89,11 +90,13 @@ QCoro::Task<HiddenList> fetchHiddenCategories(state::Ref& ref) {
     auto requesting = client->get("/profiles/" + profileId + "/hidden-categories");
     const http::HttpResponse response = co_await std::move(requesting);
     answered = hiddenListOf(response.json());
-    if (!answered) qWarning().noquote() << "[hidden-categories] unexpected answer, kept the list";
+    if (!answered)
+      qCWarning(lcCategories).noquote() << "[hidden-categories] unexpected answer, kept the list";
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[hidden-categories] read failed, kept the list:" << e.what();
+    qCWarning(lcCategories).noquote()
+        << "[hidden-categories] read failed, kept the list:" << e.what();
   } catch (...) {
-    qWarning().noquote() << "[hidden-categories] read failed, kept the list";
+    qCWarning(lcCategories).noquote() << "[hidden-categories] read failed, kept the list";
   }
   if (!answered) {
     auto falling = lastGoodList(ref, profileId);
@@ -105,7 +108,7 @@ QCoro::Task<HiddenList> fetchHiddenCategories(state::Ref& ref) {
     auto storing = meta->put(kHiddenCategoriesMetaPrefix + profileId, listJson(*answered).dump());
     co_await std::move(storing);
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[hidden-categories] keeping the list failed:" << e.what();
+    qCWarning(lcCategories).noquote() << "[hidden-categories] keeping the list failed:" << e.what();
   }
   co_return *answered;
 }
@@ -310,8 +313,8 @@ QCoro::Task<void> HiddenCategoryActions::toggleAll(bool hide, std::string type,
       try {
         co_await std::move(requests[i]);
       } catch (const std::exception& e) {
-        qWarning().noquote() << "[hidden-categories] one request of a bulk change failed:"
-                             << e.what();
+        qCWarning(lcCategories).noquote()
+            << "[hidden-categories] one request of a bulk change failed:" << e.what();
         failed.push_back(selected[i]);
       }
     }

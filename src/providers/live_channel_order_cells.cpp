@@ -7,6 +7,7 @@
 
 #include "base/async/async_mutex.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/live/live_channel_order.h"
 #include "core/profiles/profile_duplication.h"
@@ -64,8 +65,8 @@ QCoro::Task<bool> runSync(state::Ref& ref) {
     auto syncing = actions->sync(profile.id);
     co_await std::move(syncing);
   } catch (const std::exception& e) {
-    qWarning().noquote() << QString::fromStdString("[liveChannelOrderSync] " +
-                                                   redactLogText(e.what()));
+    qCWarning(lcChannels).noquote()
+        << QString::fromStdString("[liveChannelOrderSync] " + redactLogText(e.what()));
     co_return false;
   }
   co_return true;

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "base/text/percent_encoding.h"
 #include "providers/api_cells.h"
 
@@ -61,7 +62,7 @@ QCoro::Task<void> PairingNotifier::pollOnce(uint64_t generation, std::string cod
     if (!current()) co_return;
     if (stop) stopPolling();
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[PAIRING] poll error:" << e.what();
+    qCDebug(lcPairing).noquote() << "[PAIRING] poll error:" << e.what();
   }
   if (current()) inFlight_ = false;
 }

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
 #include "core/api/api_config.h"
 #include "core/api/auth_state.h"
 #include "core/epg/local_epg_refresh_service.h"
@@ -62,7 +63,7 @@ QCoro::Task<void> suspendAll(std::shared_ptr<RecordingBridge> bridge) {
     auto suspendTask = bridge->suspend();
     co_await std::move(suspendTask);
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[recordings] suspend skipped:" << e.what();
+    qCWarning(lcRecordings).noquote() << "[recordings] suspend skipped:" << e.what();
   }
 }
 

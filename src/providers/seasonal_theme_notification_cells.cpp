@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "providers/app_locale_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/profile_cells.h"
@@ -55,8 +56,8 @@ QCoro::Task<void> dispatchReporting(std::shared_ptr<SeasonalThemeNotificationDis
     auto dispatching = dispatcher->dispatch(std::move(userId), date, std::move(deliver));
     co_await dispatching;
   } catch (...) {
-    qDebug().noquote() << QString::fromStdString("[seasonal-theme-notification] skipped: " +
-                                                 describeException(std::current_exception()));
+    qCDebug(lcTheme).noquote() << QString::fromStdString(
+        "[seasonal-theme-notification] skipped: " + describeException(std::current_exception()));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "core/notifications/series_episode_notification_service.h"
 #include "core/preferences/token_storage.h"
 #include "core/series_freshness/series_freshness_local_state.h"
@@ -78,7 +79,7 @@ QCoro::Task<void> refreshInOwnContainer(SeriesFreshnessBackgroundEnvironment& en
 QCoro::Task<bool> runSeriesFreshnessBackgroundRefresh(
     SeriesFreshnessBackgroundEnvironment environment) {
   const auto print = environment.print ? environment.print : [](const std::string& line) {
-    qDebug().noquote() << QString::fromStdString(line);
+    qCDebug(lcSeriesFreshness).noquote() << QString::fromStdString(line);
   };
   try {
     auto refreshing = refreshInOwnContainer(environment);

@@ -9,6 +9,7 @@
 
 #include "base/errors/describe_exception.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/swr.h"
@@ -34,7 +35,9 @@ constexpr const char* kProfileCopyPrefix = "sources_last_known_";
 constexpr const char* kAccountCopyPrefix = "account_sources_last_known_";
 constexpr const char* kForeignSources = "Could not load sources for this account";
 
-void sourcesDebug(const std::string& line) { qDebug().noquote() << QString::fromStdString(line); }
+void sourcesDebug(const std::string& line) {
+  qCDebug(lcSources).noquote() << QString::fromStdString(line);
+}
 
 KeyValueStore* sourcePrefs() {
   try {

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <nlohmann/json.hpp>
 
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "providers/api_cells.h"
 #include "providers/api_health_guard.h"
@@ -29,7 +30,7 @@ QCoro::Task<std::vector<SourcePriorityEntry>> fetchPriorities(state::Ref& ref) {
     if (!list->is_array()) co_return entries;
     for (const auto& element : *list) entries.push_back(SourcePriorityEntry::fromJson(element));
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[SOURCES] source priorities unavailable:" << e.what();
+    qCDebug(lcSources).noquote() << "[SOURCES] source priorities unavailable:" << e.what();
     entries.clear();
   } catch (...) {
     entries.clear();

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
 #include "core/sources/source_share_access.h"
 #include "providers/api_cells.h"
 #include "providers/recording_cells.h"
@@ -43,7 +44,7 @@ std::shared_ptr<StreamConcurrencyService> makeStreamConcurrencyService(state::Re
       SourceShareAccess::instance().updateLease(sourceId, SourceShareLease::fromJson(lease));
     } catch (const std::exception& e) {
       // The lease held stays; the next beat brings another.
-      qDebug().noquote() << "[stream-slot] share lease skipped:" << e.what();
+      qCDebug(lcPlayer).noquote() << "[stream-slot] share lease skipped:" << e.what();
     }
   };
   auto service = StreamConcurrencyService::create(deps);

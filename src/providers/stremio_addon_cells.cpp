@@ -7,6 +7,7 @@
 
 #include "base/errors/describe_exception.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/preferences/token_storage.h"
 #include "models/json_fields.h"
@@ -83,7 +84,8 @@ QCoro::Task<std::optional<std::string>> syncProfileAddons(state::Ref& ref) {
   // A request that failed after the build ended (the container went with
   // its stores) touches nothing.
   if (liveness.stale()) co_return std::nullopt;
-  qDebug().noquote() << "[stremio] addon sync failed:" << describeException(failure).c_str();
+  qCDebug(lcStremio).noquote() << "[stremio] addon sync failed:"
+                               << describeException(failure).c_str();
   if (isAccessRefusal(failure)) co_return std::nullopt;
   if (prefs->get(kStremioAddonCacheProfileKey) == profile.id) co_return profile.id;
   co_return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "base/errors/describe_exception.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/stremio/stremio_addon_client.h"
 #include "core/stremio/stremio_catalog_items.h"
 #include "core/stremio/stremio_genre_ranking.h"
@@ -65,8 +66,9 @@ QCoro::Task<std::optional<StremioCatalogRail>> fetchCatalogRail(
     rail.showInCatalogue = catalog.hasShowInHome ? !catalog.showInHome : true;
     co_return rail;
   } catch (...) {
-    qDebug().noquote() << "[stremio] catalog" << (addon.name + "/" + catalog.id).c_str()
-                       << "failed:" << describeException(std::current_exception()).c_str();
+    qCDebug(lcStremio).noquote() << "[stremio] catalog" << (addon.name + "/" + catalog.id).c_str()
+                                 << "failed:"
+                                 << describeException(std::current_exception()).c_str();
     co_return std::nullopt;
   }
 }
@@ -147,8 +149,9 @@ QCoro::Task<nlohmann::json> loadStremioMeta(state::Ref& ref, StremioMetaRequest 
       co_await std::move(storing);
       co_return answer;
     } catch (...) {
-      qDebug().noquote() << "[stremio] meta" << (addon.name + "/" + request.id).c_str()
-                         << "failed:" << describeException(std::current_exception()).c_str();
+      qCDebug(lcStremio).noquote()
+          << "[stremio] meta" << (addon.name + "/" + request.id).c_str()
+          << "failed:" << describeException(std::current_exception()).c_str();
     }
   }
   co_return nlohmann::json::object();

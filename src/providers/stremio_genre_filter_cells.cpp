@@ -10,6 +10,7 @@
 
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/stremio/stremio_addon_client.h"
 #include "core/stremio/stremio_catalog_items.h"
@@ -52,8 +53,9 @@ QCoro::Task<std::vector<StremioMetaPreview>> fetchGenreCatalogue(
     auto fetching = client->fetchCatalog(addon.transportUrl, type, catalogId, extras);
     co_return (co_await std::move(fetching)).metas;
   } catch (...) {
-    qDebug().noquote() << "[stremio] genre filter" << (addon.name + "/" + catalogId).c_str()
-                       << "failed:" << describeException(std::current_exception()).c_str();
+    qCDebug(lcStremio).noquote() << "[stremio] genre filter"
+                                 << (addon.name + "/" + catalogId).c_str() << "failed:"
+                                 << describeException(std::current_exception()).c_str();
     co_return std::vector<StremioMetaPreview>{};
   }
 }

@@ -8,6 +8,7 @@
 #include <QDebug>
 
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/stremio/stremio_addon_client.h"
 #include "providers/api_cells.h"
@@ -63,9 +64,10 @@ QCoro::Task<void> collectAddonStreams(std::shared_ptr<StremioAddonClient> client
     }
   } catch (...) {
     if (logFailure) {
-      qWarning().noquote() << "[stremio] fetchStreams" << entry.name.c_str() << "("
-                           << addonHostForLog(entry.transportUrl).c_str()
-                           << ") failed:" << describeException(std::current_exception()).c_str();
+      qCWarning(lcStremio).noquote()
+          << "[stremio] fetchStreams" << entry.name.c_str() << "("
+          << addonHostForLog(entry.transportUrl).c_str()
+          << ") failed:" << describeException(std::current_exception()).c_str();
     }
   }
 }

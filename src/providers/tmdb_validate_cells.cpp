@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "core/sync/sync_orchestrator.h"
 #include "providers/api_cells.h"
 #include "providers/catalogue_sync_cells.h"
@@ -42,8 +43,8 @@ void startTmdbValidation(state::ProviderContainer& container, std::string channe
   try {
     services = tmdbValidationServices(container);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[tmdb-validate] skipped for" << QString::fromStdString(channelId) << ":"
-                       << e.what();
+    qCDebug(lcTmdb).noquote() << "[tmdb-validate] skipped for" << QString::fromStdString(channelId)
+                              << ":" << e.what();
     return;
   }
   detach(ensureTmdbValidated(std::move(services), std::move(channelId)), "tmdb-validate");

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
 #include "core/notifications/series_episode_notification_service.h"
 #include "core/preferences/token_storage.h"
 #include "runtime/platform/url_launcher.h"
@@ -58,11 +59,11 @@ QCoro::Task<UpdateStatus> buildUpdateStatus(state::Ref& ref) {
         auto caching = prefs.set(kUpdateCachedPayloadKey, fetched.toJson().dump());
         co_await caching;
       } catch (const std::exception& e) {
-        qWarning().noquote() << "[update] could not cache the manifest:" << e.what();
+        qCWarning(lcUpdate).noquote() << "[update] could not cache the manifest:" << e.what();
       }
       info = std::move(fetched);
     } catch (const std::exception& e) {
-      qInfo().noquote() << "[update] manifest check failed:" << e.what();
+      qCInfo(lcUpdate).noquote() << "[update] manifest check failed:" << e.what();
       info = decodeCached(payload);
     }
   }
@@ -127,7 +128,7 @@ QCoro::Task<void> UpdateDownloadNotifier::download(UpdateInfo info) {
     if (!mounted() || generation != generation_) co_return;
     setState(DownloadState{DownloadPhase::readyToInstall, 1, std::move(file)});
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[update] download failed:" << e.what();
+    qCWarning(lcUpdate).noquote() << "[update] download failed:" << e.what();
     if (!mounted() || generation != generation_) co_return;
     setState(DownloadState{DownloadPhase::error, 0, std::nullopt});
   }
@@ -143,7 +144,7 @@ QCoro::Task<void> UpdateDownloadNotifier::apply() {
   try {
     open(current.filePath->parent_path());
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[update] could not open the download folder:" << e.what();
+    qCWarning(lcUpdate).noquote() << "[update] could not open the download folder:" << e.what();
     opened = false;
   }
   if (!mounted()) co_return;
@@ -181,8 +182,8 @@ QCoro::Task<bool> runUpdateBackgroundCheck(std::vector<state::ProviderOverride> 
       }
     }
   } catch (const std::exception& e) {
-    qWarning().noquote() << QString("[update-notification] background check skipped: %1")
-                                .arg(QString::fromUtf8(e.what()));
+    qCWarning(lcUpdate).noquote() << QString("[update-notification] background check skipped: %1")
+                                         .arg(QString::fromUtf8(e.what()));
   }
   auto disposing = container->dispose();
   co_await disposing;

@@ -6,6 +6,7 @@
 #include <QDebug>
 
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/epg/live_epg_hydrator.h"
 #include "data/local/app_database.h"
@@ -102,7 +103,7 @@ QCoro::Task<Channel> fetchTitleCard(std::shared_ptr<BackendClient> client,
     co_await std::move(storing);
     co_return channelFromDetailJson(favorite, detail);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[favorites] title detail skipped:" << e.what();
+    qCDebug(lcFavorites).noquote() << "[favorites] title detail skipped:" << e.what();
   }
   co_return Channel::fromVirtualFavorite(favorite);
 }
@@ -138,7 +139,7 @@ QCoro::Task<std::vector<Channel>> resolveTmdbFavorites(state::ProviderContainer&
       if (rows[i]) resolved[i] = channelFromLocal(*rows[i]);
     }
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[favorites] catalogue lookup of titles failed:" << e.what();
+    qCDebug(lcFavorites).noquote() << "[favorites] catalogue lookup of titles failed:" << e.what();
     co_return std::vector<Channel>{};
   }
   auto cache = container.read(localDetailCacheRepositoryProvider);
@@ -163,7 +164,7 @@ QCoro::Task<std::vector<Channel>> resolveTmdbFavorites(state::ProviderContainer&
         auto one = cache->getJson(key.second, key.first);
         if (std::optional<json> detail = co_await std::move(one)) cached[key] = *detail;
       } catch (const std::exception& e) {
-        qDebug().noquote() << "[favorites] cached detail skipped:" << e.what();
+        qCDebug(lcFavorites).noquote() << "[favorites] cached detail skipped:" << e.what();
         for (size_t i = 0; i < favorites.size(); ++i) {
           if (favorites[i].tmdbId == key.second && favorites[i].type == key.first) {
             failed[i] = true;
@@ -361,7 +362,7 @@ QCoro::Task<SynthesizedFavorites> synthesizeVirtualFavorites(state::Ref& ref,
         out.push_back(std::move(c));
       }
     } catch (const std::exception& e) {
-      qDebug().noquote() << "[favorites] source favourite skipped:" << e.what();
+      qCDebug(lcFavorites).noquote() << "[favorites] source favourite skipped:" << e.what();
     }
   }
   if (!addon.empty()) {
@@ -379,7 +380,7 @@ QCoro::Task<SynthesizedFavorites> synthesizeVirtualFavorites(state::Ref& ref,
         out.push_back(std::move(c));
       }
     } catch (const std::exception& e) {
-      qDebug().noquote() << "[favorites] add-on favourites skipped:" << e.what();
+      qCDebug(lcFavorites).noquote() << "[favorites] add-on favourites skipped:" << e.what();
     }
   }
   for (const Channel& c : legacy) {
@@ -395,7 +396,7 @@ QCoro::Task<SynthesizedFavorites> synthesizeVirtualFavorites(state::Ref& ref,
       auto adding = addLiveFavorite(live, out, *row, c.favoritePosition.value_or(0), std::nullopt);
       co_await std::move(adding);
     } catch (const std::exception& e) {
-      qDebug().noquote() << "[favorites] live favourite skipped:" << e.what();
+      qCDebug(lcFavorites).noquote() << "[favorites] live favourite skipped:" << e.what();
     }
   }
   {

@@ -8,6 +8,7 @@
 #include <QDebug>
 
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "base/text/path_segment.h"
 #include "core/api/backend_client.h"
 #include "core/api/mutation_queue.h"
@@ -412,7 +413,7 @@ QCoro::Task<std::optional<json>> fetchHistoryPlaceholderDetail(
     if (!reply.is_object()) co_return std::nullopt;
     co_return reply;
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[watch_history] detail of a placeholder skipped:" << e.what();
+    qCDebug(lcHistory).noquote() << "[watch_history] detail of a placeholder skipped:" << e.what();
   }
   co_return std::nullopt;
 }
@@ -433,7 +434,7 @@ QCoro::Task<Channel> enrichHistoryPlaceholder(std::shared_ptr<BackendClient> cli
     auto storing = cache->putJson(tmdbId, placeholder.type, *detail);
     co_await std::move(storing);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[watch_history] detail cache write skipped:" << e.what();
+    qCDebug(lcHistory).noquote() << "[watch_history] detail cache write skipped:" << e.what();
   }
   try {
     co_return tmdbTitleChannel(tmdbId, placeholder.type, detail, placeholder.createdAt);
@@ -598,7 +599,7 @@ const state::FutureProvider<bool> historyBootSyncGateProvider(
           auto syncing = ref.read(bootSyncTriggerProvider.future());
           co_await std::move(syncing);
         } catch (const std::exception& e) {
-          qDebug().noquote() << "[watch_history] start-up sync failed:" << e.what();
+          qCDebug(lcHistory).noquote() << "[watch_history] start-up sync failed:" << e.what();
         }
       }
       co_return true;
@@ -704,7 +705,8 @@ const state::FutureProvider<WatchHistoryList> continueWatchingProvider(
         items = co_await std::move(decoding);
         decoded = true;
       } catch (const std::exception& e) {
-        qDebug().noquote() << "[watch_history] stored continue watching unreadable:" << e.what();
+        qCDebug(lcHistory).noquote()
+            << "[watch_history] stored continue watching unreadable:" << e.what();
       }
       if (!decoded) {
         // An unreadable copy counts as none: the list comes from the backend.

@@ -2,6 +2,7 @@
 // refresh after replayed writes, and the platform's watch-next row.
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/stores/live_discovery_history.h"
@@ -48,7 +49,8 @@ QCoro::Task<std::optional<std::string>> markedContentType(state::ContainerHandle
     const std::optional<LocalChannel> row = co_await std::move(finding);
     if (row) co_return row->type;
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[watch_history] catalogue row of a mark unreadable:" << e.what();
+    qCDebug(lcHistory).noquote() << "[watch_history] catalogue row of a mark unreadable:"
+                                 << e.what();
   }
   co_return hint;
 }
@@ -198,7 +200,7 @@ QCoro::Task<void> removeFromWatchNext(state::ContainerHandle handle, std::string
     auto removing = row->remove(std::move(channelId));
     co_await std::move(removing);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[watch_next] remove failed:" << e.what();
+    qCDebug(lcHistory).noquote() << "[watch_next] remove failed:" << e.what();
   }
 }
 
@@ -254,7 +256,7 @@ QCoro::Task<void> updateWatchNextAfterReport(state::ContainerHandle handle,
     auto upserting = row->upsert(std::move(entry));
     co_await std::move(upserting);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[watch_next] update failed:" << e.what();
+    qCDebug(lcHistory).noquote() << "[watch_next] update failed:" << e.what();
   }
 }
 

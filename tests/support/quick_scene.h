@@ -35,6 +35,24 @@ inline void drawFrame(QQuickWindow* window) {
   QObject::disconnect(done);
 }
 
+// The endless animations that run under `object` (its QObject children and,
+// for an item, its child items).
+inline int runningEndlessAnimations(QObject* object) {
+  int count = 0;
+  for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
+    if (qstrcmp(meta->className(), "QQuickAbstractAnimation") == 0) {
+      count += object->property("running").toBool() &&
+               object->property("loops").toInt() == -1;  // Animation.Infinite
+      break;
+    }
+  }
+  for (QObject* child : object->children())
+    if (!qobject_cast<QQuickItem*>(child)) count += runningEndlessAnimations(child);
+  if (auto* item = qobject_cast<QQuickItem*>(object))
+    for (QQuickItem* child : item->childItems()) count += runningEndlessAnimations(child);
+  return count;
+}
+
 // The warnings `engine` reports (binding errors, type errors, failed
 // assignments) while this lives, one line each.
 class QmlWarnings {

@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "providers/disclaimer_cells.h"
 
 namespace ombrix {
@@ -26,7 +27,7 @@ QCoro::Task<void> DisclaimerViewModel::acceptNow() {
     co_await accepting;
     accepted = true;
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[disclaimer] accept failed:" << e.what();
+    qCWarning(lcAuth).noquote() << "[disclaimer] accept failed:" << e.what();
   }
   if (alive.expired()) co_return;
   busy_ = false;

@@ -9,6 +9,7 @@
 #include "app/catalogue/category_list_rules.h"
 #include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "core/api/api_error.h"
 #include "providers/catalogue_section_cells.h"
 #include "providers/category_order_cells.h"
@@ -257,9 +258,9 @@ void ManageCategoriesSheetModel::fail(const char* what, const std::exception_ptr
   try {
     if (error) std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[manage-categories]" << what << "failed:" << e.what();
+    qCWarning(lcCategories).noquote() << "[manage-categories]" << what << "failed:" << e.what();
   } catch (...) {
-    qWarning().noquote() << "[manage-categories]" << what << "failed";
+    qCWarning(lcCategories).noquote() << "[manage-categories]" << what << "failed";
   }
   if (services_.report) services_.report(AppLocalizations::instance().somethingWentWrong());
 }

@@ -13,6 +13,7 @@
 #include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/async/shared_completion.h"
+#include "base/logging/log_categories.h"
 #include "core/details/episode_variants.h"
 #include "core/details/series_episode_selection.h"
 #include "core/preferences/token_storage.h"
@@ -898,7 +899,7 @@ QCoro::Task<std::optional<PlaybackRequest>> ChannelDetailScreenModel::resolveEpi
     auto preferring = TokenStorage::getPreferredQuality();
     preferred = co_await std::move(preferring);
   } catch (const std::exception& e) {
-    qWarning("[title-page] versions for a missing episode failed: %s", e.what());
+    qCWarning(lcDetails, "[title-page] versions for a missing episode failed: %s", e.what());
     co_return std::nullopt;
   }
   if (versions.variants.empty()) co_return std::nullopt;

@@ -7,6 +7,7 @@
 #include "app/details/channel_detail_screen_model.h"
 #include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/clipboard.h"
 #include "runtime/platform/haptics.h"
@@ -132,9 +133,10 @@ QCoro::Task<void> DetailActionsModel::sendToggle(Channel title) {
     } catch (...) {
       error = QStringLiteral("unknown");
     }
-    qDebug().noquote() << "[FAVORITE] toggle failed for" << QString::fromStdString(title.id)
-                       << "(tmdb=" << title.tmdbId.value_or(0)
-                       << ", type=" << QString::fromStdString(title.type) << "):" << error;
+    qCDebug(lcFavorites).noquote()
+        << "[FAVORITE] toggle failed for" << QString::fromStdString(title.id)
+        << "(tmdb=" << title.tmdbId.value_or(0) << ", type=" << QString::fromStdString(title.type)
+        << "):" << error;
     showPageMessage(AppLocalizations::instance().failedToLoadContent(), kFavoriteFailureDuration);
   }
   --running_;

@@ -10,6 +10,7 @@
 
 #include "base/async/async.h"
 #include "base/async/shared_completion.h"
+#include "base/logging/log_categories.h"
 #include "core/downloads/stremio_download.h"
 #include "core/player/episode_playback_navigation.h"
 
@@ -231,7 +232,7 @@ QCoro::Task<void> DetailContentModel::playRandomEpisode(std::string seriesChanne
       auto loading = services_.xtreamSeasons(seriesChannelId);
       seasons = co_await std::move(loading);
     } catch (const std::exception& e) {
-      qWarning("[title-page] random episode: seasons failed: %s", e.what());
+      qCWarning(lcDetails, "[title-page] random episode: seasons failed: %s", e.what());
       if (self) services_.showMessage(DetailPageMessage::failedToLoadEpisodes);
       co_return;
     }
@@ -256,7 +257,7 @@ QCoro::Task<void> DetailContentModel::playRandomEpisode(std::string seriesChanne
       auto loading = services_.addonSeriesEpisodes(*inputs_.channel.tmdbId);
       episodes = co_await std::move(loading);
     } catch (const std::exception& e) {
-      qWarning("[title-page] random episode: add-on episodes failed: %s", e.what());
+      qCWarning(lcDetails, "[title-page] random episode: add-on episodes failed: %s", e.what());
       if (self) services_.showMessage(DetailPageMessage::failedToLoadEpisodes);
       co_return;
     }
@@ -568,7 +569,7 @@ QCoro::Task<void> DetailContentModel::persistAllVersionsSelection(
       }
     }
   } catch (const std::exception& e) {
-    qWarning("[title-versions] all-versions write failed: %s", e.what());
+    qCWarning(lcDetails, "[title-versions] all-versions write failed: %s", e.what());
   }
   if (!self) co_return;
   ++persistFinished_;
@@ -650,7 +651,7 @@ QCoro::Task<void> DetailContentModel::pushResumePointer(ResumePointerDecision de
   } catch (const std::exception& e) {
     // Forgotten, so that a later build sends it again.
     resumePointerPushLog().forget(decision.key, decision.state);
-    qWarning("[title-history] resume pointer failed: %s", e.what());
+    qCWarning(lcDetails, "[title-history] resume pointer failed: %s", e.what());
   }
 }
 
@@ -683,7 +684,7 @@ QCoro::Task<void> DetailContentModel::sendCatchUp(std::string profileId, int64_t
     if (self && changed) services_.invalidateAfterCatchUp(inputs_.channel.id);
   } catch (const std::exception& e) {
     if (self && lastCatchUpSignature_ == signature) lastCatchUpSignature_.reset();
-    qWarning("[title-history] catch-up failed: %s", e.what());
+    qCWarning(lcDetails, "[title-history] catch-up failed: %s", e.what());
   }
 }
 

@@ -5,6 +5,7 @@
 #include "app/app_content.h"
 #include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "core/player/launch_context.h"
 #include "core/preferences/token_storage.h"
 #include "providers/download_cells.h"
@@ -210,7 +211,7 @@ void DownloadsScreenModel::retry(const QString& channelId) {
         try {
           co_await std::move(retrying);
         } catch (const std::exception& e) {
-          qWarning("[downloads] retry failed: %s", e.what());
+          qCWarning(lcDownloads, "[downloads] retry failed: %s", e.what());
         }
       }(n->retryDownload(channelId.toStdString())),
       "[downloads] retry");

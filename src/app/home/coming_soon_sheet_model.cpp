@@ -1,13 +1,12 @@
 #include "app/home/coming_soon_sheet_model.h"
 
-#include <cstdio>
-
 #include <QLocale>
 #include <QPointer>
 
 #include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
@@ -79,9 +78,8 @@ void ComingSoonSheetModel::toggleFavorite() {
           auto toggling = run(id, type);
           co_await std::move(toggling);
         } catch (...) {
-          std::fprintf(stderr, "[FAVORITE] coming soon toggle failed for %lld: %s\n",
-                       static_cast<long long>(id),
-                       describeException(std::current_exception()).c_str());
+          qCDebug(lcFavorites, "[FAVORITE] coming soon toggle failed for %lld: %s",
+                  static_cast<long long>(id), describeException(std::current_exception()).c_str());
           if (!*alive) co_return;
           const QString text = AppLocalizations::instance().failedToLoadContent();
           if (snackBar) {

@@ -27,7 +27,7 @@ Item {
     // The animation's value: 0 → 1 over one period, repeating.
     property real phase: 0
     NumberAnimation on phase {
-        running: root.visible && !KitStyle.reducedMotion
+        running: root.visible && KitStyle.windowShown && !KitStyle.reducedMotion
         from: 0
         to: 1
         duration: logic.period

@@ -18,7 +18,8 @@ Item {
     property bool roundCap: false
     property string label
     readonly property bool kitRendering: !root.determinate && ComponentKitScope.useForTvControl
-    readonly property bool spinning: !root.determinate && root.visible && !KitStyle.reducedMotion
+    readonly property bool spinning: !root.determinate && root.visible && KitStyle.windowShown
+                                  && !KitStyle.reducedMotion
 
     implicitWidth: root.kitRendering ? 22 : 36
     implicitHeight: root.kitRendering ? 22 : 36

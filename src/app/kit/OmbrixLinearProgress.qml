@@ -56,7 +56,8 @@ Item {
                 radius: track.radius
                 color: root.color
                 XAnimator on x {
-                    running: !root.determinate && root.visible && !KitStyle.reducedMotion
+                    running: !root.determinate && root.visible && KitStyle.windowShown
+                             && !KitStyle.reducedMotion
                     from: -sweep.width
                     to: track.width
                     duration: 1400

@@ -3,12 +3,13 @@ import Ombrix.Runtime
 import Ombrix.Kit
 
 // The light band that sweeps over a group of skeleton shapes (this item's
-// children). One band per group; none when `active` is false or the user
-// prefers reduced motion.
+// children) while they are shown. One band per group; none when `active` is
+// false or the user prefers reduced motion.
 Item {
     id: root
     property bool active: true
-    readonly property bool running: root.active && !KitStyle.reducedMotion
+    readonly property bool running: root.active && root.visible && KitStyle.windowShown
+                                     && !KitStyle.reducedMotion
     readonly property color baseColor: Theme.surfaceContainerHighest
     readonly property color highlightColor: Theme.raisedHigh
     default property alias content: body.data

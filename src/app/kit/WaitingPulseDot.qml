@@ -2,7 +2,7 @@ import QtQuick
 import Ombrix.Kit
 
 // A dot 12 across that pulses between 72 % and 100 % of its size, starting
-// after `delay` ms; still under reduced motion.
+// after `delay` ms, while it is shown; still under reduced motion.
 Item {
     id: root
     property color tint
@@ -25,7 +25,7 @@ Item {
         color: root.tint
         scale: 0.72
         SequentialAnimation on scale {
-            running: !KitStyle.reducedMotion
+            running: root.visible && KitStyle.windowShown && !KitStyle.reducedMotion
             loops: Animation.Infinite
             PauseAnimation { duration: root.delay }
             NumberAnimation { from: 0.72; to: 1.0; duration: 900; easing.type: Easing.InOutQuad }

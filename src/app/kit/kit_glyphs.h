@@ -70,6 +70,7 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString refreshCw READ refreshCw CONSTANT)
   Q_PROPERTY(QString rotateCcw READ rotateCcw CONSTANT)
   Q_PROPERTY(QString send READ send CONSTANT)
+  Q_PROPERTY(QString settings READ settings CONSTANT)
   Q_PROPERTY(QString star READ star CONSTANT)
   Q_PROPERTY(QString trash2 READ trash2 CONSTANT)
   Q_PROPERTY(QString triangleAlert READ triangleAlert CONSTANT)
@@ -135,6 +136,7 @@ class Glyphs : public QObject {
   QString refreshCw() const { return lucide::glyph(lucide::refreshCw); }
   QString rotateCcw() const { return lucide::glyph(lucide::rotateCcw); }
   QString send() const { return lucide::glyph(lucide::send); }
+  QString settings() const { return lucide::glyph(lucide::settings); }
   QString star() const { return lucide::glyph(lucide::star); }
   QString trash2() const { return lucide::glyph(lucide::trash2); }
   QString triangleAlert() const { return lucide::glyph(lucide::triangleAlert); }

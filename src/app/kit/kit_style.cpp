@@ -39,6 +39,12 @@ void KitStyle::setHighContrast(bool on) {
   emit highContrastChanged();
 }
 
+void KitStyle::setWindowShown(bool shown) {
+  if (shown == windowShown_) return;
+  windowShown_ = shown;
+  emit windowShownChanged();
+}
+
 const ThemeData& KitStyle::d() const { return theme_.data(); }
 
 QFont KitStyle::font(const TextStyle& style) const { return style.qfont(); }

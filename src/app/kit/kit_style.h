@@ -77,6 +77,10 @@ class KitStyle : public QObject {
   Q_PROPERTY(bool reducedMotion READ reducedMotion NOTIFY reducedMotionChanged)
   // The platform asks for high contrast: highlights and borders draw stronger.
   Q_PROPERTY(bool highContrast READ highContrast NOTIFY highContrastChanged)
+  // The application's window is on screen (not minimised, not hidden): the
+  // kit's endless animations (spinners, shimmers, pulses) run only then, and
+  // only while their own item is visible. Kept by the root window.
+  Q_PROPERTY(bool windowShown READ windowShown WRITE setWindowShown NOTIFY windowShownChanged)
   // Keyboard focus: a ring in this colour and width around the focused control.
   Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
   Q_PROPERTY(qreal focusRingWidth READ focusRingWidth CONSTANT)
@@ -132,6 +136,8 @@ class KitStyle : public QObject {
   void setReducedMotion(bool reduced);
   bool highContrast() const { return highContrast_; }
   void setHighContrast(bool on);
+  bool windowShown() const { return windowShown_; }
+  void setWindowShown(bool shown);
 
   ButtonLook filledButton() const;
   ButtonLook dangerButton() const;
@@ -202,6 +208,7 @@ class KitStyle : public QObject {
   void changed();
   void reducedMotionChanged();
   void highContrastChanged();
+  void windowShownChanged();
 
  private:
   const ThemeData& d() const;
@@ -215,6 +222,7 @@ class KitStyle : public QObject {
   KitColors kit_;
   bool reducedMotion_ = false;
   bool highContrast_ = false;
+  bool windowShown_ = true;
 };
 
 }  // namespace ombrix

@@ -88,7 +88,7 @@ Flickable {
                         radius: 5
                         color: dot.modelData
                         SequentialAnimation on opacity {
-                            running: !root.reducedMotion
+                            running: dot.visible && KitStyle.windowShown && !root.reducedMotion
                             loops: Animation.Infinite
                             PauseAnimation { duration: dot.index * 150 }
                             NumberAnimation { from: 0.35; to: 1; duration: 600 }

@@ -48,8 +48,18 @@ ApplicationWindow {
         }
     }
 
+    // Minimised or hidden, the window draws nothing: the kit's endless
+    // animations stop until it shows again.
+    Binding {
+        target: KitStyle
+        property: "windowShown"
+        value: window.visibility !== Window.Minimized && window.visibility !== Window.Hidden
+    }
+
     // Arrow keys that no item used move focus; Tab stays in wrapping scopes.
     DirectionalFocusTraversal {}
+    // A caret left alone stops blinking, as the desktop's own do.
+    CaretBlinkTimeout {}
 
     Loader {
         id: content

@@ -1,7 +1,9 @@
 import QtQuick
+import Ombrix.Kit
 
 // The mark over the video until playback starts: it pulses between full size
-// and 88 % while waiting, then shrinks and fades within 200 ms.
+// and 88 % while waiting and shown (an error over it or a minimised window
+// stops the pulse), then shrinks and fades within 200 ms.
 Rectangle {
     id: logo
     required property bool playbackStarted
@@ -20,7 +22,8 @@ Rectangle {
     Component.onCompleted: if (playbackStarted) reveal = 1
 
     SequentialAnimation on bounce {
-        running: !logo.playbackStarted && !logo.reducedMotion && logo.reveal < 1
+        running: logo.visible && KitStyle.windowShown && !logo.playbackStarted && !logo.reducedMotion
+                 && logo.reveal < 1
         loops: Animation.Infinite
         NumberAnimation { to: 1; duration: 700; easing.type: Easing.InOutCubic }
         NumberAnimation { to: 0; duration: 700; easing.type: Easing.InOutCubic }

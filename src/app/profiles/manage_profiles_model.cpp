@@ -4,6 +4,7 @@
 
 #include "app/profiles/profile_entry.h"
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/preferences/token_storage.h"
 #include "core/recordings/recording_bridge.h"
@@ -128,7 +129,7 @@ QCoro::Task<void> ManageProfilesModel::saveOrder() {
       co_await sending;
     } catch (const std::exception& e) {
       failed = true;
-      qWarning().noquote() << "[profiles] reorder failed:" << e.what();
+      qCWarning(lcProfiles).noquote() << "[profiles] reorder failed:" << e.what();
     }
     if (alive.expired()) co_return;
     if (failed) {
@@ -238,7 +239,7 @@ QCoro::Task<void> ManageProfilesModel::deleteProfile(Profile profile) {
     }
   } catch (const std::exception& e) {
     failed = true;
-    qWarning().noquote() << "[profiles] delete failed:" << e.what();
+    qCWarning(lcProfiles).noquote() << "[profiles] delete failed:" << e.what();
   }
   if (alive.expired()) co_return;
   if (failed) {

@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "core/preferences/token_storage.h"
 #include "providers/bootstrap_cells.h"
 #include "providers/profile_cells.h"
@@ -32,7 +33,7 @@ QCoro::Task<void> storeDefaultUnlessLocked(std::string profileId, bool hasPin) {
     auto storing = TokenStorage::saveDefaultProfile(profileId);
     co_await storing;
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[profiles] default profile not stored:" << e.what();
+    qCWarning(lcProfiles).noquote() << "[profiles] default profile not stored:" << e.what();
   }
 }
 

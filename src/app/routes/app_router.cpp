@@ -8,6 +8,7 @@
 
 #include "app/routes/routes.h"
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "core/player/channel_route_extra_codec.h"
 
 namespace ombrix {
@@ -46,7 +47,7 @@ void AppRouter::onSelectedProfileChanged(const std::optional<std::string>& previ
       auto resetting = fn();
       co_await resetting;
     } catch (const std::exception& e) {
-      qWarning().noquote() << "[auto-sync] profile revocation deferred:" << e.what();
+      qCWarning(lcSync).noquote() << "[auto-sync] profile revocation deferred:" << e.what();
     }
   };
   detach(reset(hooks_.resetBootSyncForSessionChange), "auto-sync");
@@ -79,7 +80,7 @@ QCoro::Task<bool> awaitStep(std::function<QCoro::Task<T>()> fn, const char* skip
     co_await step;
     co_return true;
   } catch (const std::exception& e) {
-    if (skipped) qWarning().noquote() << skipped << e.what();
+    if (skipped) qCWarning(lcSeriesFreshness).noquote() << skipped << e.what();
   } catch (...) {
   }
   co_return false;

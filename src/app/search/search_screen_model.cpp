@@ -69,7 +69,12 @@ SearchScreenModel::~SearchScreenModel() {
 }
 
 void SearchScreenModel::componentComplete() {
-  if (content()) services_ = appSearchServices(*content(), this);
+  if (content()) {
+    const bool tv = services_.tv;
+    services_ = appSearchServices(*content(), this);
+    // The page chose its layout from `tv` when it was made, before this.
+    if (services_.tv != tv) emit contentChanged();
+  }
   start();
 }
 

@@ -5,6 +5,7 @@
 #include "app/app_content.h"
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "providers/series_freshness_cells.h"
 #include "runtime/logging/log_redaction.h"
 #include "runtime/state/container_handle.h"
@@ -18,9 +19,9 @@ QCoro::Task<void> runReportingFailure(std::function<QCoro::Task<DateTime>()> ref
     auto running = refresh();
     co_await std::move(running);
   } catch (...) {
-    qDebug().noquote() << QString::fromStdString(
-        "[series-freshness] settings refresh skipped: " +
-        redactLogText(describeException(std::current_exception())));
+    qCDebug(lcSeriesFreshness).noquote()
+        << QString::fromStdString("[series-freshness] settings refresh skipped: " +
+                                  redactLogText(describeException(std::current_exception())));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "app/app_content.h"
 #include "app/kids_profile_exit_guard.h"
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "core/notifications/series_episode_notification_service.h"
 #include "providers/seasonal_theme_notification_cells.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
@@ -179,7 +180,8 @@ QCoro::Task<void> UpdateNotificationListener::open() {
       router->go(kAboutLocation);
     }
   } catch (const std::exception& e) {
-    qWarning().noquote() << QString("[update-notification] navigation skipped: %1").arg(e.what());
+    qCWarning(lcUpdate).noquote()
+        << QString("[update-notification] navigation skipped: %1").arg(e.what());
   }
   if (alive.expired()) co_return;
   opening_ = false;

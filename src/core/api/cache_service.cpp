@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/crypto/digest.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_interceptors.h"
 #include "core/api/token_refresh.h"
 #include "core/sources/source.h"
@@ -33,7 +34,9 @@ constexpr const char* kProbeKey = "__init_probe__";
 // RFC 4122's namespace of URLs.
 constexpr const char* kUrlNamespace = "6ba7b811-9dad-11d1-80b4-00c04fd430c8";
 
-void cacheLine(const std::string& line) { qDebug().noquote() << QString::fromStdString(line); }
+void cacheLine(const std::string& line) {
+  qCDebug(lcCache).noquote() << QString::fromStdString(line);
+}
 
 std::optional<std::filesystem::path>& cacheDir() {
   static std::optional<std::filesystem::path> dir;
@@ -408,7 +411,7 @@ QCoro::Task<void> CacheService::invalidateSourceLists(std::string profileId) {
     for (const auto& path : accountEntries) std::filesystem::remove(path, ec);
   } catch (const std::exception& e) {
     const std::string line = std::string("[CacheService] source-list eviction failed: ") + e.what();
-    qDebug().noquote() << QString::fromStdString(line);
+    qCDebug(lcCache).noquote() << QString::fromStdString(line);
   }
 }
 
@@ -418,7 +421,7 @@ QCoro::Task<void> CacheService::clear() {
   std::filesystem::remove_all(*cacheDir(), ec);
   if (ec) {
     const std::string line = "[CacheService] clean() error ignored: " + ec.message();
-    qDebug().noquote() << QString::fromStdString(line);
+    qCDebug(lcCache).noquote() << QString::fromStdString(line);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QQmlEngine>
 
+#include "base/logging/log_categories.h"
+
 namespace ombrix {
 
 OmbrixPointPromptModel::OmbrixPointPromptModel() = default;
@@ -11,7 +13,7 @@ OmbrixPointPromptModel::~OmbrixPointPromptModel() {
   try {
     if (closed_) closed_->complete();
   } catch (...) {
-    qWarning("[rating-prompt] a waiter failed while the prompt closed");
+    qCWarning(lcDetails, "[rating-prompt] a waiter failed while the prompt closed");
   }
 }
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "base/text/uri_text.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
@@ -180,8 +181,8 @@ QCoro::Task<std::vector<PastProgram>> fetchArchiveListings(XtreamUrlBuilder& url
     auto reading = urls.getCredentials(request.profileId, row.sourceId);
     creds = co_await std::move(reading);
   } catch (...) {
-    qDebug().noquote() << QString::fromStdString("[catchup] get_simple_data_table error: " +
-                                                 describeException(std::current_exception()));
+    qCDebug(lcEpg).noquote() << QString::fromStdString("[catchup] get_simple_data_table error: " +
+                                                       describeException(std::current_exception()));
     co_return none;
   }
   if (!creds || creds->host.empty() || creds->username.empty() || creds->password.empty()) {
@@ -213,13 +214,13 @@ QCoro::Task<std::vector<PastProgram>> fetchArchiveListings(XtreamUrlBuilder& url
     body = std::move(response.body);
   } catch (const http::HttpException& failure) {
     client.close();
-    qDebug().noquote() << QString::fromStdString(
+    qCDebug(lcEpg).noquote() << QString::fromStdString(
         std::string("[catchup] get_simple_data_table failed: ") + failure.what());
     co_return none;
   } catch (...) {
     client.close();
-    qDebug().noquote() << QString::fromStdString("[catchup] get_simple_data_table error: " +
-                                                 describeException(std::current_exception()));
+    qCDebug(lcEpg).noquote() << QString::fromStdString("[catchup] get_simple_data_table error: " +
+                                                       describeException(std::current_exception()));
     co_return none;
   }
   client.close();

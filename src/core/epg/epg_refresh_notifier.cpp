@@ -7,6 +7,7 @@
 
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "runtime/platform/async_gate.h"
 
 namespace ombrix {
@@ -17,7 +18,7 @@ void writeLine(const std::function<void(const std::string&)>& console, const std
   if (console)
     console(line);
   else
-    qDebug().noquote() << QString::fromStdString(line);
+    qCDebug(lcEpg).noquote() << QString::fromStdString(line);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_repository.h"
 
@@ -207,7 +208,8 @@ QCoro::Task<std::vector<Channel>> hydrateLiveEpgChannels(std::vector<Channel> ch
     });
     co_await std::move(reading);
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[LiveTv] guide of" << held->size() << "channels skipped:" << e.what();
+    qCWarning(lcEpg).noquote() << "[LiveTv] guide of" << held->size()
+                               << "channels skipped:" << e.what();
   }
   co_return std::move(*held);
 }

@@ -14,6 +14,7 @@
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "base/text/ascii_text.h"
 #include "core/epg/xmltv_parser.h"
 #include "core/sources/xtream/xtream_url_builder.h"
@@ -129,7 +130,7 @@ void LocalEpgRefreshService::log(const std::string& line) const {
   if (deps_.console)
     deps_.console(safe);
   else
-    qDebug().noquote() << QString::fromStdString(safe);
+    qCDebug(lcEpg).noquote() << QString::fromStdString(safe);
 }
 
 int64_t LocalEpgRefreshService::nowMs() const {

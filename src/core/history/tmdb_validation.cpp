@@ -4,6 +4,7 @@
 
 #include "base/async/async.h"
 #include "base/async/cancel_token.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/sync/tmdb_resolve.h"
 #include "data/local/app_database.h"
@@ -16,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 void validationDebug(const std::string& line) {
-  qDebug().noquote() << QString::fromStdString(line);
+  qCDebug(lcTmdb).noquote() << QString::fromStdString(line);
 }
 
 }  // namespace

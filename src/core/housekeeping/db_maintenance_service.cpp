@@ -5,6 +5,7 @@
 
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "data/local/app_database.h"
 #include "data/local/local_account_repository.h"
 #include "data/local/repositories/local_detail_cache_repository.h"
@@ -16,7 +17,7 @@ namespace ombrix {
 namespace {
 
 void maintenanceLine(const std::string& line) {
-  qDebug().noquote() << QString::fromStdString("[db_maintenance] " + line);
+  qCDebug(lcHousekeeping).noquote() << QString::fromStdString("[db_maintenance] " + line);
 }
 
 std::string maintenanceError() { return describeException(std::current_exception()); }

@@ -11,6 +11,7 @@
 
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "core/opensubtitles/opensubtitles_sub_storage.h"
 #include "runtime/platform/sync_temp_workspace.h"
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void cleanupLine(const std::string& line) {
-  qDebug().noquote() << QString::fromStdString("[temp_cleanup] " + line);
+  qCDebug(lcHousekeeping).noquote() << QString::fromStdString("[temp_cleanup] " + line);
 }
 
 std::string cleanupError() { return describeException(std::current_exception()); }

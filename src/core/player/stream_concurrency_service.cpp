@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "core/player/native_player_presentation.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/xtream/xtream_client.h"
@@ -315,8 +316,8 @@ QCoro::Task<bool> StreamConcurrencyService::probeExternalUse(std::string sourceI
     failure = error.what();
   }
   if (!info) {
-    qDebug().noquote() << QString::fromStdString("[StreamConcurrency] external-use probe failed: " +
-                                                 failure);
+    qCDebug(lcPlayer).noquote() << QString::fromStdString(
+        "[StreamConcurrency] external-use probe failed: " + failure);
     co_return recording;
   }
   const int64_t limit = info->maxConnections;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
 #include "core/preferences/token_storage.h"
 #include "runtime/l10n/app_locale_resolution.h"
 
@@ -13,7 +14,7 @@ QCoro::Task<std::optional<AppLocale>> loadAppLocale() {
     if (!stored) co_return std::nullopt;
     co_return supportedLocaleForTag(*stored);
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[startup] app language unavailable:" << e.what();
+    qCWarning(lcStartup).noquote() << "[startup] app language unavailable:" << e.what();
     co_return std::nullopt;
   }
 }

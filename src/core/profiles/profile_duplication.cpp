@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/live/live_channel_order.h"
 #include "core/preferences/token_storage.h"
@@ -79,7 +80,7 @@ QCoro::Task<std::set<std::string>> flushPendingProfileChannelOrders(AppDatabase&
     }
     if (!order) {
       // An unreadable row would block every later flush: it goes.
-      qWarning().noquote() << QString::fromStdString(
+      qCWarning(lcChannels).noquote() << QString::fromStdString(
           "[liveChannelOrderSync] pending upload: dropped an unreadable row " + key);
       auto dropping = database.execute("DELETE FROM local_app_meta WHERE key = ?1 AND value IS ?2",
                                        db::args(key, value), db::tables("local_app_meta"));
@@ -97,8 +98,8 @@ QCoro::Task<std::set<std::string>> flushPendingProfileChannelOrders(AppDatabase&
       if (co_await deleting == 1) stillPending.erase(order->categoryId);
     } catch (const std::exception& e) {
       if (onFailure == PendingOrderFailure::stop) throw;
-      qWarning().noquote() << QString::fromStdString("[liveChannelOrderSync] pending upload: " +
-                                                     redactLogText(e.what()));
+      qCWarning(lcChannels).noquote() << QString::fromStdString(
+          "[liveChannelOrderSync] pending upload: " + redactLogText(e.what()));
     }
   }
   co_return stillPending;

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "core/recordings/recorder_operations.h"
 #include "core/recordings/recording_records.h"
 #include "runtime/platform/secure_storage.h"
@@ -43,7 +44,7 @@ QCoro::Task<void> storeStream(std::shared_ptr<SecureStorage> secrets, std::strin
     auto writing = secrets->write(std::move(key), std::move(address));
     co_await std::move(writing);
   } catch (const std::exception&) {
-    qWarning("[recordings] local recorder: keeping a stream address failed");
+    qCWarning(lcRecordings, "[recordings] local recorder: keeping a stream address failed");
   }
 }
 
@@ -52,7 +53,7 @@ QCoro::Task<void> forgetStream(std::shared_ptr<SecureStorage> secrets, std::stri
     auto deleting = secrets->deleteKey(std::move(key));
     co_await std::move(deleting);
   } catch (const std::exception&) {
-    qWarning("[recordings] local recorder: forgetting a stream address failed");
+    qCWarning(lcRecordings, "[recordings] local recorder: forgetting a stream address failed");
   }
 }
 
@@ -201,7 +202,7 @@ void LocalRecorder::load() {
   if (!in) return;
   const Json stored = Json::parse(in, nullptr, false);
   if (!stored.is_object()) {
-    qWarning("[recordings] local recorder: unreadable jobs file skipped");
+    qCWarning(lcRecordings, "[recordings] local recorder: unreadable jobs file skipped");
     return;
   }
   const int64_t now = nowMs();
@@ -245,7 +246,7 @@ QCoro::Task<void> LocalRecorder::restoreStream(std::string id) {
     auto reading = secrets->read(streamKey(id));
     address = co_await std::move(reading);
   } catch (const std::exception&) {
-    qWarning("[recordings] local recorder: reading a stream address failed");
+    qCWarning(lcRecordings, "[recordings] local recorder: reading a stream address failed");
   }
   if (!self || !address || address->empty()) co_return;
   const auto job = store_.job(id);
@@ -301,7 +302,7 @@ void LocalRecorder::persist() {
   }
   if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
     std::filesystem::remove(temporary, error);
-    qWarning("[recordings] local recorder: saving the jobs failed");
+    qCWarning(lcRecordings, "[recordings] local recorder: saving the jobs failed");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/logging/log_categories.h"
 #include "core/recordings/recorder_operations.h"
 
 namespace ombrix {
@@ -27,7 +28,7 @@ QCoro::Task<void> serve(std::shared_ptr<RecordingProfileRun> run,
       co_await std::move(refreshGuideTask);
     } catch (const std::exception& e) {
       // Reconciliation works with the guide the database holds.
-      qWarning().noquote() << "[recordings] guide refresh skipped:" << e.what();
+      qCWarning(lcRecordings).noquote() << "[recordings] guide refresh skipped:" << e.what();
     }
   }
   auto reconcileTask = run->reconcile();
@@ -94,7 +95,7 @@ QCoro::Task<void> recordingBackgroundMain(RecordingBackgroundDependencies deps) 
     }
   } catch (const std::exception& e) {
     success = false;
-    qWarning().noquote() << "[recordings] background run failed:" << e.what();
+    qCWarning(lcRecordings).noquote() << "[recordings] background run failed:" << e.what();
   }
   try {
     nlohmann::ordered_json report = {{"success", success}};
@@ -102,7 +103,7 @@ QCoro::Task<void> recordingBackgroundMain(RecordingBackgroundDependencies deps) 
         bridge->call(recorder::kBackgroundRunFinished, std::move(report));
     co_await std::move(backgroundRunFinishedTask);
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[recordings] background report failed:" << e.what();
+    qCWarning(lcRecordings).noquote() << "[recordings] background report failed:" << e.what();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 #include "runtime/logging/log_redaction.h"
 
 namespace ombrix {
@@ -61,9 +62,9 @@ QCoro::Task<void> SeriesFreshnessForegroundScheduler::runOnce(std::shared_ptr<St
     const std::optional<DateTime> next = co_await std::move(refreshing);
     delay = delayAfter(next, state->clock->now());
   } catch (...) {
-    qWarning().noquote() << QString::fromStdString(
-        "[SeriesFreshness] Foreground refresh failed: " +
-        redactLogText(describeException(std::current_exception())));
+    qCWarning(lcSeriesFreshness).noquote()
+        << QString::fromStdString("[SeriesFreshness] Foreground refresh failed: " +
+                                  redactLogText(describeException(std::current_exception())));
   }
   state->running = false;
   if (!state->stopped) schedule(state, state->rerunRequested ? Millis::zero() : delay);

@@ -1,6 +1,7 @@
 #include "core/sources/source_reconciliation.h"
 
 #include "base/async/shared_completion.h"
+#include "base/logging/log_categories.h"
 
 #include <QDebug>
 
@@ -10,7 +11,9 @@ namespace ombrix {
 
 namespace {
 
-void reconcileDebug(const std::string& line) { qDebug().noquote() << QString::fromStdString(line); }
+void reconcileDebug(const std::string& line) {
+  qCDebug(lcSources).noquote() << QString::fromStdString(line);
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/preferences/token_storage.h"
 
 namespace ombrix {
@@ -15,7 +16,7 @@ namespace ombrix {
 namespace {
 
 void migrationLine(const std::string& line) {
-  qDebug().noquote() << QString::fromStdString("[v3-migration] " + line);
+  qCDebug(lcStartup).noquote() << QString::fromStdString("[v3-migration] " + line);
 }
 
 // `directory` / `name`, or none (printed) when the folder cannot be resolved.

@@ -9,6 +9,7 @@
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/profile_sync_tracker.h"
@@ -121,7 +122,7 @@ void BootSyncEnvironment::print(const std::string& line) const {
   if (services_->print) {
     services_->print(line);
   } else {
-    qDebug().noquote() << QString::fromStdString(line);
+    qCDebug(lcSync).noquote() << QString::fromStdString(line);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
+
 namespace ombrix {
 
 namespace {
@@ -10,7 +12,7 @@ void printLine(const CatalogueFreshnessTarget& target, const std::string& line) 
   if (target.print) {
     target.print(line);
   } else {
-    qDebug().noquote() << QString::fromStdString(line);
+    qCDebug(lcSync).noquote() << QString::fromStdString(line);
   }
 }
 

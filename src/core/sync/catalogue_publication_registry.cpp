@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 
 namespace ombrix {
 
@@ -13,7 +14,7 @@ void CataloguePublicationRegistry::debug(const std::string& line) const {
   if (print_) {
     print_(line);
   } else {
-    qDebug().noquote() << QString::fromStdString(line);
+    qCDebug(lcSync).noquote() << QString::fromStdString(line);
   }
 }
 

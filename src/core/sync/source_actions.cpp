@@ -7,6 +7,7 @@
 
 #include "base/async/async.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/api/cache_service.h"
 #include "core/sources/sync_failure.h"
 #include "core/sync/sync_coordinator.h"
@@ -282,8 +283,8 @@ void SourceActions::_safeCaptureException(const std::exception_ptr& error, const
                                            redactLogText("syncWithProgress: V3 sync threw"), tags,
                                            Telemetry::Contexts{{"catalogue_sync", context}});
   } catch (const std::exception& e) {
-    qDebug().noquote() << "SourceActions: Telemetry.captureException failed: "
-                       << QString::fromStdString(redactLogText(e.what()));
+    qCDebug(lcSync).noquote() << "SourceActions: Telemetry.captureException failed: "
+                              << QString::fromStdString(redactLogText(e.what()));
   }
 }
 

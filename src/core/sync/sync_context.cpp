@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "data/local/stores/app_meta_table_storage.h"
 #include "runtime/net/source_dns.h"
@@ -58,7 +59,7 @@ SyncContext::SyncContext(http::HttpClient& backend, AppDatabase& database,
   }
   if (!debugPrint) {
     debugPrint = [](const std::string& line) {
-      qDebug().noquote() << QString::fromStdString(line);
+      qCDebug(lcSync).noquote() << QString::fromStdString(line);
     };
   }
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors/describe_exception.h"
+#include "base/logging/log_categories.h"
 
 namespace ombrix {
 
@@ -99,7 +100,9 @@ SyncPhaseMetrics::SyncPhaseMetrics(std::string sourceId, std::string deviceProfi
       clock_(clock),
       print_(std::move(print)) {
   if (!print_)
-    print_ = [](const std::string& line) { qDebug().noquote() << QString::fromStdString(line); };
+    print_ = [](const std::string& line) {
+      qCDebug(lcSync).noquote() << QString::fromStdString(line);
+    };
 }
 
 void SyncPhaseMetrics::enter(const std::string& phase) {

@@ -11,6 +11,7 @@
 #include "base/async/async.h"
 #include "base/crypto/digest.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "core/update/release_config.h"
 #include "runtime/http/http_client.h"
 #include "runtime/platform/app_directories.h"
@@ -50,7 +51,7 @@ bool hasSuffix(const std::string& text, std::string_view tail) {
 }
 
 void printTransferLine(const std::string& line) {
-  qDebug().noquote() << QString::fromStdString(line);
+  qCDebug(lcUpdate).noquote() << QString::fromStdString(line);
 }
 
 // What the release's artifact must be.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/logging/log_categories.h"
 #include "data/local/app_database.h"
 #include "data/local/browse_title_order.h"
 #include "data/local/repositories/local_app_meta_repository.h"
@@ -22,7 +23,9 @@ namespace ombrix {
 
 namespace {
 
-void debugLine(const std::string& line) { qDebug().noquote() << QString::fromStdString(line); }
+void debugLine(const std::string& line) {
+  qCDebug(lcSources).noquote() << QString::fromStdString(line);
+}
 
 // Deletes every row of `table` inside `tx`; streams over it re-run after the commit.
 QCoro::Task<void> deleteAll(db::Transaction& tx, const std::string& table) {

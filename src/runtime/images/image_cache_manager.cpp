@@ -7,6 +7,7 @@
 
 #include "base/async/async.h"
 #include "base/crypto/digest.h"
+#include "base/logging/log_categories.h"
 #include "runtime/platform/app_directories.h"
 #include "runtime/platform/atomic_file.h"
 
@@ -135,7 +136,7 @@ QCoro::Task<void> ImageCacheManager::openIndex() {
   try {
     loaded = co_await runInBackground(std::move(read));
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[image_cache] index read failed:" << e.what();
+    qCWarning(lcImages).noquote() << "[image_cache] index read failed:" << e.what();
   }
   if (!alive.expired()) {
     index_ = std::move(loaded);
@@ -183,7 +184,7 @@ QCoro::Task<void> ImageCacheManager::flush() {
   try {
     co_await runInBackground(std::move(write));
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[image_cache] index write failed:" << e.what();
+    qCWarning(lcImages).noquote() << "[image_cache] index write failed:" << e.what();
   }
   release();
 }

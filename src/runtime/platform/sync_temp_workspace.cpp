@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "runtime/platform/app_directories.h"
 
 namespace ombrix {
@@ -120,8 +121,8 @@ void SyncTempWorkspace::removeTree(const std::string& directory) {
   if (!fs::exists(directory, error)) return;
   fs::remove_all(directory, error);
   if (error)
-    qDebug().noquote() << "[sync_scratch] could not remove workspace: "
-                       << QString::fromStdString(error.message());
+    qCDebug(lcCatalogue).noquote()
+        << "[sync_scratch] could not remove workspace: " << QString::fromStdString(error.message());
 }
 
 bool SyncTempWorkspace::removeIfAbandonedNow(const std::string& directory, const DateTime& cutoff) {
@@ -163,7 +164,7 @@ int SyncTempWorkspace::removeAbandonedUnderNow(const std::string& root, const Da
     try {
       if (removeIfAbandonedNow(entry.path().string(), cutoff)) ++removed;
     } catch (const std::exception& e) {
-      qDebug().noquote() << "[sync_scratch] could not remove workspace: " << e.what();
+      qCDebug(lcCatalogue).noquote() << "[sync_scratch] could not remove workspace: " << e.what();
     }
   }
   return removed;

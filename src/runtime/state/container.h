@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -133,6 +135,11 @@ class ProviderContainer {
 
   Clock& clock() const { return clock_; }
 
+  // The builds (first builds and rebuilds) its cells have run so far, by
+  // cell name (unnamed cells under ""): a diagnostic's count of the work the
+  // cells do, at rest or on a change.
+  const std::unordered_map<std::string, uint64_t>& buildCounts() const { return buildCounts_; }
+
   // --- used by providers, Ref and the subscription handles ---
   template <typename V, typename L>
   ValueElement<V>& elementFor(const L& provider) {
@@ -177,6 +184,7 @@ class ProviderContainer {
   std::vector<std::unique_ptr<ElementBase>> graveyard_;
   std::vector<QCoro::Task<void>> asyncDisposals_;
   std::vector<QCoro::Task<void>> takeAllForDisposal();
+  std::unordered_map<std::string, uint64_t> buildCounts_;
   int batchDepth_ = 0;
   bool flushing_ = false;
   bool disposed_ = false;

@@ -64,6 +64,7 @@ void ElementBase::rebuild() {
   building_ = true;
   buildError_ = nullptr;
   depth_ = 0;
+  ++container_.buildCounts_[options_.name];
   try {
     performBuild(*ref_, isRebuild, byDependency);
   } catch (...) {

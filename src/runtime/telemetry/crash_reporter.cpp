@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "base/async/clock.h"
+#include "base/logging/log_categories.h"
 #include "runtime/http/http_client.h"
 #include "runtime/http/http_exception.h"
 
@@ -164,7 +165,7 @@ QCoro::Task<void> CrashReporter::deliver(std::string body) {
     auto sending = client_.send(std::move(request));
     co_await sending;
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[sentry] event not sent:" << e.what();
+    qCWarning(lcTelemetry).noquote() << "[sentry] event not sent:" << e.what();
   }
 }
 

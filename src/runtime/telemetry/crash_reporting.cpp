@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
 #include "runtime/http/http_client.h"
 #include "runtime/platform/app_info.h"
 #include "runtime/telemetry/crash_reporter.h"
@@ -40,7 +41,8 @@ bool startCrashReporting(const std::string& dsn, Clock& clock) {
     captureConsoleLines(running().reporter.get());
     return true;
   } catch (const std::exception& e) {
-    qWarning().noquote() << "[sentry] initialization failed:" << e.what() << "\n(no stack trace)";
+    qCWarning(lcTelemetry).noquote()
+        << "[sentry] initialization failed:" << e.what() << "\n(no stack trace)";
     return false;
   }
 }

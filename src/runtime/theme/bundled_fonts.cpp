@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include "base/logging/log_categories.h"
+
 namespace ombrix {
 
 QStringList loadBundledFonts() {
@@ -16,7 +18,7 @@ QStringList loadBundledFonts() {
   for (const QString& file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name)) {
     const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
     if (id < 0) {
-      qWarning().noquote() << "[fonts] could not load" << file;
+      qCWarning(lcTheme).noquote() << "[fonts] could not load" << file;
       continue;
     }
     for (const QString& family : QFontDatabase::applicationFontFamilies(id))

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/logging/log_categories.h"
 #include "base/text/ascii_text.h"
 
 namespace ombrix {
@@ -158,7 +159,9 @@ TransferClient::TransferClient(http::HttpClient* client, Clock& clock, LogFn log
     client_ = owned_.get();
   }
   if (!log_)
-    log_ = [](const std::string& line) { qDebug().noquote() << QString::fromStdString(line); };
+    log_ = [](const std::string& line) {
+      qCDebug(lcTransfer).noquote() << QString::fromStdString(line);
+    };
 }
 
 TransferClient::~TransferClient() = default;

@@ -29,7 +29,10 @@ int visibleNamed(QQuickItem* item, const QString& name) {
 
 class SkeletonScenes : public ::testing::Test {
  protected:
-  void TearDown() override { KitStyle::instance().setReducedMotion(false); }
+  void TearDown() override {
+    KitStyle::instance().setReducedMotion(false);
+    KitStyle::instance().setWindowShown(true);
+  }
 
   std::unique_ptr<QuickScene> show(const QString& type, const QString& properties = {}) {
     const QByteArray qml = "import QtQuick\nimport Ombrix.Kit\nItem { " + type.toUtf8() +
@@ -63,6 +66,33 @@ TEST_F(SkeletonScenes, EveryGroupRunsOneBandAndNoneUnderReducedMotion) {
     KitStyle::instance().setReducedMotion(true);
     scene->settle();
     EXPECT_EQ(runningBands(scene->root()), 0) << view.toStdString();
+  }
+}
+
+// A waiting view's loop runs only while it shows: a page that hides it (or
+// covers it, or a window that is minimised) draws no frame for it.
+TEST_F(SkeletonScenes, EndlessAnimationsRunOnlyWhileTheirViewShows) {
+  const std::pair<QString, QString> views[] = {{"SkeletonCatalogueList", ""},
+                                               {"InitialSyncWaitingState", ""},
+                                               {"LoadingState", "title: \"Loading\""},
+                                               {"OmbrixCircularProgress", ""},
+                                               {"OmbrixLinearProgress", ""}};
+  for (const auto& [view, properties] : views) {
+    SCOPED_TRACE(view.toStdString());
+    auto scene = show(view, properties);
+    if (!scene->root()) continue;
+    QQuickItem* holder = scene->root();
+    EXPECT_GT(test::runningEndlessAnimations(holder), 0);
+    holder->setVisible(false);
+    scene->settle();
+    EXPECT_EQ(test::runningEndlessAnimations(holder), 0) << "hidden";
+    holder->setVisible(true);
+    scene->settle();
+    EXPECT_GT(test::runningEndlessAnimations(holder), 0);
+    KitStyle::instance().setWindowShown(false);
+    scene->settle();
+    EXPECT_EQ(test::runningEndlessAnimations(holder), 0) << "window minimised";
+    KitStyle::instance().setWindowShown(true);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QQmlEngine>
 
+#include "app/kit/kit_style.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
 #include "runtime/l10n/app_localizations.h"
@@ -110,6 +111,33 @@ TEST(PlayerScene, FilmMinimisesFromItsTitleRestoresWithAClickAndCloses) {
   EXPECT_FALSE(entry->isVisible());
   EXPECT_TRUE(engine->disposed());
   EXPECT_EQ(std::count(journal->begin(), journal->end(), "release"), 1);
+}
+
+// The startup mark pulses only while it shows: under a terminal error (which
+// hides it) or in a minimised window it draws no frame, however long the
+// start waits.
+TEST(PlayerScene, StartupMarkPulsesOnlyWhileItShows) {
+  test::QmlEngine qml;
+  test::QuickScene scene(
+      qml,
+      QByteArray("import QtQuick\nimport Ombrix.Player\n"
+                 "PlayerStartupLogo { playbackStarted: false }\n"),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/player/Logo.qml")), 640,
+      360);
+  QQuickItem* logo = scene.root();
+  ASSERT_TRUE(logo) << scene.error().toStdString();
+  scene.settle();
+  EXPECT_EQ(test::runningEndlessAnimations(logo), 1);
+  logo->setVisible(false);
+  scene.settle();
+  EXPECT_EQ(test::runningEndlessAnimations(logo), 0) << "hidden";
+  logo->setVisible(true);
+  KitStyle::instance().setWindowShown(false);
+  scene.settle();
+  EXPECT_EQ(test::runningEndlessAnimations(logo), 0) << "window minimised";
+  KitStyle::instance().setWindowShown(true);
+  scene.settle();
+  EXPECT_EQ(test::runningEndlessAnimations(logo), 1);
 }
 
 }  // namespace

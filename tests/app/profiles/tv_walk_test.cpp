@@ -197,6 +197,22 @@ class TvWalk : public test::AppWalk {
     fillField("login-password-field", kTvWalkPassword);
   }
 
+  // The account with one profile and no source, signed in by e-mail, its
+  // profile picked: on home.
+  void signInWithAProfileOnHome() {
+    const auto users =
+        backend->db().query("SELECT id FROM users WHERE email = ?", {std::string(kTvWalkEmail)});
+    ASSERT_EQ(users.size(), 1u);
+    standin::insertProfile(backend->db(), users[0][0].text,
+                           {{"id", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, {"name", "Ada"}}, 1);
+    launchTv();
+    signInByEmail();
+    ASSERT_TRUE(processEventsUntil([&] { return focusWithin("profileCard-0"); }, 30s))
+        << focusedName().toStdString();
+    tap(Qt::Key_Return);
+    ASSERT_TRUE(at("/home", 30s));
+  }
+
   // The guide the Live tab shows (null until it does).
   TvEpgGuideModel* guide() const {
     QQuickItem* view = visible("tvEpgGuide");
@@ -426,17 +442,7 @@ TEST_F(TvWalk, SignInPickTheProfileAndAddThePanelFromHomesNoSourcePage) {
 }
 
 TEST_F(TvWalk, TheSettingsSearchFindsTheGuideRowByTheRemote) {
-  const auto users =
-      backend->db().query("SELECT id FROM users WHERE email = ?", {std::string(kTvWalkEmail)});
-  ASSERT_EQ(users.size(), 1u);
-  standin::insertProfile(backend->db(), users[0][0].text,
-                         {{"id", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, {"name", "Ada"}}, 1);
-  launchTv();
-  signInByEmail();
-  ASSERT_TRUE(processEventsUntil([&] { return focusWithin("profileCard-0"); }, 30s))
-      << focusedName().toStdString();
-  tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/home", 30s));
+  ASSERT_NO_FATAL_FAILURE(signInWithAProfileOnHome());
 
   content()->router()->push("/settings/sources");
   ASSERT_TRUE(at("/settings/sources"));
@@ -466,6 +472,21 @@ TEST_F(TvWalk, TheSettingsSearchFindsTheGuideRowByTheRemote) {
   QQuickItem* field = visible("settingsSearchField-input");
   ASSERT_TRUE(field);
   EXPECT_EQ(field->property("text").toString(), "guide");
+}
+
+// The search page opens in its TV layout: the on-screen keyboard holds the
+// focus and types the query, the results come beside it.
+TEST_F(TvWalk, TheSearchPageTakesItsQueryFromTheOnScreenKeyboard) {
+  ASSERT_NO_FATAL_FAILURE(signInWithAProfileOnHome());
+
+  content()->router()->push("/search");
+  ASSERT_TRUE(at("/search"));
+  ASSERT_TRUE(focusOn("searchKey-q"));
+  EXPECT_TRUE(visible("tv-search-idle"));
+  EXPECT_FALSE(visible("searchFilterBar"));
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return visible("tv-search-results") != nullptr; }));
+  EXPECT_EQ(focusedName(), "searchKey-q");
 }
 
 }  // namespace

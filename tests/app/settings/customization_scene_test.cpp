@@ -147,6 +147,23 @@ TEST_F(CustomizationScene, KeysHideAndMovePlatformsAndTheFilmStripFollows) {
   EXPECT_EQ(stored("profile_pref." + test::kMenuP1 + ".platform_slider_hidden"), "8");
 }
 
+// The film strip draws each card, its manage card's glyph included,
+// without a binding error.
+TEST_F(CustomizationScene, TheFilmStripDrawsItsCardsWithoutAWarning) {
+  test::QmlWarnings warnings(engine);
+  scene = std::make_unique<QuickScene>(
+      engine,
+      QByteArray("import QtQuick\nimport Ombrix.Catalogue\n"
+                 "PlatformCardsSlider { width: 1280 }\n"),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/settings/StripScene.qml")),
+      1280, 200, QVariantMap{{"slider", QVariant::fromValue(strip.get())}});
+  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  scene->frame();
+  scene->settle();
+  ASSERT_TRUE(scene->root()->isVisible());
+  EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join('\n').toStdString();
+}
+
 TEST_F(CustomizationScene, TheRemoteMovesAndHidesCardsWithTheEndsClosed) {
   TvModeOverride tv;
   show(1920, 1080);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+
 #include "core/housekeeping/db_maintenance_service.h"
 #include "data/local/app_database.h"
 #include "data/local/local_account_repository.h"
@@ -166,6 +168,27 @@ TEST_F(DbMaintenanceTest, StopAndFailuresEndOrSkipSteps) {
   EXPECT_TRUE(lines.starting("[db_maintenance] Stremio meta eviction failed").empty());
   EXPECT_EQ(lines.starting("[db_maintenance] VACUUM + incremental_vacuum complete").size(), 1u);
   EXPECT_TRUE(await(accounts->getLastVacuumAt()));
+}
+
+// Its lines keep their tag and go through the housekeeping category, which
+// the logging rules silence.
+TEST_F(DbMaintenanceTest, ItsLinesGoThroughTheHousekeepingCategory) {
+  makeService();
+  {
+    test::DebugLines lines;
+    firstRun();
+    const std::vector<std::string> categories = lines.categoriesOf("[db_maintenance] ");
+    ASSERT_FALSE(categories.empty());
+    for (const std::string& category : categories) EXPECT_EQ(category, "ombrix.housekeeping");
+  }
+  QLoggingCategory::setFilterRules(QStringLiteral("ombrix.housekeeping.debug=false"));
+  await(database->execute("DELETE FROM local_account_state"));
+  epgPurges = 0;
+  makeService();
+  test::DebugLines lines;
+  firstRun();
+  QLoggingCategory::setFilterRules(QString());
+  EXPECT_TRUE(lines.starting("[db_maintenance] ").empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/logging/log_categories.h"
 #include "core/sources/provider_failure.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sources/xtream/xtream_timeshift_urls.h"
@@ -81,8 +82,9 @@ QCoro::Task<std::optional<XtreamCredentials>> XtreamUrlBuilder::fetchCredentials
     pending->credentials = std::move(credentials);
   } catch (const std::exception& error) {
     // The text of a backend failure carries no credentials; redact anyway.
-    qDebug().noquote() << QString::fromStdString("[xtream-url-builder] credentials fetch failed: " +
-                                                 redactSourceCredentials(error.what(), "", ""));
+    qCDebug(lcSources).noquote() << QString::fromStdString(
+        "[xtream-url-builder] credentials fetch failed: " +
+        redactSourceCredentials(error.what(), "", ""));
   }
   if (auto it = inFlight_.find(key); it != inFlight_.end() && it->second == pending)
     inFlight_.erase(it);

@@ -8,6 +8,7 @@
 
 #include "base/crypto/secure_random.h"
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "data/local/app_database.h"
 #include "runtime/http/http_exception.h"
 
@@ -62,7 +63,7 @@ std::optional<DecodedLease> decodeLease(const std::optional<std::string>& text) 
   } catch (const TypeError&) {
   } catch (const std::invalid_argument&) {
   }
-  qDebug().noquote() << "[syncRuntime] stored lease is unreadable; treated as lapsed";
+  qCDebug(lcCatalogue).noquote() << "[syncRuntime] stored lease is unreadable; treated as lapsed";
   return std::nullopt;
 }
 
@@ -83,7 +84,8 @@ std::optional<ForegroundRequest> decodeForeground(const std::optional<std::strin
   auto expires = j.find("expiresAt");
   if (account == j.end() || !account->is_string() || profile == j.end() || !profile->is_string() ||
       expires == j.end() || !expires->is_number_integer()) {
-    qDebug().noquote() << "[syncRuntime] stored foreground request is unreadable; ignored";
+    qCDebug(lcCatalogue).noquote()
+        << "[syncRuntime] stored foreground request is unreadable; ignored";
     return std::nullopt;
   }
   return ForegroundRequest{account->get<std::string>(), profile->get<std::string>(),
@@ -258,7 +260,7 @@ QCoro::Task<std::optional<SyncRuntimeLease>> LocalCatalogueSyncRuntimeRepository
     if (!isBusyOrLocked(e)) throw;
     busy = true;
   }
-  if (busy) qDebug().noquote() << "[syncRuntime] database busy; lease not taken";
+  if (busy) qCDebug(lcCatalogue).noquote() << "[syncRuntime] database busy; lease not taken";
   co_return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "base/crypto/digest.h"
 #include "base/errors/errors.h"
 #include "base/io/path_not_found_exception.h"
+#include "base/logging/log_categories.h"
 #include "data/local/app_database.h"
 #include "data/local/catalogue_side_build.h"
 #include "data/local/database_pragmas.h"
@@ -179,8 +180,8 @@ void logLap(const std::string& sourceId, const char* step,
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - started)
                       .count();
-  qDebug().noquote() << QString::fromStdString("[publishScratch] " + sourceId + ": " + step +
-                                               " in " + std::to_string(ms) + "ms");
+  qCDebug(lcCatalogue).noquote() << QString::fromStdString(
+      "[publishScratch] " + sourceId + ": " + step + " in " + std::to_string(ms) + "ms");
 }
 
 }  // namespace

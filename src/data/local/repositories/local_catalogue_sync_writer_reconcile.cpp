@@ -21,6 +21,7 @@
 #include <QDebug>
 
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "data/local/browse_title_order.h"
 #include "data/local/catalogue_side_build.h"
 #include "data/local/db/connection.h"
@@ -374,8 +375,8 @@ class StepTimer {
     const auto now = std::chrono::steady_clock::now();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_).count();
     last_ = now;
-    qDebug().noquote() << QString::fromStdString("[publishScratch] " + sourceId_ + ": " + step +
-                                                 " in " + std::to_string(ms) + "ms");
+    qCDebug(lcCatalogue).noquote() << QString::fromStdString(
+        "[publishScratch] " + sourceId_ + ": " + step + " in " + std::to_string(ms) + "ms");
     if (progress_) progress_->stepDone();
   }
 
@@ -853,7 +854,7 @@ bool sideBuildFits(Reconciliation& r, bool bulkBrowse) {
   const auto limit =
       r.sideWaitLimit.value_or(CatalogueSideBuild::waitLimitAfter(waitStart - r.started));
   const bool built = r.side->waitAtMost(limit);
-  qDebug().noquote() << QString::fromStdString(
+  qCDebug(lcCatalogue).noquote() << QString::fromStdString(
       "[publishScratch] " + r.sourceId + ": side build waited " +
       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - waitStart)

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 
+#include "base/logging/log_categories.h"
 #include "data/local/app_database.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/sql_lists.h"
@@ -211,10 +212,10 @@ void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::v
       const auto ms = [](auto d) {
         return QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
       };
-      qDebug().noquote() << "[links] " + QString::fromStdString(sourceId) + ": " +
-                                QString::number(links.size()) + " links in " + ms(t1 - t0) +
-                                "ms, their index in " + ms(std::chrono::steady_clock::now() - t1) +
-                                "ms";
+      qCDebug(lcCatalogue).noquote() << "[links] " + QString::fromStdString(sourceId) + ": " +
+                                            QString::number(links.size()) + " links in " +
+                                            ms(t1 - t0) + "ms, their index in " +
+                                            ms(std::chrono::steady_clock::now() - t1) + "ms";
       return;
     }
     try {

@@ -11,6 +11,7 @@
 #include <QDebug>
 
 #include "base/async/clock.h"
+#include "base/logging/log_categories.h"
 #include "data/local/app_database.h"
 #include "data/local/browse_category_previews.h"
 #include "data/local/browse_title_order.h"
@@ -328,9 +329,10 @@ StoredRows readStored(db::Connection& c, const std::string& sourceId) {
       stored.byKey.emplace(RowKey{kept.type, kept.ref}, &kept);
     }
   }
-  qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": SELECT existing " +
-                            QString::number(stored.byKey.size()) + " rows in " +
-                            QString::number(millisecondsSince(t0)) + "ms";
+  qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                                        ": SELECT existing " +
+                                        QString::number(stored.byKey.size()) + " rows in " +
+                                        QString::number(millisecondsSince(t0)) + "ms";
   return stored;
 }
 
@@ -515,9 +517,9 @@ void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows&
   const QString rate =
       upsertMs < 1 ? QStringLiteral("∞")
                    : QString::number(std::llround(double(rows.size()) * 1000.0 / double(upsertMs)));
-  qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": upsert " +
-                            QString::number(rows.size()) + " rows in " + QString::number(upsertMs) +
-                            "ms (" + rate + " rows/s)";
+  qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                                        ": upsert " + QString::number(rows.size()) + " rows in " +
+                                        QString::number(upsertMs) + "ms (" + rate + " rows/s)";
 }
 
 // Stale rows by type, under the wipe guard, deleted in slices with their
@@ -566,9 +568,9 @@ std::vector<std::string_view> deleteStaleRows(db::Connection& c, const Rows& row
       links.run();
     }
   }
-  qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": delete " +
-                            QString::number(stats.deleted) + " rows in " +
-                            QString::number(millisecondsSince(t0)) + "ms";
+  qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                                        ": delete " + QString::number(stats.deleted) + " rows in " +
+                                        QString::number(millisecondsSince(t0)) + "ms";
   return deletedIds;
 }
 
@@ -628,8 +630,9 @@ void refreshDiffFullText(db::Connection& c, size_t rowCount,
     }
   }
   SchemaMigrations::createFts5Triggers(c);
-  qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": FTS5 delta in " +
-                            QString::number(millisecondsSince(t0)) + "ms";
+  qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                                        ": FTS5 delta in " +
+                                        QString::number(millisecondsSince(t0)) + "ms";
 }
 
 }  // namespace
@@ -697,8 +700,9 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   deferred.sql.clear();
   createIndexes(c, deferred);
   if (!deferred.sql.empty() || writtenRows > 0) {
-    qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": indexes in " +
-                              QString::number(millisecondsSince(indexesStart)) + "ms";
+    qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                                          ": indexes in " +
+                                          QString::number(millisecondsSince(indexesStart)) + "ms";
   }
   std::vector<std::string_view> deletedIds;
   if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
@@ -844,8 +848,8 @@ LocalChannelRepository::startFirstLoadSideBuild(std::shared_ptr<const M3uCatalog
           [catalogue](db::Connection& feed) { feedSideBuild(feed, *catalogue); }, path,
           catalogue->sourceId());
     } catch (const std::exception& e) {
-      qWarning().noquote() << QString::fromStdString(
-          std::string("[diffApply] side build not started: ") + e.what());
+      qCWarning(lcCatalogue).noquote()
+          << QString::fromStdString(std::string("[diffApply] side build not started: ") + e.what());
       side->build.reset();
       c.clearStatementCache();
       try {
@@ -872,9 +876,9 @@ QCoro::Task<bool> LocalChannelRepository::finishFirstLoad(
     const auto limit =
         side->waitLimit.value_or(CatalogueSideBuild::waitLimitAfter(waitStart - side->started));
     const bool built = side->build->waitAtMost(limit);
-    qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
-                              ": side build waited " +
-                              QString::number(millisecondsSince(waitStart)) + "ms";
+    qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                                          ": side build waited " +
+                                          QString::number(millisecondsSince(waitStart)) + "ms";
     const auto t0 = SteadyClock::now();
     const bool copied = built && CatalogueSideBuild::fitsInto(c, side->items) &&
                         CatalogueSideBuild::copyFullTextInto(c, sourceId);
@@ -896,9 +900,9 @@ QCoro::Task<bool> LocalChannelRepository::finishFirstLoad(
       BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
       BrowseTitleOrder::refreshStaleTitles(c);
     }
-    qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
-                              ": full text and browse orders in " +
-                              QString::number(millisecondsSince(t0)) + "ms";
+    qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                                          ": full text and browse orders in " +
+                                          QString::number(millisecondsSince(t0)) + "ms";
     return copied;
   };
   auto task = db_.write(std::move(job));

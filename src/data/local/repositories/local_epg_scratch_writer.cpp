@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/errors/errors.h"
+#include "base/logging/log_categories.h"
 #include "data/local/app_database.h"
 #include "data/local/db/database.h"
 #include "data/local/repositories/local_epg_refresh_writer.h"
@@ -173,7 +174,7 @@ LocalEpgScratchWriter::~LocalEpgScratchWriter() {
   try {
     workspace_->closeNow();
   } catch (const std::exception& e) {
-    qDebug().noquote() << "[epgScratch] workspace clean-up failed:" << e.what();
+    qCDebug(lcCatalogue).noquote() << "[epgScratch] workspace clean-up failed:" << e.what();
   }
 }
 
