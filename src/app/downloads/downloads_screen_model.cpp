@@ -285,6 +285,8 @@ void DownloadsScreenModel::chooseStorage(const QString& path) {
   const auto toast = services_.toast;
   const std::shared_ptr<bool> alive = alive_;
   detach(
+      // The coroutine keeps its own copies: it outlives this call.
+      // NOLINTNEXTLINE(performance-unnecessary-value-param)
       [](state::ProviderContainer* container, std::string path, decltype(toast) toast,
          std::shared_ptr<bool> alive) -> QCoro::Task<void> {
         auto saving = TokenStorage::saveDownloadLocation(std::move(path));
