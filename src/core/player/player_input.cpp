@@ -60,6 +60,12 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
   const bool liveList = s_.screen().hasLiveList();
   const bool back = isBackKey(key);
   const bool selectOrEnter = isSelectKey(key);
+  // The terminal error view takes Back (it leaves the player); its buttons
+  // take the other keys.
+  if (s_.terminalErrorShown()) {
+    if (back) s_.facets().lifecycle->handlePlayerBack();
+    return back;
+  }
   // The open swipe row or channel list takes Back and nothing else.
   PlayerChannelOverlays* overlays = s_.facets().channelOverlays;
   if (liveList && overlays && overlays->channelRowShown()) {
@@ -269,7 +275,7 @@ void PlayerInput::onSeek(double valueMs) {
 
 QCoro::Task<void> PlayerInput::togglePlayback() {
   QPointer<PlayerSession> guard(&s_);
-  const bool playing = s_.isPlaying();
+  const bool playing = s_.facets().controls->playbackRunning();
   if (s_.screen().isLive) {
     if (PlayerLiveRecovery* recovery = s_.facets().liveRecovery) {
       recovery->setLivePausedByUser(playing);

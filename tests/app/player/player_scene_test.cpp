@@ -7,6 +7,9 @@
 #include <QQmlEngine>
 
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_lifecycle.h"
+#include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
@@ -110,6 +113,54 @@ TEST(PlayerScene, FilmMinimisesFromItsTitleRestoresWithAClickAndCloses) {
   EXPECT_FALSE(entry->isVisible());
   EXPECT_TRUE(engine->disposed());
   EXPECT_EQ(std::count(journal->begin(), journal->end(), "release"), 1);
+}
+
+// Back (Escape) in the player's side panel closes the panel and keeps the
+// player; with the terminal error view shown it leaves the player, even
+// with the controls up under the view.
+TEST(PlayerScene, BackClosesThePanelAndLeavesFromTheErrorView) {
+  AppLocalizations::instance().setLocale({"en", ""});
+  FakeClock clock;
+  auto engine = std::make_shared<test::FakeUnifiedPlayer>();
+  PersistentPlayerPresentation presentation;
+  test::QmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(kScene),
+      QUrl::fromLocalFile(
+          QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/player/PlayerUnderTest.qml")),
+      1280, 800, QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  PlayerScreenServices services;
+  services.clock = &clock;
+  services.presentation = &presentation;
+  services.createPlayer = [engine] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
+  services.miniPlayerEnabled = []() -> QCoro::Task<bool> { co_return true; };
+  const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(RouteExtraMap{
+      {"streamUrl", std::string("http://127.0.0.1:9/film.mkv")}, {"title", std::string("Film")}}));
+  test::openPlayerScreen(presentation, film, services);
+  scene.settle();
+  auto* screen = qobject_cast<PlayerScreenState*>(presentation.player());
+  ASSERT_TRUE(screen);
+
+  screen->controls()->openPlayerOptions();
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return scene.find("playerPanel") && scene.find("playerPanel")->isVisible(); }, 5s));
+  scene.tap(Qt::Key_Escape);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !screen->panels()->open(); }, 5s));
+  EXPECT_TRUE(presentation.shown());
+  EXPECT_FALSE(presentation.isMinimized());
+
+  QTest::mouseMove(&scene.window(), QPoint(640, 400));
+  scene.settle();
+  ASSERT_TRUE(screen->controls()->visible());
+  screen->lifecycle().showTerminalPlaybackError("vod-playback-error");
+  QQuickItem* overlay = scene.find("playerErrorOverlay");
+  ASSERT_TRUE(overlay);
+  ASSERT_TRUE(test::processEventsUntil([&] { return overlay->isVisible(); }, 5s));
+  scene.tap(Qt::Key_Escape);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !presentation.shown(); }, 5s))
+      << "the error view stayed";
+  EXPECT_TRUE(engine->disposed());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QCoreApplication>
 
 #include "backend/standin_backend.h"
@@ -9,6 +11,7 @@
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_engine_events.h"
 #include "core/player/player_input.h"
 #include "core/player/player_live_identity.h"
 #include "core/player/player_live_overlay_guide.h"
@@ -441,6 +444,76 @@ TEST(LiveRecovery, OnTheRealEngineAChannelAnswering520FallsBackToItsCopy) {
   await(f.presentation.close());
 }
 
+// A live stream whose server closes the connection, on the real engine: the
+// screen shows its recovery (the ring, "Pause" on the control) and
+// reconnects by itself; a stream that keeps failing ends, once the loop
+// guard gives up, in the terminal error, whose Retry plays it again.
+TEST(LiveRecovery, OnTheRealEngineAStreamTheServerClosesReconnectsThenGivesUpUntilRetry) {
+  const std::string ts =
+      test::BodySource::file(test::TestMedia::instance().transportStream()).all();
+  std::atomic<bool> cut{false};
+  test::TestHttpServer server;
+  server.on("GET", "/live/a.ts", [&ts, &cut](const test::RecordedRequest&) {
+    // The stream as far as the server sends it, then the connection ends.
+    auto sent = std::make_shared<size_t>(cut ? ts.size() : 0);
+    return test::Reply::stream(
+        [&ts, sent](std::string& piece) {
+          if (*sent >= ts.size()) return false;
+          piece = ts.substr(*sent, 32 * 1024);
+          *sent += piece.size();
+          return true;
+        },
+        "video/mp2t");
+  });
+  LiveTvScreen f;
+  std::shared_ptr<UnifiedPlayer> mpv;
+  f.realEngine = [&] {
+    mpv = std::shared_ptr<UnifiedPlayer>(
+        createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
+    return mpv;
+  };
+  Channel a = liveEntry(0);
+  a.streamUrl = server.url("/live/a.ts");
+  PlayerScreenState* s = f.openList({a});
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->hasStartedPlayback(); }, 20s));
+  EXPECT_FALSE(s->bufferingShown());
+
+  // The server closed the stream: the recovery shows while it waits.
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->liveRecovery()->recovering(); }, 20s));
+  EXPECT_TRUE(s->bufferingShown());
+  EXPECT_TRUE(s->controls()->playbackRunning());
+  EXPECT_EQ(s->controls()->playPauseLabel(), "Pause");
+  EXPECT_EQ(server.requests("/live/a.ts").size(), 1u);
+  f.advance(300ms);
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return !s->liveRecovery()->recovering() && s->isPlaying(); }, 20s));
+  EXPECT_EQ(server.requests("/live/a.ts").size(), 2u) << "reconnected by itself";
+  EXPECT_FALSE(s->bufferingShown());
+
+  // From now on every connection ends at once: the restarts fail until the
+  // loop guard gives up.
+  cut = true;
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] {
+        if (s->liveRecovery()->recovering()) f.advance(100ms);
+        return s->terminalErrorShown();
+      },
+      60s));
+  EXPECT_EQ(s->terminalErrorCode(), "live-recovery-loop");
+  EXPECT_FALSE(s->bufferingShown());
+  EXPECT_FALSE(s->controls()->playbackRunning());
+  EXPECT_GE(server.requests("/live/a.ts").size(), 6u);
+  const size_t gaveUpAfter = server.requests("/live/a.ts").size();
+  f.advance(10s);
+  EXPECT_EQ(server.requests("/live/a.ts").size(), gaveUpAfter) << "nothing more once given up";
+
+  cut = false;
+  s->retry();
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->isPlaying(); }, 20s));
+  EXPECT_FALSE(s->terminalErrorShown());
+  await(f.presentation.close());
+}
+
 // ---- Buffering supervision ----
 
 TEST(BufferSupervision, LiveBufferingOnAFixedPlanJumpsToTheLiveEdgeThenRestarts) {
@@ -518,6 +591,94 @@ TEST(BufferSupervision, AnAdaptiveFilmWhoseReserveGrowsIsReopenedOnlyAt60s) {
   f.engine->values["demuxer-cache-duration"] = std::to_string(reserve);
   f.advance(10s);
   EXPECT_TRUE(f.waitForOpens(2)) << "60 s";
+}
+
+// A live channel on a server that accepts and never answers, on the real
+// engine: the buffering watch runs from the opening (the plan's start-up
+// delay and 60 s to the live edge, 30 s more to the first recovery), then
+// each restart that still does not play fails after its allowance, until
+// the loop guard gives up with the terminal error. The start-up logo stays
+// the indication meanwhile (playback never started).
+TEST(BufferSupervision, OnTheRealEngineALiveServerThatNeverAnswersEndsInTheErrorView) {
+  test::TestHttpServer server;
+  server.on("GET", "/live/silent.ts", test::Reply::hanging());
+  LiveTvScreen f;
+  f.realEngine = [] {
+    return std::shared_ptr<UnifiedPlayer>(
+        createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
+  };
+  Channel a = liveEntry(0);
+  a.streamUrl = server.url("/live/silent.ts");
+  PlayerScreenState* s = f.openList({a});
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return s->isBuffering() && server.requests("/live/silent.ts").size() == 1; }, 20s));
+  const Millis timeout = bufferingRecoveryPlan(true, s->bufferPlan().startupDelaySecs).timeout;
+  f.advance(timeout - 1ms);
+  EXPECT_EQ(server.requests("/live/silent.ts").size(), 1u);
+  f.advance(1ms);
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return server.requests("/live/silent.ts").size() == 2; }, 20s))
+      << "the live edge";
+  f.advance(PlayerLiveRecovery::kLiveEdgeFollowUp);
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return server.requests("/live/silent.ts").size() == 3; }, 20s))
+      << "the first recovery";
+  EXPECT_EQ(s->liveRecovery()->restartAttempts(), 1);
+  EXPECT_FALSE(s->terminalErrorShown());
+
+  // Five more recoveries, each after a restart's allowance and its back-off.
+  const Millis allowance =
+      Millis(s->bufferPlan().startupDelaySecs * 1000) + PlayerLiveRecovery::kRestartAllowance;
+  const Millis bound = 5 * (allowance + 8s);
+  Millis waited{0};
+  const bool gaveUp = test::processEventsUntil(
+      [&] {
+        // The player's time runs while it waits, not while the engine opens.
+        if (!s->liveRecovery()->restartInFlight() && waited < bound) {
+          f.advance(500ms);
+          waited += 500ms;
+        }
+        return s->terminalErrorShown();
+      },
+      30s);
+  ASSERT_TRUE(gaveUp) << waited.count() << " ms, " << s->liveRecovery()->restartAttempts()
+                      << " restarts";
+  EXPECT_EQ(s->terminalErrorCode(), "live-recovery-loop");
+  EXPECT_GT(waited, 4 * allowance) << "each restart had its allowance";
+  EXPECT_FALSE(s->hasStartedPlayback());
+  await(f.presentation.close());
+}
+
+// A film on a server that accepts and never answers, on the real engine:
+// reopened after 20 s of buffering as before, and given up with the
+// terminal error once it has shown no picture 30 s after its open (there is
+// no other copy to fall back to).
+TEST(BufferSupervision, OnTheRealEngineAFilmFromAServerThatNeverAnswersEndsInTheErrorView) {
+  test::TestHttpServer server;
+  server.on("GET", "/movie/1.mkv", test::Reply::hanging());
+  LiveTvScreen f;
+  f.realEngine = [] {
+    return std::shared_ptr<UnifiedPlayer>(
+        createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
+  };
+  PlayerScreen screen;
+  screen.streamUrl = server.url("/movie/1.mkv");
+  screen.channelId = "film-1";
+  screen.title = "Film";
+  PlayerScreenState* s = f.open(std::move(screen));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return s->isBuffering() && server.requests("/movie/1.mkv").size() == 1; }, 20s));
+  f.advance(20s);
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return server.requests("/movie/1.mkv").size() == 2; }, 20s))
+      << "the buffering reopen";
+  f.advance(PlayerEngineEvents::kVodOpeningDeadline - 20s - 1ms);
+  EXPECT_FALSE(s->terminalErrorShown());
+  f.advance(1ms);
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->terminalErrorShown(); }, 10s));
+  EXPECT_EQ(s->terminalErrorCode(), "vod-open-timeout");
+  EXPECT_TRUE(s->terminalErrorMessage().contains("Error code: vod-open-timeout"));
+  await(f.presentation.close());
 }
 
 TEST(BufferSupervision, VodBufferRecoveryRules) {
