@@ -158,7 +158,7 @@ std::unique_ptr<OpenSubtitlesSheetModel> subtitleSheetOf(state::ContainerHandle 
 
 PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
   PlayerScreenServices s;
-  s.clock = &container.clock();
+  s.clock = container.read(playerClockProvider);
   s.presentation = &PersistentPlayerPresentation::instance();
   s.createPlayer = []() -> std::shared_ptr<UnifiedPlayer> {
     MpvPlayerOptions options;
