@@ -62,6 +62,13 @@ struct LiveTvScreen {
   std::shared_ptr<StreamConcurrencyService> slotService;
   // A real engine in place of the fake one, when set.
   std::function<std::shared_ptr<UnifiedPlayer>()> realEngine;
+  // Headless libmpv as that engine.
+  void useHeadlessEngine() {
+    realEngine = [] {
+      return std::shared_ptr<UnifiedPlayer>(
+          createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
+    };
+  }
   std::map<std::string, std::string> copyUrls;  // by channel id
   // Stored per-stream options by source, and the reads of them.
   std::map<std::string, M3uPlaybackOptionsMap> storedOptions;
@@ -466,12 +473,7 @@ TEST(LiveRecovery, OnTheRealEngineAStreamTheServerClosesReconnectsThenGivesUpUnt
         "video/mp2t");
   });
   LiveTvScreen f;
-  std::shared_ptr<UnifiedPlayer> mpv;
-  f.realEngine = [&] {
-    mpv = std::shared_ptr<UnifiedPlayer>(
-        createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
-    return mpv;
-  };
+  f.useHeadlessEngine();
   Channel a = liveEntry(0);
   a.streamUrl = server.url("/live/a.ts");
   PlayerScreenState* s = f.openList({a});
@@ -603,10 +605,7 @@ TEST(BufferSupervision, OnTheRealEngineALiveServerThatNeverAnswersEndsInTheError
   test::TestHttpServer server;
   server.on("GET", "/live/silent.ts", test::Reply::hanging());
   LiveTvScreen f;
-  f.realEngine = [] {
-    return std::shared_ptr<UnifiedPlayer>(
-        createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
-  };
+  f.useHeadlessEngine();
   Channel a = liveEntry(0);
   a.streamUrl = server.url("/live/silent.ts");
   PlayerScreenState* s = f.openList({a});
@@ -657,10 +656,7 @@ TEST(BufferSupervision, OnTheRealEngineAFilmFromAServerThatNeverAnswersEndsInThe
   test::TestHttpServer server;
   server.on("GET", "/movie/1.mkv", test::Reply::hanging());
   LiveTvScreen f;
-  f.realEngine = [] {
-    return std::shared_ptr<UnifiedPlayer>(
-        createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
-  };
+  f.useHeadlessEngine();
   PlayerScreen screen;
   screen.streamUrl = server.url("/movie/1.mkv");
   screen.channelId = "film-1";
