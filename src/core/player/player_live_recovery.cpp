@@ -164,7 +164,9 @@ void PlayerLiveRecovery::scheduleLivePlaybackRecovery(std::string reason,
 QCoro::Task<void> PlayerLiveRecovery::requestRecovery(std::string reason,
                                                       std::optional<Millis> delay) {
   PlayerSession* s = &s_;
-  // No recovery for a paused live stream, or while a restart runs.
+  // No recovery for a paused live stream, or while a restart runs (that
+  // restart then counts as failed).
+  if (restartInFlight()) failedWhileRestarting_ = true;
   if (!s->screen().isLive || !s->alive() || livePausedByUser_ || restartInFlight()) co_return;
   // The recovery takes over from any buffering watch, and shows.
   liveBufferingTimer_.reset();
@@ -250,6 +252,7 @@ QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
   ++liveRestartAttempts_;
   lastLiveRestartAt_ = now();
   restartAwaitingPlay_ = true;
+  failedWhileRestarting_ = false;
   s->facets().events->clearVodError();
   // In the archive, the programme is entered again instead.
   if (PlayerTimeshift* timeshift = s->facets().timeshift;
@@ -293,6 +296,11 @@ QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
   }
   if (!guard) co_return;
   if (failed) s->debug("[Player] Live recovery failed (" + reason + "): " + failure);
+  // The engine may fail the reopen before the open returns: that is a failure too.
+  if (!failed && guard->facets().liveRecovery->failedWhileRestarting_) {
+    failed = true;
+    s->debug("[Player] Live recovery failed (" + reason + "): the reopen failed at once");
+  }
   // Only the restart that owns the generation decides what follows: a failure recovers again,
   // a stream still buffering is watched.
   PlayerLiveRecovery& self = *this;

@@ -155,6 +155,9 @@ class PlayerLiveRecovery {
   bool recovering_ = false;
   // A restart was made and the stream has not played since.
   bool restartAwaitingPlay_ = false;
+  // A recovery was asked for while the restart's open was still in flight:
+  // the engine failed the reopen before the open returned.
+  bool failedWhileRestarting_ = false;
   // The user's pause stopped a recovery that was under way.
   bool pauseInterruptedRecovery_ = false;
 };
