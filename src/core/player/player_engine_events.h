@@ -78,7 +78,6 @@ class PlayerEngineEvents {
   // An open of on-demand content starts: until playback has started, the
   // opening deadline runs (one deadline over the reopens of one opening).
   void armOpeningDeadline();
-  bool openingDeadlineArmed() const { return openingDeadline_ != nullptr; }
 
  private:
   void debouncedMediaInfo();

@@ -70,6 +70,16 @@ class DyingStreamWalk : public test::AppWalk {
         within);
   }
   bool shows(const QString& name) const { return visible(name) != nullptr; }
+  // Where the recovery stands, for a failure's message.
+  std::string recoveryState() const {
+    PlayerScreenState* s = screen();
+    if (!s) return "no player";
+    return std::string("recovering ") + (s->liveRecovery()->recovering() ? "yes" : "no") +
+           ", buffering " + (s->isBuffering() ? "yes" : "no") + ", restart in flight " +
+           (s->liveRecovery()->restartInFlight() ? "yes" : "no") + ", restarts " +
+           std::to_string(s->liveRecovery()->restartAttempts()) + ", panel asked " +
+           std::to_string(panel.requestCount("live"));
+  }
   void cut() { panel.faultLiveChannel(stream, {.dropAfter = 0ms}); }
   void restore() { panel.clearLiveChannelFaults(); }
   // The stream stays cut: the player gives up with its error view, and the
@@ -77,8 +87,7 @@ class DyingStreamWalk : public test::AppWalk {
   void expectTheErrorViewWhileCut() {
     const size_t before = panel.requestCount("live");
     cut();
-    ASSERT_TRUE(recoverUntil([&] { return shows("playerErrorOverlay"); }))
-        << "recovering " << screen()->liveRecovery()->recovering();
+    ASSERT_TRUE(recoverUntil([&] { return shows("playerErrorOverlay"); })) << recoveryState();
     EXPECT_GE(panel.requestCount("live"), before + 2) << "the restarts reached the panel";
     EXPECT_FALSE(shows("playerBuffering"));
     QQuickItem* message = visible("playerErrorMessage");
@@ -155,7 +164,7 @@ TEST_F(DyingStreamWalk, ACutStreamRecoversByItselfAndOnceGivenUpByRetry) {
     EXPECT_EQ(control->property("symbol").toInt(), 2) << "the control shows play";
   }
   ASSERT_TRUE(recoverUntil([&] { return panel.requestCount("live") >= asked + 2; }))
-      << "the restarts did not reach the panel";
+      << recoveryState();
   EXPECT_FALSE(shows("playerErrorOverlay"));
 
   // The stream comes back: the next restart plays it, without a key or a
@@ -163,7 +172,7 @@ TEST_F(DyingStreamWalk, ACutStreamRecoversByItselfAndOnceGivenUpByRetry) {
   asked = panel.requestCount("live");
   restore();
   ASSERT_TRUE(recoverUntil([&] { return !screen()->liveRecovery()->recovering(); }))
-      << "not recovered";
+      << recoveryState();
   EXPECT_TRUE(drawsFrames()) << "no picture after the stream came back";
   EXPECT_FALSE(shows("playerBuffering"));
   EXPECT_FALSE(shows("playerErrorOverlay"));

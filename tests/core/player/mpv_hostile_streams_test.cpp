@@ -46,17 +46,9 @@ class HostileStreams : public ::testing::Test {
 // what came and reports the end (no error), which the live player takes as
 // the stream having died.
 TEST_F(HostileStreams, ALiveStreamTheServerClosesReportsItsEnd) {
-  const std::string ts = test::BodySource::file(TestMedia::instance().transportStream()).all();
+  const std::filesystem::path ts = TestMedia::instance().transportStream();
   server.on("GET", "/live/1.ts", [ts](const test::RecordedRequest&) {
-    auto sent = std::make_shared<size_t>(0);
-    return test::Reply::stream(
-        [ts, sent](std::string& piece) {
-          if (*sent >= ts.size()) return false;
-          piece = ts.substr(*sent, 64 * 1024);
-          *sent += piece.size();
-          return true;
-        },
-        "video/mp2t");
+    return test::Reply::streamThenClose(test::BodySource::file(ts), "video/mp2t");
   });
   EngineOutcome outcome(*player);
   test::await(player->open(server.url("/live/1.ts"), {}));

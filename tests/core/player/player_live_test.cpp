@@ -62,11 +62,15 @@ struct LiveTvScreen {
   std::shared_ptr<StreamConcurrencyService> slotService;
   // A real engine in place of the fake one, when set.
   std::function<std::shared_ptr<UnifiedPlayer>()> realEngine;
-  // Headless libmpv as that engine.
+  // Headless libmpv as that engine; the errors it reported.
+  size_t engineErrors = 0;
   void useHeadlessEngine() {
-    realEngine = [] {
-      return std::shared_ptr<UnifiedPlayer>(
+    realEngine = [this] {
+      auto mpv = std::shared_ptr<UnifiedPlayer>(
           createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
+      QObject::connect(mpv.get(), &UnifiedPlayer::errorOccurred, mpv.get(),
+                       [this](const std::string&) { ++engineErrors; });
+      return mpv;
     };
   }
   std::map<std::string, std::string> copyUrls;  // by channel id
@@ -148,6 +152,7 @@ struct LiveTvScreen {
 
   PlayerScreenState* openLive(int count, int index = 0) {
     std::vector<Channel> list;
+    list.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) list.push_back(liveEntry(i));
     return openList(std::move(list), index);
   }
@@ -160,16 +165,16 @@ struct LiveTvScreen {
     screen.channelId = list[index].id;
     screen.sourceId = "s1";
     screen.title = list[index].name;
-    return open(std::move(screen));
+    return open(screen);
   }
   PlayerScreenState* openFilm() {
     PlayerScreen screen;
     screen.streamUrl = "http://panel.test/movie/1.mkv";
     screen.channelId = "film-1";
     screen.title = "Film";
-    return open(std::move(screen));
+    return open(screen);
   }
-  PlayerScreenState* open(PlayerScreen screen) {
+  PlayerScreenState* open(const PlayerScreen& screen) {
     auto opening = presentation.open([this, screen]() -> std::unique_ptr<QObject> {
       auto state = std::make_unique<PlayerScreenState>(screen, services());
       state->start();
@@ -422,27 +427,19 @@ TEST(LiveRecovery, OnTheRealEngineAChannelAnswering520FallsBackToItsCopy) {
     return test::Reply::bytes(test::BodySource::file(ts), "video/mp2t");
   });
   LiveTvScreen f;
-  std::shared_ptr<UnifiedPlayer> mpv;
-  size_t errors = 0;
-  f.realEngine = [&] {
-    mpv = std::shared_ptr<UnifiedPlayer>(
-        createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
-    QObject::connect(mpv.get(), &UnifiedPlayer::errorOccurred, mpv.get(),
-                     [&](const std::string&) { ++errors; });
-    return mpv;
-  };
+  f.useHeadlessEngine();
   f.copies = {{.channelId = "ch-0", .sourceId = "s1", .sourceName = "Source A"},
               {.channelId = "b-0", .sourceId = "s2", .sourceName = "Source B"}};
   f.copyUrls["b-0"] = server.url("/live/b.ts");
   Channel a = liveEntry(0);
   a.streamUrl = server.url("/live/a.ts");
   PlayerScreenState* s = f.openList({a});
-  ASSERT_TRUE(test::processEventsUntil([&] { return errors >= 1; }, 20s));
+  ASSERT_TRUE(test::processEventsUntil([&] { return f.engineErrors >= 1; }, 20s));
   f.settle();
   ASSERT_FALSE(f.messages.empty());
   EXPECT_EQ(f.messages.front().first, AppLocalizations::instance().sourceHttp520());
   f.advance(300ms);  // the current source restarts, and fails again
-  ASSERT_TRUE(test::processEventsUntil([&] { return errors >= 2; }, 20s));
+  ASSERT_TRUE(test::processEventsUntil([&] { return f.engineErrors >= 2; }, 20s));
   f.settle();
   ASSERT_TRUE(test::processEventsUntil([&] { return s->hasStartedPlayback(); }, 20s));
   EXPECT_EQ(s->activeStreamUrl(), server.url("/live/b.ts"));
@@ -456,21 +453,14 @@ TEST(LiveRecovery, OnTheRealEngineAChannelAnswering520FallsBackToItsCopy) {
 // reconnects by itself; a stream that keeps failing ends, once the loop
 // guard gives up, in the terminal error, whose Retry plays it again.
 TEST(LiveRecovery, OnTheRealEngineAStreamTheServerClosesReconnectsThenGivesUpUntilRetry) {
-  const std::string ts =
-      test::BodySource::file(test::TestMedia::instance().transportStream()).all();
+  const std::filesystem::path ts = test::TestMedia::instance().transportStream();
   std::atomic<bool> cut{false};
   test::TestHttpServer server;
   server.on("GET", "/live/a.ts", [&ts, &cut](const test::RecordedRequest&) {
     // The stream as far as the server sends it, then the connection ends.
-    auto sent = std::make_shared<size_t>(cut ? ts.size() : 0);
-    return test::Reply::stream(
-        [&ts, sent](std::string& piece) {
-          if (*sent >= ts.size()) return false;
-          piece = ts.substr(*sent, 32 * 1024);
-          *sent += piece.size();
-          return true;
-        },
-        "video/mp2t");
+    return test::Reply::streamThenClose(
+        cut ? test::BodySource::text("") : test::BodySource::file(ts), "video/mp2t",
+        size_t{32} * 1024);
   });
   LiveTvScreen f;
   f.useHeadlessEngine();
@@ -514,6 +504,30 @@ TEST(LiveRecovery, OnTheRealEngineAStreamTheServerClosesReconnectsThenGivesUpUnt
   ASSERT_TRUE(test::processEventsUntil([&] { return s->isPlaying(); }, 20s));
   EXPECT_FALSE(s->terminalErrorShown());
   await(f.presentation.close());
+}
+
+// The engine may fail a reopen before the restart's open returns (its error
+// arrives while the restart is in flight, and is not counted): the restart
+// counts as failed, and another follows after the back-off where the stream
+// stayed dead.
+TEST(LiveRecovery, AReopenTheEngineFailsBeforeTheOpenReturnsIsRetried) {
+  LiveTvScreen f;
+  PlayerScreenState* s = f.openLive(2);
+  f.plays();
+  f.engine->holdOpens = true;
+  emit f.engine->errorOccurred("HTTP error 404");
+  f.advance(300ms);
+  ASSERT_TRUE(s->liveRecovery()->restartInFlight());
+  emit f.engine->errorOccurred("HTTP error 404");
+  f.engine->holdOpens = false;
+  f.engine->releaseOpens();
+  ASSERT_TRUE(f.waitForOpens(2));
+  f.settle();
+  EXPECT_TRUE(s->liveRecovery()->recovering());
+  f.advance(1999ms);
+  EXPECT_EQ(f.engine->opens.size(), 2u);
+  f.advance(1ms);
+  EXPECT_TRUE(f.waitForOpens(3)) << "the failed reopen was not retried";
 }
 
 // ---- Buffering supervision ----
@@ -661,7 +675,7 @@ TEST(BufferSupervision, OnTheRealEngineAFilmFromAServerThatNeverAnswersEndsInThe
   screen.streamUrl = server.url("/movie/1.mkv");
   screen.channelId = "film-1";
   screen.title = "Film";
-  PlayerScreenState* s = f.open(std::move(screen));
+  PlayerScreenState* s = f.open(screen);
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return s->isBuffering() && server.requests("/movie/1.mkv").size() == 1; }, 20s));
   f.advance(20s);
