@@ -181,9 +181,15 @@ void PlayerEngineEvents::fallBackOrGiveUp(uint64_t generation, const char* code)
         guard->contentSwitching()) {
       co_return;
     }
+    // The copies tried stay tried until a retry: one that fails in turn
+    // ends in the error view rather than back at the first.
     if (switched) {
-      guard->facets().events->vodPlaybackFailed_ = false;
-      guard->facets().sourceFallback->resetSourceFallbackState();
+      PlayerEngineEvents& events = *guard->facets().events;
+      events.vodPlaybackFailed_ = false;
+      guard->facets().sourceFallback->clearStreak();
+      // The copy switched to has its own time to show a picture.
+      events.cancelOpeningDeadline();
+      events.armOpeningDeadline();
       co_return;
     }
     if (guard->isPlaying()) co_return;

@@ -76,8 +76,11 @@ class PlayerEngineEvents {
   // Both: a fresh open starts without the last one's error.
   void clearVodError();
   // An open of on-demand content starts: until playback has started, the
-  // opening deadline runs (one deadline over the reopens of one opening).
+  // opening deadline runs (one deadline over the reopens of one copy; the
+  // next copy and the retry after the terminal error get their own).
   void armOpeningDeadline();
+  // The terminal error shows: no deadline runs on until the retry.
+  void cancelOpeningDeadline() { openingDeadline_.reset(); }
 
  private:
   void debouncedMediaInfo();

@@ -691,6 +691,58 @@ TEST(BufferSupervision, OnTheRealEngineAFilmFromAServerThatNeverAnswersEndsInThe
   await(f.presentation.close());
 }
 
+// A film whose copy fails (an engine error past its grace, or no picture
+// 30 s after its open) moves to its next copy, which has a run of its own;
+// once that fails too it ends in the terminal error, never back at the first
+// copy, and Retry opens it again under a fresh deadline that a picture in
+// time stops.
+TEST(BufferSupervision, AFilmWhoseCopiesFailInTurnEndsInTheErrorViewUntilRetry) {
+  struct Case {
+    const char* name;
+    bool engineError;  // else no picture
+    Millis wait;
+    const char* code;
+  } cases[] = {
+      {"engine error", true, PlayerEngineEvents::kVodErrorGrace, "vod-playback-error"},
+      {"no picture", false, PlayerEngineEvents::kVodOpeningDeadline, "vod-open-timeout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveTvScreen f;
+    f.copies = {{.channelId = "film-1", .sourceId = "s1", .sourceName = "Source A"},
+                {.channelId = "film-2", .sourceId = "s2", .sourceName = "Source B"}};
+    PlayerScreenState* s = f.openFilm();
+    auto fails = [&] {
+      if (c.engineError) emit f.engine->errorOccurred("HTTP error 404");
+      f.advance(c.wait - 1ms);
+      EXPECT_FALSE(s->terminalErrorShown());
+      f.advance(1ms);
+    };
+    fails();
+    ASSERT_TRUE(f.waitForOpens(2));
+    EXPECT_EQ(f.lastOpen(), "http://copy.test/film-2.ts");
+    ASSERT_FALSE(f.messages.empty());
+    EXPECT_EQ(f.messages.back().first, "Switched to Source B");
+    EXPECT_FALSE(s->terminalErrorShown());
+
+    fails();
+    ASSERT_TRUE(test::processEventsUntil([&] { return s->terminalErrorShown(); }));
+    EXPECT_EQ(s->terminalErrorCode(), c.code);
+    EXPECT_EQ(f.engine->opens.size(), 2u) << "the first copy opened again";
+
+    s->retry();
+    ASSERT_TRUE(f.waitForOpens(3));
+    EXPECT_EQ(f.lastOpen(), "http://copy.test/film-2.ts");
+    EXPECT_FALSE(s->terminalErrorShown());
+    f.advance(PlayerEngineEvents::kVodOpeningDeadline - 1s);
+    f.plays();
+    ASSERT_TRUE(s->hasStartedPlayback());
+    f.advance(PlayerEngineEvents::kVodOpeningDeadline);
+    EXPECT_FALSE(s->terminalErrorShown());
+    EXPECT_EQ(f.engine->opens.size(), 3u);
+  }
+}
+
 TEST(BufferSupervision, VodBufferRecoveryRules) {
   struct Sample {
     int at;  // s
