@@ -160,9 +160,12 @@ TEST_F(DyingStreamWalk, ACutStreamRecoversByItselfAndOnceGivenUpByRetry) {
   cut();
   ASSERT_TRUE(processEventsUntil([&] { return shows("playerBuffering"); }, 20s))
       << "no recovery shown";
-  if (QQuickItem* control = visible("playerPlayPause")) {
-    EXPECT_EQ(control->property("symbol").toInt(), 2) << "the control shows play";
-  }
+  // The pointer moved over the picture brings the controls: their centre
+  // button shows pause, since nobody paused.
+  QTest::mouseMove(window, QPoint(window->width() / 2 + 40, window->height() / 3));
+  ASSERT_TRUE(processEventsUntil([&] { return shows("playerPlayPause"); }, 10s));
+  EXPECT_EQ(visible("playerPlayPause")->property("symbol").toInt(), 2)
+      << "the control shows play, as if paused";
   ASSERT_TRUE(recoverUntil([&] { return panel.requestCount("live") >= asked + 2; }))
       << recoveryState();
   EXPECT_FALSE(shows("playerErrorOverlay"));

@@ -506,6 +506,41 @@ TEST(LiveRecovery, OnTheRealEngineAStreamTheServerClosesReconnectsThenGivesUpUnt
   await(f.presentation.close());
 }
 
+// A live channel whose playlist names itself as its stream, on the real
+// engine: each open is refused after one look at it, the recovery restarts
+// it with its back-off, and the loop guard gives up with the terminal error
+// after a bounded few requests (the engine alone asked twenty times a second
+// for as long as the player stayed open).
+TEST(LiveRecovery, OnTheRealEngineAPlaylistNamingItselfEndsInTheErrorViewAfterFewRequests) {
+  test::TestHttpServer server;
+  server.on("GET", "/live/self.m3u8",
+            test::Reply::text("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nself.m3u8\n", 200,
+                              "application/vnd.apple.mpegurl"));
+  LiveTvScreen f;
+  f.useHeadlessEngine();
+  Channel a = liveEntry(0);
+  a.streamUrl = server.url("/live/self.m3u8");
+  PlayerScreenState* s = f.openList({a});
+  // The player's time runs while it waits for a restart, not while one opens.
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] {
+        if (s->liveRecovery()->recovering() && !s->liveRecovery()->restartInFlight()) {
+          f.advance(100ms);
+        }
+        return s->terminalErrorShown();
+      },
+      60s))
+      << s->liveRecovery()->restartAttempts() << " restarts, "
+      << server.requests("/live/self.m3u8").size() << " requests";
+  EXPECT_EQ(s->terminalErrorCode(), "live-recovery-loop");
+  const size_t asked = server.requests("/live/self.m3u8").size();
+  EXPECT_LE(asked, 2 * PlayerLiveRecovery::kLoopLimit);
+  f.advance(30s);
+  (void)test::processEventsUntil([] { return false; }, 1s);
+  EXPECT_EQ(server.requests("/live/self.m3u8").size(), asked) << "nothing more once given up";
+  await(f.presentation.close());
+}
+
 // The engine may fail a reopen before the restart's open returns (its error
 // arrives while the restart is in flight, and is not counted): the restart
 // counts as failed, and another follows after the back-off where the stream
