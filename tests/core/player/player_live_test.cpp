@@ -156,6 +156,12 @@ struct LiveTvScreen {
     for (int i = 0; i < count; ++i) list.push_back(liveEntry(i));
     return openList(std::move(list), index);
   }
+  // One channel, served at `url`.
+  PlayerScreenState* openChannelAt(const std::string& url) {
+    Channel channel = liveEntry(0);
+    channel.streamUrl = url;
+    return openList({channel});
+  }
   PlayerScreenState* openList(std::vector<Channel> list, int index = 0) {
     PlayerScreen screen;
     screen.isLive = true;
@@ -431,9 +437,7 @@ TEST(LiveRecovery, OnTheRealEngineAChannelAnswering520FallsBackToItsCopy) {
   f.copies = {{.channelId = "ch-0", .sourceId = "s1", .sourceName = "Source A"},
               {.channelId = "b-0", .sourceId = "s2", .sourceName = "Source B"}};
   f.copyUrls["b-0"] = server.url("/live/b.ts");
-  Channel a = liveEntry(0);
-  a.streamUrl = server.url("/live/a.ts");
-  PlayerScreenState* s = f.openList({a});
+  PlayerScreenState* s = f.openChannelAt(server.url("/live/a.ts"));
   ASSERT_TRUE(test::processEventsUntil([&] { return f.engineErrors >= 1; }, 20s));
   f.settle();
   ASSERT_FALSE(f.messages.empty());
@@ -464,9 +468,7 @@ TEST(LiveRecovery, OnTheRealEngineAStreamTheServerClosesReconnectsThenGivesUpUnt
   });
   LiveTvScreen f;
   f.useHeadlessEngine();
-  Channel a = liveEntry(0);
-  a.streamUrl = server.url("/live/a.ts");
-  PlayerScreenState* s = f.openList({a});
+  PlayerScreenState* s = f.openChannelAt(server.url("/live/a.ts"));
   ASSERT_TRUE(test::processEventsUntil([&] { return s->hasStartedPlayback(); }, 20s));
   EXPECT_FALSE(s->bufferingShown());
 
@@ -518,9 +520,7 @@ TEST(LiveRecovery, OnTheRealEngineAPlaylistNamingItselfEndsInTheErrorViewAfterFe
                               "application/vnd.apple.mpegurl"));
   LiveTvScreen f;
   f.useHeadlessEngine();
-  Channel a = liveEntry(0);
-  a.streamUrl = server.url("/live/self.m3u8");
-  PlayerScreenState* s = f.openList({a});
+  PlayerScreenState* s = f.openChannelAt(server.url("/live/self.m3u8"));
   // The player's time runs while it waits for a restart, not while one opens.
   ASSERT_TRUE(test::processEventsUntil(
       [&] {
@@ -655,9 +655,7 @@ TEST(BufferSupervision, OnTheRealEngineALiveServerThatNeverAnswersEndsInTheError
   server.on("GET", "/live/silent.ts", test::Reply::hanging());
   LiveTvScreen f;
   f.useHeadlessEngine();
-  Channel a = liveEntry(0);
-  a.streamUrl = server.url("/live/silent.ts");
-  PlayerScreenState* s = f.openList({a});
+  PlayerScreenState* s = f.openChannelAt(server.url("/live/silent.ts"));
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return s->isBuffering() && server.requests("/live/silent.ts").size() == 1; }, 20s));
   const Millis timeout = bufferingRecoveryPlan(true, s->bufferPlan().startupDelaySecs).timeout;
