@@ -95,7 +95,7 @@ void PlayerEngineEvents::onPlaying(bool playing) {
   if (playing) {
     s_.setError520Url(std::nullopt);
     vodErrorTimer_.reset();
-    if (s_.hasStartedPlayback()) openingDeadline_.reset();
+    if (!s_.isBuffering()) openingDeadline_.reset();
     if (s_.screen().isLive && !s_.isBuffering()) {
       if (PlayerLiveRecovery* recovery = s_.facets().liveRecovery)
         recovery->onLivePlaybackStarted();
@@ -155,12 +155,12 @@ void PlayerEngineEvents::onEndReached() {
 }
 
 void PlayerEngineEvents::armOpeningDeadline() {
-  if (s_.screen().isLive || s_.hasStartedPlayback() || openingDeadline_) return;
+  if (s_.screen().isLive || openingDeadline_) return;
   const uint64_t generation = s_.contentGeneration();
   openingDeadline_ = s_.clock().schedule(kVodOpeningDeadline, [this, generation] {
     openingDeadline_.reset();
-    if (!s_.alive() || s_.hasStartedPlayback() || s_.terminalErrorShown() || vodPlaybackFailed_ ||
-        s_.contentSwitching() || s_.contentGeneration() != generation) {
+    if (!s_.alive() || (s_.isPlaying() && !s_.isBuffering()) || s_.terminalErrorShown() ||
+        vodPlaybackFailed_ || s_.contentSwitching() || s_.contentGeneration() != generation) {
       return;
     }
     s_.debug("[Player] No picture " +

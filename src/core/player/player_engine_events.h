@@ -75,11 +75,13 @@ class PlayerEngineEvents {
   void cancelVodErrorGrace() { vodErrorTimer_.reset(); }
   // Both: a fresh open starts without the last one's error.
   void clearVodError();
-  // An open of on-demand content starts: until playback has started, the
-  // opening deadline runs (one deadline over the reopens of one copy; the
-  // next copy and the retry after the terminal error get their own).
+  // An open of on-demand content to play starts (the first, a reopen after
+  // buffering, the next episode): until it shows a picture, the opening
+  // deadline runs (one deadline over the reopens of one copy; the next copy
+  // and the retry after the terminal error get their own).
   void armOpeningDeadline();
-  // The terminal error shows: no deadline runs on until the retry.
+  // A picture shows, the user pauses, or the terminal error shows: no
+  // deadline runs on.
   void cancelOpeningDeadline() { openingDeadline_.reset(); }
 
  private:

@@ -7,6 +7,7 @@
 #include "base/async/async.h"
 #include "core/player/player_channel_overlays.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_engine_events.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
@@ -285,6 +286,8 @@ QCoro::Task<void> PlayerInput::togglePlayback() {
   std::shared_ptr<UnifiedPlayer> player = s_.player();
   if (!player || s_.isDisposed()) co_return;
   if (playing) {
+    // Paused by the user, a film is not late with its picture.
+    s_.facets().events->cancelOpeningDeadline();
     auto pausing = player->pause();
     co_await std::move(pausing);
     if (!guard) co_return;

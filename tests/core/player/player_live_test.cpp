@@ -776,6 +776,54 @@ TEST(BufferSupervision, AFilmWhoseCopiesFailInTurnEndsInTheErrorViewUntilRetry) 
   }
 }
 
+// A film that played and then stalls (its server stopped answering): the
+// reopen after 20 s of buffering has 30 s to show a picture, then the
+// terminal error, where it reopened every 20 s for good. A reopen that
+// plays, or a film the user pauses meanwhile, is left alone.
+TEST(BufferSupervision, AFilmWhoseReopenShowsNoPictureEndsInTheErrorView) {
+  struct Case {
+    const char* name;
+    std::function<void(LiveTvScreen&)> meanwhile;
+    bool gaveUp;
+  } cases[] = {
+      {"no picture", [](LiveTvScreen&) {}, true},
+      {"a picture",
+       [](LiveTvScreen& f) {
+         emit f.engine->bufferingChanged(false);
+         emit f.engine->playingChanged(true);
+       },
+       false},
+      {"paused",
+       [](LiveTvScreen& f) {
+         emit f.engine->playingChanged(true);  // started, still filling its cache
+         f.state()->input()->playPausePressed();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveTvScreen f;
+    PlayerScreenState* s = f.openFilm();
+    emit f.engine->durationChanged(7200s);
+    f.plays(600s);
+    ASSERT_TRUE(s->hasStartedPlayback());
+    emit f.engine->bufferingChanged(true);
+    f.advance(PlayerBufferSupervisor::kVodBufferingTimeout);
+    ASSERT_TRUE(f.waitForOpens(2));
+    emit f.engine->playingChanged(false);  // the engine starts the file afresh
+    f.advance(1s);
+    c.meanwhile(f);
+    f.settle();
+    f.advance(PlayerEngineEvents::kVodOpeningDeadline - 1s - 1ms);
+    EXPECT_FALSE(s->terminalErrorShown());
+    f.advance(1ms);
+    if (c.gaveUp) {
+      ASSERT_TRUE(test::processEventsUntil([&] { return s->terminalErrorShown(); }));
+    }
+    EXPECT_EQ(s->terminalErrorCode().value_or(""), c.gaveUp ? "vod-open-timeout" : "");
+  }
+}
+
 TEST(BufferSupervision, VodBufferRecoveryRules) {
   struct Sample {
     int at;  // s
