@@ -155,8 +155,10 @@ void PlayerEngineEvents::onEndReached() {
 }
 
 void PlayerEngineEvents::armOpeningDeadline() {
-  if (s_.screen().isLive || openingDeadline_) return;
   const uint64_t generation = s_.contentGeneration();
+  // The deadline of other content (an episode left before its picture) goes.
+  if (s_.screen().isLive || (openingDeadline_ && openingDeadlineContent_ == generation)) return;
+  openingDeadlineContent_ = generation;
   openingDeadline_ = s_.clock().schedule(kVodOpeningDeadline, [this, generation] {
     openingDeadline_.reset();
     if (!s_.alive() || (s_.isPlaying() && !s_.isBuffering()) || s_.terminalErrorShown() ||

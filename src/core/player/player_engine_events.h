@@ -98,6 +98,7 @@ class PlayerEngineEvents {
   bool vodPlaybackFailed_ = false;
   std::unique_ptr<ClockTimer> vodErrorTimer_;
   std::unique_ptr<ClockTimer> openingDeadline_;
+  uint64_t openingDeadlineContent_ = 0;  // the content generation it runs for
   UnifiedActiveTrack activeTrack_;
   UnifiedAudioParams audioParams_;
   std::optional<int> videoWidth_;
