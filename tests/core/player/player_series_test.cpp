@@ -138,7 +138,7 @@ struct SeriesScreen {
       }
       co_return json(ratingState);
     };
-    x.showRatingPromptAfterExit = [this](RatingInvitation i, std::string) {
+    x.showRatingPromptAfterExit = [this](RatingInvitation i, const std::string&) {
       invitations.push_back(std::move(i));
     };
     return s;
