@@ -126,7 +126,7 @@ QCoro::Task<std::vector<StremioSubtitle>> addonSubtitlesOf(state::ContainerHandl
   co_return *result;
 }
 
-std::unique_ptr<OpenSubtitlesSheetModel> subtitleSheetOf(state::ContainerHandle handle,
+std::unique_ptr<OpenSubtitlesSheetModel> subtitleSheetOf(const state::ContainerHandle& handle,
                                                          OpenSubtitlesSheetRequest request) {
   if (!handle.isAlive()) return nullptr;
   state::ProviderContainer& container = handle.get();
@@ -158,7 +158,7 @@ std::unique_ptr<OpenSubtitlesSheetModel> subtitleSheetOf(state::ContainerHandle 
 
 PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
   PlayerScreenServices s;
-  s.clock = &container.clock();
+  s.clock = container.read(playerClockProvider);
   s.presentation = &PersistentPlayerPresentation::instance();
   s.createPlayer = []() -> std::shared_ptr<UnifiedPlayer> {
     MpvPlayerOptions options;

@@ -88,6 +88,7 @@ class AppWalk : public BackendTest {
       AppContentOptions options;
       options.overrides.push_back(appDatabaseIn(dir.path()));
       options.overrides.push_back(standinClientOverride());
+      for (const state::ProviderOverride& o : contentOverrides) options.overrides.push_back(o);
       return new AppContent(DateTime::systemNow(), std::nullopt, std::move(options));
     });
     StartupGate::setInstance(gate.get());
@@ -412,6 +413,8 @@ class AppWalk : public BackendTest {
     return location().toStdString() + ", shown:" + shown;
   }
 
+  // Cells a walk replaces in the application it launches (a clock, say).
+  std::vector<state::ProviderOverride> contentOverrides;
   TempDir dir;
   std::shared_ptr<InMemorySecureStorage> secure = std::make_shared<InMemorySecureStorage>();
   tools::XtreamPanel panel{tinyPanel()};

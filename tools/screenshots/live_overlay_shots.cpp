@@ -16,7 +16,7 @@ namespace ombrix {
 
 namespace {
 
-enum class LiveOverlayShot { row, list, numberPad };
+enum class LiveOverlayShot { row, list, numberPad, recovery };
 
 std::vector<Channel> liveOverlayShotChannels() {
   const char* names[] = {"Coastline News",   "Harbour Sport",  "Northern Cinema",  "Tidewater Kids",
@@ -63,7 +63,8 @@ bool shootLiveChannelOverlays(const ShootFile& shoot) {
   const std::vector<Channel> channels = liveOverlayShotChannels();
   for (const Shot& s : {Shot{LiveOverlayShot::row, "player-channel-row", 39},
                         Shot{LiveOverlayShot::list, "player-channel-list", 12},
-                        Shot{LiveOverlayShot::numberPad, "player-channel-number", 3}}) {
+                        Shot{LiveOverlayShot::numberPad, "player-channel-number", 3},
+                        Shot{LiveOverlayShot::recovery, "player-live-recovery", 4}}) {
     for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
       FakeClock clock;
       clock.setNow(DateTime::local(2026, 12, 19, 21, 45));
@@ -105,6 +106,14 @@ bool shootLiveChannelOverlays(const ShootFile& shoot) {
             state->controls()->hideControls();
             state->channelOverlays()->handleLiveNumberPadDigit(1);
             state->channelOverlays()->handleLiveNumberPadDigit(2);
+          };
+          break;
+        case LiveOverlayShot::recovery:
+          // The server closed the stream: the ring, and "pause" on the control.
+          stage.step = [engine, state] {
+            emit engine->playingChanged(false);
+            emit engine->endReached();
+            state->controls()->showControlsAndResetTimer();
           };
           break;
       }

@@ -741,21 +741,29 @@ Reply XtreamPanel::liveMedia(const std::string& rest) const {
   if (!extension.empty() && extension != "ts") return Reply::withStatus(404);
 
   // The endless stream: from the segment on air, each segment sent one
-  // segment ahead of its time.
+  // segment ahead of its time. The channel's fault is read again before
+  // every piece: one set or cleared while the stream runs applies at once.
   const auto started = std::chrono::steady_clock::now();
   const auto segment = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(feed.segmentSeconds()));
   test::TestHttpServer* server = server_.get();
+  const int64_t streamId = *id;
   int64_t next = current;
   std::string pending;  // the rest of a segment held back by the throttle
   uint64_t sent = 0;
   return Reply::stream(
-      [=, &feed](std::string& piece) mutable {
+      [=, this, &feed](std::string& piece) mutable {
+        const std::optional<LiveChannelFault> fault = liveFault(streamId);
         const auto elapsed = std::chrono::steady_clock::now() - started;
         if (fault && fault->dropAfter && elapsed >= *fault->dropAfter) return false;
         if (fault && fault->stallAfter && elapsed >= *fault->stallAfter) {
-          // Connected, silent: until the client leaves or the panel stops.
-          while (!server->stopping()) server->sleepFor(std::chrono::milliseconds(200));
+          // Connected, silent: until the client leaves, the panel stops or
+          // the stall is cleared (the connection then ends).
+          auto stalled = [&] {
+            const std::optional<LiveChannelFault> now = liveFault(streamId);
+            return now && now->stallAfter;
+          };
+          while (!server->stopping() && stalled()) server->sleepFor(std::chrono::milliseconds(200));
           return false;
         }
         if (fault && fault->bytesPerSecond) {

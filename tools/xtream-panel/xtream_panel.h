@@ -28,7 +28,9 @@ class PanelArtwork;
 class GeneratedBody;
 
 // How one live channel misbehaves, on both its endless TS and its HLS form.
-// Unset members behave normally.
+// Unset members behave normally. A fault set, changed or cleared while a TS
+// stream runs applies to it at once (`dropAfter` of zero cuts every stream
+// of the channel now, and each new one right after its headers).
 struct LiveChannelFault {
   // Closes the connection this long after the stream started (TS); HLS
   // requests that long after the fault was set are cut off.
@@ -146,7 +148,8 @@ class XtreamPanel {
   // Changes the account answer's expiry date from now on (none: null).
   void setExpiry(std::optional<int64_t> unixSeconds);
 
-  // Per-channel faults of the live streams (by stream id), until cleared.
+  // Per-channel faults of the live streams (by stream id), until cleared:
+  // the switch a test flips while the player plays.
   void faultLiveChannel(int64_t streamId, LiveChannelFault fault);
   void clearLiveChannelFaults();
 

@@ -191,7 +191,7 @@ Item {
             input: layer.input
             diameter: centreRow.size
             glyphSize: layer.centerCompact ? 22 : 26
-            symbol: layer.screen.isPlaying ? 2 : 1
+            symbol: layer.controls.playbackRunning ? 2 : 1
             label: layer.controls.playPauseLabel
             KeyNavigation.up: layer.rowNavigation ? titleChip : null
             KeyNavigation.down: layer.rowNavigation ? bottomBar.firstControl : null

@@ -22,6 +22,11 @@ Rectangle {
     readonly property real symbolSize: PlayerViewRules.errorSymbolSize(overlay.width)
 
     color: "#F0000000"
+    // Shown, it takes the keys with Retry focused.
+    onVisibleChanged: if (overlay.visible) overlay.takeFocus()
+    function takeFocus() {
+        retryButton.forceActiveFocus()
+    }
     Accessible.role: Accessible.AlertMessage
     Accessible.name: overlay.title + ". " + overlay.message
 
@@ -76,6 +81,7 @@ Rectangle {
                 font: Theme.bodyMedium.font
             }
             OmbrixFilledButton {
+                id: retryButton
                 objectName: "playerErrorRetry"
                 Layout.topMargin: 24
                 Layout.alignment: Qt.AlignHCenter

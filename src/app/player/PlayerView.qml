@@ -29,6 +29,15 @@ FocusScope {
             event.accepted = view.input.handleKeyPress(event.key, event.isAutoRepeat)
     }
 
+    // The keys go back to the player's own focus once a layer above lets
+    // them go, or to the error view while it shows.
+    function takeBackFocus() {
+        if (errorOverlay.visible)
+            errorOverlay.takeFocus()
+        else
+            rootFocus.forceActiveFocus()
+    }
+
     Binding {
         target: view.controls
         property: "window"
@@ -102,7 +111,8 @@ FocusScope {
         OmbrixCircularProgress {
             z: PlayerControls.Buffering
             anchors.centerIn: parent
-            visible: view.screen.isBuffering && view.screen.hasStartedPlayback && !view.minimized
+            objectName: "playerBuffering"
+            visible: view.screen.bufferingShown && !view.minimized
             color: "white"
         }
 
@@ -133,7 +143,7 @@ FocusScope {
             anchors.fill: parent
             screen: view.screen
             visible: view.controls.layerShown && !view.minimized
-            onVisibleChanged: if (!visible && !view.minimized) rootFocus.forceActiveFocus()
+            onVisibleChanged: if (!visible && !view.minimized) view.takeBackFocus()
         }
         PlayerNextEpisodePopup {
             objectName: "playerNextEpisodePopup"
@@ -193,7 +203,7 @@ FocusScope {
             visible: view.controls.hasLiveList && !view.minimized
             overlays: view.screen.channelOverlays
             reducedMotion: view.motionReduced
-            onClosed: if (!view.minimized) rootFocus.forceActiveFocus()
+            onClosed: if (!view.minimized) view.takeBackFocus()
         }
         SeekFeedbackOverlay {
             id: seekFeedback
@@ -217,11 +227,12 @@ FocusScope {
             maximumHeight: content.height * 0.7
         }
         PlayerErrorOverlay {
+            id: errorOverlay
             objectName: "playerErrorOverlay"
             z: PlayerControls.TerminalError
             anchors.fill: parent
             visible: (view.screen?.terminalErrorShown ?? false) && !view.minimized
-            focus: visible
+            onVisibleChanged: if (!visible && !view.minimized) view.takeBackFocus()
             title: view.screen?.terminalErrorTitle ?? ""
             message: view.screen?.terminalErrorMessage ?? ""
             retryLabel: view.screen?.retryLabel ?? ""
@@ -242,7 +253,7 @@ FocusScope {
             anchors.fill: parent
             panels: view.screen.panels
             input: view.input
-            onVisibleChanged: if (!visible && !view.minimized) rootFocus.forceActiveFocus()
+            onVisibleChanged: if (!visible && !view.minimized) view.takeBackFocus()
         }
 
         // ---- The mini player's buttons ----
@@ -264,8 +275,8 @@ FocusScope {
             anchors.bottom: parent.bottom
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottomMargin: 4
-            glyph: view.screen.isPlaying ? PlayerGlyphs.pause : PlayerGlyphs.play
-            label: view.screen.isPlaying ? AppLocalizations.pause : AppLocalizations.play
+            glyph: view.controls.playbackRunning ? PlayerGlyphs.pause : PlayerGlyphs.play
+            label: view.controls.playPauseLabel
             onClicked: view.input.playPausePressed()
         }
 

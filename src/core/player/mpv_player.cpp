@@ -10,12 +10,15 @@
 
 #include <mpv/client.h>
 #include <QMetaObject>
+#include <QPointer>
 
 #include "base/async/async.h"
+#include "core/player/hls_playlist_check.h"
 #include "core/player/mpv_handle.h"
 #include "core/player/mpv_names.h"
 #include "core/player/native_log_channel.h"
 #include "core/player/stream_url_policy.h"
+#include "runtime/http/http_client.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/application_id.h"
 #include "runtime/telemetry/telemetry_scrub.h"
@@ -179,6 +182,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options)
   // engine's other protocols on behalf of a stream or a playlist inside it).
   setOption(handle, n::kStreamLavfOptions,
             "protocol_whitelist=[" + networkProtocolAllowList() + "]");
+  setOption(handle, n::kDemuxerLavfOptions, hlsReloadBounds());
   const int rc = mpv_initialize(handle);
   if (rc < 0) throw MpvError(std::string("mpv_initialize: ") + mpv_error_string(rc));
   mpv_request_log_messages(handle, options.logLevel.c_str());
@@ -198,6 +202,14 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options)
 MpvPlayer::~MpvPlayer() {
   if (core_) mpv_set_wakeup_callback(core_->handle(), nullptr, nullptr);
   failPendingReplies();
+}
+
+const std::string& MpvPlayer::hlsReloadBounds() {
+  // A live playlist that stops advancing ends after ten reloads (the
+  // recovery reconnects); ten reloads in a row without a playable segment
+  // end the read.
+  static const std::string bounds = "m3u8_hold_counters=10,max_reload=10";
+  return bounds;
 }
 
 const MpvPropertyMap& MpvPlayer::renderingDefaults() {
@@ -294,12 +306,38 @@ QCoro::Task<void> MpvPlayer::open(std::string url, StreamHeaders headers,
     throw UnplayableStreamError(
         AppLocalizations::instance().playbackUnavailableCheckSource().toStdString());
   }
+  const uint64_t attempt = ++openAttempt_;
+  if (isHlsPlaylistAddress(url)) {
+    if (!playlistClient_) playlistClient_ = std::make_unique<http::HttpClient>();
+    QPointer<MpvPlayer> self(this);
+    auto checking = checkHlsPlaylist(*playlistClient_, url, headers);
+    const std::optional<HlsRefusal> refusal = co_await std::move(checking);
+    // A later open, a stop or the end of the player wins.
+    if (!self || disposed_ || attempt != openAttempt_) co_return;
+    if (refusal) {
+      refuse(hlsRefusalText(*refusal));
+      co_return;
+    }
+  }
   co_await load(std::move(url), std::move(headers), start, play);
+}
+
+void MpvPlayer::refuse(const std::string& why) {
+  replacing_ = false;
+  sendRaw(Request{Request::Command{{n::kStop}}});
+  const uint64_t attempt = openAttempt_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, attempt, text = "Playback failed: " + why] {
+        if (!disposed_ && attempt == openAttempt_) emit errorOccurred(text);
+      },
+      Qt::QueuedConnection);
 }
 
 QCoro::Task<void> MpvPlayer::openLocalFile(std::string path, std::optional<Duration> start,
                                            bool play) {
   if (disposed_) co_return;
+  ++openAttempt_;
   co_await load(std::move(path), StreamHeaders{}, start, play);
 }
 
@@ -317,7 +355,14 @@ QCoro::Task<void> MpvPlayer::load(std::string url, StreamHeaders headers,
   Request pauseFlag{Request::SetText{n::kPause, play ? "no" : "yes"}};
   co_await _runCommand(pauseFlag);
   Request load{Request::Command{{n::kLoadFile, url, n::kLoadReplace}}};
-  co_await _runCommand(load);
+  // The file playing ends for the new one: loading goes on through its end.
+  replacing_ = true;
+  try {
+    co_await _runCommand(load);
+  } catch (...) {
+    replacing_ = false;
+    throw;
+  }
 }
 
 QCoro::Task<void> MpvPlayer::play() {
@@ -331,6 +376,8 @@ QCoro::Task<void> MpvPlayer::pause() {
 }
 
 QCoro::Task<void> MpvPlayer::stop() {
+  ++openAttempt_;
+  replacing_ = false;
   Request request{Request::Command{{n::kStop}}};
   co_await _runCommand(request);
 }
@@ -380,7 +427,8 @@ QCoro::Task<void> MpvPlayer::applyConfiguration(const MpvPropertyMap& properties
   for (const auto& [name, value] : properties) {
     if (disposed_) co_return;
     // A rejected property keeps its old value and never stops the batch.
-    Request request{Request::SetText{name.c_str(), value}};
+    Request request{Request::SetText{
+        name.c_str(), name == n::kDemuxerLavfOptions ? hlsReloadBounds() + "," + value : value}};
     ReplyAwaiter awaiter = send(request);
     co_await awaiter;
   }
@@ -404,6 +452,7 @@ QCoro::Task<void> MpvPlayer::dispose() {
     disposed_ = true;
     co_await stopping;
   }
+  if (playlistClient_) playlistClient_->close();
   if (!core_) co_return;
   mpv_set_wakeup_callback(core_->handle(), nullptr, nullptr);
   failPendingReplies();
@@ -461,6 +510,7 @@ void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<
       return;
     case MPV_EVENT_START_FILE:
       sendPendingFailure();
+      replacing_ = false;
       loading_ = true;
       openMessages_.clear();
       framesFlowing_ = false;
@@ -477,8 +527,10 @@ void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<
       loading_ = false;
       framesFlowing_ = false;
       updatePlaying();
-      if (buffering_) emit bufferingChanged(buffering_ = false);
       const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+      // A file stopped for the next one leaves the engine loading.
+      const bool replaced = replacing_ && end && end->reason == MPV_END_FILE_REASON_STOP;
+      if (buffering_ && !replaced) emit bufferingChanged(buffering_ = false);
       if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
         // libmpv's own error carries no HTTP status: the open's warnings
         // and errors (the network layer's answer among them) go along,
@@ -488,6 +540,7 @@ void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<
         return;
       }
       openMessages_.clear();
+      if (end && end->reason == MPV_END_FILE_REASON_EOF) emit endReached();
       return;
     }
     case MPV_EVENT_LOG_MESSAGE: {
@@ -536,7 +589,7 @@ void MpvPlayer::handlePropertyChange(const mpv_event& event) {
       return;
     case kObsPausedForCache: {
       pausedForCache_ = has && *static_cast<int*>(prop->data);
-      const bool buffering = pausedForCache_ || loading_;
+      const bool buffering = pausedForCache_ || loading_ || replacing_;
       if (buffering != buffering_) emit bufferingChanged(buffering_ = buffering);
       return;
     }

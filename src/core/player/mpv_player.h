@@ -16,6 +16,10 @@ struct mpv_event;
 
 namespace ombrix {
 
+namespace http {
+class HttpClient;
+}
+
 // One libmpv instance, shared by the player and (while it draws) the video
 // item's renderer; terminated when the last holder lets go. libmpv requires
 // the render context to be freed before the core goes: holding this keeps
@@ -87,11 +91,17 @@ class MpvPlayer final : public UnifiedPlayer {
 
   // The properties and values applied before every open, in order.
   static const MpvPropertyMap& renderingDefaults();
+  // The HLS demuxer's bounds on reloading a playlist that brings nothing
+  // new, kept in every value of "demuxer-lavf-o".
+  static const std::string& hlsReloadBounds();
 
  private:
   // Opens `url` (a checked stream address or the application's own file).
   QCoro::Task<void> load(std::string url, StreamHeaders headers, std::optional<Duration> start,
                          bool play);
+  // An HLS address the playlist check refused: the file playing stops and
+  // the failure arrives on errorOccurred, as an engine failure would.
+  void refuse(const std::string& why);
   friend std::unique_ptr<MpvPlayer> createPlayer(const MpvPlayerOptions&);
   explicit MpvPlayer(const MpvPlayerOptions& options);
 
@@ -116,6 +126,9 @@ class MpvPlayer final : public UnifiedPlayer {
   bool buffering_ = false;
   bool pausedForCache_ = false;
   bool loading_ = false;
+  // A load was sent and its file has not started: the end of the file it
+  // replaces is no end of buffering.
+  bool replacing_ = false;
   // "Playing" is the engine unpaused with the current file's frames flowing
   // (from its first playback restart until it ends or another starts).
   bool enginePaused_ = false;
@@ -135,6 +148,11 @@ class MpvPlayer final : public UnifiedPlayer {
   // its end event are read (libmpv hands out queued events first).
   std::optional<std::string> pendingFailure_;
   void sendPendingFailure();
+  // +1 by every open and stop: a playlist check finishing after a later one
+  // drops its open.
+  uint64_t openAttempt_ = 0;
+  // Reads HLS playlists before the engine is given them; made on first use.
+  std::unique_ptr<http::HttpClient> playlistClient_;
 };
 
 // Initialises the engine binding (once per process) and makes a new player.

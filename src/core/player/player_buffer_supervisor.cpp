@@ -8,6 +8,7 @@
 #include "base/async/async.h"
 #include "core/player/mpv_names.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_engine_events.h"
 #include "core/player/player_input.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_opening.h"
@@ -273,7 +274,10 @@ void PlayerBufferSupervisor::onBufferingChanged(bool buffering) {
       }
     });
   }
-  if (!buffering && s.isPlaying()) s.markPlaybackStarted();
+  if (!buffering && s.isPlaying()) {
+    s.markPlaybackStarted();
+    s.facets().events->cancelOpeningDeadline();
+  }
   // The recovery watch of the stream starts or ends with the buffering.
   if (PlayerLiveRecovery* recovery = s.facets().liveRecovery; live && recovery) {
     if (buffering) {

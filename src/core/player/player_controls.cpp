@@ -13,6 +13,7 @@
 #include "core/player/player_input.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_live_overlay_guide.h"
+#include "core/player/player_live_recovery.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
 #include "core/player/player_timeshift.h"
@@ -121,7 +122,12 @@ bool PlayerControls::hasLiveList() const { return s_.screen().hasLiveList(); }
 
 QString PlayerControls::playPauseLabel() const {
   const AppLocalizations& l = AppLocalizations::instance();
-  return s_.isPlaying() ? l.pause() : l.play();
+  return playbackRunning() ? l.pause() : l.play();
+}
+
+bool PlayerControls::playbackRunning() const {
+  const PlayerLiveRecovery* recovery = s_.facets().liveRecovery;
+  return s_.isPlaying() || (recovery && recovery->recovering());
 }
 
 bool PlayerControls::timeshiftCapable() const {

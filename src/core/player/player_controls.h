@@ -59,6 +59,9 @@ class PlayerControls : public QObject {
   Q_PROPERTY(bool isLive READ isLive CONSTANT)
   Q_PROPERTY(bool hasLiveList READ hasLiveList CONSTANT)
   Q_PROPERTY(QString playPauseLabel READ playPauseLabel NOTIFY changed)
+  // Playback runs as the user left it: playing, or a live stream being
+  // brought back (the play/pause control shows pause).
+  Q_PROPERTY(bool playbackRunning READ playbackRunning NOTIFY changed)
   Q_PROPERTY(bool showSeekButtons READ showSeekButtons NOTIFY changed)
   Q_PROPERTY(bool showSeekBar READ showSeekBar NOTIFY changed)
   Q_PROPERTY(bool showTimeText READ showTimeText NOTIFY changed)
@@ -137,6 +140,7 @@ class PlayerControls : public QObject {
   bool isLive() const;
   bool hasLiveList() const;
   QString playPauseLabel() const;
+  bool playbackRunning() const;
   bool showSeekButtons() const;
   bool showSeekBar() const { return !isLive(); }
   bool showTimeText() const;

@@ -47,6 +47,8 @@ void PlayerEngineEvents::subscribe() {
                                   [this](const UnifiedTracks& t) { onTracks(t); }));
   subs.push_back(QObject::connect(player, &UnifiedPlayer::errorOccurred, &s_,
                                   [this](const std::string& text) { onError(text); }));
+  subs.push_back(
+      QObject::connect(player, &UnifiedPlayer::endReached, &s_, [this] { onEndReached(); }));
   subs.push_back(QObject::connect(player, &UnifiedPlayer::subtitleStyleChanged, &s_,
                                   [this] { emit s_.subtitleViewChanged(); }));
   subs.push_back(QObject::connect(
@@ -93,6 +95,7 @@ void PlayerEngineEvents::onPlaying(bool playing) {
   if (playing) {
     s_.setError520Url(std::nullopt);
     vodErrorTimer_.reset();
+    if (!s_.isBuffering()) openingDeadline_.reset();
     if (s_.screen().isLive && !s_.isBuffering()) {
       if (PlayerLiveRecovery* recovery = s_.facets().liveRecovery)
         recovery->onLivePlaybackStarted();
@@ -136,24 +139,66 @@ void PlayerEngineEvents::onError(const std::string& text) {
   vodErrorTimer_ = s_.clock().schedule(kVodErrorGrace, [this, generation] {
     vodErrorTimer_.reset();
     if (!s_.alive() || vodPlaybackFailed_ || s_.isPlaying()) return;
-    auto run = [](QPointer<PlayerSession> guard, uint64_t generation) -> QCoro::Task<void> {
-      auto trying = guard->facets().sourceFallback->tryFallbackToNextSource();
-      const bool switched = co_await std::move(trying);
-      if (!guard || !guard->alive() || guard->contentGeneration() != generation ||
-          guard->contentSwitching()) {
-        co_return;
-      }
-      if (switched) {
-        guard->facets().events->vodPlaybackFailed_ = false;
-        guard->facets().sourceFallback->resetSourceFallbackState();
-        co_return;
-      }
-      if (guard->isPlaying()) co_return;
-      guard->facets().events->vodPlaybackFailed_ = true;
-      guard->facets().lifecycle->showTerminalPlaybackError(terminal_error::kVodPlaybackError);
-    };
-    detach(run(QPointer<PlayerSession>(&s_), generation), "Player");
+    fallBackOrGiveUp(generation, terminal_error::kVodPlaybackError);
   });
+}
+
+void PlayerEngineEvents::onEndReached() {
+  if (!s_.screen().isLive) return;
+  if (const PlayerTimeshift* timeshift = s_.facets().timeshift; timeshift && timeshift->active()) {
+    return;
+  }
+  PlayerLiveRecovery* recovery = s_.facets().liveRecovery;
+  if (!recovery) return;
+  s_.debug("[Player] Live stream ended — reconnecting");
+  recovery->scheduleLivePlaybackRecovery("stream-ended", kLiveErrorRecoveryDelay);
+}
+
+void PlayerEngineEvents::armOpeningDeadline() {
+  const uint64_t generation = s_.contentGeneration();
+  // The deadline of other content (an episode left before its picture) goes.
+  if (s_.screen().isLive || (openingDeadline_ && openingDeadlineContent_ == generation)) return;
+  openingDeadlineContent_ = generation;
+  openingDeadline_ = s_.clock().schedule(kVodOpeningDeadline, [this, generation] {
+    openingDeadline_.reset();
+    if (!s_.alive() || (s_.isPlaying() && !s_.isBuffering()) || s_.terminalErrorShown() ||
+        vodPlaybackFailed_ || s_.contentSwitching() || s_.contentGeneration() != generation) {
+      return;
+    }
+    s_.debug("[Player] No picture " +
+             std::to_string(
+                 std::chrono::duration_cast<std::chrono::seconds>(kVodOpeningDeadline).count()) +
+             "s after the open — giving up on this copy");
+    vodErrorTimer_.reset();
+    fallBackOrGiveUp(generation, terminal_error::kVodOpenTimeout);
+  });
+}
+
+void PlayerEngineEvents::fallBackOrGiveUp(uint64_t generation, const char* code) {
+  auto run = [](QPointer<PlayerSession> guard, uint64_t generation,
+                const char* code) -> QCoro::Task<void> {
+    auto trying = guard->facets().sourceFallback->tryFallbackToNextSource();
+    const bool switched = co_await std::move(trying);
+    if (!guard || !guard->alive() || guard->contentGeneration() != generation ||
+        guard->contentSwitching()) {
+      co_return;
+    }
+    // The copies tried stay tried until a retry: one that fails in turn
+    // ends in the error view rather than back at the first.
+    if (switched) {
+      PlayerEngineEvents& events = *guard->facets().events;
+      events.vodPlaybackFailed_ = false;
+      guard->facets().sourceFallback->clearStreak();
+      // The copy switched to has its own time to show a picture.
+      events.cancelOpeningDeadline();
+      events.armOpeningDeadline();
+      co_return;
+    }
+    if (guard->isPlaying()) co_return;
+    guard->facets().events->vodPlaybackFailed_ = true;
+    guard->facets().lifecycle->showTerminalPlaybackError(code);
+  };
+  detach(run(QPointer<PlayerSession>(&s_), generation, code), "Player");
 }
 
 QStringList PlayerEngineEvents::mediaInfoLabels() const {

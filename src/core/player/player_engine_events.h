@@ -26,11 +26,15 @@ class PlayerEngineEvents {
   static constexpr Millis kMediaInfoDebounce{200};
   static constexpr Millis kError520Notice{6000};
   static constexpr Millis kLiveErrorRecoveryDelay{300};
+  // A film or an episode that has not shown its first frame this long after
+  // its open gives up (after the source fallback): a server that accepts and
+  // never answers would otherwise keep the player opening for good.
+  static constexpr Millis kVodOpeningDeadline{30000};
 
   explicit PlayerEngineEvents(PlayerSession& state) : s_(state) {}
 
   // The six listeners, in the order position, duration, playing, buffering,
-  // tracks, error.
+  // tracks, error; then the end of the media.
   void subscribe();
   // Dispose: no engine event reaches the screen any more.
   void unsubscribe();
@@ -42,6 +46,9 @@ class PlayerEngineEvents {
   void onPlaying(bool playing);
   void onTracks(const UnifiedTracks& tracks);
   void onError(const std::string& text);
+  // The media ended: on a live stream (not the archive) the server closed
+  // it, a failure the recovery reconnects.
+  void onEndReached();
 
   // Whether an engine error text reports an HTTP 520 answer.
   static bool isSourceHttp520(std::string_view text);
@@ -68,10 +75,21 @@ class PlayerEngineEvents {
   void cancelVodErrorGrace() { vodErrorTimer_.reset(); }
   // Both: a fresh open starts without the last one's error.
   void clearVodError();
+  // An open of on-demand content to play starts (the first, a reopen after
+  // buffering, the next episode): until it shows a picture, the opening
+  // deadline runs (one deadline over the reopens of one copy; the next copy
+  // and the retry after the terminal error get their own).
+  void armOpeningDeadline();
+  // A picture shows, the user pauses, or the terminal error shows: no
+  // deadline runs on.
+  void cancelOpeningDeadline() { openingDeadline_.reset(); }
 
  private:
   void debouncedMediaInfo();
   void cancelMediaInfo();
+  // After an error's grace or the opening deadline: the next copy, else the
+  // terminal error `code`.
+  void fallBackOrGiveUp(uint64_t generation, const char* code);
 
   PlayerSession& s_;
   std::vector<QMetaObject::Connection> subscriptions_;
@@ -79,6 +97,8 @@ class PlayerEngineEvents {
   std::vector<UnifiedSubtitleTrack> subtitleTracks_;
   bool vodPlaybackFailed_ = false;
   std::unique_ptr<ClockTimer> vodErrorTimer_;
+  std::unique_ptr<ClockTimer> openingDeadline_;
+  uint64_t openingDeadlineContent_ = 0;  // the content generation it runs for
   UnifiedActiveTrack activeTrack_;
   UnifiedAudioParams audioParams_;
   std::optional<int> videoWidth_;

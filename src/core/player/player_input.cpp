@@ -7,6 +7,7 @@
 #include "base/async/async.h"
 #include "core/player/player_channel_overlays.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_engine_events.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
@@ -60,6 +61,12 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
   const bool liveList = s_.screen().hasLiveList();
   const bool back = isBackKey(key);
   const bool selectOrEnter = isSelectKey(key);
+  // The terminal error view takes Back (it leaves the player); its buttons
+  // take the other keys.
+  if (s_.terminalErrorShown()) {
+    if (back) s_.facets().lifecycle->handlePlayerBack();
+    return back;
+  }
   // The open swipe row or channel list takes Back and nothing else.
   PlayerChannelOverlays* overlays = s_.facets().channelOverlays;
   if (liveList && overlays && overlays->channelRowShown()) {
@@ -269,7 +276,7 @@ void PlayerInput::onSeek(double valueMs) {
 
 QCoro::Task<void> PlayerInput::togglePlayback() {
   QPointer<PlayerSession> guard(&s_);
-  const bool playing = s_.isPlaying();
+  const bool playing = s_.facets().controls->playbackRunning();
   if (s_.screen().isLive) {
     if (PlayerLiveRecovery* recovery = s_.facets().liveRecovery) {
       recovery->setLivePausedByUser(playing);
@@ -279,6 +286,8 @@ QCoro::Task<void> PlayerInput::togglePlayback() {
   std::shared_ptr<UnifiedPlayer> player = s_.player();
   if (!player || s_.isDisposed()) co_return;
   if (playing) {
+    // Paused by the user, a film is not late with its picture.
+    s_.facets().events->cancelOpeningDeadline();
     auto pausing = player->pause();
     co_await std::move(pausing);
     if (!guard) co_return;

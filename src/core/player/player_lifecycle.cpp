@@ -183,6 +183,7 @@ QCoro::Task<void> PlayerLifecycle::restoreOrientation() {
 
 void PlayerLifecycle::showTerminalPlaybackError(const std::string& code) {
   s_.facets().events->cancelVodErrorGrace();
+  s_.facets().events->cancelOpeningDeadline();
   s_.setTerminalErrorCode(code);
   s_.refresh();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QPointer>
 
@@ -109,14 +110,37 @@ void PlayerLiveRecovery::resetLiveRecoveryState(bool keepLastRestart) {
   liveRestartGeneration_.reset();
   liveRestartAttempts_ = 0;
   liveRecoveryTimes_.clear();
+  recoveriesWithoutPlay_ = 0;
   if (!keepLastRestart) lastLiveRestartAt_.reset();
   liveEdgeJumpPending_ = false;
+  restartAwaitingPlay_ = false;
+  pauseInterruptedRecovery_ = false;
+  setRecovering(false);
   s_.facets().progress->resetLivePosition();
 }
 
+void PlayerLiveRecovery::setRecovering(bool recovering) {
+  if (recovering_ == recovering) return;
+  recovering_ = recovering;
+  s_.refresh();
+}
+
 void PlayerLiveRecovery::setLivePausedByUser(bool paused) {
+  const bool wasPaused = livePausedByUser_;
   livePausedByUser_ = paused;
-  if (paused) cancelLiveRecoveryTimers();
+  if (paused) {
+    if (recovering_) pauseInterruptedRecovery_ = true;
+    cancelLiveRecoveryTimers();
+    setRecovering(false);
+    return;
+  }
+  if (wasPaused && std::exchange(pauseInterruptedRecovery_, false)) {
+    scheduleLivePlaybackRecovery("resumed", Millis(0));
+  }
+}
+
+void PlayerLiveRecovery::watchOpeningBuffering() {
+  if (!liveBufferingTimer_) scheduleLiveBufferingRecovery();
 }
 
 void PlayerLiveRecovery::onLivePlaybackStarted() {
@@ -127,6 +151,9 @@ void PlayerLiveRecovery::onLivePlaybackStarted() {
   }
   cancelLiveRecoveryTimers();
   liveEdgeJumpPending_ = false;
+  restartAwaitingPlay_ = false;
+  recoveriesWithoutPlay_ = 0;
+  setRecovering(false);
 }
 
 void PlayerLiveRecovery::scheduleLivePlaybackRecovery(std::string reason,
@@ -137,19 +164,35 @@ void PlayerLiveRecovery::scheduleLivePlaybackRecovery(std::string reason,
 QCoro::Task<void> PlayerLiveRecovery::requestRecovery(std::string reason,
                                                       std::optional<Millis> delay) {
   PlayerSession* s = &s_;
-  // No recovery for a paused live stream, or while a restart runs.
+  // No recovery for a paused live stream, or while a restart runs (that
+  // restart then counts as failed).
+  if (restartInFlight()) failedWhileRestarting_ = true;
   if (!s->screen().isLive || !s->alive() || livePausedByUser_ || restartInFlight()) co_return;
-  // Recoveries are counted over the loop window.
+  // The recovery takes over from any buffering watch, and shows.
+  liveBufferingTimer_.reset();
+  liveEdgeSeekTimer_.reset();
+  liveEdgeJumpPending_ = false;
+  ++bufferWatchGeneration_;
+  setRecovering(true);
+  // Recoveries are counted over the loop window, and since the stream last played.
   const auto at = now();
   liveRecoveryTimes_.push_back(at);
   std::erase_if(liveRecoveryTimes_, [&](auto t) { return at - t > kLoopWindow; });
+  ++recoveriesWithoutPlay_;
   // The loop guard: too many recoveries and the player gives up with an error.
-  if (liveRecoveryTimes_.size() >= kLoopLimit) {
-    s->debug("[Player] Live recovery loop detected: " + std::to_string(liveRecoveryTimes_.size()) +
-             " recoveries in 3 min — giving up");
+  if (liveRecoveryTimes_.size() >= kLoopLimit || recoveriesWithoutPlay_ >= kLoopLimit) {
+    if (liveRecoveryTimes_.size() >= kLoopLimit) {
+      s->debug("[Player] Live recovery loop detected: " +
+               std::to_string(liveRecoveryTimes_.size()) + " recoveries in 3 min — giving up");
+    } else {
+      s->debug("[Player] Live stream did not come back after " +
+               std::to_string(recoveriesWithoutPlay_) + " recoveries — giving up");
+    }
     liveRecoveryTimes_.clear();
+    recoveriesWithoutPlay_ = 0;
     cancelLiveRecoveryTimers();
     liveRestartGeneration_.reset();
+    setRecovering(false);
     QPointer<PlayerSession> stopping(s);
     if (std::shared_ptr<UnifiedPlayer> player = s->player()) {
       try {
@@ -175,6 +218,8 @@ QCoro::Task<void> PlayerLiveRecovery::requestRecovery(std::string reason,
     if (!guard) co_return;
     if (switched) {
       guard->facets().sourceFallback->clearStreak();
+      // The copy switched to gets a run of its own.
+      guard->facets().liveRecovery->recoveriesWithoutPlay_ = 0;
       co_return;
     }
   }
@@ -206,6 +251,8 @@ QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
   cancelLiveRecoveryTimers();
   ++liveRestartAttempts_;
   lastLiveRestartAt_ = now();
+  restartAwaitingPlay_ = true;
+  failedWhileRestarting_ = false;
   s->facets().events->clearVodError();
   // In the archive, the programme is entered again instead.
   if (PlayerTimeshift* timeshift = s->facets().timeshift;
@@ -249,6 +296,11 @@ QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
   }
   if (!guard) co_return;
   if (failed) s->debug("[Player] Live recovery failed (" + reason + "): " + failure);
+  // The engine may fail the reopen before the open returns: that is a failure too.
+  if (!failed && guard->facets().liveRecovery->failedWhileRestarting_) {
+    failed = true;
+    s->debug("[Player] Live recovery failed (" + reason + "): the reopen failed at once");
+  }
   // Only the restart that owns the generation decides what follows: a failure recovers again,
   // a stream still buffering is watched.
   PlayerLiveRecovery& self = *this;
@@ -271,6 +323,11 @@ void PlayerLiveRecovery::scheduleLiveBufferingRecovery() {
   liveBufferingTimer_.reset();
   liveEdgeSeekTimer_.reset();
   ++bufferWatchGeneration_;
+  // A restart that has not played yet has its own, shorter watch.
+  if (restartAwaitingPlay_) {
+    watchRestart();
+    return;
+  }
   // An adaptive buffer that is ready watches itself; otherwise a timeout jumps to the live edge.
   const PlayerTimeshift* timeshift = s_.facets().timeshift;
   if (s_.bufferPlan().adaptive && !(timeshift && timeshift->active()) && readiness_.ready()) {
@@ -283,6 +340,20 @@ void PlayerLiveRecovery::scheduleLiveBufferingRecovery() {
     liveBufferingTimer_.reset();
     if (!s_.alive()) return;
     jumpToLiveEdge(waited);
+  });
+}
+
+void PlayerLiveRecovery::watchRestart() {
+  const Millis allowance =
+      Millis(int64_t{s_.bufferPlan().startupDelaySecs} * 1000) + kRestartAllowance;
+  liveBufferingTimer_ = s_.clock().schedule(allowance, [this, allowance] {
+    const Millis waited = allowance;
+    liveBufferingTimer_.reset();
+    if (!s_.alive() || livePausedByUser_ || restartInFlight()) return;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
+    s_.debug("[Player] Live restart still buffering after " + std::to_string(seconds) +
+             "s — recovering again");
+    scheduleLivePlaybackRecovery("restart-failed");
   });
 }
 

@@ -61,12 +61,21 @@ class LiveBufferProgress {
 // Thread affinity: the UI thread; owned by its PlayerScreenState.
 class PlayerLiveRecovery {
  public:
+  // The loop guard: this many recovery requests within the window, or in a
+  // row on one copy without the stream playing in between (a server that
+  // never comes back spaces them wider than the window), end in the
+  // terminal error.
   static constexpr size_t kLoopLimit = 6;
   static constexpr std::chrono::seconds kLoopWindow{180};
   static constexpr std::chrono::seconds kStableAfterRestart{60};
   static constexpr Millis kBufferWatchInterval{2000};
   static constexpr Millis kBufferWatchLimit{60000};
   static constexpr Millis kLiveEdgeFollowUp{30000};
+  // How long a restart may buffer (beyond the plan's start-up delay) before
+  // it counts as failed: a reopen is already at the live edge, so the long
+  // start-up watch of a first open would keep a dead server from ever
+  // reaching the loop guard.
+  static constexpr Millis kRestartAllowance{20000};
 
   explicit PlayerLiveRecovery(PlayerSession& state);
   ~PlayerLiveRecovery();
@@ -89,8 +98,13 @@ class PlayerLiveRecovery {
   void resetLiveRecoveryState(bool keepLastRestart = false);
   // The engine reports playing while not buffering.
   void onLivePlaybackStarted();
+  // Pausing stops the recovery; resuming a stream whose recovery the pause
+  // stopped asks for one at once (its engine has nothing left to resume).
   void setLivePausedByUser(bool paused);
   bool livePausedByUser() const { return livePausedByUser_; }
+  // The live stream is being brought back: from an accepted recovery
+  // request until it plays again, the user pauses it or the player gives up.
+  bool recovering() const { return recovering_; }
   // A live request opens `liveUrl` (its live URL; none for any other open):
   // the readiness starts over and the recovery timers stop.
   void onLiveOpening(const std::optional<std::string>& liveUrl);
@@ -98,6 +112,10 @@ class PlayerLiveRecovery {
   bool restartInFlight() const;
   // The engine open of the live URL returned.
   void onLiveOpened() { readiness_.opened(); }
+  // An open of the live screen returned with the engine buffering: without
+  // a buffering watch it gets one, so the watch runs from the opening even
+  // when the buffering began before it.
+  void watchOpeningBuffering();
   // The engine reported a position of the live stream.
   void observeLivePosition(Duration position) { readiness_.observePosition(position); }
   const LiveBufferReadiness& readiness() const { return readiness_; }
@@ -107,6 +125,9 @@ class PlayerLiveRecovery {
 
  private:
   QCoro::Task<void> requestRecovery(std::string reason, std::optional<Millis> delay);
+  void setRecovering(bool recovering);
+  // The watch of a restart that has not played yet.
+  void watchRestart();
   void retryCurrentSource(uint64_t generation, std::string reason, std::optional<Millis> delay);
   void watchAutoLiveBuffer();
   void jumpToLiveEdge(Millis waited);
@@ -122,6 +143,8 @@ class PlayerLiveRecovery {
   std::optional<uint64_t> liveRestartGeneration_;
   int liveRestartAttempts_ = 0;
   std::vector<std::chrono::steady_clock::time_point> liveRecoveryTimes_;
+  // Recovery requests since the stream last played (or a copy was switched to).
+  size_t recoveriesWithoutPlay_ = 0;
   std::optional<std::chrono::steady_clock::time_point> lastLiveRestartAt_;
   // The buffer watch running now (its tick skips while a read is pending).
   uint64_t bufferWatchGeneration_ = 0;
@@ -129,6 +152,14 @@ class PlayerLiveRecovery {
   // The live-edge reopen made by this facet: the buffering it causes keeps
   // the follow-up timer armed.
   bool liveEdgeJumpPending_ = false;
+  bool recovering_ = false;
+  // A restart was made and the stream has not played since.
+  bool restartAwaitingPlay_ = false;
+  // A recovery was asked for while the restart's open was still in flight:
+  // the engine failed the reopen before the open returned.
+  bool failedWhileRestarting_ = false;
+  // The user's pause stopped a recovery that was under way.
+  bool pauseInterruptedRecovery_ = false;
 };
 
 }  // namespace ombrix

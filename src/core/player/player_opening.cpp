@@ -128,6 +128,8 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
   // A later open, or a caller that no longer wants this one, wins.
   if (!current()) co_return;
   if (options.allowOpen && !options.allowOpen()) co_return;
+  // On-demand content opened to play has to show its first frame in time.
+  if (!options.keepPaused) s->facets().events->armOpeningDeadline();
   std::shared_ptr<UnifiedPlayer> player = s->player();
   if (NativePlayerLauncher::isLocalFile(request.url)) {
     // A file of this device (a download, a recording): the engine's network
@@ -141,10 +143,15 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
     co_await std::move(opening);
   }
   if (!current()) co_return;
-  // Live readiness and the pending live record.
-  if (s->screen().isLive && options.isLive) {
-    if (PlayerLiveRecovery* recovery = s->facets().liveRecovery) recovery->onLiveOpened();
-    if (PlayerLiveIdentity* identity = s->facets().liveIdentity) identity->noteLiveOpened();
+  // Live readiness, the pending live record, and the buffering watch from
+  // the opening on.
+  if (s->screen().isLive) {
+    PlayerLiveRecovery* recovery = s->facets().liveRecovery;
+    if (recovery && options.isLive) recovery->onLiveOpened();
+    if (PlayerLiveIdentity* identity = s->facets().liveIdentity; identity && options.isLive) {
+      identity->noteLiveOpened();
+    }
+    if (recovery && player->isBuffering()) recovery->watchOpeningBuffering();
   }
 }
 

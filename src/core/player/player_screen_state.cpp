@@ -204,6 +204,11 @@ QCoro::Task<std::optional<LivePlaybackIdentity>> PlayerScreenState::readLivePlay
 
 bool PlayerScreenState::vodPlaybackFailed() const { return events_->vodPlaybackFailed(); }
 
+bool PlayerScreenState::bufferingShown() const {
+  const bool recovering = liveRecovery_ && liveRecovery_->recovering();
+  return hasStartedPlayback() && !terminalErrorShown() && (isBuffering() || recovering);
+}
+
 int PlayerScreenState::videoWidth() const { return events_->videoWidth().value_or(0); }
 
 int PlayerScreenState::videoHeight() const { return events_->videoHeight().value_or(0); }

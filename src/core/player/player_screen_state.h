@@ -56,6 +56,9 @@ class PlayerScreenState : public PlayerSession {
   Q_PROPERTY(bool hasStartedPlayback READ hasStartedPlayback NOTIFY changed)
   Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
   Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY changed)
+  // The buffering ring: once playback started, while the engine buffers or
+  // a live stream is being brought back.
+  Q_PROPERTY(bool bufferingShown READ bufferingShown NOTIFY changed)
   Q_PROPERTY(bool terminalErrorShown READ terminalErrorShown NOTIFY changed)
   Q_PROPERTY(QString terminalErrorTitle READ terminalErrorTitle NOTIFY changed)
   Q_PROPERTY(QString terminalErrorMessage READ terminalErrorMessage NOTIFY changed)
@@ -115,6 +118,7 @@ class PlayerScreenState : public PlayerSession {
   QStringList mediaInfo() const;
   SubtitleViewConfiguration subtitleView() const;
   bool closeTransitionStarted() const;
+  bool bufferingShown() const;
   bool vodPlaybackFailed() const;
   int videoWidth() const;
   int videoHeight() const;

@@ -34,6 +34,8 @@ namespace terminal_error {
 inline constexpr const char* kVodPlaybackError = "vod-playback-error";
 inline constexpr const char* kLiveRecoveryLoop = "live-recovery-loop";
 inline constexpr const char* kManualRetryFailed = "manual-retry-failed";
+// A film or an episode showed no picture within its opening deadline.
+inline constexpr const char* kVodOpenTimeout = "vod-open-timeout";
 }  // namespace terminal_error
 
 // The core of one player screen, the part its facets share: the screen's

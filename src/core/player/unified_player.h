@@ -79,6 +79,9 @@ class UnifiedPlayer : public QObject {
   void tracksChanged(const ombrix::UnifiedTracks& tracks);
   void activeTrackChanged(const ombrix::UnifiedActiveTrack& active);
   void errorOccurred(const std::string& message);
+  // The media played to its end: a file's last frame, or a stream the server
+  // closed (for a live stream that is a failure, not an end).
+  void endReached();
   void widthChanged(std::optional<int> width);
   void heightChanged(std::optional<int> height);
   void audioParamsChanged(const ombrix::UnifiedAudioParams& params);

@@ -8,6 +8,9 @@
 
 #include "app/kit/kit_style.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_lifecycle.h"
+#include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
@@ -43,33 +46,48 @@ Item {
 }
 )";
 
-TEST(PlayerScene, FilmMinimisesFromItsTitleRestoresWithAClickAndCloses) {
-  AppLocalizations::instance().setLocale({"en", ""});
+// A film on the fake engine in the player layer of the scene above, 1280 ×
+// 800; the stream slot's release goes to the journal.
+class PlayerScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppLocalizations::instance().setLocale({"en", ""});
+    ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+    PlayerScreenServices services;
+    services.clock = &clock;
+    services.presentation = &presentation;
+    services.createPlayer = [this] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
+    services.miniPlayerEnabled = []() -> QCoro::Task<bool> { co_return true; };
+    services.releaseStreamSlot = [journal = journal]() -> QCoro::Task<void> {
+      journal->push_back("release");
+      co_return;
+    };
+    const PlayerScreen film = PlayerScreen::fromRequest(
+        PlaybackRequest(RouteExtraMap{{"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
+                                      {"title", std::string("Film")}}));
+    test::openPlayerScreen(presentation, film, services);
+    scene.settle();
+  }
+  PlayerScreenState* screen() const {
+    return qobject_cast<PlayerScreenState*>(presentation.player());
+  }
+
   FakeClock clock;
-  auto journal = std::make_shared<std::vector<std::string>>();
-  auto engine = std::make_shared<test::FakeUnifiedPlayer>(journal);
+  std::shared_ptr<std::vector<std::string>> journal = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<test::FakeUnifiedPlayer> engine =
+      std::make_shared<test::FakeUnifiedPlayer>(journal);
   PersistentPlayerPresentation presentation;
   test::QmlEngine qml;
-  test::QuickScene scene(
-      qml, QByteArray(kScene),
-      QUrl::fromLocalFile(
-          QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/player/PlayerUnderTest.qml")),
-      1280, 800, QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
-  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  test::QuickScene scene{qml,
+                         QByteArray(kScene),
+                         QUrl::fromLocalFile(QStringLiteral(
+                             OMBRIX_SOURCE_DIR "/tests/app/player/PlayerUnderTest.qml")),
+                         1280,
+                         800,
+                         QVariantMap{{"presentation", QVariant::fromValue(&presentation)}}};
+};
 
-  PlayerScreenServices services;
-  services.clock = &clock;
-  services.presentation = &presentation;
-  services.createPlayer = [engine] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
-  services.miniPlayerEnabled = []() -> QCoro::Task<bool> { co_return true; };
-  services.releaseStreamSlot = [journal]() -> QCoro::Task<void> {
-    journal->push_back("release");
-    co_return;
-  };
-  const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(RouteExtraMap{
-      {"streamUrl", std::string("http://127.0.0.1:9/film.mkv")}, {"title", std::string("Film")}}));
-  test::openPlayerScreen(presentation, film, services);
-  scene.settle();
+TEST_F(PlayerScene, FilmMinimisesFromItsTitleRestoresWithAClickAndCloses) {
   QQuickItem* entry = scene.find("persistentPlayerEntry");
   ASSERT_TRUE(entry);
   EXPECT_TRUE(entry->isVisible());
@@ -138,6 +156,34 @@ TEST(PlayerScene, StartupMarkPulsesOnlyWhileItShows) {
   KitStyle::instance().setWindowShown(true);
   scene.settle();
   EXPECT_EQ(test::runningEndlessAnimations(logo), 1);
+}
+
+// Back (Escape) in the player's side panel closes the panel and keeps the
+// player; with the terminal error view shown it leaves the player, even
+// with the controls up under the view.
+TEST_F(PlayerScene, BackClosesThePanelAndLeavesFromTheErrorView) {
+  PlayerScreenState* screen = this->screen();
+  ASSERT_TRUE(screen);
+
+  screen->controls()->openPlayerOptions();
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return scene.find("playerPanel") && scene.find("playerPanel")->isVisible(); }, 5s));
+  scene.tap(Qt::Key_Escape);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !screen->panels()->open(); }, 5s));
+  EXPECT_TRUE(presentation.shown());
+  EXPECT_FALSE(presentation.isMinimized());
+
+  QTest::mouseMove(&scene.window(), QPoint(640, 400));
+  scene.settle();
+  ASSERT_TRUE(screen->controls()->visible());
+  screen->lifecycle().showTerminalPlaybackError("vod-playback-error");
+  QQuickItem* overlay = scene.find("playerErrorOverlay");
+  ASSERT_TRUE(overlay);
+  ASSERT_TRUE(test::processEventsUntil([&] { return overlay->isVisible(); }, 5s));
+  scene.tap(Qt::Key_Escape);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !presentation.shown(); }, 5s))
+      << "the error view stayed";
+  EXPECT_TRUE(engine->disposed());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QCoreApplication>
 
 #include "backend/standin_backend.h"
@@ -9,6 +11,7 @@
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_engine_events.h"
 #include "core/player/player_input.h"
 #include "core/player/player_live_identity.h"
 #include "core/player/player_live_overlay_guide.h"
@@ -59,6 +62,17 @@ struct LiveTvScreen {
   std::shared_ptr<StreamConcurrencyService> slotService;
   // A real engine in place of the fake one, when set.
   std::function<std::shared_ptr<UnifiedPlayer>()> realEngine;
+  // Headless libmpv as that engine; the errors it reported.
+  size_t engineErrors = 0;
+  void useHeadlessEngine() {
+    realEngine = [this] {
+      auto mpv = std::shared_ptr<UnifiedPlayer>(
+          createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
+      QObject::connect(mpv.get(), &UnifiedPlayer::errorOccurred, mpv.get(),
+                       [this](const std::string&) { ++engineErrors; });
+      return mpv;
+    };
+  }
   std::map<std::string, std::string> copyUrls;  // by channel id
   // Stored per-stream options by source, and the reads of them.
   std::map<std::string, M3uPlaybackOptionsMap> storedOptions;
@@ -138,8 +152,15 @@ struct LiveTvScreen {
 
   PlayerScreenState* openLive(int count, int index = 0) {
     std::vector<Channel> list;
+    list.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) list.push_back(liveEntry(i));
     return openList(std::move(list), index);
+  }
+  // One channel, served at `url`.
+  PlayerScreenState* openChannelAt(const std::string& url) {
+    Channel channel = liveEntry(0);
+    channel.streamUrl = url;
+    return openList({channel});
   }
   PlayerScreenState* openList(std::vector<Channel> list, int index = 0) {
     PlayerScreen screen;
@@ -150,16 +171,16 @@ struct LiveTvScreen {
     screen.channelId = list[index].id;
     screen.sourceId = "s1";
     screen.title = list[index].name;
-    return open(std::move(screen));
+    return open(screen);
   }
   PlayerScreenState* openFilm() {
     PlayerScreen screen;
     screen.streamUrl = "http://panel.test/movie/1.mkv";
     screen.channelId = "film-1";
     screen.title = "Film";
-    return open(std::move(screen));
+    return open(screen);
   }
-  PlayerScreenState* open(PlayerScreen screen) {
+  PlayerScreenState* open(const PlayerScreen& screen) {
     auto opening = presentation.open([this, screen]() -> std::unique_ptr<QObject> {
       auto state = std::make_unique<PlayerScreenState>(screen, services());
       state->start();
@@ -412,33 +433,136 @@ TEST(LiveRecovery, OnTheRealEngineAChannelAnswering520FallsBackToItsCopy) {
     return test::Reply::bytes(test::BodySource::file(ts), "video/mp2t");
   });
   LiveTvScreen f;
-  std::shared_ptr<UnifiedPlayer> mpv;
-  size_t errors = 0;
-  f.realEngine = [&] {
-    mpv = std::shared_ptr<UnifiedPlayer>(
-        createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
-    QObject::connect(mpv.get(), &UnifiedPlayer::errorOccurred, mpv.get(),
-                     [&](const std::string&) { ++errors; });
-    return mpv;
-  };
+  f.useHeadlessEngine();
   f.copies = {{.channelId = "ch-0", .sourceId = "s1", .sourceName = "Source A"},
               {.channelId = "b-0", .sourceId = "s2", .sourceName = "Source B"}};
   f.copyUrls["b-0"] = server.url("/live/b.ts");
-  Channel a = liveEntry(0);
-  a.streamUrl = server.url("/live/a.ts");
-  PlayerScreenState* s = f.openList({a});
-  ASSERT_TRUE(test::processEventsUntil([&] { return errors >= 1; }));
+  PlayerScreenState* s = f.openChannelAt(server.url("/live/a.ts"));
+  ASSERT_TRUE(test::processEventsUntil([&] { return f.engineErrors >= 1; }));
   f.settle();
   ASSERT_FALSE(f.messages.empty());
   EXPECT_EQ(f.messages.front().first, AppLocalizations::instance().sourceHttp520());
   f.advance(300ms);  // the current source restarts, and fails again
-  ASSERT_TRUE(test::processEventsUntil([&] { return errors >= 2; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return f.engineErrors >= 2; }));
   f.settle();
   ASSERT_TRUE(test::processEventsUntil([&] { return s->hasStartedPlayback(); }));
   EXPECT_EQ(s->activeStreamUrl(), server.url("/live/b.ts"));
   EXPECT_EQ(f.messages.back().first, "Switched to Source B");
   EXPECT_FALSE(s->terminalErrorShown());
   await(f.presentation.close());
+}
+
+// A live stream whose server closes the connection, on the real engine: the
+// screen shows its recovery (the ring, "Pause" on the control) and
+// reconnects by itself; a stream that keeps failing ends, once the loop
+// guard gives up, in the terminal error, whose Retry plays it again.
+TEST(LiveRecovery, OnTheRealEngineAStreamTheServerClosesReconnectsThenGivesUpUntilRetry) {
+  const std::filesystem::path ts = test::TestMedia::instance().transportStream();
+  std::atomic<bool> cut{false};
+  test::TestHttpServer server;
+  server.on("GET", "/live/a.ts", [&ts, &cut](const test::RecordedRequest&) {
+    // The stream as far as the server sends it, then the connection ends.
+    return test::Reply::streamThenClose(
+        cut ? test::BodySource::text("") : test::BodySource::file(ts), "video/mp2t",
+        size_t{32} * 1024);
+  });
+  LiveTvScreen f;
+  f.useHeadlessEngine();
+  PlayerScreenState* s = f.openChannelAt(server.url("/live/a.ts"));
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->hasStartedPlayback(); }, 20s));
+  EXPECT_FALSE(s->bufferingShown());
+
+  // The server closed the stream: the recovery shows while it waits.
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->liveRecovery()->recovering(); }, 20s));
+  EXPECT_TRUE(s->bufferingShown());
+  EXPECT_TRUE(s->controls()->playbackRunning());
+  EXPECT_EQ(s->controls()->playPauseLabel(), "Pause");
+  EXPECT_EQ(server.requests("/live/a.ts").size(), 1u);
+  f.advance(300ms);
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return !s->liveRecovery()->recovering() && s->isPlaying(); }, 20s));
+  EXPECT_EQ(server.requests("/live/a.ts").size(), 2u) << "reconnected by itself";
+  EXPECT_FALSE(s->bufferingShown());
+
+  // From now on every connection ends at once: the restarts fail until the
+  // loop guard gives up.
+  cut = true;
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] {
+        if (s->liveRecovery()->recovering()) f.advance(100ms);
+        return s->terminalErrorShown();
+      },
+      60s));
+  EXPECT_EQ(s->terminalErrorCode(), "live-recovery-loop");
+  EXPECT_FALSE(s->bufferingShown());
+  EXPECT_FALSE(s->controls()->playbackRunning());
+  EXPECT_GE(server.requests("/live/a.ts").size(), 6u);
+  const size_t gaveUpAfter = server.requests("/live/a.ts").size();
+  f.advance(10s);
+  EXPECT_EQ(server.requests("/live/a.ts").size(), gaveUpAfter) << "nothing more once given up";
+
+  cut = false;
+  s->retry();
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->isPlaying(); }, 20s));
+  EXPECT_FALSE(s->terminalErrorShown());
+  await(f.presentation.close());
+}
+
+// A live channel whose playlist names itself as its stream, on the real
+// engine: each open is refused after one look at it, the recovery restarts
+// it with its back-off, and the loop guard gives up with the terminal error
+// after a bounded few requests (the engine alone asked twenty times a second
+// for as long as the player stayed open).
+TEST(LiveRecovery, OnTheRealEngineAPlaylistNamingItselfEndsInTheErrorViewAfterFewRequests) {
+  test::TestHttpServer server;
+  server.on("GET", "/live/self.m3u8",
+            test::Reply::text("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nself.m3u8\n", 200,
+                              "application/vnd.apple.mpegurl"));
+  LiveTvScreen f;
+  f.useHeadlessEngine();
+  PlayerScreenState* s = f.openChannelAt(server.url("/live/self.m3u8"));
+  // The player's time runs while it waits for a restart, not while one opens.
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] {
+        if (s->liveRecovery()->recovering() && !s->liveRecovery()->restartInFlight()) {
+          f.advance(100ms);
+        }
+        return s->terminalErrorShown();
+      },
+      60s))
+      << s->liveRecovery()->restartAttempts() << " restarts, "
+      << server.requests("/live/self.m3u8").size() << " requests";
+  EXPECT_EQ(s->terminalErrorCode(), "live-recovery-loop");
+  const size_t asked = server.requests("/live/self.m3u8").size();
+  EXPECT_LE(asked, 2 * PlayerLiveRecovery::kLoopLimit);
+  f.advance(30s);
+  (void)test::processEventsUntil([] { return false; }, 1s);
+  EXPECT_EQ(server.requests("/live/self.m3u8").size(), asked) << "nothing more once given up";
+  await(f.presentation.close());
+}
+
+// The engine may fail a reopen before the restart's open returns (its error
+// arrives while the restart is in flight, and is not counted): the restart
+// counts as failed, and another follows after the back-off where the stream
+// stayed dead.
+TEST(LiveRecovery, AReopenTheEngineFailsBeforeTheOpenReturnsIsRetried) {
+  LiveTvScreen f;
+  PlayerScreenState* s = f.openLive(2);
+  f.plays();
+  f.engine->holdOpens = true;
+  emit f.engine->errorOccurred("HTTP error 404");
+  f.advance(300ms);
+  ASSERT_TRUE(s->liveRecovery()->restartInFlight());
+  emit f.engine->errorOccurred("HTTP error 404");
+  f.engine->holdOpens = false;
+  f.engine->releaseOpens();
+  ASSERT_TRUE(f.waitForOpens(2));
+  f.settle();
+  EXPECT_TRUE(s->liveRecovery()->recovering());
+  f.advance(1999ms);
+  EXPECT_EQ(f.engine->opens.size(), 2u);
+  f.advance(1ms);
+  EXPECT_TRUE(f.waitForOpens(3)) << "the failed reopen was not retried";
 }
 
 // ---- Buffering supervision ----
@@ -518,6 +642,186 @@ TEST(BufferSupervision, AnAdaptiveFilmWhoseReserveGrowsIsReopenedOnlyAt60s) {
   f.engine->values["demuxer-cache-duration"] = std::to_string(reserve);
   f.advance(10s);
   EXPECT_TRUE(f.waitForOpens(2)) << "60 s";
+}
+
+// A live channel on a server that accepts and never answers, on the real
+// engine: the buffering watch runs from the opening (the plan's start-up
+// delay and 60 s to the live edge, 30 s more to the first recovery), then
+// each restart that still does not play fails after its allowance, until
+// the loop guard gives up with the terminal error. The start-up logo stays
+// the indication meanwhile (playback never started).
+TEST(BufferSupervision, OnTheRealEngineALiveServerThatNeverAnswersEndsInTheErrorView) {
+  test::TestHttpServer server;
+  server.on("GET", "/live/silent.ts", test::Reply::hanging());
+  LiveTvScreen f;
+  f.useHeadlessEngine();
+  PlayerScreenState* s = f.openChannelAt(server.url("/live/silent.ts"));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return s->isBuffering() && server.requests("/live/silent.ts").size() == 1; }, 20s));
+  const Millis timeout = bufferingRecoveryPlan(true, s->bufferPlan().startupDelaySecs).timeout;
+  f.advance(timeout - 1ms);
+  EXPECT_EQ(server.requests("/live/silent.ts").size(), 1u);
+  f.advance(1ms);
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return server.requests("/live/silent.ts").size() == 2; }, 20s))
+      << "the live edge";
+  f.advance(PlayerLiveRecovery::kLiveEdgeFollowUp);
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return server.requests("/live/silent.ts").size() == 3; }, 20s))
+      << "the first recovery";
+  EXPECT_EQ(s->liveRecovery()->restartAttempts(), 1);
+  EXPECT_FALSE(s->terminalErrorShown());
+
+  // Five more recoveries, each after a restart's allowance and its back-off.
+  const Millis allowance =
+      Millis(s->bufferPlan().startupDelaySecs * 1000) + PlayerLiveRecovery::kRestartAllowance;
+  const Millis bound = 5 * (allowance + 8s);
+  Millis waited{0};
+  const bool gaveUp = test::processEventsUntil(
+      [&] {
+        // The player's time runs while it waits, not while the engine opens.
+        if (!s->liveRecovery()->restartInFlight() && waited < bound) {
+          f.advance(500ms);
+          waited += 500ms;
+        }
+        return s->terminalErrorShown();
+      },
+      30s);
+  ASSERT_TRUE(gaveUp) << waited.count() << " ms, " << s->liveRecovery()->restartAttempts()
+                      << " restarts";
+  EXPECT_EQ(s->terminalErrorCode(), "live-recovery-loop");
+  EXPECT_GT(waited, 4 * allowance) << "each restart had its allowance";
+  EXPECT_FALSE(s->hasStartedPlayback());
+  await(f.presentation.close());
+}
+
+// A film on a server that accepts and never answers, on the real engine:
+// reopened after 20 s of buffering as before, and given up with the
+// terminal error once it has shown no picture 30 s after its open (there is
+// no other copy to fall back to).
+TEST(BufferSupervision, OnTheRealEngineAFilmFromAServerThatNeverAnswersEndsInTheErrorView) {
+  test::TestHttpServer server;
+  server.on("GET", "/movie/1.mkv", test::Reply::hanging());
+  LiveTvScreen f;
+  f.useHeadlessEngine();
+  PlayerScreen screen;
+  screen.streamUrl = server.url("/movie/1.mkv");
+  screen.channelId = "film-1";
+  screen.title = "Film";
+  PlayerScreenState* s = f.open(screen);
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return s->isBuffering() && server.requests("/movie/1.mkv").size() == 1; }, 20s));
+  f.advance(20s);
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return server.requests("/movie/1.mkv").size() == 2; }, 20s))
+      << "the buffering reopen";
+  f.advance(PlayerEngineEvents::kVodOpeningDeadline - 20s - 1ms);
+  EXPECT_FALSE(s->terminalErrorShown());
+  f.advance(1ms);
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->terminalErrorShown(); }, 10s));
+  EXPECT_EQ(s->terminalErrorCode(), "vod-open-timeout");
+  EXPECT_TRUE(s->terminalErrorMessage().contains("Error code: vod-open-timeout"));
+  await(f.presentation.close());
+}
+
+// A film whose copy fails (an engine error past its grace, or no picture
+// 30 s after its open) moves to its next copy, which has a run of its own;
+// once that fails too it ends in the terminal error, never back at the first
+// copy, and Retry opens it again under a fresh deadline that a picture in
+// time stops.
+TEST(BufferSupervision, AFilmWhoseCopiesFailInTurnEndsInTheErrorViewUntilRetry) {
+  struct Case {
+    const char* name;
+    bool engineError;  // else no picture
+    Millis wait;
+    const char* code;
+  } cases[] = {
+      {"engine error", true, PlayerEngineEvents::kVodErrorGrace, "vod-playback-error"},
+      {"no picture", false, PlayerEngineEvents::kVodOpeningDeadline, "vod-open-timeout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveTvScreen f;
+    f.copies = {{.channelId = "film-1", .sourceId = "s1", .sourceName = "Source A"},
+                {.channelId = "film-2", .sourceId = "s2", .sourceName = "Source B"}};
+    PlayerScreenState* s = f.openFilm();
+    auto fails = [&] {
+      if (c.engineError) emit f.engine->errorOccurred("HTTP error 404");
+      f.advance(c.wait - 1ms);
+      EXPECT_FALSE(s->terminalErrorShown());
+      f.advance(1ms);
+    };
+    fails();
+    ASSERT_TRUE(f.waitForOpens(2));
+    EXPECT_EQ(f.lastOpen(), "http://copy.test/film-2.ts");
+    ASSERT_FALSE(f.messages.empty());
+    EXPECT_EQ(f.messages.back().first, "Switched to Source B");
+    EXPECT_FALSE(s->terminalErrorShown());
+
+    fails();
+    ASSERT_TRUE(test::processEventsUntil([&] { return s->terminalErrorShown(); }));
+    EXPECT_EQ(s->terminalErrorCode(), c.code);
+    EXPECT_EQ(f.engine->opens.size(), 2u) << "the first copy opened again";
+
+    s->retry();
+    ASSERT_TRUE(f.waitForOpens(3));
+    EXPECT_EQ(f.lastOpen(), "http://copy.test/film-2.ts");
+    EXPECT_FALSE(s->terminalErrorShown());
+    f.advance(PlayerEngineEvents::kVodOpeningDeadline - 1s);
+    f.plays();
+    ASSERT_TRUE(s->hasStartedPlayback());
+    f.advance(PlayerEngineEvents::kVodOpeningDeadline);
+    EXPECT_FALSE(s->terminalErrorShown());
+    EXPECT_EQ(f.engine->opens.size(), 3u);
+  }
+}
+
+// A film that played and then stalls (its server stopped answering): the
+// reopen after 20 s of buffering has 30 s to show a picture, then the
+// terminal error, where it reopened every 20 s for good. A reopen that
+// plays, or a film the user pauses meanwhile, is left alone.
+TEST(BufferSupervision, AFilmWhoseReopenShowsNoPictureEndsInTheErrorView) {
+  struct Case {
+    const char* name;
+    std::function<void(LiveTvScreen&)> meanwhile;
+    bool gaveUp;
+  } cases[] = {
+      {"no picture", [](LiveTvScreen&) {}, true},
+      {"a picture",
+       [](LiveTvScreen& f) {
+         emit f.engine->bufferingChanged(false);
+         emit f.engine->playingChanged(true);
+       },
+       false},
+      {"paused",
+       [](LiveTvScreen& f) {
+         emit f.engine->playingChanged(true);  // started, still filling its cache
+         f.state()->input()->playPausePressed();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveTvScreen f;
+    PlayerScreenState* s = f.openFilm();
+    emit f.engine->durationChanged(7200s);
+    f.plays(600s);
+    ASSERT_TRUE(s->hasStartedPlayback());
+    emit f.engine->bufferingChanged(true);
+    f.advance(PlayerBufferSupervisor::kVodBufferingTimeout);
+    ASSERT_TRUE(f.waitForOpens(2));
+    emit f.engine->playingChanged(false);  // the engine starts the file afresh
+    f.advance(1s);
+    c.meanwhile(f);
+    f.settle();
+    f.advance(PlayerEngineEvents::kVodOpeningDeadline - 1s - 1ms);
+    EXPECT_FALSE(s->terminalErrorShown());
+    f.advance(1ms);
+    if (c.gaveUp) {
+      ASSERT_TRUE(test::processEventsUntil([&] { return s->terminalErrorShown(); }));
+    }
+    EXPECT_EQ(s->terminalErrorCode().value_or(""), c.gaveUp ? "vod-open-timeout" : "");
+  }
 }
 
 TEST(BufferSupervision, VodBufferRecoveryRules) {

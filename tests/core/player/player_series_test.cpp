@@ -10,6 +10,7 @@
 #include "core/player/pause_info_overlay_model.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_engine_events.h"
 #include "core/player/player_episode_catalog.h"
 #include "core/player/player_episode_switch.h"
 #include "core/player/player_input.h"
@@ -137,7 +138,7 @@ struct SeriesScreen {
       }
       co_return json(ratingState);
     };
-    x.showRatingPromptAfterExit = [this](RatingInvitation i, std::string) {
+    x.showRatingPromptAfterExit = [this](RatingInvitation i, const std::string&) {
       invitations.push_back(std::move(i));
     };
     return s;
@@ -272,6 +273,23 @@ TEST_F(SeriesPlayer, ASwitchThatFailsAfterItsCommitShowsTheVodPlaybackError) {
   EXPECT_EQ(*state->terminalErrorCode(), "vod-playback-error");
   EXPECT_EQ(screen.playingEpisode(), "e12");
   EXPECT_NE(state->terminalErrorMessage().indexOf("Error code: vod-playback-error"), -1);
+}
+
+// The next episode opened in place on a server that never answers: its
+// open has 30 s of its own to show a picture, then the terminal error.
+TEST_F(SeriesPlayer, ANextEpisodeThatShowsNoPictureEndsInTheErrorView) {
+  PlayerScreenState* state = screen.open(screen.firstEpisode());
+  screen.play(40min, 5min);
+  state->playNextEpisode();
+  ASSERT_TRUE(screen.opensReach(2));
+  ASSERT_EQ(screen.playingEpisode(), "e12");
+  emit screen.engine->playingChanged(false);  // the engine starts the new file
+  screen.tick(int(PlayerEngineEvents::kVodOpeningDeadline / 500ms) - 1);
+  EXPECT_FALSE(state->terminalErrorShown());
+  screen.tick();
+  ASSERT_TRUE(processEventsUntil([&] { return state->terminalErrorShown(); }, 5s));
+  EXPECT_EQ(*state->terminalErrorCode(), "vod-open-timeout");
+  EXPECT_EQ(screen.engine->opens.size(), 2u);
 }
 
 TEST_F(SeriesPlayer, ANextEpisodeWithoutAStreamKeepsTheOldOneAndIsNotRetriedByTheEnd) {

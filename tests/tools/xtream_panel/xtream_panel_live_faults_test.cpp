@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <future>
+#include <thread>
 
 #include "demo_panel.h"
 
@@ -73,6 +75,32 @@ TEST(PanelLiveFaults, EachChannelMisbehavesAsToldWhileTheOthersPlay) {
   const LiveRead healthy = readFor(panel.baseUrl(), "1", 1s);
   EXPECT_EQ(healthy.status, 200);
   EXPECT_GT(healthy.bytes, slow.bytes / 2);
+}
+
+// The switch a test flips while a player plays: a cut set on a running
+// stream ends it at once, every new one ends after its headers, and the
+// channel plays again once it is cleared.
+TEST(PanelLiveFaults, ACutSetWhileAStreamRunsEndsItAndClearingItHeals) {
+  tools::XtreamPanel panel(smallDemoPanel());
+  auto running = std::async(std::launch::async, [&] { return readFor(panel.baseUrl(), "2", 8s); });
+  // Once the stream has started.
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (panel.requestCount("live") == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  std::this_thread::sleep_for(1s);
+  panel.faultLiveChannel(2, {.dropAfter = 0ms});
+  const LiveRead cut = running.get();
+  EXPECT_GT(cut.bytes, 0u);
+  EXPECT_LT(cut.endedAt, 4.0) << "the running stream ends soon after the cut";
+
+  const LiveRead refused = readFor(panel.baseUrl(), "2", 2s);
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_EQ(refused.bytes, 0u);
+  EXPECT_LT(refused.endedAt, 1.0);
+
+  panel.clearLiveChannelFaults();
+  const LiveRead healed = readFor(panel.baseUrl(), "2", 1s);
+  EXPECT_GT(healed.bytes, 0u);
 }
 
 }  // namespace
