@@ -161,8 +161,11 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   catchupSheets_ = std::make_unique<CatchupProgramsSheetHost>(
       appCatchupProgramsSheetServices(*container_, appRouter_->router()));
   comingSoon_ = std::make_unique<ComingSoonSheetHost>(ComingSoonSheetModel::Services{
-      .container = container_.get(),
-      .snackBar = [](const QString& message) { showSnackBar(message); }});
+      .container = container_.get(), .snackBar = [](const QString& message, Millis duration) {
+        SnackBarOptions options;
+        options.duration = duration;
+        showSnackBar(message, std::move(options));
+      }});
   installSessionHooks();
   // Queued history writes that reached the backend change what the history shows.
   MutationReplayService::setOnReplayed([container = container_.get()] {
