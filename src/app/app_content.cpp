@@ -149,6 +149,7 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
                              router->push(path);
                            }});
   liveQualityPicker_ = new LiveQualityPicker(this);
+  liveAddonStreamPicker_ = new LiveAddonStreamPicker(this);
   liveQuickActions_ = std::make_unique<LiveChannelQuickActionsHost>(
       appLiveChannelQuickActionsServices(*container_, liveQualityPicker_));
   ProgrammeDetailsServices details =
@@ -402,7 +403,8 @@ CatalogueTabModel* AppContent::createCatalogueTabModel(const QString& type, QObj
 }
 
 LiveTabModel* AppContent::createLiveTabModel(QObject* view) {
-  return new LiveTabModel(appLiveTabServices(*container_, appRouter_->router(), liveQualityPicker_),
+  return new LiveTabModel(appLiveTabServices(*container_, appRouter_->router(), liveQualityPicker_,
+                                             liveAddonStreamPicker_),
                           view);
 }
 
