@@ -6,6 +6,8 @@
 #include "app/kit/live_channel_quick_actions.h"
 
 #include "base/async/async.h"
+#include "providers/epg_preview_cells.h"
+#include "providers/epg_refresh_cells.h"
 #include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
@@ -28,6 +30,11 @@ double LiveChannelTilesModel::programmeGridExtent(bool hasArtwork, double textSc
                                                   double tvCellWidth) {
   const double media = std::min(hasArtwork ? 72.0 : 58.0, std::max(0.0, tvCellWidth) / 3);
   return std::max(media + 24, 84 * std::max(1.0, textScale)) + 8;
+}
+
+double LiveChannelTilesModel::compactProgrammeExtent(bool largeMedia, double textScale) {
+  const double scale = std::max(0.0, textScale);
+  return (largeMedia ? 96.0 : 52.0) + 46 + 12 * scale * 1.4 + 15 * scale * 2.6 + 10 * scale * 1.4;
 }
 
 void LiveChannelTilesModel::setChannels(std::vector<Channel> channels) {
@@ -100,6 +107,20 @@ void LiveChannelTilesModel::previewsChanged() {
 void LiveChannelTilesModel::refreshGuideState() {
   recompute();
   if (!channels_.empty()) emit dataChanged(index(0), index(count() - 1));
+}
+
+void LiveChannelTilesModel::followGuide(state::ProviderContainer& container) {
+  if (!services_.guidePreviews) {
+    services_.guidePreviews = &container.read(epgPreviewProvider.notifier());
+    previewListener_ = services_.guidePreviews->addListener([this] { previewsChanged(); });
+  }
+  state::ProviderContainer* c = &container;
+  services_.guideLoading = [c](const std::string& sourceId) {
+    return c->read(epgRefreshProvider).isLoading(sourceId);
+  };
+  guideRefreshes_ =
+      container.listen(epgRefreshProvider, [this](const EpgRefreshState&) { refreshGuideState(); });
+  refreshGuideState();
 }
 
 void LiveChannelTilesModel::setTickersEnabled(bool enabled) {
