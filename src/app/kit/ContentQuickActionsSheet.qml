@@ -32,6 +32,17 @@ OmbrixActionMenu {
         id: page
         width: parent ? parent.width : 0
         implicitHeight: root.model.listsOpen ? lists.implicitHeight : main.implicitHeight
+        // A programme's view scrolls by Page Up and Down (on TV also by the
+        // arrows no row takes); at its ends the key goes on.
+        Keys.onPressed: (event) => {
+            if (!root.model.hasProgramme || root.model.listsOpen) return
+            const view = root.menuScroll
+            const next = root.model.programmeScrollStep(event.key, FocusToolkit.tv, view.contentY,
+                                                        view.height, view.contentHeight)
+            if (next === undefined) return
+            view.contentY = next
+            event.accepted = true
+        }
 
         Column {
             id: main
