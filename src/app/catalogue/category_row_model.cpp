@@ -42,14 +42,6 @@ void CategoryRowModel::seeAll() {
                  RouteExtraMap{{"name", std::any(category_.name)}, {"type", std::any(type_)}});
 }
 
-bool CategoryRowModel::seeAllKey(int qtKey, bool rightToLeft) {
-  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter || qtKey == Qt::Key_Select) {
-    seeAll();
-    return true;
-  }
-  return qtKey == (rightToLeft ? Qt::Key_Left : Qt::Key_Right);
-}
-
 QVariantMap CategoryRowModel::layout(QQuickItem* item, qreal windowWidth, qreal windowHeight,
                                      qreal textScale) const {
   ResponsiveContext c;

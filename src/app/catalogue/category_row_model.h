@@ -42,9 +42,6 @@ class CategoryRowModel : public QObject {
 
   // Pushes the category page: "/category/<id>" with {"name", "type"}.
   Q_INVOKABLE void seeAll();
-  // A key on the see-all card: select and enter open it, the next arrow is
-  // taken (nothing follows); true when taken.
-  Q_INVOKABLE bool seeAllKey(int qtKey, bool rightToLeft);
   // The row's sizes in a window: width (of a card), rowHeight, padding.
   Q_INVOKABLE QVariantMap layout(QQuickItem* item, qreal windowWidth, qreal windowHeight,
                                  qreal textScale) const;
