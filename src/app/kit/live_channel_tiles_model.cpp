@@ -9,6 +9,7 @@
 #include "providers/epg_preview_cells.h"
 #include "providers/epg_refresh_cells.h"
 #include "runtime/platform/platform_utils.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 
@@ -70,7 +71,7 @@ void LiveChannelTilesModel::updateChannels(std::vector<Channel> channels) {
 void LiveChannelTilesModel::recompute() {
   const DateTime now = clock().now();
   const std::shared_ptr<const EpgPreviewMap> previews =
-      services_.guidePreviews ? services_.guidePreviews->state() : nullptr;
+      services_.guidePreviews ? services_.guidePreviews->state() : followedPreviews_;
   texts_.clear();
   texts_.reserve(channels_.size());
   shownPreviews_.assign(channels_.size(), nullptr);
@@ -111,12 +112,16 @@ void LiveChannelTilesModel::refreshGuideState() {
 
 void LiveChannelTilesModel::followGuide(state::ProviderContainer& container) {
   if (!services_.guidePreviews) {
-    services_.guidePreviews = &container.read(epgPreviewProvider.notifier());
-    previewListener_ = services_.guidePreviews->addListener([this] { previewsChanged(); });
+    followedPreviews_ = container.read(epgPreviewProvider);
+    previewSub_ = container.listen(epgPreviewProvider,
+                                   [this](const std::shared_ptr<const EpgPreviewMap>& previews) {
+                                     followedPreviews_ = previews;
+                                     previewsChanged();
+                                   });
   }
-  state::ProviderContainer* c = &container;
-  services_.guideLoading = [c](const std::string& sourceId) {
-    return c->read(epgRefreshProvider).isLoading(sourceId);
+  const state::ContainerHandle handle = state::ContainerHandle::of(container);
+  services_.guideLoading = [handle](const std::string& sourceId) {
+    return handle.isAlive() && handle.get().read(epgRefreshProvider).isLoading(sourceId);
   };
   guideRefreshes_ =
       container.listen(epgRefreshProvider, [this](const EpgRefreshState&) { refreshGuideState(); });

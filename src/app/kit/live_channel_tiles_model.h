@@ -112,8 +112,8 @@ class LiveChannelTilesModel : public QAbstractListModel {
   void refreshGuideState();
   // Follows `container`'s guide: the previews of the programmes on air
   // (unless `guidePreviews` was given) and the refresh state of each tile's
-  // source (the placeholder bar while it refreshes). The container must
-  // outlive the model.
+  // source (the placeholder bar while it refreshes). Safe to outlive the
+  // container: the tiles then keep the last previews and show no refresh.
   void followGuide(state::ProviderContainer& container);
   const LiveChannelTileTexts& texts(int row) const { return texts_[static_cast<size_t>(row)]; }
   // The height of a tile of the programme layout in the TV grid, for the
@@ -173,6 +173,9 @@ class LiveChannelTilesModel : public QAbstractListModel {
   // The TV long press: the row and key held, its timer, whether it fired.
   SelectHold hold_;
   state::ProviderSubscription guideRefreshes_;
+  // The previews followed through `followGuide`.
+  state::ProviderSubscription previewSub_;
+  std::shared_ptr<const EpgPreviewMap> followedPreviews_;
 };
 
 }  // namespace ombrix

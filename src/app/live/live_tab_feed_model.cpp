@@ -50,8 +50,9 @@ LiveTabFeedModel::LiveTabFeedModel(LiveTabFeedServices services, std::string ent
                                               : Kind::category) {
   if (category_) source_ = liveCategoryFeedSource(*category_);
   if (services_.container) {
-    previews_ = &services_.container->read(epgPreviewProvider.notifier());
-    previewListener_ = previews_->addListener([this] { updateArtwork(); });
+    previewSub_ = services_.container->listen(
+        epgPreviewProvider,
+        [this](const std::shared_ptr<const EpgPreviewMap>&) { updateArtwork(); });
   }
   rebuildTiles();
   followGuideMode();
@@ -86,17 +87,15 @@ LiveTabFeedModel::LiveTabFeedModel(LiveTabFeedServices services, std::string ent
   }
 }
 
-LiveTabFeedModel::~LiveTabFeedModel() {
-  *alive_ = false;
-  if (previews_) previews_->removeListener(previewListener_);
-}
+LiveTabFeedModel::~LiveTabFeedModel() { *alive_ = false; }
 
 void LiveTabFeedModel::updateArtwork() {
   // The phone list never shows programme artwork.
   bool shown = false;
-  if (services_.container && previews_ && previews_->state() && !(phoneLayout() && !grid())) {
-    shown = hasCurrentProgrammeArtwork(channels_, *previews_->state(),
-                                       services_.container->clock().now());
+  if (services_.container && !(phoneLayout() && !grid())) {
+    if (const auto previews = services_.container->read(epgPreviewProvider)) {
+      shown = hasCurrentProgrammeArtwork(channels_, *previews, services_.container->clock().now());
+    }
   }
   if (shown == largeMedia_) return;
   largeMedia_ = shown;
@@ -200,7 +199,6 @@ void LiveTabFeedModel::rebuildTiles() {
   services.activate = [this](int row, const Channel&) { open(row); };
   services.quickActions = services_.quickActions;
   services.holdNext = [this](int row) { return grid() && liveGridTileEndsRow(row, columns()); };
-  services.guidePreviews = previews_;
   if (services_.container) services.clock = &services_.container->clock();
   LiveChannelTilesModel* previous = tiles_;
   tiles_ = new LiveChannelTilesModel(layout_, std::move(services), this);

@@ -163,8 +163,7 @@ class LiveTabFeedModel : public QObject {
   LiveChannelTilesModel* tiles_ = nullptr;  // child
   LiveEpgGridModel* guide_ = nullptr;       // child, in guide mode
   LiveChannelTilesModel::Layout layout_ = LiveChannelTilesModel::Layout::Row;
-  EpgPreviewNotifier* previews_ = nullptr;  // the container's
-  int previewListener_ = -1;
+  state::ProviderSubscription previewSub_;
   bool largeMedia_ = false;
   qreal width_ = 0;
   bool favoritesFailed_ = false;
