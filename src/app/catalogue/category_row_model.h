@@ -42,8 +42,9 @@ class CategoryRowModel : public QObject {
 
   // Pushes the category page: "/category/<id>" with {"name", "type"}.
   Q_INVOKABLE void seeAll();
-  // The row's sizes in a window: width (of a card), rowHeight, padding.
-  Q_INVOKABLE QVariantMap layout(QQuickItem* item, qreal windowWidth, qreal windowHeight,
+  // The row's sizes in a window: width (of a card), rowHeight, padding, by
+  // the card scale in effect at the row.
+  Q_INVOKABLE QVariantMap layout(qreal cardScale, qreal windowWidth, qreal windowHeight,
                                  qreal textScale) const;
 
  private:
