@@ -7,7 +7,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-#include "app/kit/card_scale_scope.h"
 #include "app/kit/catchup_programs_sheet.h"
 #include "app/kit/content_quick_actions_model.h"
 #include "app/kit/responsive.h"
@@ -785,12 +784,12 @@ int ChannelCardsModel::rememberedIndex() const {
   return TvRowFocusMemory::indexOf(services_.focusRowId).value_or(-1);
 }
 
-QVariantMap ChannelCardsModel::cardSize(QQuickItem* card, qreal windowWidth,
+QVariantMap ChannelCardsModel::cardSize(qreal cardScale, qreal windowWidth,
                                         qreal windowHeight) const {
   ResponsiveContext c;
   c.width = windowWidth;
   c.height = windowHeight;
-  c.cardScale = CardScaleScope::of(card);
+  c.cardScale = cardScale;
   c.isTv = tv_;
   std::optional<HomeCardStyle> style;
   if (style_ == Style::Poster) style = HomeCardStyle::poster;

@@ -150,10 +150,10 @@ class ChannelCardsModel : public QAbstractListModel {
   Q_INVOKABLE void focusLost(int row, QQuickItem* card = nullptr);
   // The card last focused in the row (`focusRowId`), -1 when none.
   Q_INVOKABLE int rememberedIndex() const;
-  // The size of `card` (width, rowHeight, imageHeight) in a window, by the
-  // row's style and the card scale around it; the plain card: the poster
-  // card's.
-  Q_INVOKABLE QVariantMap cardSize(QQuickItem* card, qreal windowWidth, qreal windowHeight) const;
+  // The size of a card (width, rowHeight, imageHeight) in a window, by the
+  // row's style and the card scale in effect at the card; the plain card:
+  // the poster card's.
+  Q_INVOKABLE QVariantMap cardSize(qreal cardScale, qreal windowWidth, qreal windowHeight) const;
   Q_INVOKABLE int descriptionLines(qreal artworkHeight) const {
     return channelCardDescriptionLines(artworkHeight);
   }
