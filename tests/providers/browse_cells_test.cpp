@@ -48,7 +48,7 @@ class BrowseCells : public BackendTest {
     BackendTest::TearDown();
   }
 
-  void open(std::vector<std::string> sources = {"s1"}, std::set<std::string> hidden = {},
+  void open(const std::vector<std::string>& sources = {"s1"}, std::set<std::string> hidden = {},
             std::vector<StremioAddonEntry> addons = {}, Clock& clock = Clock::system()) {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(appDatabaseIn(dir.path()));
@@ -58,6 +58,7 @@ class BrowseCells : public BackendTest {
           co_return Profile{kBrowseProfile, "B"};
         }));
     std::vector<Source> list;
+    list.reserve(sources.size());
     for (const auto& id : sources) list.push_back(Source{.id = id, .isActive = true});
     overrides.push_back(
         sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, list)));

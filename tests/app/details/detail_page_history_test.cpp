@@ -5,6 +5,7 @@
 #include "app/details/detail_page_services.h"
 #include "backend/routes.h"
 #include "providers/profile_cells.h"
+#include "providers/series_history_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_priority_cells.h"
 #include "providers/stremio_addon_cells.h"
@@ -209,7 +210,7 @@ class SeriesPageHistory : public test::BackendTest {
   // An Xtream series of `episodes` episodes, or, with `items`, a series held
   // as playlist items.
   void open(const std::string& seriesId, int64_t episodes,
-            std::optional<EpisodesBySeason> items = std::nullopt) {
+            const std::optional<EpisodesBySeason>& items = std::nullopt) {
     std::vector<state::ProviderOverride> o;
     o.push_back(standinClientOverride());
     o.push_back(test::appDatabaseIn(dir.path()));

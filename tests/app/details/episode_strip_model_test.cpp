@@ -470,7 +470,9 @@ TEST_F(EpisodeStrip, TvDownBeforeTheRowsExistReachesTheFirstRowAfterTheFrame) {
   ASSERT_EQ(list->property("count").toInt(), 0);
   QQuickItem* picker = s.scene.find("tvSeasonPicker");
   picker->forceActiveFocus();
-  s.scene.tap(Qt::Key_Down);
+  // The rows arrive before the next frame (no events run between).
+  s.scene.press(Qt::Key_Down);
+  s.scene.release(Qt::Key_Down);
   m.selectSeason(2);
   ASSERT_TRUE(processEventsUntil([&] { return s.focusedRow() == 0; }));
 

@@ -11,8 +11,7 @@ namespace {
 
 class ComingSoonHost : public test::AppWalk {};
 
-TEST_F(ComingSoonHost, TheApplicationShowsTheSheetAndEscapeClosesIt) {
-  launch();
+Channel upcomingFilm() {
   Channel upcoming{.id = "coming_soon_77",
                    .sourceId = "",
                    .name = "The Upcoming Film",
@@ -20,6 +19,12 @@ TEST_F(ComingSoonHost, TheApplicationShowsTheSheetAndEscapeClosesIt) {
                    .type = "movie",
                    .createdAt = DateTime::local(2026, 1, 1)};
   upcoming.tmdbId = 77;
+  return upcoming;
+}
+
+TEST_F(ComingSoonHost, TheApplicationShowsTheSheetAndEscapeClosesIt) {
+  launch();
+  const Channel upcoming = upcomingFilm();
   showComingSoonSheet(upcoming);
   ASSERT_TRUE(test::processEventsUntil([&] { return visible("comingSoonTitle") != nullptr; }))
       << "the sheet with the title";
@@ -39,13 +44,7 @@ TEST(ComingSoonSheet, ARefusedFavouriteSaysSoForTwoSeconds) {
   services.snackBar = [&](const QString& message, Millis duration) {
     shown.emplace_back(message, duration);
   };
-  Channel upcoming{.id = "coming_soon_77",
-                   .sourceId = "",
-                   .name = "The Upcoming Film",
-                   .streamUrl = "",
-                   .type = "movie",
-                   .createdAt = DateTime::local(2026, 1, 1)};
-  upcoming.tmdbId = 77;
+  const Channel upcoming = upcomingFilm();
   ComingSoonSheetModel model(std::move(services), upcoming);
   model.toggleFavorite();
   ASSERT_TRUE(test::processEventsUntil([&] { return !shown.empty(); }));

@@ -692,7 +692,8 @@ TEST(ChannelCardChrome, DrawsTheCardsFixedPartsWhereItsPiecesLay) {
     const QColor foot = shown.pixelColor(40 + 150, 30 + 252);
     EXPECT_LT(foot.lightness(), middle.lightness()) << "the scrim darkens the foot";
     const QRectF pill = chrome->property("ratingRect").toRectF().translated(40, 30);
-    const QColor inPill = shown.pixelColor(pill.right() - 2, pill.center().y() - 4);
+    const QColor inPill = shown.pixelColor(static_cast<int>(pill.right() - 2),
+                                           static_cast<int>(pill.center().y() - 4));
     EXPECT_LT(inPill.lightness(), foot.lightness() + 1) << "the pill lies over the scrim";
     // Under the card's lower edge, inside the shadow's reach.
     const QColor under = shown.pixelColor(40 + 85, 30 + 255 + 4);

@@ -632,7 +632,7 @@ TEST_F(SearchScene, TypeFilterPageAndOpenByKeyboardAndMouse) {
     const double cellHeight = grid->property("cellHeight").toDouble();
     const QPointF at = more->mapToItem(content, QPointF(0, 0));
     EXPECT_NEAR(at.x(), (count % columns) * cellWidth, 0.5);
-    EXPECT_NEAR(at.y(), (count / columns) * cellHeight, 0.5);
+    EXPECT_NEAR(at.y(), static_cast<double>(count / columns) * cellHeight, 0.5);
     EXPECT_NEAR(more->width(), grid->property("cardWidth").toDouble(), 0.5);
   }
 

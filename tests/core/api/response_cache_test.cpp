@@ -45,7 +45,7 @@ class ResponseCache : public BackendTest {
   size_t profileGets() { return backend->count("GET", "/profiles"); }
 
   // A cell that reads "/profiles" through swr; counts its builds.
-  void makeCell(SwrOptions options) {
+  void makeCell(const SwrOptions& options) {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride(&clock));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
@@ -129,7 +129,7 @@ TEST_F(ResponseCache, AnotherBackendAddressNeverAnswersFromTheFirstOnesCopies) {
   BackendClientOptions options;
   options.baseUrl = other;
   options.clock = &clock;
-  BackendClient second(std::move(options));
+  BackendClient second(options);
   http::HttpRequest request = http::HttpRequest::get("/profiles");
   CacheService::contentCache(request);
   EXPECT_TRUE(CacheService::fromNetwork(await(second.send(std::move(request)))).value());
