@@ -631,8 +631,10 @@ TEST_F(SearchScene, TypeFilterPageAndOpenByKeyboardAndMouse) {
     const double cellWidth = grid->property("cellWidth").toDouble();
     const double cellHeight = grid->property("cellHeight").toDouble();
     const QPointF at = more->mapToItem(content, QPointF(0, 0));
-    EXPECT_NEAR(at.x(), (count % columns) * cellWidth, 0.5);
-    EXPECT_NEAR(at.y(), static_cast<double>(count / columns) * cellHeight, 0.5);
+    const int column = count % columns;
+    const int row = count / columns;
+    EXPECT_NEAR(at.x(), column * cellWidth, 0.5);
+    EXPECT_NEAR(at.y(), row * cellHeight, 0.5);
     EXPECT_NEAR(more->width(), grid->property("cardWidth").toDouble(), 0.5);
   }
 
