@@ -38,7 +38,7 @@ void BM_ContentCacheHit100KB(benchmark::State& state) {
   server.json("/popular", body);
   CacheService::init(ombrix::bench::freshDir("ombrix-response-cache-bench") / "http-cache");
   HttpClient client({server.baseUrl()});
-  client.addInterceptor(CacheService::interceptor(ombrix::Clock::system()));
+  client.addInterceptor(CacheService::interceptor(server.baseUrl(), ombrix::Clock::system()));
   auto request = [] {
     HttpRequest r = HttpRequest::get("/popular", {{"page", "1"}});
     CacheService::contentCache(r);

@@ -150,6 +150,7 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
                              router->push(path);
                            }});
   liveQualityPicker_ = new LiveQualityPicker(this);
+  liveAddonStreamPicker_ = new LiveAddonStreamPicker(this);
   liveQuickActions_ = std::make_unique<LiveChannelQuickActionsHost>(
       appLiveChannelQuickActionsServices(*container_, liveQualityPicker_));
   ProgrammeDetailsServices details =
@@ -162,8 +163,11 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   catchupSheets_ = std::make_unique<CatchupProgramsSheetHost>(
       appCatchupProgramsSheetServices(*container_, appRouter_->router()));
   comingSoon_ = std::make_unique<ComingSoonSheetHost>(ComingSoonSheetModel::Services{
-      .container = container_.get(),
-      .snackBar = [](const QString& message) { showSnackBar(message); }});
+      .container = container_.get(), .snackBar = [](const QString& message, Millis duration) {
+        SnackBarOptions options;
+        options.duration = duration;
+        showSnackBar(message, std::move(options));
+      }});
   installSessionHooks();
   // Queued history writes that reached the backend change what the history shows.
   MutationReplayService::setOnReplayed([container = container_.get()] {
@@ -400,7 +404,8 @@ CatalogueTabModel* AppContent::createCatalogueTabModel(const QString& type, QObj
 }
 
 LiveTabModel* AppContent::createLiveTabModel(QObject* view) {
-  return new LiveTabModel(appLiveTabServices(*container_, appRouter_->router(), liveQualityPicker_),
+  return new LiveTabModel(appLiveTabServices(*container_, appRouter_->router(), liveQualityPicker_,
+                                             liveAddonStreamPicker_),
                           view);
 }
 

@@ -17,6 +17,7 @@
 #include "app/home/home_screen_model.h"
 #include "app/home/home_tab_model.h"
 #include "app/kit/content_quick_actions_model.h"
+#include "app/kit/live_addon_stream_picker.h"
 #include "app/kit/live_quality_picker.h"
 #include "app/live/catchup_channels_model.h"
 #include "app/live/catchup_view_hosts.h"
@@ -80,6 +81,8 @@ class AppContent : public QObject {
   Q_PROPERTY(ombrix::ComingSoonSheetHost* comingSoon READ comingSoon CONSTANT)
   // The live quality picker over the content (tiles, catch-up, openings).
   Q_PROPERTY(ombrix::LiveQualityPicker* liveQualityPicker READ liveQualityPicker CONSTANT)
+  Q_PROPERTY(
+      ombrix::LiveAddonStreamPicker* liveAddonStreamPicker READ liveAddonStreamPicker CONSTANT)
   // The recording dialogs opened from the guide and the item menus.
   Q_PROPERTY(ombrix::RecordingDialogHost* recordingDialogs READ recordingDialogs CONSTANT)
   // The current profile's card scale (0.5 … 1.3).
@@ -108,6 +111,7 @@ class AppContent : public QObject {
   CatchupProgramsSheetHost* catchupSheets() const { return catchupSheets_.get(); }
   ComingSoonSheetHost* comingSoon() const { return comingSoon_.get(); }
   LiveQualityPicker* liveQualityPicker() const { return liveQualityPicker_; }
+  LiveAddonStreamPicker* liveAddonStreamPicker() const { return liveAddonStreamPicker_; }
   RecordingDialogHost* recordingDialogs() const { return recordingDialogs_; }
   qreal cardScale() const { return cardScale_; }
   PersistentPlayerPresentation* playerPresentation() const;
@@ -177,8 +181,9 @@ class AppContent : public QObject {
   std::unique_ptr<ProgrammeDetailsHost> programmeDetails_;
   std::unique_ptr<CatchupProgramsSheetHost> catchupSheets_;
   std::unique_ptr<ComingSoonSheetHost> comingSoon_;
-  LiveQualityPicker* liveQualityPicker_ = nullptr;   // child
-  RecordingDialogHost* recordingDialogs_ = nullptr;  // child
+  LiveQualityPicker* liveQualityPicker_ = nullptr;          // child
+  LiveAddonStreamPicker* liveAddonStreamPicker_ = nullptr;  // child
+  RecordingDialogHost* recordingDialogs_ = nullptr;         // child
   std::unique_ptr<LiveChannelQuickActionsHost> liveQuickActions_;
   std::unique_ptr<SeasonalThemeNotificationHost> seasonalNotifications_;
   std::unique_ptr<InterfaceScaleScope> interfaceScale_;

@@ -345,9 +345,4 @@ const state::FutureProvider<LiveDiscoveryCandidatesRef> liveDiscoveryCandidatesP
         .named("liveDiscoveryCandidatesProvider")
         .refreshedWith(liveChannelRowsRefreshGroup));
 
-void invalidateLiveDiscoveryChannels(state::ProviderContainer& container) {
-  container.invalidate(liveDiscoveryNamedChannelsProvider);
-  container.invalidate(liveDiscoveryCandidatesProvider);
-}
-
 }  // namespace ombrix

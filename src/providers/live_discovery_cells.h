@@ -89,10 +89,6 @@ using LiveDiscoveryCandidatesRef = std::shared_ptr<const LiveDiscoveryCandidates
 // after its last listener; rebuilt with the live channel rows.
 extern const state::FutureProvider<LiveDiscoveryCandidatesRef> liveDiscoveryCandidatesProvider;
 
-// Makes the live home read the live rows again (after renames, hides and
-// their sync).
-void invalidateLiveDiscoveryChannels(state::ProviderContainer& container);
-
 // ---- the guide reads and the snapshot
 
 // Local now on the container's clock; rebuilds itself 600 s after it was

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include <QTimer>
+
 #include "base/async/async.h"
 #include "base/errors/errors.h"
 #include "core/api/backend_client.h"
@@ -510,6 +512,17 @@ QCoro::Task<AddonSeriesEpisodesRef> loadStremioSeriesEpisodes(state::Ref& ref, i
 
 namespace {
 
+// The wait a rate-limited load was told to keep; none for other failures.
+std::optional<std::chrono::seconds> rateLimitWait(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EpisodeLoadError& e) {
+    if (e.kind() == EpisodeLoadErrorKind::rateLimited) return e.retryAfter();
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 struct EnrichmentPass {
   std::vector<EpisodeSeason> enriched;
   std::vector<size_t> pending;
@@ -538,6 +551,7 @@ QCoro::Task<std::vector<EpisodeSeason>> EpisodesNotifier::build(state::Ref& ref)
   ref.onDispose([this] {
     ++generation_;
     enrichTimer_.reset();
+    releaseTimer_.reset();
   });
   std::vector<EpisodeSeason> list;
   for (int retries = 0;; ++retries) {
@@ -549,12 +563,27 @@ QCoro::Task<std::vector<EpisodeSeason>> EpisodesNotifier::build(state::Ref& ref)
     } catch (...) {
       failure = std::current_exception();
     }
+    const std::optional<std::chrono::seconds> told = rateLimitWait(failure);
     const std::optional<Millis> wait = episodeLoadRetryDelay(retries, failure);
-    if (!wait || !ref.mounted()) std::rethrow_exception(failure);
+    if (!wait || !ref.mounted()) {
+      // A rate-limited failure stays for the provider's wait; any other
+      // goes with its last listener.
+      if (ref.mounted() && told && *told > std::chrono::seconds::zero()) {
+        hold(ref);
+        releaseAfter(ref.clock(), std::chrono::duration_cast<Millis>(*told));
+      } else {
+        releaseAfter(ref.clock(), Millis{0});
+      }
+      std::rethrow_exception(failure);
+    }
+    // A rate-limited load stays while it waits for its retry.
+    if (told && ref.mounted()) hold(ref);
     auto waiting = ref.clock().delay(*wait);
     co_await std::move(waiting);
     if (!ref.mounted()) std::rethrow_exception(failure);
   }
+  // A loaded list stays for the container's life, whoever still shows it.
+  if (ref.mounted()) hold(ref);
   if (ref.mounted() && !list.empty() && !parseAllVersionsEpisodesChannelId(seriesId_)) {
     std::weak_ptr<EpisodesNotifier> weak = shared_from_this();
     ref.listen(personalTmdbClientProvider,
@@ -568,6 +597,33 @@ QCoro::Task<std::vector<EpisodeSeason>> EpisodesNotifier::build(state::Ref& ref)
     startEnrichment(list);
   }
   co_return list;
+}
+
+void EpisodesNotifier::hold(state::Ref& ref) {
+  ++holdGeneration_;
+  releaseTimer_.reset();
+  // The new link first: the cell is never without one in between.
+  state::KeepAliveLink next = ref.keepAlive();
+  held_ = std::move(next);
+}
+
+void EpisodesNotifier::releaseAfter(Clock& clock, Millis wait) {
+  ++holdGeneration_;
+  std::weak_ptr<EpisodesNotifier> weak = weak_from_this();
+  // After the current event, never inside a build or a timer of the cell
+  // (the release may dispose it), and only when no later hold replaced it.
+  auto release = [weak, generation = holdGeneration_] {
+    QTimer::singleShot(0, [weak, generation] {
+      auto self = weak.lock();
+      if (self && self->holdGeneration_ == generation) self->held_ = state::KeepAliveLink();
+    });
+  };
+  if (wait <= Millis{0}) {
+    releaseTimer_.reset();
+    release();
+    return;
+  }
+  releaseTimer_ = clock.schedule(wait, release);
 }
 
 QCoro::Task<std::vector<EpisodeSeason>> EpisodesNotifier::loadEpisodes() {
@@ -616,7 +672,19 @@ QCoro::Task<std::vector<EpisodeSeason>> EpisodesNotifier::loadSeries() {
   for (const EpisodeSeason& s : seasons) total += static_cast<int64_t>(s.episodes.size());
   if (mounted() && !row->sourceId.empty() && total > 0) {
     std::shared_ptr<WatchHistoryService> history = ref().read(watchHistoryServiceProvider);
-    detach(history->pushTotalEpisodeCount(seriesId_, total, std::nullopt), "episodes");
+    detach(
+        [](std::shared_ptr<WatchHistoryService> service, std::string id,
+           int64_t count) -> QCoro::Task<void> {
+          try {
+            auto pushing = service->pushTotalEpisodeCount(std::move(id), count, std::nullopt);
+            co_await std::move(pushing);
+          } catch (...) {
+            AppLogger::instance().warning("episodes",
+                                          "[episodes] total-episode-count backfill failed: " +
+                                              describeException(std::current_exception()));
+          }
+        }(std::move(history), seriesId_, total),
+        "episodes");
   }
   co_return seasons;
 }

@@ -40,6 +40,9 @@ using EpisodesBySeasonRef = std::shared_ptr<const EpisodesBySeason>;
 // A row that is missing, not a series or without an Xtream id has no
 // seasons. A load that fails is retried on the container's clock
 // (`episodeLoadRetryDelay`); the error reaching the state is the last one.
+// A loaded cell stays for the container's life (until it is invalidated); a
+// rate-limited failure keeps it for the provider's Retry-After time; any
+// other failure goes with the cell's last listener.
 // After a load of a single series, the personal TMDB seasons are laid over
 // the list by two workers, the prioritised season first; a change of the
 // personal client or of the TMDB language starts again from the loaded list.
@@ -62,6 +65,10 @@ class EpisodesNotifier : public state::AsyncNotifier<std::vector<EpisodeSeason>>
   QCoro::Task<std::vector<EpisodeSeason>> loadSeries();
   QCoro::Task<std::vector<EpisodeSeason>> buildAllVersions(std::string sourceId, std::string rowId);
   void startEnrichment(const std::vector<EpisodeSeason>& loaded);
+  // Keeps the cell alive (after a load, and while a rate limit is waited
+  // out), or lets it go with its last listener after `wait`.
+  void hold(state::Ref& ref);
+  void releaseAfter(Clock& clock, Millis wait);
   QCoro::Task<void> enrichSeasons(std::vector<EpisodeSeason> loaded, uint64_t generation);
   bool current(uint64_t generation) const { return mounted() && generation_ == generation; }
 
@@ -70,11 +77,15 @@ class EpisodesNotifier : public state::AsyncNotifier<std::vector<EpisodeSeason>>
   std::optional<int64_t> prioritySeason_;
   std::vector<std::string> memberChannelIds_;
   std::unique_ptr<ClockTimer> enrichTimer_;
+  // The cell's own keep-alive, and the timer that ends it.
+  state::KeepAliveLink held_;
+  uint64_t holdGeneration_ = 0;
+  std::unique_ptr<ClockTimer> releaseTimer_;
 };
 
 inline const auto episodesProvider =
     state::AsyncNotifierProvider<EpisodesNotifier>::family<std::string>(
-        state::ProviderOptions{}.named("episodesProvider"));
+        state::autoDispose().named("episodesProvider"));
 
 // A title's item from its local catalogue row, with its TMDB id resolved and,
 // for an M3U series, its episodes. Fails like a backend "not found" (404 for

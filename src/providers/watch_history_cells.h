@@ -94,7 +94,9 @@ class WatchHistoryService {
   void refreshAfterReplay();
 
   // Tells the backend how many episodes a series has (a positive count of a
-  // title with a TMDB id and a source only). Never fails.
+  // title with a TMDB id and a source only). Fails with the error of the
+  // title's resolution or of the request; the total is a hint, sent again
+  // with the next load, so callers log the failure and go on.
   QCoro::Task<void> pushTotalEpisodeCount(std::string seriesId, int64_t count,
                                           std::optional<ProfileStateScope> scope);
   // After an episode was played to its end: moves the series' resume pointer

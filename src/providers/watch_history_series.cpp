@@ -51,40 +51,36 @@ nlohmann::ordered_json resumePointerBody(const ResumePointerWrite& write) {
 
 QCoro::Task<void> WatchHistoryService::pushTotalEpisodeCount(
     std::string seriesId, int64_t count, std::optional<ProfileStateScope> expected) {
-  try {
-    // A positive total, sent for the profile that played.
-    if (count <= 0) co_return;
-    const state::ContainerHandle handle = container_;
-    std::optional<ProfileStateScope> scope;
-    {
-      auto capturing = captureHistoryScope(handle, expected);
-      scope = co_await std::move(capturing);
-    }
-    if (!scope || !scope->profileId) co_return;
-    // The series must be known to TMDB and to a source.
-    nlohmann::ordered_json identity;
-    {
-      auto identifying = nativePlayerIdentity(seriesId, std::string("series"));
-      identity = co_await std::move(identifying);
-    }
-    if (!identity.contains("tmdb_id") || !identity["tmdb_id"].is_number_integer() ||
-        identity["tmdb_id"].get<int64_t>() < 1 || !identity.contains("source_id")) {
-      co_return;
-    }
-    // Posted only while the same profile is selected.
-    if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return;
-    std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-    const nlohmann::ordered_json body{{"count", count},
-                                      {"source_id", identity["source_id"]},
-                                      {"tmdb_id", identity["tmdb_id"]},
-                                      {"content_type", "series"}};
-    auto posting = client->send(http::HttpRequest::post(
-        historyTitlePath(*scope->profileId, seriesId) + "/total-episode-count",
-        http::orderedJsonBody(body)));
-    co_await std::move(posting);
-  } catch (...) {
-    // The total is a hint for the backend; it is sent again next time.
+  // A positive total, sent for the profile that played.
+  if (count <= 0) co_return;
+  const state::ContainerHandle handle = container_;
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle, expected);
+    scope = co_await std::move(capturing);
   }
+  if (!scope || !scope->profileId) co_return;
+  // The series must be known to TMDB and to a source.
+  nlohmann::ordered_json identity;
+  {
+    auto identifying = nativePlayerIdentity(seriesId, std::string("series"));
+    identity = co_await std::move(identifying);
+  }
+  if (!identity.contains("tmdb_id") || !identity["tmdb_id"].is_number_integer() ||
+      identity["tmdb_id"].get<int64_t>() < 1 || !identity.contains("source_id")) {
+    co_return;
+  }
+  // Posted only while the same profile is selected.
+  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return;
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  const nlohmann::ordered_json body{{"count", count},
+                                    {"source_id", identity["source_id"]},
+                                    {"tmdb_id", identity["tmdb_id"]},
+                                    {"content_type", "series"}};
+  auto posting = client->send(http::HttpRequest::post(
+      historyTitlePath(*scope->profileId, seriesId) + "/total-episode-count",
+      http::orderedJsonBody(body)));
+  co_await std::move(posting);
 }
 
 QCoro::Task<void> WatchHistoryService::reconcileSeriesAfterPlayback(

@@ -48,7 +48,7 @@ class BrowseCells : public BackendTest {
     BackendTest::TearDown();
   }
 
-  void open(std::vector<std::string> sources = {"s1"}, std::set<std::string> hidden = {},
+  void open(const std::vector<std::string>& sources = {"s1"}, std::set<std::string> hidden = {},
             std::vector<StremioAddonEntry> addons = {}, Clock& clock = Clock::system()) {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(appDatabaseIn(dir.path()));
@@ -58,6 +58,7 @@ class BrowseCells : public BackendTest {
           co_return Profile{kBrowseProfile, "B"};
         }));
     std::vector<Source> list;
+    list.reserve(sources.size());
     for (const auto& id : sources) list.push_back(Source{.id = id, .isActive = true});
     overrides.push_back(
         sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, list)));
@@ -100,6 +101,17 @@ class BrowseCells : public BackendTest {
           {kBrowseProfile, tmdbIds[i]});
     }
     await(container->read(appDatabaseProvider)->localChannels().insertAll(std::move(rows)));
+  }
+
+  // Films the profile's catalogue push reported that no local row stands
+  // for (the backend lists them; the client has nothing to show).
+  void pushedOnly(const std::vector<int64_t>& tmdbIds) {
+    for (const int64_t id : tmdbIds) {
+      backend->db().run(
+          "INSERT INTO user_catalog (profile_id, source_id, type, tmdb_id) VALUES (?, 's1', "
+          "'movie', ?)",
+          {kBrowseProfile, id});
+    }
   }
 
   // The Action films of the table in the stand-in's "rating_desc" order.
@@ -184,14 +196,20 @@ TEST_F(BrowseCells, ABackendPageWithoutOwnedTitlesIsSkippedInTheSameLoad) {
   open();
   const auto action = actionFilms();
   ASSERT_GT(action.size(), 200u);
+  // The backend lists the 201 films of the push; only two have a local row.
   ownFilms({action[70], action[130]});
+  std::vector<int64_t> gone;
+  for (size_t i = 0; i <= 200; ++i) {
+    if (i != 70 && i != 130) gone.push_back(action[i]);
+  }
+  pushedOnly(gone);
   filter(BrowseFilter{.genre = "Action", .sort = "rating"});
 
   BrowseResult r = grid();
   EXPECT_EQ(ids(r), (std::vector<std::string>{"f" + std::to_string(action[70])}));
-  EXPECT_EQ(browseCalls(), 2u);  // the first page owned nothing
+  EXPECT_EQ(browseCalls(), 2u);  // the first page had no local row
   EXPECT_TRUE(r.hasMore);
-  EXPECT_EQ(r.total, 2);
+  EXPECT_EQ(r.total, 201);
   EXPECT_EQ(r.channels[0].tmdbId, action[70]);
   EXPECT_FALSE(r.channels[0].isFromServerJson);
   ASSERT_TRUE(r.channels[0].tmdbPosterUrl.base);
@@ -210,6 +228,14 @@ TEST_F(BrowseCells, ABackendPageWithoutOwnedTitlesIsSkippedInTheSameLoad) {
 
 TEST_F(BrowseCells, ARepeatedCursorEndsPaging) {
   open();
+  standin::TitleQuery onNetflix;
+  onNetflix.platformId = 8;
+  onNetflix.region = "US";
+  onNetflix.limit = 10000;
+  std::vector<int64_t> pushed;
+  for (const auto& t : standin::queryTitles(backend->db(), onNetflix)) pushed.push_back(t.tmdbId);
+  ASSERT_GT(pushed.size(), 60u);
+  pushedOnly(pushed);
   standin::setBrowseQuirks(backend->db(), {.repeatCursor = true});
   filter(BrowseFilter{.providerID = 8, .country = "US", .sort = "year"});
   const BrowseResult r = grid();

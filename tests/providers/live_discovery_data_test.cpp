@@ -200,7 +200,7 @@ TEST_F(LiveDiscoveryCandidateRows, ChangedChannelStatesReachTheLiveHome) {
   run([](db::Connection& c) {
     c.execute("UPDATE local_channels SET is_hidden = 1 WHERE id = 'dual'");
   });
-  invalidateLiveDiscoveryChannels(*container);
+  container->invalidateGroup(liveChannelRowsRefreshGroup);
   EXPECT_EQ(nameOfDual(), "absent");
 }
 

@@ -12,11 +12,11 @@
 #include "core/player/player_live_identity.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
-#include "fixtures/test_http_server.h"
 #include "providers/live_player_cells.h"
 #include "providers/stremio_live_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
+#include "support/live_addon_world.h"
 #include "support/player_screen_open.h"
 #include "support/test_support.h"
 
@@ -26,88 +26,10 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-StremioAddonEntry liveAddon(std::string installation, std::string addonId, bool enabled = true) {
-  StremioAddonEntry a;
-  a.id = std::move(installation);
-  a.addonId = std::move(addonId);
-  a.name = "Live " + a.addonId;
-  a.transportUrl = "http://127.0.0.1:9/" + a.addonId + "/manifest.json";
-  a.isEnabled = enabled;
-  a.manifest.id = a.addonId;
-  a.manifest.types = {"tv", "live", "direct"};
-  a.manifest.resources = {"catalog", "stream"};
-  return a;
-}
-
-StremioStreamEntry liveStream(const StremioAddonEntry& addon, std::string url,
-                              std::string name = "") {
-  StremioStreamEntry e;
-  e.addonEntryId = addon.id;
-  e.addonName = addon.name;
-  e.stream.url = std::move(url);
-  if (!name.empty()) e.stream.name = std::move(name);
-  return e;
-}
-
-Channel addonChannel(std::string id, const std::string& addonId) {
-  Channel c;
-  c.id = std::move(id);
-  c.sourceId = "stremio-live:" + addonId;
-  c.name = "Add-on " + c.id;
-  c.type = "live";
-  return c;
-}
-
-// A container whose profile has `addons`, each reached at
-// "<server>/<installation>/manifest.json" of one local server that answers
-// from `answers` ("<installation>/<type>/<id>" → streams; a missing key is an
-// empty answer, a key in `failing` a server error). `requests()` lists what
-// the add-ons were asked, in order.
-struct LiveAddonWorld {
-  test::TestHttpServer server;
-  std::vector<StremioAddonEntry> addons;
-  std::map<std::string, std::vector<StremioStreamEntry>> answers;
-  std::set<std::string> failing;
-
-  static json streamJson(const StremioStream& stream) {
-    json out = json::object();
-    if (!stream.url.empty()) out["url"] = stream.url;
-    if (stream.infoHash) out["infoHash"] = *stream.infoHash;
-    if (stream.name) out["name"] = *stream.name;
-    if (!stream.behaviorHints.requestHeaders.empty()) {
-      out["behaviorHints"] = {{"proxyHeaders", {{"request", stream.behaviorHints.requestHeaders}}}};
-    }
-    return out;
-  }
-
-  std::unique_ptr<state::ProviderContainer> container() {
-    std::vector<StremioAddonEntry> served = addons;
-    for (StremioAddonEntry& a : served) a.transportUrl = server.url("/" + a.id + "/manifest.json");
-    server.on("GET", "/*", [this](const test::RecordedRequest& r) {
-      // "/<installation>/stream/<type>/<id>.json"
-      std::string key = r.path.substr(1, r.path.size() - 6);
-      key.erase(key.find("/stream"), 7);
-      if (failing.contains(key)) return test::Reply::withStatus(500);
-      json streams = json::array();
-      if (auto it = answers.find(key); it != answers.end()) {
-        for (const StremioStreamEntry& e : it->second) streams.push_back(streamJson(e.stream));
-      }
-      return test::Reply::json({{"streams", streams}});
-    });
-    std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(stremioAddonsProvider.overrideWithData(served));
-    return std::make_unique<state::ProviderContainer>(std::move(overrides));
-  }
-  std::vector<std::string> requests() const {
-    std::vector<std::string> keys;
-    for (const test::RecordedRequest& r : server.requests()) {
-      std::string key = r.path.substr(1, r.path.size() - 6);
-      key.erase(key.find("/stream"), 7);
-      keys.push_back(key);
-    }
-    return keys;
-  }
-};
+using test::addonChannel;
+using test::liveAddon;
+using test::LiveAddonWorld;
+using test::liveStream;
 
 TEST(StremioLiveSources, AddonIdAndDisabledSources) {
   EXPECT_EQ(stremioLiveAddonId("stremio-live:org.tv"), "org.tv");

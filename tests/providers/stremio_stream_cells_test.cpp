@@ -2,6 +2,8 @@
 // series metadata and their live channels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/stremio/stremio_addon_client.h"
 #include "providers/stremio_addon_cells.h"
 #include "providers/stremio_live_cells.h"
@@ -102,10 +104,14 @@ TEST_F(StremioStreamCells, LiveChannelsTakeTheFirstTypeWithAPlayableStream) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].stream.name, "Live HLS");
   channel.id = "ch2";
-  EXPECT_EQ(await(resolveStremioLiveUrl(*container, channel)),
-            addons.base("live") + "/files/ch2.ts");
+  entries = await(resolveStremioLiveStreams(*container, channel));
+  ASSERT_FALSE(entries.empty());
+  EXPECT_TRUE(entries[0].stream.isPlayable());
+  EXPECT_EQ(entries[0].stream.url, addons.base("live") + "/files/ch2.ts");
   channel.id = "ch9";
-  EXPECT_EQ(await(resolveStremioLiveUrl(*container, channel)), std::nullopt);
+  entries = await(resolveStremioLiveStreams(*container, channel));
+  EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),
+                           [](const StremioStreamEntry& e) { return e.stream.isPlayable(); }));
 
   EXPECT_TRUE(hasLiveProvidingAddon({live}));
   EXPECT_FALSE(hasLiveProvidingAddon({entry("collections", 0)}));

@@ -17,6 +17,7 @@
 #include "providers/title_detail_cells.h"
 #include "providers/xtream_url_builder_cells.h"
 #include "runtime/http/http_exception.h"
+#include "runtime/logging/app_logger.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "support/app_database_override.h"
@@ -210,6 +211,74 @@ TEST_F(TitleEpisodes, ARateLimitWithoutRetryAfterFailsAtOnce) {
     EXPECT_EQ(e.kind(), EpisodeLoadErrorKind::rateLimited);
   }
   EXPECT_EQ(seriesInfoRequests(), 1u);
+}
+
+// A loaded list outlives its listeners; a failed load goes with its last
+// one, a rate-limited one only once the provider's Retry-After has passed.
+TEST_F(TitleEpisodes, ALoadedCellStaysAFailedOneGoesARateLimitedOneStaysForItsWait) {
+  rows({seriesRow("show", "s1", panelSeries(0), "Coast Road", "HD", 0)});
+  auto listenOnce = [&] {
+    state::ProviderSubscription sub = container->listen(
+        episodesProvider("show"), [](const state::AsyncValue<std::vector<EpisodeSeason>>&) {});
+    EXPECT_TRUE(processEventsUntil([&] {
+      const auto& value = container->read(episodesProvider("show"));
+      return !value.isLoading();
+    }));
+  };
+  auto settle = [] { QCoreApplication::processEvents(); };
+  listenOnce();
+  settle();
+  EXPECT_EQ(seasons("show").size(), 2u);
+  EXPECT_EQ(seriesInfoRequests(), 1u);
+
+  // A refused answer (no retry): the next reader asks again.
+  container->invalidate(episodesProvider("show"));
+  panel.fail("get_series_info", test::Reply::withStatus(429));
+  listenOnce();
+  EXPECT_EQ(seriesInfoRequests(), 2u);
+  settle();
+  EXPECT_EQ(seasons("show").size(), 2u);
+  EXPECT_EQ(seriesInfoRequests(), 3u);
+
+  // Rate-limited twice with a 30 s wait: the error stays for 30 s, then goes.
+  container->invalidate(episodesProvider("show"));
+  panel.rateLimit("get_series_info", 30);
+  panel.rateLimit("get_series_info", 30);
+  {
+    state::ProviderSubscription sub = container->listen(
+        episodesProvider("show"), [](const state::AsyncValue<std::vector<EpisodeSeason>>&) {});
+    ASSERT_TRUE(
+        processEventsUntil([&] { return seriesInfoRequests() == 4 && clock.pendingTimers() > 0; }));
+  }
+  settle();
+  clock.advance(std::chrono::seconds(30));
+  ASSERT_TRUE(processEventsUntil([&] {
+    const auto& value = container->read(episodesProvider("show"));
+    return seriesInfoRequests() == 5 && value.hasError() && !value.isLoading();
+  }));
+  settle();
+  EXPECT_TRUE(container->read(episodesProvider("show")).hasError());
+  EXPECT_EQ(seriesInfoRequests(), 5u);
+  clock.advance(std::chrono::seconds(30));
+  settle();
+  settle();
+  EXPECT_EQ(seasons("show").size(), 2u);
+  EXPECT_EQ(seriesInfoRequests(), 6u);
+}
+
+// The episode count push says so when it fails.
+TEST_F(TitleEpisodes, AFailedEpisodeCountPushIsLogged) {
+  rows({seriesRow("show", "s1", panelSeries(0), "Coast Road", "HD", 0, 1399)});
+  const size_t before = AppLogger::instance().entries().size();
+  EXPECT_EQ(seasons("show").size(), 2u);
+  EXPECT_TRUE(processEventsUntil([&] {
+    const auto entries = AppLogger::instance().entries();
+    for (size_t i = before; i < entries.size(); ++i) {
+      if (entries[i].message.starts_with("[episodes] total-episode-count backfill failed: "))
+        return true;
+    }
+    return false;
+  }));
 }
 
 TEST_F(TitleEpisodes, AllVersionsMergeTheVersionsOfOneSource) {

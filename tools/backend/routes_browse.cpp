@@ -140,18 +140,16 @@ void registerBrowseRoutes(StandinBackend& backend) {
       return Reply::json(
           {{"items", nlohmann::json::array()}, {"next_cursor", nullptr}, {"total", 0}});
     }
-    // Pages run over every title of the filter; the total counts the
-    // profile's own titles unless unowned ones are asked for too.
+    // The profile's own titles (those its catalogue push reported), or
+    // every title of the filter when unowned ones are asked for too.
+    if (param(call, "include_unowned") != "1") query.ownedByProfile = call.param(1);
     nlohmann::json items = nlohmann::json::array();
     for (const StandinTitle& t : queryTitles(db, query)) items.push_back(browseItem(call, t));
-    const int64_t all = countTitles(db, query);
-    TitleQuery owned = query;
-    owned.ownedByProfile = call.param(1);
-    const int64_t total = param(call, "include_unowned") == "1" ? all : countTitles(db, owned);
+    const int64_t total = countTitles(db, query);
     nlohmann::json next = nullptr;
     if (quirks.repeatCursor && !cursor.empty()) {
       next = cursor;
-    } else if (query.offset + query.limit < all) {
+    } else if (query.offset + query.limit < total) {
       next = "c" + std::to_string(query.offset + query.limit);
     }
     return Reply::json({{"items", items}, {"next_cursor", next}, {"total", total}});

@@ -121,6 +121,7 @@ bool shootLiveTab(const ShootFile& shoot) {
   const Shot shots[] = {
       {"live-tab-list-1280x800", 1280, 800, LiveDisplayMode::list, "News", false, false},
       {"live-tab-grid-1280x800", 1280, 800, LiveDisplayMode::grid, "Sport", false, false},
+      {"live-tab-grid-500x900", 500, 900, LiveDisplayMode::grid, "Sport", false, false},
       {"live-tab-pager-500x900", 500, 900, LiveDisplayMode::list, "News", false, false},
       {"live-tab-waiting-1280x800", 1280, 800, std::nullopt, "News", true, false},
       {"live-tab-waiting-500x900", 500, 900, std::nullopt, "News", true, false},

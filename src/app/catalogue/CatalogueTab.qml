@@ -136,69 +136,82 @@ FocusScope {
         return true
     }
 
-    Loader {
-        id: rowsBody
+    // The page's card scale: the one around the tab, made smaller when one
+    // row of cards would not fit the tab's height.
+    CardScaleScope {
+        id: fitted
+        objectName: "catalogueCardScale"
         anchors.fill: parent
-        active: tab.model !== null && !tab.browsing
-        focus: !tab.browsing
-        sourceComponent: Item {
-            readonly property alias list: rows.list
-            Loader {
-                id: header
-                x: Responsive.horizontalPadding(tab.width)
-                width: parent.width - 2 * x
-                y: 8
-                sourceComponent: filterHeader
-                focus: true
-                Keys.onDownPressed: (event) => { event.accepted = tab.focusBody() }
-            }
-            CatalogueCategoryList {
-                id: rows
-                objectName: "catalogueRows"
-                anchors.top: header.bottom
-                anchors.topMargin: 8
-                anchors.bottom: parent.bottom
-                width: parent.width
-                model: tab.model.categories
-                pullable: true
-                onFocusFilterHeader: tab.focusFilterHeader()
-            }
-            PullToRefresh {
-                objectName: "catalogueRowsPull"
-                view: rows.list
-                y: rows.y
-                refreshing: tab.model.refreshing
-                onTriggered: tab.model.refresh()
-            }
-            Connections {
-                target: rows.list
-                function onContentYChanged() {
-                    if (tab.shell) tab.shell.feedScrolled(tab.tabIndex, rows.list.contentY - rows.list.originY, rows.list.moving)
+        cardScale: tab.model ? tab.model.fittedCardScale(tab.CardScaleScope.cardScale,
+                                                         tab.Window.width > 0 ? tab.Window.width : tab.width,
+                                                         tab.height, Theme.textScale)
+                             : tab.CardScaleScope.cardScale
+
+        Loader {
+            id: rowsBody
+            anchors.fill: parent
+            active: tab.model !== null && !tab.browsing
+            focus: !tab.browsing
+            sourceComponent: Item {
+                readonly property alias list: rows.list
+                Loader {
+                    id: header
+                    x: Responsive.horizontalPadding(tab.width)
+                    width: parent.width - 2 * x
+                    y: 8
+                    sourceComponent: filterHeader
+                    focus: true
+                    Keys.onDownPressed: (event) => { event.accepted = tab.focusBody() }
+                }
+                CatalogueCategoryList {
+                    id: rows
+                    objectName: "catalogueRows"
+                    anchors.top: header.bottom
+                    anchors.topMargin: 8
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    model: tab.model.categories
+                    pullable: true
+                    onFocusFilterHeader: tab.focusFilterHeader()
+                }
+                PullToRefresh {
+                    objectName: "catalogueRowsPull"
+                    view: rows.list
+                    y: rows.y
+                    refreshing: tab.model.refreshing
+                    onTriggered: tab.model.refresh()
+                }
+                Connections {
+                    target: rows.list
+                    function onContentYChanged() {
+                        if (tab.shell) tab.shell.feedScrolled(tab.tabIndex, rows.list.contentY - rows.list.originY, rows.list.moving)
+                    }
                 }
             }
         }
-    }
-    Loader {
-        id: browseBody
-        anchors.fill: parent
-        active: tab.model !== null && tab.browsing && tab.model.browse !== null
-        focus: tab.browsing
-        sourceComponent: BrowseView {
-            id: grid
-            objectName: "catalogueBrowse"
-            model: tab.model.browse
-            leading: filterHeader
-            focusController: focusCtl
-            focus: true
-            boundsBehavior: Flickable.DragOverBounds
-            onContentYChanged: if (tab.shell) tab.shell.feedScrolled(tab.tabIndex, grid.contentY - grid.originY, grid.moving)
+        Loader {
+            id: browseBody
+            anchors.fill: parent
+            active: tab.model !== null && tab.browsing && tab.model.browse !== null
+            focus: tab.browsing
+            sourceComponent: BrowseView {
+                id: grid
+                objectName: "catalogueBrowse"
+                model: tab.model.browse
+                leading: filterHeader
+                focusController: focusCtl
+                cardScale: fitted.cardScale
+                focus: true
+                boundsBehavior: Flickable.DragOverBounds
+                onContentYChanged: if (tab.shell) tab.shell.feedScrolled(tab.tabIndex, grid.contentY - grid.originY, grid.moving)
+            }
         }
-    }
-    PullToRefresh {
-        objectName: "catalogueBrowsePull"
-        view: browseBody.item as Flickable
-        visible: tab.browsing
-        refreshing: tab.model !== null && tab.model.refreshing
-        onTriggered: tab.model.refresh()
+        PullToRefresh {
+            objectName: "catalogueBrowsePull"
+            view: browseBody.item as Flickable
+            visible: tab.browsing
+            refreshing: tab.model !== null && tab.model.refreshing
+            onTriggered: tab.model.refresh()
+        }
     }
 }

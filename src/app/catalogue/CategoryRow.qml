@@ -12,7 +12,7 @@ Column {
     required property CategoryRowModel model
     readonly property bool tv: root.model.tv
     // A map of numbers from the model (width, rowHeight, padding).
-    readonly property var sizes: root.model.layout(root, root.Window.width > 0 ? root.Window.width : root.width,
+    readonly property var sizes: root.model.layout(root.CardScaleScope.cardScale, root.Window.width > 0 ? root.Window.width : root.width,
                                                    root.Window.height > 0 ? root.Window.height : 800,
                                                    Theme.textScale)
     readonly property alias row: row

@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "app/app_content.h"
+#include "app/live/live_tab_hosts.h"
 #include "app/playback_launch.h"
 #include "base/async/async.h"
-#include "providers/live_tv_navigation_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
 #include "runtime/router/router.h"
@@ -46,20 +46,15 @@ CatalogueServices appCatalogueServices(AppContent& content, QObject* view) {
   };
   QPointer<QObject> guard(view);
   state::ProviderContainer* container = s.container;
-  s.openLive = [guard, router, container](const Channel& channel, std::vector<Channel> channels,
-                                          std::string title,
-                                          std::optional<std::string> liveCategoryId) {
+  QPointer<LiveQualityPicker> qualityPicker(content.liveQualityPicker());
+  QPointer<LiveAddonStreamPicker> streamPicker(content.liveAddonStreamPicker());
+  s.openLive = [guard, router, container, qualityPicker, streamPicker](
+                   const Channel& channel, std::vector<Channel> channels, std::string title,
+                   std::optional<std::string> liveCategoryId) {
     if (!guard) return;
-    // Without a picker on these pages, a channel of several copies plays
-    // the first one offered.
-    auto firstCopy =
-        [](LiveQualityPickerRequest request) -> QCoro::Task<std::optional<QualityVariant>> {
-      if (request.variants.empty()) co_return std::nullopt;
-      co_return request.variants.front();
-    };
     navigateToLiveTv(appLaunchContext(guard, *router),
-                     liveTvNavigationServices(*container, firstCopy), channel, std::move(channels),
-                     std::move(title), std::move(liveCategoryId));
+                     appLiveTvNavigationServices(*container, qualityPicker, streamPicker), channel,
+                     std::move(channels), std::move(title), std::move(liveCategoryId));
   };
   return s;
 }

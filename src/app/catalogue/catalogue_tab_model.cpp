@@ -1,6 +1,7 @@
 #include "app/catalogue/catalogue_tab_model.h"
 
 #include "app/catalogue/catalogue_rules.h"
+#include "app/kit/responsive.h"
 #include "base/async/async.h"
 #include "providers/browse_cells.h"
 #include "providers/catalogue_cells.h"
@@ -125,6 +126,17 @@ QCoro::Task<void> CatalogueTabModel::refreshCatalogue() {
   refreshing_ = false;
   emit refreshingChanged();
   emit refreshed();
+}
+
+qreal CatalogueTabModel::fittedCardScale(qreal cardScale, qreal windowWidth, qreal availableHeight,
+                                         qreal textScale) const {
+  if (availableHeight <= 0) return cardScale;
+  ResponsiveContext c;
+  c.width = windowWidth;
+  c.cardScale = cardScale;
+  c.textScale = textScale;
+  c.isTv = services_.tv;
+  return responsive::cardScaleForViewport(c, availableHeight);
 }
 
 }  // namespace ombrix

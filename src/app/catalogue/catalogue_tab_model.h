@@ -59,6 +59,11 @@ class CatalogueTabModel : public QObject {
   BrowseViewModel* browse() const { return browse_.get(); }
   // While a refresh runs (a second pull meanwhile is ignored).
   bool refreshing() const { return refreshing_; }
+  // The card scale the page is laid out with: `cardScale` (the one around
+  // the tab) made smaller, down to half, until one row of cards fits
+  // `availableHeight`; unchanged before the tab has a height.
+  Q_INVOKABLE qreal fittedCardScale(qreal cardScale, qreal windowWidth, qreal availableHeight,
+                                    qreal textScale) const;
 
   // A genre chip's choice (empty: the genre removed).
   Q_INVOKABLE void selectGenre(const QString& genre);

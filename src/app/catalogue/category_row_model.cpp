@@ -1,6 +1,5 @@
 #include "app/catalogue/category_row_model.h"
 
-#include "app/kit/card_scale_scope.h"
 #include "app/kit/responsive.h"
 #include "runtime/l10n/app_localizations.h"
 
@@ -42,20 +41,12 @@ void CategoryRowModel::seeAll() {
                  RouteExtraMap{{"name", std::any(category_.name)}, {"type", std::any(type_)}});
 }
 
-bool CategoryRowModel::seeAllKey(int qtKey, bool rightToLeft) {
-  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter || qtKey == Qt::Key_Select) {
-    seeAll();
-    return true;
-  }
-  return qtKey == (rightToLeft ? Qt::Key_Left : Qt::Key_Right);
-}
-
-QVariantMap CategoryRowModel::layout(QQuickItem* item, qreal windowWidth, qreal windowHeight,
+QVariantMap CategoryRowModel::layout(qreal cardScale, qreal windowWidth, qreal windowHeight,
                                      qreal textScale) const {
   ResponsiveContext c;
   c.width = windowWidth;
   c.height = windowHeight;
-  c.cardScale = CardScaleScope::of(item);
+  c.cardScale = cardScale;
   c.textScale = textScale;
   c.isTv = services_.tv;
   return {{"width", responsive::cardWidth(c)},

@@ -42,11 +42,9 @@ class CategoryRowModel : public QObject {
 
   // Pushes the category page: "/category/<id>" with {"name", "type"}.
   Q_INVOKABLE void seeAll();
-  // A key on the see-all card: select and enter open it, the next arrow is
-  // taken (nothing follows); true when taken.
-  Q_INVOKABLE bool seeAllKey(int qtKey, bool rightToLeft);
-  // The row's sizes in a window: width (of a card), rowHeight, padding.
-  Q_INVOKABLE QVariantMap layout(QQuickItem* item, qreal windowWidth, qreal windowHeight,
+  // The row's sizes in a window: width (of a card), rowHeight, padding, by
+  // the card scale in effect at the row.
+  Q_INVOKABLE QVariantMap layout(qreal cardScale, qreal windowWidth, qreal windowHeight,
                                  qreal textScale) const;
 
  private:

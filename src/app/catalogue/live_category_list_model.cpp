@@ -33,6 +33,7 @@ void LiveCategoryListModel::start() {
   s.languageCode = services_.language();
   tiles_ =
       std::make_unique<LiveChannelTilesModel>(LiveChannelTilesModel::Layout::Row, std::move(s));
+  tiles_->followGuide(*services_.container);
   tiles_->setLiveCategoryId(categoryId_);
   emit tilesChanged();
   subscription_ = services_.container->listen(

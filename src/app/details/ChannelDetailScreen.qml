@@ -210,14 +210,14 @@ Page {
                         onHeroFocus: page.focusHeroActions()
                     }
                 }
-                // TV: what lies below, as a hint.
+                // TV: what lies below, as a hint, and an arrow at the far end.
                 Row {
                     id: tvHints
                     visible: page.tv
                     anchors.left: parent.left
                     anchors.leftMargin: page.sidePadding
-                    anchors.right: parent.right
-                    anchors.rightMargin: page.sidePadding
+                    anchors.right: tvHintEnd.left
+                    anchors.rightMargin: 10
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 24
                     spacing: 10
@@ -231,6 +231,18 @@ Page {
                             color: Theme.mutedText
                         }
                     }
+                }
+                Text {
+                    id: tvHintEnd
+                    objectName: "detailTvHintEnd"
+                    visible: page.tv
+                    anchors.right: parent.right
+                    anchors.rightMargin: page.sidePadding
+                    anchors.bottom: tvHints.bottom
+                    text: "\u25BC"
+                    textFormat: Text.PlainText
+                    font: Theme.bodyMedium.font
+                    color: Theme.mutedText
                 }
             }
 

@@ -2,11 +2,12 @@ import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
 import Ombrix.Lists
+import Ombrix.Tracking
 import Ombrix.Details
 
 // The title page's more-actions sheet on its model: the header with the
 // close button, the first group (mark watched, random episode, add to
-// list), the second (download, share, not interested). "Add to list" opens
+// list), the second (download, share, follow, not interested). "Add to list" opens
 // the lists page in the same sheet; back or Escape there returns to the
 // actions with the focus on "Add to list". A bottom sheet at most 520 wide,
 // a dialog under the TV flag.
@@ -84,35 +85,51 @@ OmbrixActionMenu {
                     }
                 }
             }
-            Item { width: 1; height: root.model.secondKeys.length > 0 ? 8 : 0 }
+            Item { width: 1; height: second.visible ? 8 : 0 }
             OmbrixActionGroup {
-                visible: root.model.secondKeys.length > 0
+                id: second
+                visible: root.model.secondKeys.length > 0 || root.model.closingKeys.length > 0
+                         || root.model.tracking.shown
                 Repeater {
                     model: root.model.secondKeys
-                    MoreActionTile {
-                        id: second
-                        required property string modelData
-                        readonly property var entry: root.model.secondRows.length >= 0 ? root.model.rowData(second.modelData) : ({})  // a row map of the model
-                        objectName: "detailAction_" + second.modelData
-                        label: second.entry.title
-                        glyph: second.entry.glyph
-                        glyphColor: second.entry.success ? Theme.success
-                                                         : second.entry.accent ? Theme.primary : "transparent"
-                        interactive: second.entry.enabled
-                        loading: second.entry.busy
-                        // The download's progress while it runs.
-                        readonly property Item ring: OmbrixCircularProgress {
-                            objectName: "detailDownloadProgress"
-                            width: 20
-                            height: 20
-                            strokeWidth: 2
-                            determinate: true
-                            value: Math.max(0, second.entry.progress)
-                        }
-                        trailing: second.entry.progress >= 0 ? second.ring : null
-                        onActivated: root.model.activate(second.modelData)
-                    }
+                    delegate: secondTile
                 }
+                SeriesTrackingAction {
+                    objectName: "detailAction_follow"
+                    model: root.model.tracking
+                }
+                Repeater {
+                    model: root.model.closingKeys
+                    delegate: secondTile
+                }
+            }
+        }
+
+        // An entry of the second group, by its key.
+        Component {
+            id: secondTile
+            MoreActionTile {
+                id: tile
+                required property string modelData
+                readonly property var entry: root.model.secondRows.length >= 0 ? root.model.rowData(tile.modelData) : ({})  // a row map of the model
+                objectName: "detailAction_" + tile.modelData
+                label: tile.entry.title
+                glyph: tile.entry.glyph
+                glyphColor: tile.entry.success ? Theme.success
+                                               : tile.entry.accent ? Theme.primary : "transparent"
+                interactive: tile.entry.enabled
+                loading: tile.entry.busy
+                // The download's progress while it runs.
+                readonly property Item ring: OmbrixCircularProgress {
+                    objectName: "detailDownloadProgress"
+                    width: 20
+                    height: 20
+                    strokeWidth: 2
+                    determinate: true
+                    value: Math.max(0, tile.entry.progress)
+                }
+                trailing: tile.entry.progress >= 0 ? tile.ring : null
+                onActivated: root.model.activate(tile.modelData)
             }
         }
 

@@ -60,10 +60,12 @@ Column {
                     color: Theme.surfaceContainerHighest
                     border.color: Theme.primary
                     border.width: video.activeFocus && root.tv ? 2.5 : 0
+                    // Without a picture (or while it loads): the outlined play circle.
                     OmbrixIcon {
+                        objectName: "detailVideoPlaceholder"
                         anchors.centerIn: parent
                         visible: image.status !== Image.Ready
-                        glyph: Glyphs.play
+                        glyph: Glyphs.circlePlay
                         size: 36
                         color: Theme.onSurfaceVariant
                     }
@@ -181,6 +183,7 @@ Column {
                             anchors.margins: parent.border.width
                             visible: member.modelData.image.length > 0
                             address: member.modelData.image
+                            decodeWidth: 144
                         }
                     }
                     Text {

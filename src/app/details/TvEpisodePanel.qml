@@ -108,9 +108,25 @@ FocusScope {
                 rows.contentY = panel.strip.targetOffset(rows.extent)
         }
         onMovementStarted: rows.settling = false
+        // Down on the picker before the rows exist: the item that had the
+        // focus then; the first row takes it after the next frame if the
+        // focus is still there and the rows exist by then.
+        property Item firstAwaited: null
+        Connections {
+            target: rows.firstAwaited !== null ? rows.Window.window : null
+            function onFrameSwapped() {
+                const awaited = rows.firstAwaited
+                rows.firstAwaited = null
+                if (awaited !== null && rows.Window.activeFocusItem === awaited && rows.count > 0)
+                    rows.focusFirst()
+            }
+        }
         function focusFirst() {
-            if (rows.count === 0)
+            if (rows.count === 0) {
+                rows.firstAwaited = rows.Window.activeFocusItem
                 return
+            }
+            rows.firstAwaited = null
             rows.settling = false
             rows.enteringFirst = true
             scrollAnimation.stop()

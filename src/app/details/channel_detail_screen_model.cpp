@@ -17,6 +17,7 @@
 #include "core/details/episode_variants.h"
 #include "core/details/series_episode_selection.h"
 #include "core/preferences/token_storage.h"
+#include "core/series_freshness/series_freshness_repository.h"
 #include "core/sources/source_priority.h"
 #include "providers/series_history_cells.h"
 #include "providers/source_cells.h"
@@ -522,6 +523,7 @@ void ChannelDetailScreenModel::watchContentCells() {
   updateSelector();
   updatePlay();
   updateEpisodeStrip();
+  watchCatchUp();
   emit changed();
 }
 
@@ -717,8 +719,12 @@ void ChannelDetailScreenModel::updatePlay() {
     for (const auto& [season, items] : *detail_->episodesBySeason) {
       for (const Channel& e : items) ids.push_back(e.id);
     }
-    auto choose = [this, relabel](const std::map<std::string, BatchProgressEntry>& progress) {
+    // `loaded`: the progress has come (the season of the next episode then
+    // shows, once per source).
+    auto choose = [this, relabel](const std::map<std::string, BatchProgressEntry>& progress,
+                                  bool loaded) {
       m3uChoice_ = m3uSeriesPlayChoice(*detail_->episodesBySeason, progress);
+      showNextEpisodeSeason(loaded ? &progress : nullptr);
       relabel();
     };
     const bool addonEpisodes = std::any_of(
@@ -726,18 +732,22 @@ void ChannelDetailScreenModel::updatePlay() {
     if (addonEpisodes) {
       // Add-on episodes have no rows of their own: the series progress and
       // the watched keys stand in.
+      seriesProgressSettled_ = false;
+      watchedKeysSettled_ = false;
       auto fromSeries = [this, choose] {
         std::vector<Channel> flat;
         for (const auto& [season, items] : *detail_->episodesBySeason) {
           flat.insert(flat.end(), items.begin(), items.end());
         }
-        choose(extensionEpisodeProgress(flat, seriesProgress_, watchedKeys_));
+        choose(extensionEpisodeProgress(flat, seriesProgress_, watchedKeys_),
+               seriesProgressSettled_ && watchedKeysSettled_);
       };
       playSubscriptions_.push_back(c.listen(
           contentProgressStateProvider(ContentProgressKey{ch.id, "series", false}),
           [this, fromSeries](const state::AsyncValue<ChannelProgress>& value) {
             const auto& p = value.valueOrNull();
             seriesProgress_ = p ? std::optional<ChannelProgress>(*p) : std::nullopt;
+            seriesProgressSettled_ = !value.isLoading();
             fromSeries();
           },
           true));
@@ -746,6 +756,7 @@ void ChannelDetailScreenModel::updatePlay() {
           [this, fromSeries](const state::AsyncValue<WatchedEpisodeKeys>& value) {
             watchedKeys_ = value.valueOrNull() ? std::set<std::string>(*value.valueOrNull())
                                                : std::set<std::string>{};
+            watchedKeysSettled_ = !value.isLoading();
             fromSeries();
           },
           true));
@@ -754,7 +765,7 @@ void ChannelDetailScreenModel::updatePlay() {
           batchProgressStateProvider(batchProgressKey(ids)),
           [choose](const state::AsyncValue<BatchProgressMap>& value) {
             static const std::map<std::string, BatchProgressEntry> none;
-            choose(value.valueOrNull() ? *value.valueOrNull() : none);
+            choose(value.valueOrNull() ? *value.valueOrNull() : none, !value.isLoading());
           },
           true));
     }
@@ -772,6 +783,7 @@ void ChannelDetailScreenModel::updatePlay() {
         seriesChoice_ = seriesPlayChoice(*seasons_, seriesProgress_, watchedKeys_);
         if (seriesChoice_) {
           playControl_ = PlayControl::seriesEpisode;
+          handSeriesChoiceOver();
         } else {
           // No season holds an episode: the version plays directly.
           playControl_ = PlayControl::playResume;
@@ -782,6 +794,8 @@ void ChannelDetailScreenModel::updatePlay() {
     };
     seasons_.reset();
     seasonsFailed_ = false;
+    seriesProgressSettled_ = false;
+    watchedKeysSettled_ = false;
     playSubscriptions_.push_back(c.listen(
         episodesProvider(episodesId),
         [this, choose](const state::AsyncValue<std::vector<EpisodeSeason>>& value) {
@@ -796,6 +810,7 @@ void ChannelDetailScreenModel::updatePlay() {
         [this, choose](const state::AsyncValue<ChannelProgress>& value) {
           const auto& p = value.valueOrNull();
           seriesProgress_ = p ? std::optional<ChannelProgress>(*p) : std::nullopt;
+          seriesProgressSettled_ = settled(value);
           choose();
         },
         true));
@@ -804,11 +819,149 @@ void ChannelDetailScreenModel::updatePlay() {
         [this, choose](const state::AsyncValue<WatchedEpisodeKeys>& value) {
           watchedKeys_ = value.valueOrNull() ? std::set<std::string>(*value.valueOrNull())
                                              : std::set<std::string>{};
+          watchedKeysSettled_ = settled(value);
           choose();
         },
         true));
   }
   relabel();
+}
+
+void ChannelDetailScreenModel::showNextEpisodeSeason(
+    const std::map<std::string, BatchProgressEntry>* progress) {
+  if (!content_ || !detail_ || !detail_->episodesBySeason) return;
+  const std::optional<int64_t> before = content_->selectedSeason();
+  content_->applySeasonShown(*detail_->episodesBySeason, progress);
+  const std::optional<int64_t> after = content_->selectedSeason();
+  if (strip_ && after && after != before) strip_->selectSeason(static_cast<int>(*after));
+}
+
+void ChannelDetailScreenModel::handSeriesChoiceOver() {
+  if (!content_ || !detail_ || !seriesChoice_ || !seasons_ || !seriesProgressSettled_ ||
+      !watchedKeysSettled_) {
+    return;
+  }
+  int64_t total = 0;
+  for (const EpisodeSeason& season : *seasons_) {
+    total += static_cast<int64_t>(season.episodes.size());
+  }
+  content_->maybeSyncResumePointer(
+      ResumePointerDecisionInputs{.allWatched = seriesChoice_->allWatched,
+                                  .resuming = seriesChoice_->resuming,
+                                  .progress = seriesProgress_,
+                                  .loadedEpisodeCount = total,
+                                  .chosenEpisodeNumber = seriesChoice_->episodeNumber,
+                                  .chosenEpisodeId = seriesChoice_->episodeId,
+                                  .chosenSeason = seriesChoice_->season,
+                                  .chosenEpisodeTitle = seriesChoice_->title,
+                                  .seriesId = detail_->channel.id,
+                                  .watchedKeys = watchedKeys_});
+}
+
+void ChannelDetailScreenModel::watchCatchUp() {
+  catchUpSubscriptions_.clear();
+  catchUp_ = {};
+  if (!content_ || !detail_ || !services_.container) return;
+  const Channel& ch = detail_->channel;
+  const std::optional<int64_t> tmdb = content_->titleTmdbId();
+  if (ch.type != "series" || !tmdb || *tmdb <= 0) return;
+  state::ProviderContainer& c = *services_.container;
+  const bool addon = content_->extensionSelected();
+  const bool heldItems = !content_->allVersionsSourceId() && !content_->selectedVariant() &&
+                         detail_->episodesBySeason && !detail_->episodesBySeason->empty();
+  catchUp_.xtream = !addon && !heldItems &&
+                    (ch.xtreamId || content_->selectedVariant() || content_->allVersionsSourceId());
+  catchUp_.addon = addon;
+  if (!catchUp_.xtream && !addon && !heldItems) return;
+  catchUpSubscriptions_.push_back(c.listen(
+      watchedEpisodesStateProvider(ch.id),
+      [this](const state::AsyncValue<WatchedEpisodeKeys>& value) {
+        catchUp_.watchedSettled = settled(value);
+        catchUp_.watched = value.valueOrNull() ? std::set<std::string>(*value.valueOrNull())
+                                               : std::set<std::string>{};
+        reportCatchUp();
+      },
+      true));
+  if (catchUp_.xtream) {
+    const std::string episodesId =
+        content_->allVersionsSourceId()
+            ? allVersionsEpisodesChannelId(ch.id, *content_->allVersionsSourceId())
+            : content_->activeChannelId();
+    catchUpSubscriptions_.push_back(c.listen(
+        episodesProvider(episodesId),
+        [this](const state::AsyncValue<std::vector<EpisodeSeason>>& value) {
+          catchUp_.seasonsSettled = settled(value);
+          catchUp_.seasons =
+              value.valueOrNull() ? *value.valueOrNull() : std::vector<EpisodeSeason>{};
+          reportCatchUp();
+        },
+        true));
+    return;
+  }
+  if (addon) {
+    catchUpSubscriptions_.push_back(c.listen(
+        stremioSeriesEpisodesProvider(StremioSeriesEpisodesRequest{*tmdb}),
+        [this](const state::AsyncValue<AddonSeriesEpisodesRef>& value) {
+          catchUp_.itemsSettled = settled(value);
+          catchUp_.items.clear();
+          if (const auto& episodes = value.valueOrNull(); episodes && *episodes) {
+            for (const auto& [season, items] : (*episodes)->bySeason) {
+              catchUp_.items.insert(catchUp_.items.end(), items.begin(), items.end());
+            }
+          }
+          reportCatchUp();
+        },
+        true));
+    return;
+  }
+  std::vector<std::string> ids;
+  for (const auto& [season, items] : *detail_->episodesBySeason) {
+    for (const Channel& e : items) {
+      catchUp_.items.push_back(e);
+      ids.push_back(e.id);
+    }
+  }
+  catchUp_.itemsSettled = true;
+  catchUpSubscriptions_.push_back(c.listen(
+      batchProgressStateProvider(batchProgressKey(ids)),
+      [this](const state::AsyncValue<BatchProgressMap>& value) {
+        catchUp_.batchSettled = settled(value);
+        catchUp_.anyCompleted = false;
+        if (const auto& map = value.valueOrNull()) {
+          for (const auto& [id, entry] : *map) catchUp_.anyCompleted |= entry.isCompleted();
+        }
+        reportCatchUp();
+      },
+      true));
+}
+
+void ChannelDetailScreenModel::reportCatchUp() {
+  if (!content_ || !catchUp_.watchedSettled) return;
+  const std::optional<int64_t> tmdb = content_->titleTmdbId();
+  if (!tmdb) return;
+  std::vector<std::string> keys;
+  if (catchUp_.xtream) {
+    if (!catchUp_.seasonsSettled || catchUp_.watched.empty()) return;
+    for (const EpisodeSeason& season : catchUp_.seasons) {
+      for (const EpisodeDetail& e : season.episodes) {
+        keys.push_back(watchedEpisodeKey(e.seasonNumber, e.episodeNumber));
+      }
+    }
+  } else if (catchUp_.addon) {
+    if (!catchUp_.itemsSettled || catchUp_.items.empty() || catchUp_.watched.empty()) return;
+    keys = releasedExtensionEpisodeKeys(catchUp_.items, services_.container->clock().now());
+  } else {
+    if (!catchUp_.batchSettled || catchUp_.items.empty() ||
+        (catchUp_.watched.empty() && !catchUp_.anyCompleted)) {
+      return;
+    }
+    for (const Channel& e : catchUp_.items) {
+      const int64_t season = e.seasonNumber.value_or(0);
+      const int64_t episode = e.episodeNumber.value_or(0);
+      if (season > 0 && episode > 0) keys.push_back(watchedEpisodeKey(season, episode));
+    }
+  }
+  content_->catchUpFromOpenedDetail(*tmdb, std::move(keys));
 }
 
 void ChannelDetailScreenModel::play() {

@@ -263,6 +263,16 @@ class ChannelDetailScreenModel : public ContentModel {
   void updateLayout();
   void updateSelector();
   void updateEpisodeStrip();
+  // A series held as items: keeps the shown season one of its seasons and,
+  // once the progress has come (`progress` not null), opens the season of
+  // the next episode to watch.
+  void showNextEpisodeSeason(const std::map<std::string, BatchProgressEntry>* progress);
+  // The play control's episode, once the progress and the watched keys
+  // have settled, to the resume-pointer sync (every time it is chosen).
+  void handSeriesChoiceOver();
+  // The episodes the page lists, once read, to the new-episode state.
+  void watchCatchUp();
+  void reportCatchUp();
   QCoro::Task<void> playAcrossVersions(PlaybackRequest request, SeriesPlayChoice choice,
                                        std::string seriesId, std::string episodesChannelId);
 
@@ -317,6 +327,8 @@ class ChannelDetailScreenModel : public ContentModel {
   std::optional<ChannelProgress> filmProgress_;
   std::optional<ChannelProgress> seriesProgress_;
   std::set<std::string> watchedKeys_;
+  bool seriesProgressSettled_ = false;
+  bool watchedKeysSettled_ = false;
   std::optional<std::vector<EpisodeSeason>> seasons_;
   bool seasonsFailed_ = false;
   std::map<std::string, BatchProgressEntry> batchProgress_;
@@ -343,6 +355,21 @@ class ChannelDetailScreenModel : public ContentModel {
   state::ProviderSubscription addonsSubscription_;
   std::vector<state::ProviderSubscription> contentSubscriptions_;
   std::vector<state::ProviderSubscription> playSubscriptions_;
+  // What the catch-up report of the episodes seen waits for.
+  struct CatchUpReads {
+    bool xtream = false;  // the Xtream seasons, else the items
+    bool addon = false;   // the add-on's episodes
+    bool watchedSettled = false;
+    std::set<std::string> watched;
+    bool seasonsSettled = false;
+    std::vector<EpisodeSeason> seasons;
+    bool itemsSettled = false;
+    std::vector<Channel> items;
+    bool batchSettled = false;
+    bool anyCompleted = false;
+  };
+  CatchUpReads catchUp_;
+  std::vector<state::ProviderSubscription> catchUpSubscriptions_;
 };
 
 }  // namespace ombrix

@@ -141,7 +141,6 @@ class DetailContentModel : public QObject {
   bool extensionSelected() const { return selectedExtensionId_.has_value(); }
   bool streamPickerOpen() const { return streamPickerOpen_; }
   bool nextEpisodeSeasonApplied() const { return nextEpisodeSeasonApplied_; }
-  void setNextEpisodeSeasonApplied(bool applied) { nextEpisodeSeasonApplied_ = applied; }
   const std::optional<QualityVariant>& selectedVariant() const { return selectedVariant_; }
   const std::optional<std::string>& allVersionsSourceId() const { return allVersionsSourceId_; }
   const std::optional<std::string>& selectedExtensionId() const { return selectedExtensionId_; }

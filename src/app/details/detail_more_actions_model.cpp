@@ -72,7 +72,11 @@ DetailMoreActionsModel::DetailMoreActionsModel(DetailMoreActionsServices service
       clock_(services_.clock ? *services_.clock : Clock::system()),
       inputs_(std::move(inputs)),
       feedback_(clock_),
-      cells_(std::make_unique<Cells>()) {
+      cells_(std::make_unique<Cells>()),
+      tracking_(new SeriesTrackingActionModel(
+          SeriesTrackingServices{.container = services_.container},
+          QString::fromStdString(inputs_.title.type), inputs_.title.tmdbId.value_or(0), this)) {
+  tracking_->start();
   watch();
   rebuild();
 }
@@ -240,11 +244,15 @@ void DetailMoreActionsModel::rebuild() {
   }
 
   const QStringList main = actionRowKeys(mainRows_);
-  const QStringList second = actionRowKeys(secondRows_);
+  QStringList second = actionRowKeys(secondRows_);
+  // "Not interested" comes after the follow row.
+  QStringList closing;
+  if (second.removeAll(QStringLiteral("notInterested")) > 0) closing << "notInterested";
   emit changed();
-  if (main != mainKeys_ || second != secondKeys_) {
+  if (main != mainKeys_ || second != secondKeys_ || closing != closingKeys_) {
     mainKeys_ = main;
     secondKeys_ = second;
+    closingKeys_ = closing;
     emit keysChanged();
   }
 }

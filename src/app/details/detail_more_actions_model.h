@@ -17,6 +17,7 @@
 
 #include "app/kit/content_action_feedback.h"
 #include "app/lists/content_lists_page_model.h"
+#include "app/tracking/series_tracking_action_model.h"
 #include "base/async/clock.h"
 #include "core/details/detail_playback.h"
 #include "models/channel.h"
@@ -56,12 +57,14 @@ struct DetailMoreActionsServices {
 // The title page's more-actions sheet: the header (title, poster, "1999 ·
 // Movies") and two groups of entries: mark watched, random episode (series),
 // add to list (opens the lists page in the same sheet); download (films),
-// share (titles with a TMDB id, not on TV), not interested (titles with a
-// TMDB id). The series-follow row's place holds nothing here.
+// share (titles with a TMDB id, not on TV), the follow row of a series
+// (`tracking`, shown for the series tracking covers or the user stopped),
+// not interested (titles with a TMDB id).
 //
 // Rows are maps {key, title, glyph, enabled, busy, success, accent,
 // chevron, progress (-1: none)}; keys "watched", "random", "lists" (first
-// group) and "download", "share", "notInterested" (second group). Every
+// group; `mainKeys`), "download", "share" (second group before the follow
+// row; `secondKeys`) and "notInterested" (after it; `closingKeys`). Every
 // entry follows the cells it reads, so a change made in the open sheet
 // shows there. Results that arrive after the sheet closed show nothing.
 //
@@ -80,6 +83,8 @@ class DetailMoreActionsModel : public QObject {
   Q_PROPERTY(QVariantList secondRows READ secondRows NOTIFY changed)
   Q_PROPERTY(QStringList mainKeys READ mainKeys NOTIFY keysChanged)
   Q_PROPERTY(QStringList secondKeys READ secondKeys NOTIFY keysChanged)
+  Q_PROPERTY(QStringList closingKeys READ closingKeys NOTIFY keysChanged)
+  Q_PROPERTY(ombrix::SeriesTrackingActionModel* tracking READ tracking CONSTANT)
   Q_PROPERTY(bool listsOpen READ listsOpen NOTIFY listsOpenChanged)
   Q_PROPERTY(ombrix::ContentListsPageModel* listsPage READ listsPage NOTIFY listsOpenChanged)
   Q_PROPERTY(ombrix::ContentActionFeedback* feedback READ feedback CONSTANT)
@@ -99,6 +104,8 @@ class DetailMoreActionsModel : public QObject {
   QVariantList secondRows() const { return secondRows_; }
   QStringList mainKeys() const { return mainKeys_; }
   QStringList secondKeys() const { return secondKeys_; }
+  QStringList closingKeys() const { return closingKeys_; }
+  SeriesTrackingActionModel* tracking() const { return tracking_; }
   Q_INVOKABLE QVariantMap rowData(const QString& key) const;
   bool listsOpen() const { return listsPage_ != nullptr; }
   ContentListsPageModel* listsPage() const { return listsPage_.get(); }
@@ -160,6 +167,8 @@ class DetailMoreActionsModel : public QObject {
   QVariantList secondRows_;
   QStringList mainKeys_;
   QStringList secondKeys_;
+  QStringList closingKeys_;
+  SeriesTrackingActionModel* tracking_;  // child
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -228,7 +228,8 @@ void EpisodeStripModel::rebuildItems() {
                                             .progress = &entries_,
                                             .watchedKeys = addon ? &watchedKeys_ : nullptr,
                                             .fallbackImage = inputs_.fallbackImage,
-                                            .languageCode = inputs_.languageCode}));
+                                            .languageCode = inputs_.languageCode,
+                                            .tv = inputs_.tv}));
 }
 
 void EpisodeStripModel::publish(std::vector<EpisodeCardRow> rows) {

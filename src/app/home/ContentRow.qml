@@ -12,7 +12,7 @@ Column {
     required property ContentRowModel row
     // A map of the row's sizes from its model (width, heights, padding).
     readonly property var sizes: section.Window.window
-        ? section.row.layout(section, section.Window.window.width, section.Window.window.height,
+        ? section.row.layout(section.CardScaleScope.cardScale, section.Window.window.width, section.Window.window.height,
                              Theme.textScale)
         : ({ width: 150, rowHeight: 280, imageHeight: 225, padding: 16, stacked: false })
 

@@ -24,7 +24,7 @@ Column {
             readonly property IptvCollectionRowModel row: rowView.modelData as IptvCollectionRowModel
             // The row's measures, a map of the row model's layout.
             readonly property var sizes: rowView.row && rowView.Window.window
-                ? rowView.row.layout(rowView, rowView.Window.window.width, section.textScale)
+                ? rowView.row.layout(rowView.CardScaleScope.cardScale, rowView.Window.window.width, section.textScale)
                 : ({ cardWidth: 264, rowHeight: 148.5, padding: 16 })
             objectName: "iptvCollectionRow-" + (rowView.row ? rowView.row.rowKey : "")
             width: section.width

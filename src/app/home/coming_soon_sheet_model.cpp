@@ -73,7 +73,7 @@ void ComingSoonSheetModel::toggleFavorite() {
   if (!toggle) return;
   detach(
       [](decltype(toggle) run, int64_t id, std::string type, std::shared_ptr<bool> alive,
-         std::function<void(const QString&)> snackBar) -> QCoro::Task<void> {
+         std::function<void(const QString&, Millis)> snackBar) -> QCoro::Task<void> {
         try {
           auto toggling = run(id, type);
           co_await std::move(toggling);
@@ -83,10 +83,10 @@ void ComingSoonSheetModel::toggleFavorite() {
           if (!*alive) co_return;
           const QString text = AppLocalizations::instance().failedToLoadContent();
           if (snackBar) {
-            snackBar(text);
+            snackBar(text, kFailureDuration);
           } else {
             SnackBarOptions options;
-            options.duration = Millis{2000};
+            options.duration = kFailureDuration;
             showSnackBar(text, options);
           }
         }

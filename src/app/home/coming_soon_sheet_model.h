@@ -41,11 +41,15 @@ class ComingSoonSheetModel : public QObject {
   Q_PROPERTY(QString favoriteLabel READ favoriteLabel NOTIFY favoriteChanged)
 
  public:
+  // How long a failed favourite change is shown.
+  static constexpr Millis kFailureDuration{2000};
+
   struct Services {
     state::ProviderContainer* container = nullptr;
     // Empty: FavoriteIdsNotifier::toggleTmdb of the container.
     std::function<QCoro::Task<bool>(int64_t tmdbId, std::string type)> toggleTmdb;
-    std::function<void(const QString& message)> snackBar;
+    // Shows a failure for `duration`; empty: the application's messenger.
+    std::function<void(const QString& message, Millis duration)> snackBar;
     std::string languageCode = "en";
   };
 

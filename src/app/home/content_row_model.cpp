@@ -1,6 +1,5 @@
 #include "app/home/content_row_model.h"
 
-#include "app/kit/card_scale_scope.h"
 #include "app/kit/responsive.h"
 #include "core/home/home_artwork.h"
 
@@ -137,12 +136,12 @@ bool ContentRowModel::seeAllCardKey(int qtKey, bool rightToLeft) {
   return qtKey == next;
 }
 
-QVariantMap ContentRowModel::layout(QQuickItem* item, qreal windowWidth, qreal windowHeight,
+QVariantMap ContentRowModel::layout(qreal cardScale, qreal windowWidth, qreal windowHeight,
                                     qreal textScale) const {
   ResponsiveContext c;
   c.width = windowWidth;
   c.height = windowHeight;
-  c.cardScale = CardScaleScope::of(item);
+  c.cardScale = cardScale;
   c.textScale = textScale;
   c.isTv = options_.tv;
   const HomeCardDimensions d = HomeCardDimensions::of(c, style_);

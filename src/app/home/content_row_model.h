@@ -123,8 +123,8 @@ class ContentRowModel : public QObject {
   Q_INVOKABLE bool seeAllCardKey(int qtKey, bool rightToLeft);
   // The row's sizes in a window (width, rowHeight, imageHeight, padding)
   // and whether the header stacks its button (stacked), by the card scale
-  // around `item` and the text scale.
-  Q_INVOKABLE QVariantMap layout(QQuickItem* item, qreal windowWidth, qreal windowHeight,
+  // in effect at the row and the text scale.
+  Q_INVOKABLE QVariantMap layout(qreal cardScale, qreal windowWidth, qreal windowHeight,
                                  qreal textScale) const;
   // The tap on the shown card of `index`.
   void activate(int index);

@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-#include "app/kit/card_scale_scope.h"
 #include "app/kit/responsive.h"
 #include "base/text/uri_text.h"
 #include "core/collections/iptv_collection_localization.h"
@@ -84,13 +83,13 @@ void IptvCollectionRowModel::watchPreviews() {
   }
 }
 
-QVariantMap IptvCollectionRowModel::layout(QQuickItem* item, qreal windowWidth,
+QVariantMap IptvCollectionRowModel::layout(qreal cardScale, qreal windowWidth,
                                            qreal textScale) const {
   ResponsiveContext c;
   c.width = windowWidth;
   c.textScale = textScale;
   c.isTv = services_.tv;
-  const qreal cardWidth = 264 * CardScaleScope::of(item);
+  const qreal cardWidth = 264 * cardScale;
   const qreal taller = 44 * std::clamp<qreal>(textScale - 1, 0, 2);
   return {{"cardWidth", cardWidth},
           {"rowHeight", cardWidth * 9 / 16 + taller},

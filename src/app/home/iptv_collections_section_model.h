@@ -9,7 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QColor>
-#include <QQuickItem>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -94,10 +93,10 @@ class IptvCollectionRowModel : public QAbstractListModel {
   bool tv() const { return services_.tv; }
   const IptvCollectionRow& row() const { return row_; }
 
-  // The row's sizes: card width (264 × the card scale around `item`), row
+  // The row's sizes: card width (264 × the card scale in effect), row
   // height (16:9 of it, taller by up to 88 with larger text) and the page
   // margin at the ends.
-  Q_INVOKABLE QVariantMap layout(QQuickItem* item, qreal windowWidth, qreal textScale) const;
+  Q_INVOKABLE QVariantMap layout(qreal cardScale, qreal windowWidth, qreal textScale) const;
   // The card's layout for its size: compact, large text, the fan's box and
   // the text column (x from the start edge, widths, insets, font sizes).
   Q_INVOKABLE static QVariantMap cardLayout(qreal width, qreal height, qreal textScale);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/home/content_row_model.h"
-#include "app/kit/card_scale_scope.h"
 #include "app/kit/responsive.h"
 #include "providers/custom_list_cover_cells.h"
 #include "providers/home_feed_cells.h"
@@ -47,12 +46,12 @@ void MyListsRowModel::watchCovers() {
   }
 }
 
-QVariantMap MyListsRowModel::layout(QQuickItem* item, qreal windowWidth, qreal windowHeight,
+QVariantMap MyListsRowModel::layout(qreal cardScale, qreal windowWidth, qreal windowHeight,
                                     qreal textScale) const {
   ResponsiveContext c;
   c.width = windowWidth;
   c.height = windowHeight;
-  c.cardScale = CardScaleScope::of(item);
+  c.cardScale = cardScale;
   c.textScale = textScale;
   c.isTv = tv_;
   const HomeCardDimensions d = HomeCardDimensions::of(c, style_);

@@ -8,7 +8,6 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
-#include <QQuickItem>
 #include <QVariantMap>
 
 #include "core/home/home_sections.h"
@@ -59,8 +58,8 @@ class MyListsRowModel : public QAbstractListModel {
   bool probeAllowed() const { return probeAllowed_; }
 
   // The row's sizes (width, rowHeight, imageHeight, padding) by the card
-  // style and the card scale around `item`.
-  Q_INVOKABLE QVariantMap layout(QQuickItem* item, qreal windowWidth, qreal windowHeight,
+  // style and the card scale in effect at the row.
+  Q_INVOKABLE QVariantMap layout(qreal cardScale, qreal windowWidth, qreal windowHeight,
                                  qreal textScale) const;
   Q_INVOKABLE void activate(int row);
   Q_INVOKABLE void seeAll();

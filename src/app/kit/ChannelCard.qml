@@ -23,7 +23,7 @@ ChannelCardItem {
     // A map (width, rowHeight, imageHeight), or undefined for a plain card.
     readonly property var styledSize: card.cards.cardStyle !== ChannelCardsModel.Plain
                                       && card.Window.window
-        ? card.cards.cardSize(card, card.Window.window.width, card.Window.window.height)
+        ? card.cards.cardSize(card.CardScaleScope.cardScale, card.Window.window.width, card.Window.window.height)
         : undefined
     implicitWidth: card.cards.cardStyle !== ChannelCardsModel.Plain && card.styledSize
                    ? card.styledSize.width : 150

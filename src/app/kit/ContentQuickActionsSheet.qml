@@ -15,6 +15,12 @@ OmbrixActionMenu {
     property Component listsPage: null
 
     onClosed: root.model.dismiss()
+    // A programme's view without an acting row keeps the focus on its page,
+    // so the keys that scroll its text reach it.
+    onOpened: Qt.callLater(root.focusProgramme)
+    function focusProgramme() {
+        if (root.opened && root.model.hasProgramme && !page.activeFocus) page.forceActiveFocus(Qt.OtherFocusReason)
+    }
     Connections {
         target: root.model
         function onCloseRequested() { root.close() }
@@ -30,8 +36,20 @@ OmbrixActionMenu {
 
     Item {
         id: page
+        objectName: "quickActionsPage"
         width: parent ? parent.width : 0
         implicitHeight: root.model.listsOpen ? lists.implicitHeight : main.implicitHeight
+        // A programme's view scrolls by Page Up and Down (on TV also by the
+        // arrows no row takes); at its ends the key goes on.
+        Keys.onPressed: (event) => {
+            if (!root.model.hasProgramme || root.model.listsOpen) return
+            const view = root.menuScroll
+            const next = root.model.programmeScrollStep(event.key, FocusToolkit.tv, view.contentY,
+                                                        view.height, view.contentHeight)
+            if (next === undefined) return
+            view.contentY = next
+            event.accepted = true
+        }
 
         Column {
             id: main

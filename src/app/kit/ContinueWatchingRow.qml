@@ -13,7 +13,7 @@ Column {
     required property ContinueWatchingRowModel row
     // A map of the row's sizes from its model (width, heights, padding).
     readonly property var sizes: section.Window.window
-        ? section.row.layout(section, section.Window.window.width, section.Window.window.height,
+        ? section.row.layout(section.CardScaleScope.cardScale, section.Window.window.width, section.Window.window.height,
                              Theme.textScale, FocusToolkit.tv)
         : ({ width: 150, imageHeight: 136, rowHeight: 200, padding: 16 })
     readonly property real cardWidth: section.sizes.width

@@ -26,8 +26,13 @@ FocusScope {
     required property string logoUrl
     required property string programmeImageUrl
     property bool largeMedia: false
-    readonly property bool compact: tile.tiles.layout === LiveChannelTilesModel.Compact
-    readonly property bool programmeLayout: tile.tiles.layout === LiveChannelTilesModel.Programme
+    // The programme card of a phone grid: a strip of artwork, then the
+    // channel, the programme over two lines and its times.
+    readonly property bool compactProgramme: tile.tiles.layout === LiveChannelTilesModel.ProgrammeCompact
+    readonly property bool compact: tile.compactProgramme
+                                    || tile.tiles.layout === LiveChannelTilesModel.Compact
+    readonly property bool programmeLayout: tile.compactProgramme
+                                            || tile.tiles.layout === LiveChannelTilesModel.Programme
     readonly property real mediaSize: tile.largeMedia ? 72 : 58
 
     implicitWidth: tile.compact ? 220 : 420
@@ -74,7 +79,8 @@ FocusScope {
         x: surface.x + (tile.compact ? 0 : 12)
         y: surface.y + (tile.compact ? 0 : (surface.height - height) / 2)
         width: tile.compact ? surface.width : tile.mediaSize
-        height: tile.compact ? surface.height * 0.5 : tile.mediaSize
+        height: tile.compactProgramme ? (tile.largeMedia ? 96 : 52)
+                : tile.compact ? surface.height * 0.5 : tile.mediaSize
         radius: tile.compact ? surface.radius : 12
         color: Theme.card
         clip: true
@@ -138,7 +144,7 @@ FocusScope {
                 text: tile.title
                 textFormat: Text.PlainText
                 color: Theme.onSurface
-                font.pixelSize: 15
+                font.pixelSize: tile.compactProgramme ? 12 : 15
                 font.weight: Font.DemiBold
                 maximumLineCount: tile.compact ? 1 : 2
                 wrapMode: Text.Wrap
@@ -173,8 +179,11 @@ FocusScope {
             width: parent.width
             text: tile.guideLoading ? "" : tile.programmeLine
             textFormat: Text.PlainText
-            color: Theme.onSurfaceVariant
-            font.pixelSize: 13
+            color: tile.compactProgramme ? Theme.onSurface : Theme.onSurfaceVariant
+            font.pixelSize: tile.compactProgramme ? 15 : 13
+            font.weight: tile.compactProgramme ? Font.DemiBold : Font.Normal
+            maximumLineCount: tile.compactProgramme ? 2 : 1
+            wrapMode: tile.compactProgramme ? Text.Wrap : Text.NoWrap
             elide: Text.ElideRight
             Rectangle {
                 objectName: "liveTilePlaceholder"
@@ -215,7 +224,7 @@ FocusScope {
                 text: tile.startTime
                 textFormat: Text.PlainText
                 color: Theme.onSurfaceVariant
-                font.pixelSize: 11
+                font.pixelSize: tile.compactProgramme ? 10 : 11
             }
             OmbrixLinearProgress {
                 anchors.verticalCenter: parent.verticalCenter
@@ -232,7 +241,7 @@ FocusScope {
                 text: tile.endTime
                 textFormat: Text.PlainText
                 color: Theme.onSurfaceVariant
-                font.pixelSize: 11
+                font.pixelSize: tile.compactProgramme ? 10 : 11
             }
         }
     }

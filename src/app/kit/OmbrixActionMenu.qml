@@ -106,6 +106,8 @@ OmbrixBottomSheet {
     ]
 
     default property alias menuContent: column.data
+    // The menu's scroll view (a content that scrolls by keys of its own).
+    readonly property Flickable menuScroll: scroller
 
     content: Flickable {
         id: scroller

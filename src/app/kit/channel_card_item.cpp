@@ -15,6 +15,8 @@
 #include "app/kit/channel_card_chrome.h"
 #include "app/kit/channel_card_title.h"
 #include "app/kit/channel_cards_model.h"
+#include "runtime/focus/ticker_mode.h"
+#include "runtime/focus/tv_home_focus_tracker.h"
 
 namespace ombrix {
 
@@ -81,6 +83,8 @@ void ChannelCardItem::setCards(ChannelCardsModel* cards) {
 
 void ChannelCardItem::setIndex(int index) {
   if (index_ == index) return;
+  // Registered under its old row, the card would stand for the wrong one.
+  if (shown_) TvHomeFocusTracker::unregister(this);
   index_ = index;
   readRow();
   emit indexChanged();
@@ -103,10 +107,35 @@ void ChannelCardItem::componentComplete() {
   if (QObject* attached = qmlAttachedPropertiesObject<QQmlComponent>(this)) {
     connect(attached, SIGNAL(destruction()), this, SLOT(contextEnded()));
   }
+  followTickerModes();
+  ticking_ = true;
   if (cards_) {
     shown_ = true;
     cards_->cardShown(index_, this);
   }
+  updateTicking();
+}
+
+void ChannelCardItem::followTickerModes() {
+  for (const QPointer<TickerMode>& mode : tickerModes_) {
+    if (mode) disconnect(mode, nullptr, this, nullptr);
+  }
+  tickerModes_.clear();
+  for (QQuickItem* up = parentItem(); up; up = up->parentItem()) {
+    if (auto* mode = qobject_cast<TickerMode*>(up)) {
+      tickerModes_.emplace_back(mode);
+      connect(mode, &TickerMode::activeChanged, this, &ChannelCardItem::updateTicking);
+    }
+  }
+}
+
+void ChannelCardItem::updateTicking() {
+  bool ticking = isVisible();
+  for (const QPointer<TickerMode>& mode : tickerModes_)
+    ticking = ticking && (!mode || mode->active());
+  if (ticking == ticking_) return;
+  ticking_ = ticking;
+  if (shown_ && cards_) cards_->cardTicking(this, ticking_);
 }
 
 void ChannelCardItem::contextEnded() {
@@ -124,6 +153,13 @@ void ChannelCardItem::hidden() {
 void ChannelCardItem::itemChange(ItemChange change, const ItemChangeData& value) {
   QQuickItem::itemChange(change, value);
   if (change == ItemActiveFocusHasChanged) focusChanged(value.boolValue);
+  if (!isComponentComplete()) return;
+  if (change == ItemParentHasChanged || change == ItemSceneChange) {
+    followTickerModes();
+    updateTicking();
+  } else if (change == ItemVisibleHasChanged) {
+    updateTicking();
+  }
 }
 
 void ChannelCardItem::focusChanged(bool focused) {

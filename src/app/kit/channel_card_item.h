@@ -4,12 +4,16 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include <vector>
+
 #include "app/kit/channel_card_marks.h"
 #include "app/kit/channel_cards_model.h"
 
 class QVariantAnimation;
 
 namespace ombrix {
+
+class TickerMode;
 
 // The root of a poster card (QML: `ChannelCardItem`, the base of
 // `ChannelCard`): its behaviour as one native item, since a grid makes a
@@ -36,7 +40,11 @@ namespace ombrix {
 //   name, one by one, for every card made.
 // - It tells `cards` when it is shown (complete), focused or unfocused, and
 //   gone (its QML context ends, as a delegate's does when its view lets go of
-//   it, or it is destroyed).
+//   it, or it is destroyed); and whether it ticks: it does while it is
+//   visible (its page is not hidden, as a covered page of the stack is) and
+//   no TickerMode above it is paused (a hidden tab).
+// - A card whose row changes leaves the TV home focus tracker (it registers
+//   again under its new row when it next takes the focus).
 //
 // Thread affinity: the UI thread.
 class ChannelCardItem : public QQuickItem {
@@ -119,6 +127,9 @@ class ChannelCardItem : public QQuickItem {
   void updateParts();
   void readRow();
   void hidden();
+  // Follows the ticker modes above the card (its parents change).
+  void followTickerModes();
+  void updateTicking();
   void focusChanged(bool focused);
   void press(bool down);
   void makeFocusRing();
@@ -139,6 +150,8 @@ class ChannelCardItem : public QQuickItem {
   QPointer<QQuickItem> overlay_;
   Qt::MouseButton pressedButton_ = Qt::NoButton;
   bool shown_ = false;
+  bool ticking_ = true;
+  std::vector<QPointer<TickerMode>> tickerModes_;
 };
 
 }  // namespace ombrix

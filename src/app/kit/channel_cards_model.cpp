@@ -7,7 +7,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-#include "app/kit/card_scale_scope.h"
 #include "app/kit/catchup_programs_sheet.h"
 #include "app/kit/content_quick_actions_model.h"
 #include "app/kit/responsive.h"
@@ -612,11 +611,25 @@ void ChannelCardsModel::cardHidden(int row, QQuickItem* card) {
   std::erase_if(views, [card](const QPointer<QQuickItem>& v) { return !v || v == card; });
   if (views.size() == before) return;  // a view of an earlier list
   if (card) TvHomeFocusTracker::unregister(card);
+  pausedViews_.erase(card);
   if (views.empty()) {
     shown_.erase(it);
     hold_.cancelFor(row);
   }
   updateClock();
+}
+
+void ChannelCardsModel::cardTicking(QQuickItem* card, bool ticking) {
+  if (!card) return;
+  const bool wasRunning = clockRunning();
+  if (ticking) {
+    if (pausedViews_.erase(card) == 0) return;
+  } else if (!pausedViews_.insert(card).second) {
+    return;
+  }
+  updateClock();
+  // Back on its page, a card catches up at once.
+  if (!wasRunning && clockRunning()) tick();
 }
 
 void ChannelCardsModel::setColumns(int columns) {
@@ -642,7 +655,13 @@ void ChannelCardsModel::setTickersEnabled(bool enabled) {
 void ChannelCardsModel::updateClock() {
   bool wanted = false;
   if (tickersEnabled_) {
-    for (const int row : scheduleRows_) wanted = wanted || shown_.contains(row);
+    for (const int row : scheduleRows_) {
+      const auto it = shown_.find(row);
+      if (it == shown_.end()) continue;
+      for (const QPointer<QQuickItem>& view : it->second.views) {
+        wanted = wanted || (view && !pausedViews_.contains(view.data()));
+      }
+    }
   }
   if (!wanted) {
     clockTimer_.reset();
@@ -765,12 +784,12 @@ int ChannelCardsModel::rememberedIndex() const {
   return TvRowFocusMemory::indexOf(services_.focusRowId).value_or(-1);
 }
 
-QVariantMap ChannelCardsModel::cardSize(QQuickItem* card, qreal windowWidth,
+QVariantMap ChannelCardsModel::cardSize(qreal cardScale, qreal windowWidth,
                                         qreal windowHeight) const {
   ResponsiveContext c;
   c.width = windowWidth;
   c.height = windowHeight;
-  c.cardScale = CardScaleScope::of(card);
+  c.cardScale = cardScale;
   c.isTv = tv_;
   std::optional<HomeCardStyle> style;
   if (style_ == Style::Poster) style = HomeCardStyle::poster;

@@ -29,9 +29,10 @@ namespace ombrix {
 // (`channelCardRoleNames`), kept current from the shared cells narrowed to
 // the item, so that a change of one item's history, watched mark, download
 // or source name changes that row only. The views made for the rows report
-// themselves (`cardShown`, `cardHidden`): only they run the live clock, and
-// the list reads the downloads once a first card is shown; the marks of
-// other rows are computed when first read. While an assistive technology is
+// themselves (`cardShown`, `cardHidden`, `cardTicking`): only shown cards on
+// a shown, active page run the live clock, and the list reads the downloads
+// once a first card is shown; the marks of other rows are computed when
+// first read. While an assistive technology is
 // active a shown card is a button named by its label that a press taps
 // (`ChannelCardAccessibility`).
 //
@@ -132,6 +133,10 @@ class ChannelCardsModel : public QAbstractListModel {
   // A card's view exists (`cardShown`) or is gone; `card` is the view.
   Q_INVOKABLE void cardShown(int row, QQuickItem* card);
   Q_INVOKABLE void cardHidden(int row, QQuickItem* card);
+  // A shown card's page was hidden or its ticker mode paused (`ticking`
+  // false), or it is back: only ticking cards run the live clock, and the
+  // clock catches up at once when it starts again.
+  void cardTicking(QQuickItem* card, bool ticking);
   // A key event on the card of `row`; true when the card took it.
   Q_INVOKABLE bool keyPressed(int row, int qtKey, int modifiers, bool isRepeat);
   Q_INVOKABLE bool keyReleased(int row, int qtKey, bool isRepeat);
@@ -145,10 +150,10 @@ class ChannelCardsModel : public QAbstractListModel {
   Q_INVOKABLE void focusLost(int row, QQuickItem* card = nullptr);
   // The card last focused in the row (`focusRowId`), -1 when none.
   Q_INVOKABLE int rememberedIndex() const;
-  // The size of `card` (width, rowHeight, imageHeight) in a window, by the
-  // row's style and the card scale around it; the plain card: the poster
-  // card's.
-  Q_INVOKABLE QVariantMap cardSize(QQuickItem* card, qreal windowWidth, qreal windowHeight) const;
+  // The size of a card (width, rowHeight, imageHeight) in a window, by the
+  // row's style and the card scale in effect at the card; the plain card:
+  // the poster card's.
+  Q_INVOKABLE QVariantMap cardSize(qreal cardScale, qreal windowWidth, qreal windowHeight) const;
   Q_INVOKABLE int descriptionLines(qreal artworkHeight) const {
     return channelCardDescriptionLines(artworkHeight);
   }
@@ -230,6 +235,8 @@ class ChannelCardsModel : public QAbstractListModel {
   state::ProviderSubscription downloadsSubscription_;
   qreal devicePixelRatio_ = 1;
   std::map<int, ShownCard> shown_;
+  // The shown views whose page is hidden or paused.
+  std::set<QQuickItem*> pausedViews_;
   std::vector<state::ProviderSubscription> subscriptions_;
   state::ProviderSubscription favoritesSubscription_;
   bool favoritesWatched_ = false;

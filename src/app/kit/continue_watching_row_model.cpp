@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-#include "app/kit/card_scale_scope.h"
 #include "app/kit/catchup_programs_sheet.h"
 #include "app/kit/content_quick_actions_model.h"
 #include "app/kit/responsive.h"
@@ -101,12 +100,12 @@ void ContinueWatchingRowModel::setItems(std::vector<WatchHistoryItem> items) {
   emit countChanged();
 }
 
-QVariantMap ContinueWatchingRowModel::layout(QQuickItem* item, qreal windowWidth,
-                                             qreal windowHeight, qreal textScale, bool tv) const {
+QVariantMap ContinueWatchingRowModel::layout(qreal cardScale, qreal windowWidth, qreal windowHeight,
+                                             qreal textScale, bool tv) const {
   ResponsiveContext c;
   c.width = windowWidth;
   c.height = windowHeight;
-  c.cardScale = CardScaleScope::of(item);
+  c.cardScale = cardScale;
   c.textScale = textScale;
   c.isTv = tv;
   const qreal width = responsive::continueWatchingCardWidth(c);

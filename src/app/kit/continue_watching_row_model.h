@@ -7,7 +7,6 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
-#include <QQuickItem>
 #include <QVariantMap>
 
 #include "models/channel.h"
@@ -86,8 +85,9 @@ class ContinueWatchingRowModel : public QAbstractListModel {
   void setItems(std::vector<WatchHistoryItem> items);
 
   // The row's sizes in a window: the card width, the artwork and row
-  // heights and the page's inset (width, imageHeight, rowHeight, padding).
-  Q_INVOKABLE QVariantMap layout(QQuickItem* item, qreal windowWidth, qreal windowHeight,
+  // heights and the page's inset (width, imageHeight, rowHeight, padding),
+  // by the card scale in effect at the row.
+  Q_INVOKABLE QVariantMap layout(qreal cardScale, qreal windowWidth, qreal windowHeight,
                                  qreal textScale, bool tv) const;
   Q_INVOKABLE void tapped(int row);
   Q_INVOKABLE void secondaryClicked(int row);

@@ -23,9 +23,6 @@ struct ArtworkFadeEdge {
   double alignmentY = 0;
 
   QRectF getClip(QSizeF size) const;
-  bool shouldReclip(const ArtworkFadeEdge& old) const {
-    return old.alignmentX != alignmentX || old.alignmentY != alignmentY;
-  }
 };
 
 // The fanned spread of a collection card's posters.

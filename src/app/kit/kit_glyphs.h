@@ -75,6 +75,7 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString trash2 READ trash2 CONSTANT)
   Q_PROPERTY(QString triangleAlert READ triangleAlert CONSTANT)
   Q_PROPERTY(QString play READ play CONSTANT)
+  Q_PROPERTY(QString circlePlay READ circlePlay CONSTANT)
   Q_PROPERTY(QString tv READ tv CONSTANT)
   Q_PROPERTY(QString wifiOff READ wifiOff CONSTANT)
   Q_PROPERTY(QString x READ x CONSTANT)
@@ -141,6 +142,7 @@ class Glyphs : public QObject {
   QString trash2() const { return lucide::glyph(lucide::trash2); }
   QString triangleAlert() const { return lucide::glyph(lucide::triangleAlert); }
   QString play() const { return lucide::glyph(lucide::play); }
+  QString circlePlay() const { return lucide::glyph(lucide::circlePlay); }
   QString tv() const { return lucide::glyph(lucide::tv); }
   QString wifiOff() const { return lucide::glyph(lucide::wifiOff); }
   QString x() const { return lucide::glyph(lucide::x); }

@@ -6,7 +6,10 @@
 #include "app/kit/live_channel_quick_actions.h"
 
 #include "base/async/async.h"
+#include "providers/epg_preview_cells.h"
+#include "providers/epg_refresh_cells.h"
 #include "runtime/platform/platform_utils.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 
@@ -28,6 +31,11 @@ double LiveChannelTilesModel::programmeGridExtent(bool hasArtwork, double textSc
                                                   double tvCellWidth) {
   const double media = std::min(hasArtwork ? 72.0 : 58.0, std::max(0.0, tvCellWidth) / 3);
   return std::max(media + 24, 84 * std::max(1.0, textScale)) + 8;
+}
+
+double LiveChannelTilesModel::compactProgrammeExtent(bool largeMedia, double textScale) {
+  const double scale = std::max(0.0, textScale);
+  return (largeMedia ? 96.0 : 52.0) + 46 + 12 * scale * 1.4 + 15 * scale * 2.6 + 10 * scale * 1.4;
 }
 
 void LiveChannelTilesModel::setChannels(std::vector<Channel> channels) {
@@ -63,7 +71,7 @@ void LiveChannelTilesModel::updateChannels(std::vector<Channel> channels) {
 void LiveChannelTilesModel::recompute() {
   const DateTime now = clock().now();
   const std::shared_ptr<const EpgPreviewMap> previews =
-      services_.guidePreviews ? services_.guidePreviews->state() : nullptr;
+      services_.guidePreviews ? services_.guidePreviews->state() : followedPreviews_;
   texts_.clear();
   texts_.reserve(channels_.size());
   shownPreviews_.assign(channels_.size(), nullptr);
@@ -100,6 +108,24 @@ void LiveChannelTilesModel::previewsChanged() {
 void LiveChannelTilesModel::refreshGuideState() {
   recompute();
   if (!channels_.empty()) emit dataChanged(index(0), index(count() - 1));
+}
+
+void LiveChannelTilesModel::followGuide(state::ProviderContainer& container) {
+  if (!services_.guidePreviews) {
+    followedPreviews_ = container.read(epgPreviewProvider);
+    previewSub_ = container.listen(epgPreviewProvider,
+                                   [this](const std::shared_ptr<const EpgPreviewMap>& previews) {
+                                     followedPreviews_ = previews;
+                                     previewsChanged();
+                                   });
+  }
+  const state::ContainerHandle handle = state::ContainerHandle::of(container);
+  services_.guideLoading = [handle](const std::string& sourceId) {
+    return handle.isAlive() && handle.get().read(epgRefreshProvider).isLoading(sourceId);
+  };
+  guideRefreshes_ =
+      container.listen(epgRefreshProvider, [this](const EpgRefreshState&) { refreshGuideState(); });
+  refreshGuideState();
 }
 
 void LiveChannelTilesModel::setTickersEnabled(bool enabled) {

@@ -14,6 +14,7 @@
 #include "core/epg/live_epg_hydrator.h"
 #include "core/live/live_channel_tile_texts.h"
 #include "models/channel.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 
@@ -48,7 +49,9 @@ class LiveChannelTilesModel : public QAbstractListModel {
       bool tickersEnabled READ tickersEnabled WRITE setTickersEnabled NOTIFY tickersEnabledChanged)
 
  public:
-  enum class Layout { Row, Compact, Programme };
+  // Row: the live lists; Compact: grid cards; Programme: the guide panel's
+  // programme first; ProgrammeCompact: the programme card of phone grids.
+  enum class Layout { Row, Compact, Programme, ProgrammeCompact };
   Q_ENUM(Layout)
   enum Role {
     TitleRole = Qt::UserRole + 1,
@@ -107,12 +110,22 @@ class LiveChannelTilesModel : public QAbstractListModel {
   void setLiveCategoryId(std::optional<std::string> id) { liveCategoryId_ = std::move(id); }
   // The guide refresh state changed: the loading flags are read again.
   void refreshGuideState();
+  // Follows `container`'s guide: the previews of the programmes on air
+  // (unless `guidePreviews` was given) and the refresh state of each tile's
+  // source (the placeholder bar while it refreshes). Safe to outlive the
+  // container: the tiles then keep the last previews and show no refresh.
+  void followGuide(state::ProviderContainer& container);
   const LiveChannelTileTexts& texts(int row) const { return texts_[static_cast<size_t>(row)]; }
   // The height of a tile of the programme layout in the TV grid, for the
   // text scale and the cell width: its media (72 px with programme
   // artwork, else 58, never more than a third of the cell) with 12 px
   // above and below, at least its text's 84 px, and 8 px of gap.
   static double programmeGridExtent(bool hasArtwork, double textScale, double tvCellWidth);
+  // The height of a programme card of a phone grid (`ProgrammeCompact`):
+  // its media (96 px with large media, else 52), 46 px of margins and
+  // gaps, and its three text lines (12, 15 twice and 10 px at the text
+  // scale, 1.4 lines high).
+  static double compactProgrammeExtent(bool largeMedia, double textScale);
 
   int count() const { return static_cast<int>(channels_.size()); }
   Layout layout() const { return layout_; }
@@ -159,6 +172,10 @@ class LiveChannelTilesModel : public QAbstractListModel {
   std::unique_ptr<ClockTimer> clockTimer_;
   // The TV long press: the row and key held, its timer, whether it fired.
   SelectHold hold_;
+  state::ProviderSubscription guideRefreshes_;
+  // The previews followed through `followGuide`.
+  state::ProviderSubscription previewSub_;
+  std::shared_ptr<const EpgPreviewMap> followedPreviews_;
 };
 
 }  // namespace ombrix

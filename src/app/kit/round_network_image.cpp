@@ -71,12 +71,21 @@ void RoundNetworkImage::setStatus(Status status) {
   emit statusChanged();
 }
 
+void RoundNetworkImage::setDecodeWidth(int width) {
+  if (width == decodeWidth_) return;
+  decodeWidth_ = width;
+  emit decodeWidthChanged();
+}
+
 void RoundNetworkImage::load() {
   if (requested_ || address_.isEmpty() || !isComponentComplete() || width() <= 0) return;
   requested_ = true;
   setStatus(Status::Loading);
   const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-  const QSize requested(static_cast<int>(std::ceil(std::max(width(), height()) * ratio)), 0);
+  const QSize requested(decodeWidth_ > 0
+                            ? decodeWidth_
+                            : static_cast<int>(std::ceil(std::max(width(), height()) * ratio)),
+                        0);
   QPointer<RoundNetworkImage> self(this);
   const QString forAddress = address_;
   auto delivery = std::make_shared<ImageDelivery>(

@@ -17,8 +17,9 @@ class NetworkImageLoader;
 // rectangle: a circle when `radius` is half the side (a person's photo).
 // Qt Quick has no mask for an Image, so the item paints the decoded picture
 // through a rounded clip itself. It loads through the views' image loader
-// (disk and memory caches, download slots) at the item's pixel width, and
-// `status` reads as an Image's, so views swap their placeholder on it.
+// (disk and memory caches, download slots) at `decodeWidth` pixels wide
+// (0: the item's pixel width), and `status` reads as an Image's, so views
+// swap their placeholder on it.
 //
 // A new address drops the picture and loads again; a picture that arrives
 // after its address was replaced is dropped. Resizing never downloads again.
@@ -38,6 +39,7 @@ class RoundNetworkImage : public QQuickPaintedItem {
   Q_PROPERTY(Status status READ status NOTIFY statusChanged)
   Q_PROPERTY(QColor fill READ fill WRITE setFill NOTIFY fillChanged)
   Q_PROPERTY(QColor fillEnd READ fillEnd WRITE setFillEnd NOTIFY fillChanged)
+  Q_PROPERTY(int decodeWidth READ decodeWidth WRITE setDecodeWidth NOTIFY decodeWidthChanged)
 
  public:
   // The values of Image.Status, in its order.
@@ -56,6 +58,8 @@ class RoundNetworkImage : public QQuickPaintedItem {
   void setFill(const QColor& color);
   QColor fillEnd() const { return fillEnd_; }
   void setFillEnd(const QColor& color);
+  int decodeWidth() const { return decodeWidth_; }
+  void setDecodeWidth(int width);
 
   // Tests load through a loader of their own (it must outlive the item).
   void setLoader(NetworkImageLoader* loader) { loader_ = loader; }
@@ -67,6 +71,7 @@ class RoundNetworkImage : public QQuickPaintedItem {
   void radiusChanged();
   void statusChanged();
   void fillChanged();
+  void decodeWidthChanged();
 
  protected:
   void componentComplete() override;
@@ -78,6 +83,7 @@ class RoundNetworkImage : public QQuickPaintedItem {
 
   QString address_;
   qreal radius_ = -1;
+  int decodeWidth_ = 0;
   Status status_ = Status::Null;
   QColor fill_ = Qt::transparent;
   QColor fillEnd_;

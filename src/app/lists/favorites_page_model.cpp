@@ -80,6 +80,7 @@ void FavoritesPageModel::start() {
   tileServices.languageCode = services_.catalogue.language();
   tiles_ = std::make_unique<LiveChannelTilesModel>(LiveChannelTilesModel::Layout::Row,
                                                    std::move(tileServices));
+  tiles_->followGuide(*c);
   emit servicesChanged();
   if (!kind_) {
     showList(std::make_shared<const std::vector<Channel>>(fixed_.value_or(std::vector<Channel>{})));

@@ -259,6 +259,7 @@ FocusScope {
                     MouseArea {
                         anchors.fill: parent
                         acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        onPressed: root.model.pressed()
                         onClicked: (mouse) => {
                             if (mouse.button === Qt.RightButton)
                                 root.model.longPressChannel(row.index)
@@ -402,6 +403,7 @@ FocusScope {
                                 anchors.fill: parent
                                 hoverEnabled: true
                                 acceptedButtons: Qt.LeftButton | Qt.RightButton
+                                onPressed: root.model.pressed()
                                 onClicked: (mouse) => {
                                     if (mouse.button === Qt.RightButton)
                                         root.model.longPressCell(row.index)

@@ -130,8 +130,12 @@ FocusScope {
         onFinished: root.jumpScrolled(jump.section, jump.generation)
     }
 
-    onWidthChanged: if (root.model) root.model.layOut(root, Theme.textScale)
-    Component.onCompleted: if (root.model) root.model.layOut(root, Theme.textScale)
+    // The sizes follow the view's width, the text scale and the card scale.
+    readonly property real cardScale: root.CardScaleScope.cardScale
+    function layOut() { if (root.model) root.model.setLayout(root.width, Theme.textScale, root.cardScale) }
+    onWidthChanged: root.layOut()
+    onCardScaleChanged: root.layOut()
+    Component.onCompleted: root.layOut()
 
     OmbrixCircularProgress {
         objectName: "liveHomeSpinner"

@@ -145,6 +145,7 @@ FocusScope {
         delegate: LiveChannelTile {
             tiles: root.feed.tiles
             width: ListView.view.width
+            largeMedia: root.feed.largeMedia
             focus: ListView.isCurrentItem
         }
         onContentYChanged: {
@@ -217,6 +218,7 @@ FocusScope {
             tiles: root.feed.tiles
             width: GridView.view.cellWidth
             height: GridView.view.cellHeight
+            largeMedia: root.feed.largeMedia
             focus: GridView.isCurrentItem
         }
         onContentYChanged: {

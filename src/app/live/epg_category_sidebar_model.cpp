@@ -165,12 +165,6 @@ void EpgCategorySidebarModel::unregisterNode(const QString& id, QQuickItem* node
   if (it != nodes_.end() && it->second == node) nodes_.erase(it);
 }
 
-std::optional<int> EpgCategorySidebarModel::listIndexOf(int position) {
-  if (position <= 0) return std::nullopt;
-  if (position <= 2) return position - 1;
-  return position;
-}
-
 double EpgCategorySidebarModel::entryTop(int position) {
   return (position - 1) * kEntryHeight + (position >= 3 ? kHeadingHeight : 0);
 }

@@ -98,8 +98,6 @@ class EpgCategorySidebarModel : public QAbstractListModel {
   void setScope(QQuickItem* scope);
   int rowCountValue() const { return static_cast<int>(rows_.size()); }
 
-  // The list row of an entry position (none for the display-mode entry).
-  static std::optional<int> listIndexOf(int position);
   // The top of an entry in the list (positions from 1).
   static double entryTop(int position);
   // The offset that shows the entry at `position` from `offset`, in a

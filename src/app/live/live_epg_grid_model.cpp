@@ -760,33 +760,10 @@ void LiveEpgGridModel::openQuickActions(const Channel& channel) {
   detach(showLiveChannelQuickActions(this, services_.liveCategoryId, handed), "guide_grid");
 }
 
-void LiveEpgGridModel::pointerDown(int id, double px, double py) {
+void LiveEpgGridModel::pressed() {
   stopFling();
-  pointers_[id] = QPointF(px, py);
-  if (pointers_.size() == 1) {
-    suppressTaps_ = false;
-    pinched_ = false;
-  }
-  if (pointers_.size() == 2 && pixelsPerMinute_ > 0) {
-    const QPointF a = pointers_.begin()->second;
-    const QPointF b = std::next(pointers_.begin())->second;
-    pinchStartDistance_ = std::hypot(a.x() - b.x(), a.y() - b.y());
-    pinchStartPixelsPerMinute_ = pixelsPerMinute_;
-    pinchFocalMs_ = startMs_ + timeX((a.x() + b.x()) / 2) / pixelsPerMinute_ * kGuideMinuteMs;
-    pinching_ = pinched_ = suppressTaps_ = true;
-    emit pinchingChanged();
-  }
-}
-
-void LiveEpgGridModel::pointerMove(int id, double px, double py) {
-  const auto it = pointers_.find(id);
-  if (it == pointers_.end()) return;
-  it->second = QPointF(px, py);
-  if (pointers_.size() != 2 || !pinchStartDistance_ || *pinchStartDistance_ < 1) return;
-  const QPointF a = pointers_.begin()->second;
-  const QPointF b = std::next(pointers_.begin())->second;
-  const double distance = std::hypot(a.x() - b.x(), a.y() - b.y());
-  pinchTo(pinchStartPixelsPerMinute_ * distance / *pinchStartDistance_, (a.x() + b.x()) / 2);
+  suppressTaps_ = false;
+  pinched_ = false;
 }
 
 void LiveEpgGridModel::pinchTo(double scale, double px) {
@@ -795,19 +772,9 @@ void LiveEpgGridModel::pinchTo(double scale, double px) {
   setStart(clampStart(pinchFocalMs_ - timeX(px) / ppm * kGuideMinuteMs));
 }
 
-void LiveEpgGridModel::pointerUp(int id) {
-  pointers_.erase(id);
-  if (pointers_.empty() && pinching_) {
-    pinching_ = false;
-    pinchStartDistance_.reset();
-    emit pinchingChanged();
-  }
-}
-
 void LiveEpgGridModel::pinchStarted(double px) {
   if (pixelsPerMinute_ == 0) return;
   stopFling();
-  pinchStartDistance_ = 1;
   pinchStartPixelsPerMinute_ = pixelsPerMinute_;
   pinchFocalMs_ = startMs_ + timeX(px) / pixelsPerMinute_ * kGuideMinuteMs;
   pinching_ = pinched_ = suppressTaps_ = true;
@@ -822,7 +789,6 @@ void LiveEpgGridModel::pinchUpdated(double scale, double px) {
 void LiveEpgGridModel::pinchFinished() {
   if (!pinching_) return;
   pinching_ = false;
-  pinchStartDistance_.reset();
   emit pinchingChanged();
 }
 

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +13,6 @@
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QLocale>
-#include <QPointF>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -202,10 +200,9 @@ class LiveEpgGridModel : public QAbstractListModel {
   // A key event reaching the grid; true when it is handled.
   Q_INVOKABLE bool keyEvent(int qtKey, int modifiers, bool autoRepeat, bool released);
   bool key(int qtKey, KeyPhase phase, bool shift = false);
-  // Pointers in the grid's local coordinates.
-  Q_INVOKABLE void pointerDown(int id, double px, double py);
-  Q_INVOKABLE void pointerMove(int id, double px, double py);
-  Q_INVOKABLE void pointerUp(int id);
+  // A press on a cell or a channel: a fling stops, and taps count again
+  // (a drag or a pinch since the last press took them away).
+  Q_INVOKABLE void pressed();
   // A wheel event: a horizontal delta pans; `zoom` (Ctrl) zooms at `px`.
   Q_INVOKABLE bool wheel(double dx, double dy, bool zoom, double px);
   // A pinch of the platform's gesture recognition: the scale since it began
@@ -337,8 +334,6 @@ class LiveEpgGridModel : public QAbstractListModel {
   std::unique_ptr<ClockTimer> holdTimer_;
   std::optional<int> heldKey_;
   bool holdFired_ = false;
-  std::map<int, QPointF> pointers_;
-  std::optional<double> pinchStartDistance_;
   double pinchStartPixelsPerMinute_ = 1;
   double pinchFocalMs_ = 0;
   bool pinching_ = false;

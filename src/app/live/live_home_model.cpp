@@ -5,10 +5,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QQuickItem>
 #include <QSet>
 
-#include "app/kit/card_scale_scope.h"
 #include "app/kit/kit_style.h"
 #include "app/kit/live_channel_quick_actions.h"
 #include "app/kit/responsive.h"
@@ -351,11 +349,6 @@ void LiveHomeModel::setLayout(double width, double textScale, double cardScale) 
                          tv_ ? Responsive::cardWidth(width, cardScale) : 0);
   rebuildSections();
   emit layoutChanged();
-}
-
-void LiveHomeModel::layOut(QQuickItem* view, double textScale) {
-  if (!view) return;
-  setLayout(view->width(), textScale, CardScaleScope::of(view));
 }
 
 LiveHomeRows* LiveHomeModel::railCards(int rail) const {

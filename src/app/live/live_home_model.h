@@ -10,7 +10,6 @@
 #include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 
 #include "app/live/live_home_layout.h"
 #include "models/category_with_channels.h"
@@ -186,8 +185,6 @@ class LiveHomeModel : public QObject {
 
   // The page's width and the text and card scales: sizes and rail heights.
   Q_INVOKABLE void setLayout(double width, double textScale, double cardScale);
-  // The same for `view` at its width, with the card scale of its scope.
-  Q_INVOKABLE void layOut(QQuickItem* view, double textScale);
   // A rail's cards.
   Q_INVOKABLE ombrix::LiveHomeRows* railCards(int rail) const;
   Q_INVOKABLE double railHeight(int rail) const;

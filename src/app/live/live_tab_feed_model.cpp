@@ -9,18 +9,21 @@
 #include "base/async/async.h"
 #include "providers/catalogue_cells.h"
 #include "providers/category_page_cells.h"
+#include "providers/epg_preview_cells.h"
 #include "providers/favorites_cells.h"
 #include "providers/live_category_merge_cells.h"
 #include "providers/live_player_category_cells.h"
 #include "providers/source_cells.h"
 #include "providers/stremio_live_cells.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 
 namespace {
 
 constexpr double kLiveGridCellHeight = 144;
+constexpr double kLiveArtworkGridCellHeight = 190;
 constexpr double kLiveListRowHeight = 84;
 
 std::vector<Channel> channelsOf(const std::vector<ChannelRef>& refs) {
@@ -46,12 +49,18 @@ LiveTabFeedModel::LiveTabFeedModel(LiveTabFeedServices services, std::string ent
             : entryId_ == kLiveTabFavoritesId ? Kind::favorites
                                               : Kind::category) {
   if (category_) source_ = liveCategoryFeedSource(*category_);
+  if (services_.container) {
+    previewSub_ = services_.container->listen(
+        epgPreviewProvider,
+        [this](const std::shared_ptr<const EpgPreviewMap>&) { updateArtwork(); });
+  }
   rebuildTiles();
   followGuideMode();
   if (tab_) {
     connect(tab_, &LiveTabModel::layoutChanged, this, [this] {
       if (wantedLayout() != layout_) rebuildTiles();
       followGuideMode();
+      updateArtwork();
       emit columnsChanged();
     });
     connect(tab_, &LiveTabModel::reorderingChanged, this, &LiveTabFeedModel::tabReorderingChanged);
@@ -79,6 +88,19 @@ LiveTabFeedModel::LiveTabFeedModel(LiveTabFeedServices services, std::string ent
 }
 
 LiveTabFeedModel::~LiveTabFeedModel() { *alive_ = false; }
+
+void LiveTabFeedModel::updateArtwork() {
+  // The phone list never shows programme artwork.
+  bool shown = false;
+  if (services_.container && !(phoneLayout() && !grid())) {
+    if (const auto previews = services_.container->read(epgPreviewProvider)) {
+      shown = hasCurrentProgrammeArtwork(channels_, *previews, services_.container->clock().now());
+    }
+  }
+  if (shown == largeMedia_) return;
+  largeMedia_ = shown;
+  emit tilesChanged();
+}
 
 void LiveTabFeedModel::followCategory() {
   if (!category_) {
@@ -138,6 +160,7 @@ void LiveTabFeedModel::showChannels(std::vector<Channel> channels, bool hasMore)
     tiles_->setLiveCategoryId(source_.listCategoryId);
   }
   if (guide_) guide_->setChannels(channels_, hasMore_);
+  updateArtwork();
   Status next = Status::ready;
   if (channels_.empty() && !hasMore_) {
     next = kind_ == Kind::category && waiting_.any() ? Status::waiting : Status::empty;
@@ -161,7 +184,10 @@ bool LiveTabFeedModel::phoneLayout() const { return tab_ && tab_->phoneLayout();
 bool LiveTabFeedModel::gridMode() const { return tab_ && tab_->mode() == LiveDisplayMode::grid; }
 
 LiveChannelTilesModel::Layout LiveTabFeedModel::wantedLayout() const {
-  if (gridMode()) return LiveChannelTilesModel::Layout::Compact;
+  if (gridMode()) {
+    return phoneLayout() ? LiveChannelTilesModel::Layout::ProgrammeCompact
+                         : LiveChannelTilesModel::Layout::Compact;
+  }
   return phoneLayout() ? LiveChannelTilesModel::Layout::Programme
                        : LiveChannelTilesModel::Layout::Row;
 }
@@ -176,6 +202,7 @@ void LiveTabFeedModel::rebuildTiles() {
   if (services_.container) services.clock = &services_.container->clock();
   LiveChannelTilesModel* previous = tiles_;
   tiles_ = new LiveChannelTilesModel(layout_, std::move(services), this);
+  if (services_.container) tiles_->followGuide(*services_.container);
   tiles_->setChannels(channels_);
   tiles_->setLiveCategoryId(source_.listCategoryId);
   emit tilesChanged();
@@ -217,7 +244,12 @@ void LiveTabFeedModel::setWidth(qreal width) {
 int LiveTabFeedModel::columns() const { return liveChannelGridColumns(width_, phoneLayout()); }
 
 qreal LiveTabFeedModel::cellHeight() const {
-  return grid() ? kLiveGridCellHeight : kLiveListRowHeight;
+  if (!grid()) return kLiveListRowHeight;
+  if (phoneLayout()) {
+    return LiveChannelTilesModel::compactProgrammeExtent(largeMedia_,
+                                                         Theme::instance().textScale());
+  }
+  return largeMedia_ ? kLiveArtworkGridCellHeight : kLiveGridCellHeight;
 }
 
 QString LiveTabFeedModel::waitingTitle() const {

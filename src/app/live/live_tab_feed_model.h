@@ -41,9 +41,10 @@ struct LiveTabFeedServices {
 // The channel feed of one entry of the live tab: a category (its single
 // page, the merged page of its members, or an add-on category's own
 // channels) or the favourites (with their reorder), as tiles in a list or a
-// grid. The list is empty: the waiting card while an active source syncs,
-// else the empty state. It follows the tab's display mode, layout and
-// reorder flag.
+// grid (grid cards; in the phone layout programme cards sized by their
+// extent). The tiles follow the guide's previews of the programmes on air. The list is empty: the
+// waiting card while an active source syncs, else the empty state. It follows the tab's display
+// mode, layout and reorder flag.
 //
 // Thread affinity: the UI thread.
 class LiveTabFeedModel : public QObject {
@@ -61,6 +62,9 @@ class LiveTabFeedModel : public QObject {
   Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY columnsChanged)
   Q_PROPERTY(int columns READ columns NOTIFY columnsChanged)
   Q_PROPERTY(qreal cellHeight READ cellHeight NOTIFY tilesChanged)
+  // Some channel's programme on air (its guide preview first) has artwork:
+  // the tiles show it larger (never in the phone list).
+  Q_PROPERTY(bool largeMedia READ largeMedia NOTIFY tilesChanged)
   Q_PROPERTY(bool waitingContent READ waitingContent NOTIFY changed)
   Q_PROPERTY(bool waitingLive READ waitingLive NOTIFY changed)
   Q_PROPERTY(QString waitingTitle READ waitingTitle NOTIFY changed)
@@ -86,7 +90,11 @@ class LiveTabFeedModel : public QObject {
   QString entryId() const { return QString::fromStdString(entryId_); }
   bool hasMore() const { return hasMore_; }
   LiveChannelTilesModel* tiles() const { return tiles_; }
-  bool grid() const { return layout_ == LiveChannelTilesModel::Layout::Compact; }
+  bool grid() const {
+    return layout_ == LiveChannelTilesModel::Layout::Compact ||
+           layout_ == LiveChannelTilesModel::Layout::ProgrammeCompact;
+  }
+  bool largeMedia() const { return largeMedia_; }
   LiveEpgGridModel* guide() const { return guide_; }
   qreal width() const { return width_; }
   void setWidth(qreal width);
@@ -133,6 +141,7 @@ class LiveTabFeedModel : public QObject {
   void showChannels(std::vector<Channel> channels, bool hasMore);
   void setStatus(Status status);
   void rebuildTiles();
+  void updateArtwork();
   // Makes or drops the guide grid as the tab's display mode asks.
   void followGuideMode();
   LiveChannelTilesModel::Layout wantedLayout() const;
@@ -154,6 +163,8 @@ class LiveTabFeedModel : public QObject {
   LiveChannelTilesModel* tiles_ = nullptr;  // child
   LiveEpgGridModel* guide_ = nullptr;       // child, in guide mode
   LiveChannelTilesModel::Layout layout_ = LiveChannelTilesModel::Layout::Row;
+  state::ProviderSubscription previewSub_;
+  bool largeMedia_ = false;
   qreal width_ = 0;
   bool favoritesFailed_ = false;
   std::optional<std::vector<Channel>> working_;

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/kit/catchup_programs_sheet.h"
+#include "app/kit/live_addon_stream_picker.h"
 #include "app/kit/live_quality_picker.h"
 #include "app/live/live_tab_feed_model.h"
 #include "app/playback_launch.h"
@@ -22,6 +23,19 @@ appLiveQualityPicker(LiveQualityPicker* picker) {
   };
 }
 
+LiveTvNavigationServices appLiveTvNavigationServices(state::ProviderContainer& container,
+                                                     LiveQualityPicker* qualityPicker,
+                                                     LiveAddonStreamPicker* streamPicker) {
+  QPointer<LiveAddonStreamPicker> guarded(streamPicker);
+  return liveTvNavigationServices(container, appLiveQualityPicker(qualityPicker),
+                                  [guarded](std::vector<StremioStreamEntry> entries)
+                                      -> QCoro::Task<std::optional<StremioStreamEntry>> {
+                                    if (!guarded) co_return std::nullopt;
+                                    co_return co_await guarded->show(std::move(entries),
+                                                                     PlatformUtils::isTVCached());
+                                  });
+}
+
 LiveChannelQuickActionsServices appLiveChannelQuickActionsServices(
     state::ProviderContainer& container, LiveQualityPicker* picker) {
   LiveChannelQuickActionsServices services;
@@ -37,32 +51,34 @@ LiveChannelQuickActionsServices appLiveChannelQuickActionsServices(
 }
 
 LiveTabModel::Services appLiveTabServices(state::ProviderContainer& container, Router& router,
-                                          LiveQualityPicker* picker) {
+                                          LiveQualityPicker* picker,
+                                          LiveAddonStreamPicker* streamPicker) {
   LiveTabModel::Services services;
   services.container = &container;
   services.tv = PlatformUtils::isTVCached();
-  services.feedServices = [&container, &router, picker] {
+  services.feedServices = [&container, &router, picker, streamPicker] {
     LiveTabFeedServices feed;
     feed.container = &container;
-    feed.openChannel = [&container, &router, picker](
+    feed.openChannel = [&container, &router, picker, streamPicker](
                            QObject* view, Channel channel, std::vector<Channel> channels,
                            std::string title, std::optional<std::string> categoryId) {
       navigateToLiveTv(appLaunchContext(view, router),
-                       liveTvNavigationServices(container, appLiveQualityPicker(picker)),
+                       appLiveTvNavigationServices(container, picker, streamPicker),
                        std::move(channel), std::move(channels), std::move(title),
                        std::move(categoryId));
     };
     return feed;
   };
-  services.homeServices = [&container, &router, picker](QObject* view) {
+  services.homeServices = [&container, &router, picker, streamPicker](QObject* view) {
     LiveHomeServices home;
     home.container = &container;
     QPointer<QObject> guarded(view);
-    home.openChannel = [&container, &router, picker, guarded](LiveHomeOpening opening) {
+    home.openChannel = [&container, &router, picker, streamPicker,
+                        guarded](LiveHomeOpening opening) {
       if (!guarded) return;
       // The home counts no copies of its channels: the opening resolves them.
       navigateToLiveTv(appLaunchContext(guarded, router),
-                       liveTvNavigationServices(container, appLiveQualityPicker(picker)),
+                       appLiveTvNavigationServices(container, picker, streamPicker),
                        std::move(opening.channel), std::move(opening.channels),
                        std::move(opening.title), std::move(opening.liveCategoryId), true);
     };

@@ -220,7 +220,13 @@ QString LiveTabModel::heading() const {
   if (selected_ == kLiveTabFavoritesId) return AppLocalizations::instance().favoriteChannels();
   const CategoryWithChannels* category = categoryOf(selected_);
   if (!category) return {};
-  return QString::fromStdString(autoMerge_ ? cleanCategoryName(category->name) : category->name);
+  // A name that cleans to nothing ("TV", "|FR| TV") shows as it is.
+  if (autoMerge_) {
+    if (std::string cleaned = cleanCategoryName(category->name); !cleaned.empty()) {
+      return QString::fromStdString(cleaned);
+    }
+  }
+  return QString::fromStdString(category->name);
 }
 
 void LiveTabModel::setWidth(qreal width) {

@@ -124,6 +124,7 @@ TvEpgGuideModel::TvEpgGuideModel(TvEpgGuideServices services, QObject* parent)
   panel.quickActions = [this](const Channel& channel) { openChannelQuickActions(channel); };
   if (services_.container) {
     panel.guidePreviews = &services_.container->read(epgPreviewProvider.notifier());
+    panel.container = services_.container;
   }
   panel_ = new TvLiveChannelsPanelModel(std::move(panel), this);
 

@@ -26,6 +26,7 @@ TvLiveChannelsPanelModel::TvLiveChannelsPanelModel(Services services, QObject* p
   tiles.verticalMove = [this](int row, bool down) { verticalMove(row, down); };
   tiles_ =
       new LiveChannelTilesModel(LiveChannelTilesModel::Layout::Programme, std::move(tiles), this);
+  if (services_.container) tiles_->followGuide(*services_.container);
   if (services_.guidePreviews) {
     // Only the grid's tile height follows the previews (their artwork).
     previewListener_ = services_.guidePreviews->addListener([this] {

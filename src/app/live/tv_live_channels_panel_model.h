@@ -59,6 +59,8 @@ class TvLiveChannelsPanelModel : public QObject {
     std::function<void(const Channel&)> quickActions;
     Clock* clock = nullptr;
     EpgPreviewNotifier* guidePreviews = nullptr;
+    // The guide refreshes the tiles follow; none: no placeholder bars.
+    state::ProviderContainer* container = nullptr;
     std::string languageCode = "en";
   };
 

@@ -121,6 +121,10 @@ ComponentKitScope {
     LiveQualityPickerMenu {
         picker: shell.appContent.liveQualityPicker
     }
+    // The stream chooser of an add-on live channel with several streams.
+    LiveAddonStreamSheet {
+        chooser: shell.appContent.liveAddonStreamPicker
+    }
     Component {
         id: programmeDetailsSheet
         ProgrammeDetailsSheet {}

@@ -86,6 +86,7 @@ Column {
                             anchors.fill: parent
                             visible: photo.status === RoundNetworkImage.Ready
                             address: actor.modelData.photo
+                            decodeWidth: 144
                         }
                     }
                     Item { width: 1; height: 12 }

@@ -70,29 +70,38 @@ Item {
         }
     }
 
-    // Below the grid's cards: room after the last row and, while more
-    // results remain, the loading pill.
+    // After the grid's cards: room below the last row and, while more
+    // results remain, the loading cell in the place of the next card (in
+    // the last row while it has room, else at the start of a row of its
+    // own).
     ItemViewEdge {
         id: gridFooter
         content: Item {
+            readonly property int nextColumn: grid.count % grid.columns
+            readonly property bool ownRow: root.model.hasMore && nextColumn === 0
             width: grid.width - 2 * grid.sidePadding
-            height: root.model.hasMore ? 92 : 32
+            height: ownRow ? grid.cellHeight + 32 : 32
             Rectangle {
                 objectName: "searchGridMore"
                 visible: root.model.hasMore
-                x: 12
-                y: 12
-                width: Math.min(parent.width - 24, 260)
-                height: 56
-                radius: 24
+                x: parent.nextColumn * grid.cellWidth
+                y: parent.ownRow ? 0 : -grid.cellHeight
+                width: grid.cardWidth
+                height: grid.cardWidth * 1.5
+                radius: 12
                 color: Qt.alpha(Theme.surface, 0.6)
                 border.color: Theme.hairline
-                Row {
+                Column {
                     anchors.centerIn: parent
                     spacing: 12
-                    OmbrixCircularProgress { width: 22; height: 22; strokeWidth: 2; anchors.verticalCenter: parent.verticalCenter }
+                    OmbrixCircularProgress {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 22
+                        height: 22
+                        strokeWidth: 2
+                    }
                     Text {
-                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.horizontalCenter: parent.horizontalCenter
                         text: AppLocalizations.loading
                         textFormat: Text.PlainText
                         font: Theme.bodyMedium.font

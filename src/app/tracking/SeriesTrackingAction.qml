@@ -1,7 +1,6 @@
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
-import Ombrix.App
 import Ombrix.Tracking
 
 // The more-actions entry "Stop following this series" / "Resume following"
@@ -10,14 +9,8 @@ import Ombrix.Tracking
 // and takes no tap.
 MoreActionTile {
     id: root
-    // The page's item: its type ("series") and TMDB id.
-    property string itemType
-    property int tmdbId: 0
-    property SeriesTrackingActionModel model: SeriesTrackingActionModel {
-        content: StartupGate.content as AppContent
-        itemType: root.itemType
-        tmdbId: root.tmdbId
-    }
+    // The entry's model, made for the page's item by its sheet.
+    required property SeriesTrackingActionModel model
     visible: root.model.shown
     height: visible ? implicitHeight : 0
     label: root.model.label

@@ -39,7 +39,8 @@ BackendClient::BackendClient(const BackendClientOptions& options) {
   http_->addInterceptor(std::make_shared<NetworkErrorInterceptor>());
   http_->addInterceptor(std::make_shared<AuthInterceptor>(*http_, std::move(refresh)));
   http_->addInterceptor(std::make_shared<ApiHealthInterceptor>());
-  if (auto cache = CacheService::interceptor(clock)) http_->addInterceptor(std::move(cache));
+  if (auto cache = CacheService::interceptor(http_->options().baseUrl, clock))
+    http_->addInterceptor(std::move(cache));
   http_->addInterceptor(std::make_shared<RetryInterceptor>(*http_, clock));
 }
 

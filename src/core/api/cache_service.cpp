@@ -70,11 +70,18 @@ std::string scopeOf(const http::HttpRequest& request) {
   return "anonymous";
 }
 
+// The whole address of a backend request: the client's base, the path and
+// the query.
+std::string fullAddress(const std::string& baseUrl, const http::HttpRequest& request) {
+  return http::appendQuery(baseUrl + request.url, request.query);
+}
+
 // The name of a request's entry: the account scope and the name-based UUID
-// of its address, hashed, so that the file name carries no credential.
-std::string cacheKey(const http::HttpRequest& request) {
-  const nlohmann::json material = {
-      scopeOf(request), uuidV5(kUrlNamespace, http::appendQuery(request.url, request.query))};
+// of its whole address, hashed, so that the file name carries no credential
+// and one account on two backends keeps two entries.
+std::string cacheKey(const std::string& baseUrl, const http::HttpRequest& request) {
+  const nlohmann::json material = {scopeOf(request),
+                                   uuidV5(kUrlNamespace, fullAddress(baseUrl, request))};
   return kKeyPrefix + QCryptographicHash::hash(QByteArray::fromStdString(material.dump()),
                                                QCryptographicHash::Sha256)
                           .toHex()
@@ -172,9 +179,9 @@ nlohmann::json entryHeader(const std::string& text) {
                                nullptr, false);
 }
 
-std::optional<KeptAnswer> readKept(const http::HttpRequest& request) {
+std::optional<KeptAnswer> readKept(const std::string& baseUrl, const http::HttpRequest& request) {
   try {
-    std::optional<std::string> text = readWhole(*cacheDir() / cacheKey(request));
+    std::optional<std::string> text = readWhole(*cacheDir() / cacheKey(baseUrl, request));
     if (!text) return std::nullopt;
     const nlohmann::json header = entryHeader(*text);
     if (!header.is_object()) return std::nullopt;
@@ -198,11 +205,12 @@ std::optional<KeptAnswer> readKept(const http::HttpRequest& request) {
 
 class CacheInterceptor final : public http::HttpInterceptor {
  public:
-  explicit CacheInterceptor(Clock& clock) : clock_(clock) {}
+  CacheInterceptor(std::string baseUrl, Clock& clock)
+      : baseUrl_(std::move(baseUrl)), clock_(clock) {}
 
   QCoro::Task<std::optional<http::HttpResponse>> onRequest(http::HttpRequest& request) override {
     if (!cacheable(request) || policyOf(request) != kContentCache) co_return std::nullopt;
-    auto kept = readKept(request);
+    auto kept = readKept(baseUrl_, request);
     if (!kept || !kept->storedAtMicros || kept->reduced) co_return std::nullopt;
     const int64_t age = clock_.now().microsecondsSinceEpoch() - *kept->storedAtMicros;
     const int64_t limit =
@@ -229,11 +237,11 @@ class CacheInterceptor final : public http::HttpInterceptor {
       // addresses carry no source credentials.
       auto [body, reduced] = keepableBody(response.body);
       nlohmann::json header = {{"status", response.status},
-                               {"url", http::appendQuery(request.url, request.query)},
+                               {"url", fullAddress(baseUrl_, request)},
                                {"content_type", contentType},
                                {"stored_at", clock_.now().microsecondsSinceEpoch()}};
       if (reduced) header["reduced"] = true;
-      writeEntry(*cacheDir() / cacheKey(request), entryText(header, body));
+      writeEntry(*cacheDir() / cacheKey(baseUrl_, request), entryText(header, body));
     } catch (const std::exception& e) {
       AppLogger::instance().warning("cache", std::string("store skipped: ") + e.what());
     }
@@ -250,12 +258,13 @@ class CacheInterceptor final : public http::HttpInterceptor {
     const bool unavailable = kind == HttpErrorKind::badResponse &&
                              (status == 500 || status == 502 || status == 503 || status == 504);
     if (!(offline || unavailable) || !cacheable(request)) co_return std::nullopt;
-    auto kept = readKept(request);
+    auto kept = readKept(baseUrl_, request);
     if (!kept) co_return std::nullopt;
     co_return std::move(kept->response);
   }
 
  private:
+  std::string baseUrl_;
   Clock& clock_;
 };
 
@@ -315,7 +324,7 @@ void openCacheStore(const std::filesystem::path& directory) {
   }
   for (const auto& file : old) std::filesystem::remove(file);
   http::HttpRequest probe = http::HttpRequest::get(std::string("/") + kProbeKey);
-  const std::filesystem::path entry = directory / cacheKey(probe);
+  const std::filesystem::path entry = directory / cacheKey(std::string(), probe);
   if (std::filesystem::exists(entry)) {
     std::ifstream in(entry, std::ios::binary);
     if (!in) throw std::runtime_error("probe entry unreadable");
@@ -351,9 +360,10 @@ void CacheService::disableForTesting() { cacheDir().reset(); }
 
 bool CacheService::enabled() { return cacheDir().has_value(); }
 
-std::shared_ptr<http::HttpInterceptor> CacheService::interceptor(Clock& clock) {
+std::shared_ptr<http::HttpInterceptor> CacheService::interceptor(std::string baseUrl,
+                                                                 Clock& clock) {
   if (!cacheDir()) return nullptr;
-  return std::make_shared<CacheInterceptor>(clock);
+  return std::make_shared<CacheInterceptor>(std::move(baseUrl), clock);
 }
 
 bool CacheService::noCache(http::HttpRequest& request) { return setPolicy(request, kNoCache); }

@@ -17,11 +17,12 @@ namespace ombrix {
 // The on-disk HTTP response cache of the backend client.
 //
 // Successful GET answers of the backend are kept, one file per request,
-// named "ombrix-http-v2:" + the SHA-256 of [scope, UUID v5 of the address]:
-// the scope is the account of the request's bearer token (else its whole
-// credential, else "anonymous"), so two accounts never share an entry, a
-// refreshed token of the same account keeps its entries, and no token or
-// credential is written in clear. An entry whose content and headers exceed
+// named "ombrix-http-v2:" + the SHA-256 of [scope, UUID v5 of the whole
+// address (the client's base, the path and the query)]: the scope is the
+// account of the request's bearer token (else its whole credential, else
+// "anonymous"), so two accounts never share an entry, nor one account on two
+// backends, a refreshed token of the same account keeps its entries, and no
+// token or credential is written in clear. An entry whose content and headers exceed
 // 5 MiB is not kept. Source credentials never are: the connection data of a
 // source and the source lists ("/profiles/<id>/sources",
 // "/profiles/<id>/sources/<sid>", "/users/me/sources") are never written
@@ -58,8 +59,10 @@ class CacheService {
   static void init(std::filesystem::path directory);
   static void disableForTesting();
   static bool enabled();
-  // The cache stage on `clock` (entry ages), or null when the cache is off.
-  static std::shared_ptr<http::HttpInterceptor> interceptor(Clock& clock = Clock::system());
+  // The cache stage of a client whose relative requests go to `baseUrl`, on
+  // `clock` (entry ages), or null when the cache is off.
+  static std::shared_ptr<http::HttpInterceptor> interceptor(std::string baseUrl,
+                                                            Clock& clock = Clock::system());
 
   // Request policies; each returns false (and sets nothing but the no-cache
   // mark, which is harmless) while the cache is off.
@@ -71,8 +74,8 @@ class CacheService {
   // (false); none when it did not pass the cache stage (the cache is off).
   static std::optional<bool> fromNetwork(const http::HttpResponse& response);
 
-  // Empties the whole cache; concurrent calls share one run; failures are
-  // logged.
+  // Empties the whole cache in one synchronous wipe, done before the task
+  // first suspends, so two calls never overlap; failures are logged.
   static QCoro::Task<void> clear();
   // Removes the kept source lists of `profileId` ("/profiles/<id>/sources")
   // and of the account ("/users/me/sources"), with or without a query.

@@ -142,7 +142,9 @@ std::vector<EpisodeCardRow> itemEpisodeRows(const std::vector<Channel>& episodes
     row.streamUrl = c.streamUrl;
     row.season = c.seasonNumber.value_or(inputs.shownSeason);
     row.episodeNumber = c.episodeNumber.value_or(static_cast<int64_t>(i) + 1);
-    row.label = episodeCardLabel(c.seasonNumber.value_or(1), c.episodeNumber.value_or(0));
+    row.label = inputs.tv
+                    ? episodeCardLabel(row.season, row.episodeNumber)
+                    : episodeCardLabel(c.seasonNumber.value_or(1), c.episodeNumber.value_or(0));
     row.title = c.localizedTitle(inputs.languageCode);
     row.plot = c.localizedDescription(inputs.languageCode);
     if (c.runtime) {

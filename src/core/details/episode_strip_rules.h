@@ -99,6 +99,9 @@ struct ItemEpisodeInputs {
   const std::set<std::string>* watchedKeys = nullptr;
   std::optional<std::string> fallbackImage;
   std::string languageCode = "en";
+  // The TV panel's rows: an item without numbers is labelled by its place
+  // in the season and the season shown; a phone card reads S01 and E00.
+  bool tv = false;
 };
 
 // The cards of a season of episode items (playlist rows or add-on

@@ -60,9 +60,6 @@ std::vector<std::string> unwatchedEpisodeIdsBefore(const std::vector<SeriesEpiso
                                                    std::string_view episodeId,
                                                    const std::set<std::string>& markedIds);
 
-// An Xtream series without any season is played as one stream.
-inline bool needsDirectXtreamSeriesPlaybackFallback(bool hasSeasons) { return !hasSeasons; }
-
 // The series progress when it is a resume position.
 std::optional<ChannelProgress> activeSeriesResume(const std::optional<ChannelProgress>& progress);
 

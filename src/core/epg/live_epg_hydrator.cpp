@@ -99,18 +99,34 @@ ChannelRef withEpgPreviewProgram(const ChannelRef& channel, const EpgProgramRef&
   return std::make_shared<const Channel>(channel->copyWith(overrides));
 }
 
+namespace {
+
+// Whether the programme on air of `channel` (its guide preview first) has
+// an icon.
+bool showsProgrammeArtwork(const Channel& channel, const EpgPreviewMap& previews, DateTime at) {
+  std::optional<std::string> icon;
+  if (const auto preview = _newCurrentPreview(channel, previews, at)) {
+    icon = preview->iconUrl;
+  } else if (channel.epg && channel.epg->currentProgram) {
+    icon = channel.epg->currentProgram->iconUrl;
+  }
+  return icon && icon->find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
+}  // namespace
+
 bool hasCurrentProgrammeArtwork(const std::vector<ChannelRef>& channels,
                                 const EpgPreviewMap& previews, DateTime at) {
-  for (const auto& channel : channels) {
-    std::optional<std::string> icon;
-    if (const auto preview = _newCurrentPreview(*channel, previews, at)) {
-      icon = preview->iconUrl;
-    } else if (channel->epg && channel->epg->currentProgram) {
-      icon = channel->epg->currentProgram->iconUrl;
-    }
-    if (icon && icon->find_first_not_of(" \t\r\n") != std::string::npos) return true;
-  }
-  return false;
+  return std::any_of(channels.begin(), channels.end(), [&](const ChannelRef& channel) {
+    return channel && showsProgrammeArtwork(*channel, previews, at);
+  });
+}
+
+bool hasCurrentProgrammeArtwork(const std::vector<Channel>& channels, const EpgPreviewMap& previews,
+                                DateTime at) {
+  return std::any_of(channels.begin(), channels.end(), [&](const Channel& channel) {
+    return showsProgrammeArtwork(channel, previews, at);
+  });
 }
 
 namespace {

@@ -65,6 +65,8 @@ ChannelRef withEpgPreviewProgram(const ChannelRef& channel, const EpgProgramRef&
 // True when some channel's current programme (preview first) has an icon.
 bool hasCurrentProgrammeArtwork(const std::vector<ChannelRef>& channels,
                                 const EpgPreviewMap& previews, DateTime at);
+bool hasCurrentProgrammeArtwork(const std::vector<Channel>& channels, const EpgPreviewMap& previews,
+                                DateTime at);
 
 // Puts the stored programme on air now and the next one on every live
 // channel with a guide id; a channel whose guide data did not change is

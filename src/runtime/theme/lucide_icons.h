@@ -19,6 +19,7 @@ inline constexpr char32_t chevronLeft = 0xE06E;
 inline constexpr char32_t chevronRight = 0xE06F;
 inline constexpr char32_t chevronUp = 0xE070;
 inline constexpr char32_t circle = 0xE076;
+inline constexpr char32_t circlePlay = 0xE080;
 inline constexpr char32_t circleAlert = 0xE077;
 inline constexpr char32_t cloud = 0xE088;
 inline constexpr char32_t cloudOff = 0xE08D;

@@ -243,8 +243,6 @@ TEST(CatalogueCards, CategoryRowSeeAllAndLiveCardsOfAMixedRow) {
   // Off TV the last card keeps the next arrow; a card in the middle does not.
   EXPECT_TRUE(row.cards()->keyPressed(2, Qt::Key_Right, 0, false));
   EXPECT_FALSE(row.cards()->keyPressed(1, Qt::Key_Right, 0, false));
-  EXPECT_TRUE(row.seeAllKey(Qt::Key_Return, false));
-  EXPECT_EQ(pushed.size(), 3u);
 }
 
 // ---- the recently-added page and the live list over a real database

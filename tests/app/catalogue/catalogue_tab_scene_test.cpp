@@ -10,6 +10,7 @@
 #include "app/catalogue/catalogue_tab_model.h"
 #include "app/catalogue/category_list_world.h"
 #include "app/kit/kit_style.h"
+#include "app/kit/responsive.h"
 #include "providers/browse_cells.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
@@ -140,6 +141,43 @@ TEST_F(CatalogueTabScene, PullingEitherBodyPastItsTopRefreshes) {
   pull(300);
   ASSERT_TRUE(processEventsUntil([&] { return refreshed.count() == 2; }));
   EXPECT_FALSE(tab->refreshing());
+}
+
+// The page's cards shrink until one row fits the tab's height, and grow
+// back to the scale around the tab when there is room; the browse grid
+// takes the same scale.
+TEST_F(CatalogueTabScene, AShortWindowShrinksTheCardsUntilARowFits) {
+  show(false);
+  const auto cardWidth = [&] {
+    QQuickItem* card = scene->find("contentCard-0");
+    return card ? card->width() : 0.0;
+  };
+  const auto fitted = [&] {
+    ResponsiveContext c;
+    c.width = 1280;
+    return responsive::cardScaleForViewport(c, scene->find("moviesTab")->height());
+  };
+  // The window's new size reaches the rows before the tab's new height.
+  const auto resize = [&](int height) {
+    scene->window().resize(1280, height);
+    QCoreApplication::processEvents();
+    scene->root()->setHeight(height);
+  };
+  ASSERT_TRUE(processEventsUntil([&] { return cardWidth() > 0; }));
+  EXPECT_DOUBLE_EQ(cardWidth(), 180);
+  EXPECT_DOUBLE_EQ(fitted(), 1);
+
+  resize(360);
+  ASSERT_LT(fitted(), 0.9);
+  ASSERT_TRUE(processEventsUntil([&] { return qAbs(cardWidth() - 180 * fitted()) < 0.5; }))
+      << cardWidth();
+  resize(800);
+  ASSERT_TRUE(processEventsUntil([&] { return qAbs(cardWidth() - 180) < 0.5; })) << cardWidth();
+
+  resize(360);
+  scene->click(scene->find("genreChip-2"));
+  ASSERT_TRUE(processEventsUntil([&] { return scene->find("catalogueBrowse") != nullptr; }));
+  EXPECT_DOUBLE_EQ(scene->find("catalogueBrowse")->property("cardScale").toReal(), fitted());
 }
 
 TEST_F(CatalogueTabScene, UnderTvArrowsSelectAndBackWalkTheSameRoad) {

@@ -27,6 +27,7 @@
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
+#include "support/tv_mode_override.h"
 
 namespace ombrix {
 namespace {
@@ -306,6 +307,25 @@ TEST_F(ChannelDetailPage, TheDesktopSceneShowsTheHeaderAndThePlayControl) {
   QQuickItem* hero = scene->find("detailHero");
   ASSERT_TRUE(hero);
   EXPECT_DOUBLE_EQ(hero->height(), 400);
+}
+
+// On TV the bottom of the hero names the sections below and ends with an
+// arrow pointing at them.
+TEST_F(ChannelDetailPage, TheTvHeroHintsAtTheSectionsBelowWithAnArrowAtTheEnd) {
+  test::TvModeOverride tv;
+  make(channelRoute("row-1"));
+  test::QmlEngine qml;
+  scene = std::make_unique<test::QuickScene>(
+      qml, kDetailScreen, 1920, 1080, QVariantMap{{"model", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  ASSERT_TRUE(labelled("Play"));
+  scene->settle();
+  QQuickItem* end = scene->find("detailTvHintEnd");
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(end->isVisible());
+  EXPECT_EQ(end->property("text").toString(), QString::fromUtf8("\u25BC"));
+  const QRectF box = end->mapRectToScene(end->boundingRect());
+  EXPECT_GT(box.left(), 1920 * 0.8) << "at the far end of the row";
 }
 
 // The add-on's streams of the film (IMDb "tt949") once an add-on is chosen.

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
+#include <QQuickItem>
 #include <QVariantMap>
 
 #include "app/details/add_to_list_sheet_model.h"
 #include "app/details/detail_actions_model.h"
 #include "app/details/detail_sections_model.h"
 #include "app/details/episode_actions.h"
+#include "app/qml_modules.h"
 #include "backend/routes.h"
 #include "base/async/clock.h"
 #include "core/sources/xtream/episode_load_error.h"
@@ -24,8 +26,11 @@
 #include "providers/title_versions_cells.h"
 #include "providers/videos_cells.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -471,6 +476,20 @@ TEST_F(DetailSectionsRows, RowsShowTheirCellsAndLeadToTheirPages) {
   rows.openVideo(0, false);
   rows.openVideo(0, true);
   EXPECT_EQ(videos, (std::vector<std::string>{"open https://v.test/1", "reset https://v.test/1"}));
+
+  // A video without a picture shows the outlined play circle.
+  {
+    test::QmlEngine qml;
+    test::QuickScene scene(
+        qml, moduleQmlUrl(QStringLiteral("Ombrix.Details"), QStringLiteral("DetailSections.qml")),
+        1280, 900, QVariantMap{{"sections", QVariant::fromValue(&rows)}});
+    ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+    scene.settle();
+    QQuickItem* placeholder = scene.find("detailVideoPlaceholder");
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_EQ(placeholder->property("glyph").toString(), lucide::glyph(lucide::circlePlay));
+  }
 
   // A live channel has none of the rows.
   rows.setTitle("tv-1", std::nullopt, true);

@@ -160,7 +160,9 @@ TEST(DetailContentModel, EachSelectionKeepsOneChoiceAndResetsTheNextEpisodeSeaso
   for (size_t i = 0; i < std::size(operations); ++i) {
     model.selectAllVersions("src-x");
     model.selectExtension("addon-x");
-    model.setNextEpisodeSeasonApplied(true);
+    const std::map<std::string, BatchProgressEntry> none;
+    model.applySeasonShown({{1, {detailModelTitle("series")}}}, &none);
+    ASSERT_TRUE(model.nextEpisodeSeasonApplied()) << i;
     operations[i]();
     EXPECT_TRUE(model.versionChosen()) << i;
     EXPECT_FALSE(model.nextEpisodeSeasonApplied()) << i;

@@ -197,6 +197,30 @@ TEST_F(DetailMoreActions, EntriesFollowTheKindOfTitleAndTheTvFlag) {
   EXPECT_TRUE(m.closed());
 }
 
+// A followed series' sheet offers to stop following it, between share and
+// not interested; films and unfollowed series have no follow row.
+TEST_F(DetailMoreActions, AFollowedSeriesOffersToStopFollowingIt) {
+  standin::followSeriesForTests(backend->db(), ana, 1399, "Coast Road", std::nullopt);
+  make();
+  Channel film = sheetTitle("film-1", "movie");
+  film.tmdbId = 603;
+  DetailMoreActionsModel& filmSheet = open({.title = film});
+  EXPECT_FALSE(filmSheet.tracking()->shown());
+  EXPECT_EQ(filmSheet.secondKeys(), (QStringList{"download", "share"}));
+  EXPECT_EQ(filmSheet.closingKeys(), (QStringList{"notInterested"}));
+
+  Channel series = sheetTitle("series-1", "series");
+  series.tmdbId = 1399;
+  DetailMoreActionsModel& m = open({.title = series});
+  ASSERT_TRUE(test::processEventsUntil([&] { return m.tracking()->shown(); }));
+  EXPECT_EQ(m.tracking()->label(), AppLocalizations::instance().stopFollowingSeries());
+  m.tracking()->toggle();
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return !callsTo("/series-freshness/1399/ignored", "PUT").empty() && !m.tracking()->busy();
+  }));
+  EXPECT_EQ(m.tracking()->label(), AppLocalizations::instance().resumeFollowingSeries());
+}
+
 TEST_F(DetailMoreActions, AFilmAt92PercentIsWatchedAndPressingDeletesItsHistory) {
   make();
   postProgress("film-1", 92, 100);

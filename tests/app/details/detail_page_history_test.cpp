@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "app/details/channel_detail_screen_model.h"
 #include "app/details/detail_content_model.h"
 #include "app/details/detail_page_services.h"
 #include "backend/routes.h"
 #include "providers/profile_cells.h"
+#include "providers/series_history_cells.h"
+#include "providers/source_cells.h"
+#include "providers/source_priority_cells.h"
+#include "providers/stremio_addon_cells.h"
+#include "providers/title_detail_cells.h"
+#include "providers/title_related_cells.h"
+#include "providers/title_versions_cells.h"
 #include "providers/watch_history_cells.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
@@ -160,6 +168,198 @@ TEST_F(DetailPageHistory, CatchUpSendsEachReportOnceAndRefreshesWhatChanged) {
   settle();
   EXPECT_EQ(catchUps(), 4U);
   EXPECT_EQ(invalidated.size(), 2U);
+}
+
+// The seasons of a series as its panel would list them.
+class FixedSeasons : public EpisodesNotifier {
+ public:
+  FixedSeasons(std::string id, int64_t episodes)
+      : EpisodesNotifier(std::move(id)), count_(episodes) {}
+  QCoro::Task<std::vector<EpisodeSeason>> build(state::Ref&) override {
+    EpisodeSeason season{.seasonNumber = 1};
+    for (int64_t n = 1; n <= count_; ++n) {
+      season.episodes.push_back(
+          EpisodeDetail{.id = "ep" + std::to_string(n),
+                        .title = "Episode " + std::to_string(n),
+                        .episodeNumber = n,
+                        .seasonNumber = 1,
+                        .streamUrl = "http://127.0.0.1:9/series/" + std::to_string(n) + ".mkv"});
+    }
+    co_return std::vector<EpisodeSeason>{season};
+  }
+
+ private:
+  int64_t count_;
+};
+
+// The title page of an Xtream series over the stand-in backend: what its
+// play control and its episodes tell the backend once they have loaded.
+class SeriesPageHistory : public test::BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    ana = standin::insertProfile(backend->db(), signUp("series.pager@example.com"),
+                                 {{"name", "Ana"}}, 1000);
+  }
+  void TearDown() override {
+    model.reset();
+    if (container) test::await(container->dispose());
+    container.reset();
+    BackendTest::TearDown();
+  }
+  // An Xtream series of `episodes` episodes, or, with `items`, a series held
+  // as playlist items.
+  void open(const std::string& seriesId, int64_t episodes,
+            const std::optional<EpisodesBySeason>& items = std::nullopt) {
+    std::vector<state::ProviderOverride> o;
+    o.push_back(standinClientOverride());
+    o.push_back(test::appDatabaseIn(dir.path()));
+    o.push_back(channelDetailProvider.overrideWith(
+        state::FutureProvider<ChannelDetailRef>::family<std::string>(
+            [items](state::Ref&, std::string id) -> QCoro::Task<ChannelDetailRef> {
+              Channel series{.id = id,
+                             .sourceId = "src",
+                             .name = "Coast Road",
+                             .streamUrl = "",
+                             .type = "series",
+                             .createdAt = DateTime::local(2025, 1, 1)};
+              if (!items) series.xtreamId = 77;
+              series.tmdbId = 1399;
+              co_return std::make_shared<const ChannelDetail>(ChannelDetail{series, items});
+            })));
+    using Seasons = state::Family<state::AsyncNotifierProvider<EpisodesNotifier>, std::string>;
+    o.push_back(episodesProvider.overrideWith(
+        Seasons([episodes](state::ProviderId id, const std::string& key) {
+          return state::AsyncNotifierProvider<EpisodesNotifier>(
+              std::move(id), state::autoDispose(),
+              [key, episodes] { return std::make_shared<FixedSeasons>(key, episodes); });
+        })));
+    o.push_back(
+        detailProvider.overrideWith(state::FutureProvider<nlohmann::json>::family<DetailKey>(
+            [](state::Ref&, DetailKey) -> QCoro::Task<nlohmann::json> {
+              co_return nlohmann::json::object();
+            })));
+    o.push_back(
+        detailRatingsProvider.overrideWith(state::FutureProvider<nlohmann::json>::family<DetailKey>(
+            [](state::Ref&, DetailKey) -> QCoro::Task<nlohmann::json> {
+              co_return nlohmann::json::array();
+            })));
+    o.push_back(channelQualityVariantsProvider.overrideWith(
+        state::FutureProvider<ChannelQualityVariants>::family<std::string>(
+            [](state::Ref&, std::string) -> QCoro::Task<ChannelQualityVariants> {
+              co_return ChannelQualityVariants{};
+            })));
+    o.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, {})));
+    o.push_back(sourcePriorityMapProvider.overrideWithData({}));
+    o.push_back(stremioAllAddonsProvider.overrideWithData({}));
+    o.push_back(stremioAddonsProvider.overrideWithData({}));
+    container = std::make_unique<state::ProviderContainer>(std::move(o));
+    container->read(selectedProfileIdProvider.notifier()).select(ana);
+    test::await(container->read(currentProfileProvider.future()));
+    ChannelDetailServices services;
+    services.container = container.get();
+    services.language = "en";
+    services.launchContext = [](QObject* view) { return LaunchContext{.view = view}; };
+    model = std::make_unique<ChannelDetailScreenModel>(
+        services, QVariantMap{{"name", "channel"},
+                              {"args", QVariantMap{{"id", QString::fromStdString(seriesId)}}}});
+    model->start();
+  }
+  void post(const std::string& path, nlohmann::json body) {
+    test::await(api().send(http::HttpRequest::post("/profiles/" + ana + path, std::move(body))));
+  }
+  size_t posts(const std::string& path) {
+    return backend->count("POST", "/profiles/" + ana + path);
+  }
+
+  test::TempDir dir;
+  std::string ana;
+  std::unique_ptr<state::ProviderContainer> container;
+  std::unique_ptr<ChannelDetailScreenModel> model;
+};
+
+// Finished S01E03 of four, E01 to E03 watched: the play control offers
+// S01E04, the page moves the server's pointer there once and reports the
+// series' episodes to the new-episode state.
+TEST_F(SeriesPageHistory, OpeningASeriesMovesThePointerAndReportsItsEpisodes) {
+  post("/history/series-7", {{"progress_seconds", 950},
+                             {"duration_seconds", 1000},
+                             {"episode_id", "ep3"},
+                             {"episode_season", 1},
+                             {"episode_number", 3},
+                             {"total_episode_count", 4},
+                             {"guarded_resume_pointer", true}});
+  post("/history/series-7/episodes/mark-watched-batch", {{"episodes",
+                                                          {{{"season", 1}, {"episode_num", 1}},
+                                                           {{"season", 1}, {"episode_num", 2}},
+                                                           {{"season", 1}, {"episode_num", 3}}}}});
+  open("series-7", 4);
+  ASSERT_TRUE(test::processEventsUntil([&] { return model->playLabel() == "S01E04"; }));
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return posts("/history/series-7/resume-pointer") == 1 &&
+           posts("/series-freshness/1399/catch-up") == 1;
+  }));
+  const auto calls = backend->calls();
+  for (const standin::RecordedCall& call : calls) {
+    if (call.path.ends_with("/resume-pointer")) {
+      const auto body = nlohmann::json::parse(call.body);
+      EXPECT_EQ(body["last_season"], 1);
+      EXPECT_EQ(body["last_episode"], 4);
+      EXPECT_EQ(body["progress_seconds"], 0);
+    }
+    if (call.path.ends_with("/catch-up")) {
+      EXPECT_EQ(nlohmann::json::parse(call.body)["episode_keys"],
+                nlohmann::json({"1:1", "1:2", "1:3", "1:4"}));
+    }
+  }
+  // Nothing more, however often the page reads its cells again.
+  container->invalidate(watchedEpisodesProvider("series-7"));
+  EXPECT_FALSE(test::processEventsUntil(
+      [&] {
+        return posts("/history/series-7/resume-pointer") > 1 ||
+               posts("/series-freshness/1399/catch-up") > 1;
+      },
+      std::chrono::milliseconds(300)));
+}
+
+// A playlist series whose first season is watched opens on the second, and
+// reports its numbered episodes.
+TEST_F(SeriesPageHistory, APlaylistSeriesShowsTheNextEpisodesSeasonAndReportsItsEpisodes) {
+  EpisodesBySeason items;
+  for (int season : {1, 2}) {
+    for (int e = 1; e <= 2; ++e) {
+      Channel c{.id = "p" + std::to_string(season) + "-" + std::to_string(e),
+                .sourceId = "src",
+                .name = "Item",
+                .streamUrl = "http://127.0.0.1:9/p.mkv",
+                .type = "series",
+                .createdAt = DateTime::local(2025, 1, 1)};
+      c.seasonNumber = season;
+      c.episodeNumber = e;
+      items[season].push_back(c);
+    }
+  }
+  for (const char* id : {"p1-1", "p1-2"}) {
+    post(std::string("/history/") + id, {{"progress_seconds", 990}, {"duration_seconds", 1000}});
+  }
+  open("series-9", 0, items);
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return model->episodeStrip() && model->episodeStrip()->season() == 2; }));
+  EXPECT_EQ(model->contentModel()->selectedSeason(), 2);
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return posts("/series-freshness/1399/catch-up") == 1; }));
+}
+
+// Nothing watched yet: neither the pointer nor the episodes are sent.
+TEST_F(SeriesPageHistory, AnUnwatchedSeriesSendsNothing) {
+  open("series-8", 3);
+  ASSERT_TRUE(test::processEventsUntil([&] { return model->playLabel() == "S01E01"; }));
+  EXPECT_FALSE(test::processEventsUntil(
+      [&] {
+        return posts("/history/series-8/resume-pointer") > 0 ||
+               posts("/series-freshness/1399/catch-up") > 0;
+      },
+      std::chrono::milliseconds(300)));
 }
 
 }  // namespace

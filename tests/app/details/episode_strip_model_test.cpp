@@ -455,6 +455,58 @@ TEST_F(EpisodeStrip, TvXtreamPanelByTheRemote) {
   EXPECT_EQ(s.scene.focused()->objectName(), "play");
 }
 
+// Down on the picker while the season's rows do not exist yet reaches the
+// first row once they do, after the frame, unless the focus moved meanwhile.
+TEST_F(EpisodeStrip, TvDownBeforeTheRowsExistReachesTheFirstRowAfterTheFrame) {
+  test::TvModeOverride tv(true);
+  make({.seasons = {{"show", seasonsOf({{1, 0}, {2, 4}})}}});
+  auto& m = open({.episodesChannelId = "show", .seriesId = "series", .tv = true});
+  ASSERT_TRUE(processEventsUntil([&] { return m.status() == EpisodeStripModel::Status::ready; }));
+  TvPanelScene s(m, host);
+  ASSERT_TRUE(s.scene.root()) << s.scene.error().toStdString();
+  m.selectSeason(1);
+  s.scene.settle();
+  QQuickItem* list = s.scene.find("tvEpisodeList");
+  ASSERT_EQ(list->property("count").toInt(), 0);
+  QQuickItem* picker = s.scene.find("tvSeasonPicker");
+  picker->forceActiveFocus();
+  // The rows arrive before the next frame (no events run between).
+  s.scene.press(Qt::Key_Down);
+  s.scene.release(Qt::Key_Down);
+  m.selectSeason(2);
+  ASSERT_TRUE(processEventsUntil([&] { return s.focusedRow() == 0; }));
+
+  // Moved elsewhere before the frame: the focus stays there.
+  m.selectSeason(1);
+  s.scene.settle();
+  picker->forceActiveFocus();
+  s.scene.tap(Qt::Key_Down);
+  s.scene.find("play")->forceActiveFocus();
+  m.selectSeason(2);
+  s.scene.settle();
+  EXPECT_EQ(s.scene.focused()->objectName(), "play");
+}
+
+// A playlist's rows without numbers: the TV panel labels them by their place
+// in the season shown, the phone cards read E00.
+TEST_F(EpisodeStrip, UnnumberedPlaylistRowsAreLabelledByTheirPlaceOnTv) {
+  EpisodesBySeason items;
+  for (int e = 1; e <= 3; ++e) {
+    Channel c;
+    c.id = "u" + std::to_string(e);
+    c.name = "Item " + std::to_string(e);
+    c.streamUrl = "http://m.test/" + c.id;
+    items[2].push_back(c);
+  }
+  make({});
+  for (const bool tv : {true, false}) {
+    auto& m = open({.seriesId = "series", .items = items, .tv = tv});
+    ASSERT_TRUE(processEventsUntil([&] { return m.rowCount() == 3; })) << tv;
+    EXPECT_EQ(role(0, EpisodeStripModel::LabelRole).toString(), tv ? "S02 · E01" : "S01 · E00");
+    EXPECT_EQ(role(2, EpisodeStripModel::LabelRole).toString(), tv ? "S02 · E03" : "S01 · E00");
+  }
+}
+
 // The TV playlist panel: S01E03 at 50 % is the target and Select sends its
 // position; a season picked in the header moves the focus to its target.
 TEST_F(EpisodeStrip, TvPlaylistPanelPicksAndPlays) {

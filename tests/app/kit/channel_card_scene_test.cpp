@@ -16,6 +16,7 @@
 #include "base/async/clock.h"
 #include "providers/favorites_cells.h"
 #include "providers/source_status_cells.h"
+#include "runtime/focus/tv_home_focus_tracker.h"
 #include "runtime/theme/bundled_fonts.h"
 #include "runtime/theme/theme.h"
 #include "support/card_cell_overrides.h"
@@ -51,7 +52,7 @@ std::unique_ptr<test::QuickScene> kitScene(test::QmlEngine& engine, const QByteA
 
 class PosterCardGrid : public ::testing::Test {
  protected:
-  void open(int count = 6, const QByteArray& qml = {}) {
+  void open(int count = 6, const QByteArray& qml = {}, std::string focusRowId = {}) {
     std::vector<state::ProviderOverride> overrides;
     test::appendQuietCardHistory(overrides);
     overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
@@ -64,6 +65,7 @@ class PosterCardGrid : public ::testing::Test {
     s.clock = &clock;
     s.activate = [this](int row, const Channel&) { activated.push_back(row); };
     s.quickActions = [this](const Channel& c) { menus.push_back(c.id); };
+    s.focusRowId = std::move(focusRowId);
     cards = std::make_unique<ChannelCardsModel>(ChannelCardsModel::Style::Plain, s);
     std::vector<Channel> items;
     items.reserve(count);
@@ -179,6 +181,98 @@ TEST_F(PosterCardGrid, TheFocusedCardKeepsItsViewAcrossAKeyedList) {
   scene->tap(Qt::Key_Return);
   EXPECT_EQ(activated, (std::vector<int>{4}));
   EXPECT_EQ(cards->channels()[4].id, "film-1");
+}
+
+// A live card's programme on air from 20:00 to 21:00.
+Channel onAirNow(const std::string& id) {
+  EpgProgram p;
+  p.id = id + "-now";
+  p.title = "Evening news";
+  p.startTime = DateTime::local(2026, 3, 2, 20, 0);
+  p.endTime = DateTime::local(2026, 3, 2, 21, 0);
+  ChannelEpg epg;
+  epg.currentProgram = p;
+  Channel c = gridItem(20);
+  c.id = id;
+  c.type = "live";
+  return c.copyWith({.epg = epg});
+}
+
+// A live card's clock runs only while its page shows: a page the stack
+// covers and a paused tab stop it; back in sight it catches up at once.
+TEST_F(PosterCardGrid, ALiveCardsClockStopsWithItsPageAndCatchesUpWhenBack) {
+  open(0, QByteArrayLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+import Ombrix.Runtime
+import Ombrix.Kit
+Item {
+    id: root
+    property ChannelCardsModel cards
+    property alias ticker: ticker
+    StackView {
+        id: stack
+        anchors.fill: parent
+        initialItem: TickerMode {
+            id: ticker
+            ListView {
+                anchors.fill: parent
+                orientation: ListView.Horizontal
+                model: root.cards
+                delegate: ChannelCard {
+                    objectName: "posterCard-" + index
+                    cards: root.cards
+                    width: 170
+                }
+            }
+        }
+    }
+    Component { id: cover; Rectangle { color: "black" } }
+    function coverPage() { stack.push(cover, {}, StackView.Immediate) }
+    function uncoverPage() { stack.pop(StackView.Immediate) }
+}
+)"));
+  cards->setChannels({onAirNow("tv1")});
+  scene->settle();
+  auto progress = [&] { return cards->data(cards->index(0), ChannelCardProgressRole).toDouble(); };
+  ASSERT_TRUE(test::processEventsUntil([&] { return cards->clockRunning(); }));
+  EXPECT_NEAR(progress(), 0.5, 1e-9);
+
+  QMetaObject::invokeMethod(scene->root(), "coverPage");
+  ASSERT_TRUE(test::processEventsUntil([&] { return !cards->clockRunning(); }));
+  clock.advance(10min);
+  EXPECT_NEAR(progress(), 0.5, 1e-9);
+  QMetaObject::invokeMethod(scene->root(), "uncoverPage");
+  ASSERT_TRUE(test::processEventsUntil([&] { return cards->clockRunning(); }));
+  EXPECT_NEAR(progress(), 0.5 + 600.0 / 3600, 1e-9) << "catches up at once";
+
+  QObject* ticker = scene->root()->property("ticker").value<QObject*>();
+  ASSERT_TRUE(ticker);
+  ticker->setProperty("active", false);
+  EXPECT_FALSE(cards->clockRunning());
+  ticker->setProperty("active", true);
+  EXPECT_TRUE(cards->clockRunning());
+}
+
+// A card whose row changes no longer stands for its old row in the TV
+// home focus tracker.
+TEST_F(PosterCardGrid, ACardMovedToAnotherRowLeavesTheFocusTracker) {
+  TvHomeFocusTracker::reset();
+  open(6, {}, "row-a");
+  QQuickItem* first = scene->find(QStringLiteral("posterCard-0"));
+  ASSERT_TRUE(first);
+  first->forceActiveFocus();
+  ASSERT_EQ(TvHomeFocusTracker::firstCard("row-a"), first);
+  ASSERT_EQ(TvHomeFocusTracker::focusedNode(), first);
+  std::vector<Channel> next{gridItem(10), gridItem(0), gridItem(1),
+                            gridItem(2),  gridItem(3), gridItem(4)};
+  ASSERT_TRUE(cards->applyChannels(next));
+  scene->frame();
+  scene->settle();
+  ASSERT_EQ(first->property("index").toInt(), 1);
+  EXPECT_NE(TvHomeFocusTracker::firstCard("row-a"), first);
+  EXPECT_NE(TvHomeFocusTracker::focusedNode(), first);
+  TvHomeFocusTracker::reset();
 }
 
 // A card makes its focus ring over its artwork on its first focus, and the
@@ -598,7 +692,8 @@ TEST(ChannelCardChrome, DrawsTheCardsFixedPartsWhereItsPiecesLay) {
     const QColor foot = shown.pixelColor(40 + 150, 30 + 252);
     EXPECT_LT(foot.lightness(), middle.lightness()) << "the scrim darkens the foot";
     const QRectF pill = chrome->property("ratingRect").toRectF().translated(40, 30);
-    const QColor inPill = shown.pixelColor(pill.right() - 2, pill.center().y() - 4);
+    const QColor inPill = shown.pixelColor(static_cast<int>(pill.right() - 2),
+                                           static_cast<int>(pill.center().y() - 4));
     EXPECT_LT(inPill.lightness(), foot.lightness() + 1) << "the pill lies over the scrim";
     // Under the card's lower edge, inside the shadow's reach.
     const QColor under = shown.pixelColor(40 + 85, 30 + 255 + 4);

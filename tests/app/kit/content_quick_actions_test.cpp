@@ -599,8 +599,14 @@ class QuickActionsScene : public QuickActions {
     QMetaObject::invokeMethod(scene->root()->property("sheet").value<QObject*>(), "open");
     scene->frame();
     ASSERT_TRUE(test::processEventsUntil([&] {
-      return scene->focusedName().startsWith("quickAction_");
+      QQuickItem* page = scene->find("quickActionsPage");
+      QQuickItem* focused = scene->focused();
+      return page && focused && (focused == page || page->isAncestorOf(focused));
     })) << scene->focusedName().toStdString();
+  }
+  qreal menuScrollY() {
+    auto* sheet = scene->root()->property("sheet").value<QObject*>();
+    return sheet->property("menuScroll").value<QObject*>()->property("contentY").toReal();
   }
   // Moves the focus down until it is on `name`.
   void downTo(const QString& name, int key = Qt::Key_Down) {
@@ -647,6 +653,35 @@ TEST_F(QuickActionsScene, RemoteRoadThroughTheDialogForm) {
   KitStyle::instance().setReducedMotion(true);
   test::TvModeOverride tv;
   roadToAList(Qt::Key_Select, Qt::Key_Back, true);
+}
+
+// A programme's long description scrolls by Page Down and Page Up from
+// wherever the focus sits in the sheet.
+TEST_F(QuickActionsScene, AProgrammesTextPagesByPageDownAndUp) {
+  KitStyle::instance().setReducedMotion(true);
+  EpgProgram programme;
+  programme.title = "Long Evening";
+  programme.startTime = clock.now().add(std::chrono::minutes(-10));
+  programme.endTime = clock.now().add(std::chrono::minutes(50));
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "A long account of the evening's programme, line by line. ";
+  programme.description = text;
+  QuickActionsServices services;
+  services.container = container.get();
+  services.clock = &clock;
+  menu = std::make_unique<ContentQuickActionsModel>(services, menuItem("tv-1", "live"),
+                                                    std::move(programme));
+  show();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(menuScrollY(), 0);
+  scene->tap(Qt::Key_PageDown);
+  ASSERT_TRUE(test::processEventsUntil([&] { return menuScrollY() > 0; }));
+  const qreal paged = menuScrollY();
+  scene->tap(Qt::Key_PageDown);
+  ASSERT_TRUE(test::processEventsUntil([&] { return menuScrollY() > paged; }));
+  scene->tap(Qt::Key_PageUp);
+  scene->tap(Qt::Key_PageUp);
+  EXPECT_TRUE(test::processEventsUntil([&] { return menuScrollY() == 0; }));
 }
 
 TEST(ProgrammeScroll, PagesByEightTenthsAndLeavesTheEndsToFocus) {

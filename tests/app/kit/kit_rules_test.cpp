@@ -466,8 +466,6 @@ TEST(ArtworkFadeEdge, TrimsOnePercentTowardsTheAlignment) {
     EXPECT_NEAR(clip.right(), c.clip.right(), 1e-9) << c.x << "," << c.y;
     EXPECT_NEAR(clip.bottom(), c.clip.bottom(), 1e-9) << c.x << "," << c.y;
   }
-  EXPECT_TRUE((ArtworkFadeEdge{1, 0}.shouldReclip(ArtworkFadeEdge{0, 1})));
-  EXPECT_FALSE((ArtworkFadeEdge{1, 0}.shouldReclip(ArtworkFadeEdge{1, 0})));
 }
 
 TEST(CollectionPosterFan, ChoosesAtMostFiveDistinctPosters) {

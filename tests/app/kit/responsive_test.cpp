@@ -1,6 +1,8 @@
 // The shared sizing rules by window width, text scale and card scale.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "app/kit/card_scale_scope.h"
 #include "app/kit/responsive.h"
 
@@ -108,6 +110,27 @@ TEST(CardScaleScope, TheNearestScopeGivesTheScaleAndNoneGivesOne) {
   QQuickItem underInner(&inner);
   EXPECT_EQ(CardScaleScope::of(&underOuter), 1.2);
   EXPECT_EQ(CardScaleScope::of(&underInner), 0.7);
+}
+
+// The attached scale follows its scope's later changes and a new parent.
+TEST(CardScaleScope, TheAttachedScaleFollowsTheScopeAndANewParent) {
+  CardScaleScope outer;
+  outer.setCardScale(1.2);
+  CardScaleScope inner(&outer);
+  inner.setCardScale(0.7);
+  QQuickItem row(&inner);
+  CardScaleScopeAttached* attached = CardScaleScope::qmlAttachedProperties(&row);
+  QSignalSpy changed(attached, &CardScaleScopeAttached::cardScaleChanged);
+  EXPECT_EQ(attached->cardScale(), 0.7);
+  inner.setCardScale(0.5);
+  EXPECT_EQ(attached->cardScale(), 0.5);
+  row.setParentItem(&outer);
+  EXPECT_EQ(attached->cardScale(), 1.2);
+  inner.setCardScale(0.9);  // no longer its scope
+  EXPECT_EQ(attached->cardScale(), 1.2);
+  row.setParentItem(nullptr);
+  EXPECT_EQ(attached->cardScale(), 1.0);
+  EXPECT_EQ(changed.count(), 3);
 }
 
 }  // namespace

@@ -341,19 +341,17 @@ TEST_F(LiveEpgGrid, HorizontalWheelAndPinch) {
   auto instantAt = [&](double px) {
     return g.startMs() + (px - 170) / g.pixelsPerMinute() * kGridMinute;
   };
+  // A pinch keeps the instant under its midpoint there.
   const double focal = instantAt(500);
-  g.pointerDown(1, 450, 100);
-  g.pointerDown(2, 550, 100);
+  g.pinchStarted(500);
   EXPECT_TRUE(g.pinching());
-  g.pointerMove(2, 1050, 100);  // far apart: at most 45 min
+  g.pinchUpdated(10, 750);  // spread far: at most 45 min
   EXPECT_NEAR(g.spanMinutes(), 45, 1e-6);
   EXPECT_NEAR(instantAt(750), focal, 1);
-  g.pointerMove(1, 740, 100);
-  g.pointerMove(2, 760, 100);  // close together: at least 6 h
+  g.pinchUpdated(0.01, 750);  // pinched close: at least 6 h
   EXPECT_NEAR(g.spanMinutes(), 360, 1e-6);
   EXPECT_NEAR(instantAt(750), focal, 1);
-  g.pointerUp(1);
-  g.pointerUp(2);
+  g.pinchFinished();
   EXPECT_FALSE(g.pinching());
 
   // Ctrl + wheel zooms in at the pointer.
@@ -367,7 +365,7 @@ TEST_F(LiveEpgGrid, DragPansAndFlingsAndATapAfterItOpensNothing) {
   threeProgrammes();
   LiveEpgGridModel& g = make({gridChannel(0)}, 170 + 900);
   const double before = g.startMs();
-  g.pointerDown(1, 600, 100);
+  g.pressed();
   g.dragStarted();
   g.dragUpdated(-50);  // content follows the finger: 10 min later
   EXPECT_EQ(g.startMs() - before, 10 * kGridMinute);
@@ -377,8 +375,7 @@ TEST_F(LiveEpgGrid, DragPansAndFlingsAndATapAfterItOpensNothing) {
   EXPECT_GT(g.startMs() - before, 10 * kGridMinute);
   g.tapCell(0, 1);
   EXPECT_TRUE(opened.empty());
-  g.pointerUp(1);
-  g.pointerDown(1, 600, 100);
+  g.pressed();
   g.tapChannel(0);
   EXPECT_EQ(opened, std::vector<std::string>{"channel:c0"});
 }

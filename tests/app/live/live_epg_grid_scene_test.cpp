@@ -158,10 +158,13 @@ TEST_F(LiveEpgGridScene, TheMouseOpensPansAndZooms) {
   scene->click(scene->find("liveEpgGridCell_1_1"), Qt::RightButton);
   EXPECT_EQ(opened, std::vector<std::string>{"actions:c1"});
 
-  // A drag to the left shows later times.
+  // A drag to the left shows later times; the next click opens again.
   const double before = grid->startMs();
   scene->drag({900, 300}, {600, 300});
   EXPECT_GT(grid->startMs(), before);
+  opened.clear();
+  scene->click(scene->find("liveEpgGridChannel_2"));
+  EXPECT_EQ(opened, std::vector<std::string>{"channel:c2"});
   opened.clear();
 
   // Shift + wheel pans; Ctrl + wheel zooms.

@@ -14,6 +14,7 @@
 #include "backend/routes.h"
 #include "core/preferences/token_storage.h"
 #include "providers/category_page_cells.h"
+#include "providers/epg_preview_cells.h"
 #include "providers/favorites_cells.h"
 #include "providers/live_browse_cells.h"
 #include "providers/live_category_merge_cells.h"
@@ -359,6 +360,21 @@ TEST_F(LiveTabViews, WithoutSelectionTheHomeChipShowsWithoutHeader) {
   EXPECT_EQ(container->read(liveBrowseProvider).selectedCategoryId, "gone");
 }
 
+// The heading cleans the category's name, but never to nothing.
+TEST_F(LiveTabViews, AHeadingThatCleansToNothingShowsTheRawName) {
+  categories.push_back(tabCategory("c11", "TV"));
+  categories.push_back(tabCategory("c12", "|FR| TV"));
+  categories.push_back(tabCategory("c13", "|FR| Cinema"));
+  LiveTabModel& model = openTab();
+  ASSERT_EQ(model.status(), LiveTabModel::Status::content);
+  for (const auto& [id, heading] : std::vector<std::pair<std::string, QString>>{
+           {"c11", "TV"}, {"c12", "|FR| TV"}, {"c13", "Cinema"}}) {
+    model.selectId(QString::fromStdString(id));
+    ASSERT_EQ(model.selectedEntry(), id);
+    EXPECT_EQ(model.heading(), heading) << id;
+  }
+}
+
 TEST_F(LiveTabViews, ModeButtonCyclesByLayoutAndSwipesOnlyWideOutsideTheGuide) {
   LiveTabModel& model = openTab(1280);
   EXPECT_EQ(model.displayMode(), LiveTabModel::Mode::list);
@@ -459,6 +475,50 @@ TEST_F(LiveTabViews, OneMemberFeedUsesItsSinglePageAndGridRowsHoldNext) {
   sport.tiles()->tapped(0);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].categoryId, "c7");
+}
+
+// A programme on air with a picture (the guide's preview counts) widens
+// the tiles and their grid cells; the phone grid shows programme cards of
+// their extent, and the phone list never shows the artwork.
+TEST_F(LiveTabViews, ProgrammeArtworkWidensTheTilesButNeverThePhoneList) {
+  Channel one = tabChannel("one");
+  one.tvgId = "guide.one";
+  Channel two = tabChannel("two");
+  two.tvgId = "guide.two";
+  pages.channels["c7"] = {one, two};
+  storedMode(LiveDisplayMode::grid);
+  LiveTabModel& model = openTab(1280);
+  LiveTabFeedModel& sport = feed("c7");
+  ASSERT_EQ(sport.status(), LiveTabFeedModel::Status::ready);
+  ASSERT_TRUE(sport.grid());
+  EXPECT_FALSE(sport.largeMedia());
+  EXPECT_EQ(sport.cellHeight(), 144);
+
+  const DateTime now = container->clock().now();
+  LocalEpgProgramsRowPatch match = LocalEpgProgramsRowPatch::insert(
+      "p1", "s1", "guide.two", "Match", now.add(std::chrono::seconds(-600)),
+      now.add(std::chrono::seconds(3000)));
+  match.iconUrl = std::string("http://img.test/match.jpg");
+  container->read(epgPreviewProvider.notifier()).publish("s1", {match});
+  ASSERT_TRUE(processEventsUntil([&] { return sport.largeMedia(); }));
+  EXPECT_EQ(sport.cellHeight(), 190);
+  EXPECT_EQ(sport.tiles()
+                ->data(sport.tiles()->index(1), LiveChannelTilesModel::ProgrammeImageUrlRole)
+                .toString(),
+            "http://img.test/match.jpg");
+
+  model.setWidth(500);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(model.phoneLayout());
+  EXPECT_EQ(sport.tiles()->layout(), LiveChannelTilesModel::Layout::ProgrammeCompact);
+  EXPECT_TRUE(sport.largeMedia());
+  EXPECT_DOUBLE_EQ(sport.cellHeight(), LiveChannelTilesModel::compactProgrammeExtent(true, 1));
+  EXPECT_DOUBLE_EQ(LiveChannelTilesModel::compactProgrammeExtent(false, 1),
+                   52 + 46 + 12 * 1.4 + 15 * 2.6 + 10 * 1.4);
+
+  storedMode(LiveDisplayMode::list);
+  ASSERT_EQ(sport.tiles()->layout(), LiveChannelTilesModel::Layout::Programme);
+  EXPECT_FALSE(sport.largeMedia());
 }
 
 TEST_F(LiveTabViews, AnEmptyCategoryWaitsWhileLiveChannelsSync) {

@@ -524,10 +524,6 @@ TEST(TvGuideSidebarRules, ScrollTargetsAndListRows) {
   // Visible: no move; clamped to the extent.
   EXPECT_EQ(S::scrollTargetFor(3, 10, 400, 2000), 10);
   EXPECT_EQ(S::scrollTargetFor(40, 0, 400, 100), 100);
-  EXPECT_EQ(S::listIndexOf(0), std::nullopt);
-  EXPECT_EQ(S::listIndexOf(1), 0);
-  EXPECT_EQ(S::listIndexOf(2), 1);
-  EXPECT_EQ(S::listIndexOf(3), 3);
 }
 
 TEST(TvGuideSidebarRules, KeysSelectEnterAndReturnPositions) {

@@ -17,12 +17,14 @@
 #include "backend/routes.h"
 #include "base/text/search_fold.h"
 #include "core/preferences/token_storage.h"
+#include "fixtures/test_http_server.h"
 #include "providers/hidden_category_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/search_cells.h"
 #include "providers/source_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "runtime/images/network_image_provider.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/card_cell_overrides.h"
@@ -616,11 +618,26 @@ TEST_F(SearchScene, TypeFilterPageAndOpenByKeyboardAndMouse) {
   scene->settle();
   ASSERT_EQ(model->results(), View::grid);
   ASSERT_TRUE(shown("searchGrid"));
-  // Below its cards, the grid says that more results remain.
+  // In the place of the next card, the grid says that more results remain.
   EXPECT_TRUE(model->hasMore());
   EXPECT_TRUE(shown("searchGridMore"));
-
   QQuickItem* grid = scene->find("searchGrid");
+  {
+    QQuickItem* more = scene->find("searchGridMore");
+    auto* content = grid->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    const int count = grid->property("count").toInt();
+    const int columns = grid->property("columns").toInt();
+    const double cellWidth = grid->property("cellWidth").toDouble();
+    const double cellHeight = grid->property("cellHeight").toDouble();
+    const QPointF at = more->mapToItem(content, QPointF(0, 0));
+    const int column = count % columns;
+    const int row = count / columns;
+    EXPECT_NEAR(at.x(), column * cellWidth, 0.5);
+    EXPECT_NEAR(at.y(), row * cellHeight, 0.5);
+    EXPECT_NEAR(more->width(), grid->property("cardWidth").toDouble(), 0.5);
+  }
+
   // Walking down the grid by keys asks for the next page near its end,
   // once; the focused card stays. The walk stops as soon as the model asks:
   // the stand-in sees the request later, and a key pressed meanwhile could
@@ -656,6 +673,30 @@ TEST_F(SearchScene, TypeFilterPageAndOpenByKeyboardAndMouse) {
   scene->settle();
   EXPECT_TRUE(shown("search-idle"));
   EXPECT_TRUE(shown("searchRecent-0"));
+}
+
+// A person's photo is decoded 144 px wide, whatever the card's size.
+TEST_F(SearchScene, ActorPhotosAreDecodedAtTheirWidth) {
+  test::TestHttpServer photos;
+  photos.on(
+      "GET", "/face.jpg",
+      test::Reply::bytes(test::BodySource::text(standin::generatedArtworkJpeg("face", 300, 450)),
+                         "image/jpeg"));
+  show(false);
+  const std::string url = photos.url("/face.jpg");
+  SearchState state = model->state();
+  state.query = "dario";
+  state.typeFilter = "actors";
+  state.actors = {ActorSearchResult{.id = 31, .name = "Dario", .profileUrl = url}};
+  model->publish(state);
+  scene->frame();
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return NetworkImageLoader::shared()
+        .memory()
+        .find(NetworkImageLoader::memoryKey(url, QSize(144, 0)))
+        .has_value();
+  }));
+  photos.stop();
 }
 
 // The idle page's discover card and smart search entry open their pages

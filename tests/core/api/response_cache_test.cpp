@@ -45,7 +45,7 @@ class ResponseCache : public BackendTest {
   size_t profileGets() { return backend->count("GET", "/profiles"); }
 
   // A cell that reads "/profiles" through swr; counts its builds.
-  void makeCell(SwrOptions options) {
+  void makeCell(const SwrOptions& options) {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride(&clock));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
@@ -119,6 +119,24 @@ TEST_F(ResponseCache, EntriesAreKeptPerAccountAndSurviveATokenRefresh) {
   }
 }
 
+// The same account and path on another backend address is another entry:
+// its copies never answer for the first backend's.
+TEST_F(ResponseCache, AnotherBackendAddressNeverAnswersFromTheFirstOnesCopies) {
+  EXPECT_TRUE(CacheService::fromNetwork(get("/profiles", &CacheService::contentCache)).value());
+  ASSERT_EQ(profileGets(), 1u);
+  std::string other = backend->baseUrl();
+  other.replace(other.find("127.0.0.1"), 9, "localhost");
+  BackendClientOptions options;
+  options.baseUrl = other;
+  options.clock = &clock;
+  BackendClient second(options);
+  http::HttpRequest request = http::HttpRequest::get("/profiles");
+  CacheService::contentCache(request);
+  EXPECT_TRUE(CacheService::fromNetwork(await(second.send(std::move(request)))).value());
+  EXPECT_EQ(profileGets(), 2u);
+  EXPECT_EQ(entries(dir / "http-cache"), 2u);
+}
+
 TEST_F(ResponseCache, AnEntryOfExactlyFiveMebibytesIsKeptOneByteMoreIsNot) {
   // An entry's size is its content and its serialised headers.
   backend->script("GET", "/small", {.status = 200, .body = "x"});
@@ -189,14 +207,14 @@ TEST(ResponseCacheKeys, EntriesAreNamedByScopeAndAddress) {
   backend->script("GET", "/catalogue-config", {.status = 200, .body = {{"a", 1}}});
   FakeClock clock;
   http::HttpClient client({backend->baseUrl()});
-  client.addInterceptor(CacheService::interceptor(clock));
+  client.addInterceptor(CacheService::interceptor(backend->baseUrl(), clock));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.authorization);
     http::HttpRequest request = http::HttpRequest::get("/catalogue-config", {{"b", "1"}});
     if (!c.authorization.empty()) request.header("Authorization", c.authorization);
     ASSERT_EQ(await(client.send(std::move(request))).status, 200);
-    const std::string base =
-        uuidV5("6ba7b811-9dad-11d1-80b4-00c04fd430c8", "/catalogue-config?b=1");
+    const std::string base = uuidV5("6ba7b811-9dad-11d1-80b4-00c04fd430c8",
+                                    backend->baseUrl() + "/catalogue-config?b=1");
     const std::string name =
         "ombrix-http-v2:" + sha256Hex(nlohmann::json::array({c.scope, base}).dump());
     EXPECT_TRUE(std::filesystem::exists(dir / "http-cache" / name));
@@ -258,7 +276,7 @@ TEST(ResponseCacheOpen, GuardsWipesAndTurnsOff) {
   CacheService::init(dir / "plain" / "http-cache");
   EXPECT_FALSE(CacheService::enabled());
   EXPECT_EQ(lines.starting("[CacheService] init retry failed (").size(), 1u);
-  EXPECT_EQ(CacheService::interceptor(), nullptr);
+  EXPECT_EQ(CacheService::interceptor("http://127.0.0.1:9/api"), nullptr);
   http::HttpRequest request = http::HttpRequest::get("/profiles");
   EXPECT_FALSE(CacheService::noCache(request));
   EXPECT_FALSE(CacheService::networkRefresh(request));

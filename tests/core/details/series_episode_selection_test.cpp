@@ -88,8 +88,6 @@ TEST(SeriesEpisodeSelection, TrackingPrefersSeasonAndEpisodeOverTheId) {
   EXPECT_EQ(activeSeriesResume(progress), std::nullopt);
   progress.progressSeconds = 11;
   EXPECT_EQ(activeSeriesResume(progress), progress);
-  EXPECT_TRUE(needsDirectXtreamSeriesPlaybackFallback(false));
-  EXPECT_FALSE(needsDirectXtreamSeriesPlaybackFallback(true));
 }
 
 TEST(SeriesEpisodeSelection, AddonEpisodeProgressFromTheSeriesProgressAndWatchedKeys) {

@@ -56,15 +56,18 @@ class StandinBrowse : public ::testing::Test {
   std::set<int64_t> owned;
 };
 
-TEST_F(StandinBrowse, CursorPagesCoverTheFilterOnceAndCountOwnedTitles) {
+// Without "include_unowned" the pages list the profile's own titles (what
+// its catalogue push reported) and count them; with it, every title.
+TEST_F(StandinBrowse, CursorPagesCoverTheFilterOnceOwnedOrAll) {
   struct Case {
     const char* name;
     http::QueryParams extra;
     int64_t total;
+    int pages;
   };
   const Case cases[] = {
-      {"owned total", {}, 60},
-      {"with unowned titles", {{"include_unowned", "1"}}, 300},
+      {"owned titles", {}, 60, 1},
+      {"with unowned titles", {{"include_unowned", "1"}}, 300, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,8 +95,8 @@ TEST_F(StandinBrowse, CursorPagesCoverTheFilterOnceAndCountOwnedTitles) {
       cursor = page["next_cursor"].is_string() ? page["next_cursor"].get<std::string>() : "";
       ++pages;
     } while (!cursor.empty() && pages < 10);
-    EXPECT_EQ(pages, 5);
-    EXPECT_EQ(seen.size(), 300u);
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(static_cast<int64_t>(seen.size()), c.total);
     EXPECT_EQ(ownedSeen, owned.size());
   }
 }
@@ -165,9 +168,12 @@ TEST_F(StandinBrowse, GenreNamesAndRawPlatformNamesOfTheProfilesTitles) {
 
 TEST_F(StandinBrowse, QuirksRepeatTheCursorOrEmptyTheLists) {
   setBrowseQuirks(backend->db(), {.repeatCursor = true});
-  const auto first = get("/catalogue/browse_v3", {{"type", "movie"}}).second;
+  const http::QueryParams all{{"type", "movie"}, {"include_unowned", "1"}};
+  const auto first = get("/catalogue/browse_v3", all).second;
   const std::string cursor = first["next_cursor"];
-  const auto second = get("/catalogue/browse_v3", {{"type", "movie"}, {"cursor", cursor}}).second;
+  http::QueryParams next = all;
+  next.emplace_back("cursor", cursor);
+  const auto second = get("/catalogue/browse_v3", next).second;
   EXPECT_EQ(second["next_cursor"], cursor);
   EXPECT_EQ(second["items"].size(), 60u);
 
