@@ -51,6 +51,50 @@ constexpr std::array<SortKey, 5> kSortKeys{{
     {"tmdb_title", "title_asc", "title_desc"},
 }};
 
+// The ids of one stored order as a JSON array, written with one statement
+// that numbers them from 1 (`json_each`): a statement per row would cost most
+// of the order's time in its own overhead.
+class PositionBatch {
+ public:
+  void add(std::string_view id) {
+    json_ += json_.size() == 1 ? "\"" : ",\"";
+    for (const char ch : id) {
+      const auto byte = static_cast<unsigned char>(ch);
+      if (ch == '"' || ch == '\\') {
+        json_ += '\\';
+        json_ += ch;
+      } else if (byte < 0x20) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        json_ += "\\u00";
+        json_ += kHex[byte >> 4];
+        json_ += kHex[byte & 0xF];
+      } else {
+        json_ += ch;
+      }
+    }
+    json_ += '"';
+  }
+  // Runs `insert`, whose other parameters are bound, with the ids as its
+  // parameter `index`, and starts the next order.
+  void writeWith(db::Statement& insert, int index) {
+    if (json_.size() == 1) return;
+    json_ += ']';
+    insert.bindText(index, json_);
+    insert.run();
+    json_ = "[";
+  }
+
+ private:
+  std::string json_ = "[";
+};
+
+constexpr const char* kInsertOrderPositions =
+    "INSERT INTO local_browse_category_order (category_id, type, position, channel_id) SELECT "
+    "?1, ?2, key + 1, value FROM json_each(?3)";
+constexpr const char* kInsertSortPositions =
+    "INSERT INTO local_browse_category_sorts (category_id, type, sort, position, channel_id) "
+    "SELECT ?1, ?2, ?3, key + 1, value FROM json_each(?4)";
+
 // The indexes in `kSortKeys` of the sort keys the items carry: a narrow copy
 // of the items (a side build's) has none of their columns.
 std::vector<size_t> presentSortKeys(db::Connection& c) {
@@ -293,9 +337,8 @@ bool tieBefore(const KeyedItem& a, const KeyedItem& b) {
 // cleared. The items are read grouped by triple and sorted in memory: a
 // window per sort would carry every row through a sorter of its own.
 void writeKeyedSorts(db::Connection& c) {
-  db::Statement write = c.prepareUncached(
-      "INSERT INTO local_browse_category_sorts (category_id, type, sort, position, channel_id) "
-      "VALUES (?, ?, ?, ?, ?)");
+  db::Statement write = c.prepareUncached(kInsertSortPositions);
+  PositionBatch positions;
   std::unordered_set<std::string> gathered;
   {
     db::Statement columns =
@@ -329,14 +372,9 @@ void writeKeyedSorts(db::Connection& c) {
           if (const int d = compareKeys(a, b); d != 0) return descending ? d > 0 : d < 0;
           return tieBefore(a, b);
         });
-        for (size_t i = 0; i < items.size(); ++i) {
-          write.bindText(1, category)
-              .bindText(2, type)
-              .bindText(3, sort)
-              .bindInt(4, static_cast<int64_t>(i) + 1)
-              .bindText(5, items[i].id);
-          write.run();
-        }
+        for (const KeyedItem& item : items) positions.add(item.id);
+        write.bindText(1, category).bindText(2, type).bindText(3, sort);
+        positions.writeWith(write, 4);
       };
       writeSorted(key.ascending, false);
       writeSorted(key.descending, true);
@@ -503,13 +541,9 @@ void regroupInOnePass(db::Connection& c) {
   db::Statement writePreview = c.prepareUncached(
       "INSERT INTO local_browse_category_previews (source_id, type, category_id, position, "
       "channel_id, total) VALUES (?, ?, ?, ?, ?, ?)");
-  db::Statement writeOrder = c.prepareUncached(
-      "INSERT INTO local_browse_category_order (category_id, type, position, channel_id) VALUES "
-      "(?, ?, ?, ?)");
-  db::Statement writeSourceOrder = c.prepareUncached(
-      std::string("INSERT INTO local_browse_category_sorts (category_id, type, sort, position, "
-                  "channel_id) VALUES (?1, ?2, '") +
-      BrowseCategoryPreviews::kSourceOrderSort + "', ?3, ?4)");
+  db::Statement writeOrder = c.prepareUncached(kInsertOrderPositions);
+  db::Statement writeSourceOrder = c.prepareUncached(kInsertSortPositions);
+  PositionBatch positions;
   db::Statement writeKeyed =
       c.prepareUncached("INSERT INTO _browse_keyed_categories VALUES (?, ?, ?)");
   using Item = ItemKeys::Item;
@@ -545,28 +579,24 @@ void regroupInOnePass(db::Connection& c) {
                   [&keys](const Item* item) { return item->hidden || !keys.isTitle(*item); });
     std::sort(items.begin(), items.end(),
               [&keys](const Item* a, const Item* b) { return keys.orderBefore(*a, *b); });
-    int64_t position = 0;
+    // Both orders are sorted by type first: each type's items are one run.
     for (size_t i = 0; i < items.size(); ++i) {
-      if (i > 0 && items[i]->type != items[i - 1]->type) position = 0;
-      writeOrder.bindText(1, category)
-          .bindText(2, keys.typeOf(*items[i]))
-          .bindInt(3, ++position)
-          .bindTextView(4, keys.idOf(*items[i]));
-      writeOrder.run();
+      positions.add(keys.idOf(*items[i]));
+      if (i + 1 < items.size() && items[i + 1]->type == items[i]->type) continue;
+      writeOrder.bindText(1, category).bindText(2, keys.typeOf(*items[i]));
+      positions.writeWith(writeOrder, 3);
     }
     std::sort(items.begin(), items.end(),
               [&keys](const Item* a, const Item* b) { return keys.sourceOrderBefore(*a, *b); });
     uint8_t keyed = 0;
-    position = 0;
     for (size_t i = 0; i < items.size(); ++i) {
-      if (i > 0 && items[i]->type != items[i - 1]->type) position = 0;
-      writeSourceOrder.bindText(1, category)
-          .bindText(2, keys.typeOf(*items[i]))
-          .bindInt(3, ++position)
-          .bindTextView(4, keys.idOf(*items[i]));
-      writeSourceOrder.run();
+      positions.add(keys.idOf(*items[i]));
       keyed |= items[i]->keyed;
       if (i + 1 < items.size() && items[i + 1]->type == items[i]->type) continue;
+      writeSourceOrder.bindText(1, category)
+          .bindText(2, keys.typeOf(*items[i]))
+          .bindText(3, BrowseCategoryPreviews::kSourceOrderSort);
+      positions.writeWith(writeSourceOrder, 4);
       for (size_t k = 0; k < kSortKeys.size(); ++k) {
         if ((keyed & (1U << k)) == 0) continue;
         writeKeyed.bindText(1, category)
