@@ -83,6 +83,7 @@ class PositionBatch {
     insert.run();
     json_ = "[";
   }
+  void clear() { json_ = "["; }
 
  private:
   std::string json_ = "[";
@@ -292,18 +293,20 @@ void regroupFromLinks(db::Connection& c) {
       "l.category_id, c.type, ROW_NUMBER() OVER (PARTITION BY l.category_id, c.type ORDER BY "
       "c.added_at DESC, c.source_order ASC, c.id ASC), c.id" +
       shownTitles);
-  c.execute(std::string("INSERT INTO local_browse_category_sorts (category_id, type, sort, "
-                        "position, channel_id) SELECT l.category_id, c.type, '") +
-            BrowseCategoryPreviews::kSourceOrderSort +
-            "', ROW_NUMBER() OVER (PARTITION BY l.category_id, c.type ORDER BY c.source_order "
-            "ASC, c.id ASC), c.id" +
-            shownTitles);
   for (const size_t i : presentSortKeys(c)) {
     const char* column = kSortKeys[i].column;
     c.execute(std::string("INSERT INTO _browse_keyed_categories SELECT DISTINCT l.category_id, "
                           "c.type, '") +
               column + "'" + shownTitles + " AND c." + column + " IS NOT NULL");
   }
+  c.execute(std::string("INSERT INTO local_browse_category_sorts (category_id, type, sort, "
+                        "position, channel_id) SELECT k.category_id, c.type, '") +
+            BrowseCategoryPreviews::kSourceOrderSort +
+            "', ROW_NUMBER() OVER (PARTITION BY k.category_id, c.type ORDER BY c.source_order "
+            "ASC, c.id ASC), c.id FROM (SELECT DISTINCT category_id, type FROM "
+            "_browse_keyed_categories) k CROSS JOIN local_channel_categories l ON l.category_id = "
+            "k.category_id CROSS JOIN local_channels c ON c.id = l.channel_id WHERE c.type = "
+            "k.type AND +c.is_hidden = 0");
 }
 
 // One item of a keyed category with its sort key as SQLite compares it:
@@ -593,6 +596,10 @@ void regroupInOnePass(db::Connection& c) {
       positions.add(keys.idOf(*items[i]));
       keyed |= items[i]->keyed;
       if (i + 1 < items.size() && items[i + 1]->type == items[i]->type) continue;
+      if (keyed == 0) {
+        positions.clear();
+        continue;
+      }
       writeSourceOrder.bindText(1, category)
           .bindText(2, keys.typeOf(*items[i]))
           .bindText(3, BrowseCategoryPreviews::kSourceOrderSort);

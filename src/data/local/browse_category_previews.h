@@ -21,11 +21,13 @@ class Connection;
 // default sort (`local_browse_category_order`), one position per item from
 // 1, so that a page anywhere in the largest category is a range of
 // positions. A smaller category sorts its rows faster than it would store
-// them. The other sorts of such a category are stored the same way in
-// `local_browse_category_sorts`: its order by source order (the ties of every
-// sort), and both directions of each TMDB sort key that at least one of its
-// items of the type carries; a sort whose key no item carries pages in source
-// order.
+// them. Once TMDB matching gave one of its items of a type a sort key, the
+// other sorts of such a category are stored the same way in
+// `local_browse_category_sorts`: both directions of each TMDB sort key that
+// one of its items carries, and the order by source order (the ties of every
+// sort), which a sort whose key no item carries follows. A category none of
+// whose items carries a key (a catalogue not matched yet) stores none: its
+// other sorts are its source order, sorted when read.
 //
 // The stored browse order's triggers on `local_channels` and the link
 // triggers note, in `local_browse_dirty_categories`, the categories a write
