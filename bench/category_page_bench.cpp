@@ -1,15 +1,18 @@
 // The category page on the shared large catalogue, over a category that
-// holds all 200,000 films: one page read (the rows and the category's count,
-// as a page of the category page reads them) at page 1, page 1,000 and the
-// last page, in the stored default order and in a sort of its own (range(1)
-// 1: by title); and what appending a page of 60 cards to a grid of 10,000
-// costs the UI thread.
+// holds all 200,000 films, four in five of them matched by TMDB (a title,
+// a popularity, a rating and a release date each): one page read (the rows
+// and the category's count, as a page of the category page reads them) at
+// page 1, page 1,000 and the last page, in the stored default order and in
+// the other sorts; what regrouping every category's stored previews, orders
+// and sorts costs a writer (as after a first load or a TMDB matching); and
+// what appending a page of 60 cards to a grid of 10,000 costs the UI thread.
 
 #include <QAbstractItemModel>
 
 #include "app/kit/channel_cards_model.h"
 #include "bench_timing.h"
 #include "catalogue_bench_fixture.h"
+#include "data/local/browse_category_previews.h"
 #include "data/local/browse_title_order.h"
 #include "data/local/repositories/local_catalogue_browse_repository.h"
 
@@ -32,6 +35,12 @@ bench::CatalogueBenchFixture& catalogue() {
           c.execute(
               "INSERT INTO local_channel_categories (category_id, channel_id) SELECT "
               "'all-films', id FROM local_channels WHERE type = 'movie'");
+          // The sort keys TMDB matching writes, on the films it matched.
+          c.execute(
+              "UPDATE local_channels SET tmdb_title = cleaned_name, tmdb_popularity = (tmdb_id "
+              "% 997) / 10.0, tmdb_rating = (tmdb_id % 91) / 10.0, tmdb_release_date = "
+              "printf('%04d-%02d-01', year, tmdb_id % 12 + 1) WHERE type = 'movie' AND tmdb_id "
+              "IS NOT NULL");
           // Regrouped in the writing transaction, as the catalogue's bulk
           // writers do.
           BrowseTitleOrder::refreshStale(c);
@@ -44,10 +53,16 @@ bench::CatalogueBenchFixture& catalogue() {
   return fixture;
 }
 
-// range(0): the page number; 0 stands for the last page. range(1): 0 for
-// the default sort, 1 for the title sort.
+constexpr const char* kSorts[] = {"added_desc",      "title_asc",  "title_desc",
+                                  "popularity_desc", "rating_asc", "release_date_desc",
+                                  "vote_count_desc"};
+
+// range(0): the page number; 0 stands for the last page. range(1): the sort
+// in `kSorts` (0 the default sort, 1 by title; the last one's key no film
+// carries).
 void BM_CategoryPageRead(benchmark::State& state) {
-  const std::string sort = state.range(1) == 0 ? "added_desc" : "title_asc";
+  const std::string sort = kSorts[state.range(1)];
+  state.SetLabel(sort);
   bench::CatalogueBenchFixture& cat = catalogue();
   LocalCatalogueBrowseRepository repository(*cat.db);
   const int64_t total = runToEnd(repository.countByCategory(kAllFilms, std::nullopt, "movie"));
@@ -66,8 +81,27 @@ void BM_CategoryPageRead(benchmark::State& state) {
   state.counters["page"] = static_cast<double>(page);
 }
 BENCHMARK(BM_CategoryPageRead)
-    ->ArgsProduct({{1, 1000, 0}, {0, 1}})
+    ->ArgsProduct({{1, 1000, 0}, {0, 1, 2, 3, 4, 5, 6}})
     ->Apply(bench::fiveRunsInMilliseconds);
+
+// Every category noted and regrouped in one writing transaction, as a bulk
+// publication or a large TMDB matching leaves them.
+void BM_RegroupEveryCategory(benchmark::State& state) {
+  bench::CatalogueBenchFixture& cat = catalogue();
+  for (auto _ : state) {
+    runToEnd(cat.db->batch([](db::Connection& c) {
+      BrowseCategoryPreviews::noteAll(c);
+      BrowseCategoryPreviews::refreshNoted(c);
+      return 0;
+    }));
+  }
+}
+BENCHMARK(BM_RegroupEveryCategory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 std::vector<Channel> films(int count) {
   std::vector<Channel> out;

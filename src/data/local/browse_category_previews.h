@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ombrix {
@@ -20,7 +21,13 @@ class Connection;
 // default sort (`local_browse_category_order`), one position per item from
 // 1, so that a page anywhere in the largest category is a range of
 // positions. A smaller category sorts its rows faster than it would store
-// them.
+// them. Once TMDB matching gave one of its items of a type a sort key, the
+// other sorts of such a category are stored the same way in
+// `local_browse_category_sorts`: both directions of each TMDB sort key that
+// one of its items carries, and the order by source order (the ties of every
+// sort), which a sort whose key no item carries follows. A category none of
+// whose items carries a key (a catalogue not matched yet) stores none: its
+// other sorts are its source order, sorted when read.
 //
 // The stored browse order's triggers on `local_channels` and the link
 // triggers note, in `local_browse_dirty_categories`, the categories a write
@@ -34,8 +41,17 @@ class BrowseCategoryPreviews {
   static constexpr int64_t kOrderedCategoryLinks = 1000;
   // The sort whose order is stored.
   static constexpr const char* kStoredOrderSort = "added_desc";
+  // The order every sort falls back to, and a sort without a key follows.
+  static constexpr const char* kSourceOrderSort = "source_order";
   static constexpr const char* kNotedCategoriesSql =
       "SELECT category_id FROM local_browse_dirty_categories";
+
+  // The ORDER BY terms of a category page's sort over the item alias "c",
+  // each followed by ", ", before the ties (source order, then id); empty
+  // for the stored default order's ties alone.
+  static std::string sortTerms(const std::string& sortId);
+  // The sort column of `local_channels` behind a sort, when it has one.
+  static std::optional<std::string> sortColumnOf(const std::string& sortId);
 
   // Tables, indexes and the link triggers; idempotent.
   static void createSchema(db::Connection& c);

@@ -53,8 +53,8 @@ std::string noteTitleOf(const std::string& row) {
 // A title moves with its rows' type, source, identity, name, year, quality,
 // addition, order, poster and rating; flags and metadata do not move it. The
 // same triggers note the categories of the row for their stored previews,
-// which also move when an item is hidden or shown (a trigger of its own, so
-// that hiding notes no title).
+// which also move when an item is hidden or shown or its TMDB sort keys
+// change (triggers of their own, so that these note no title).
 std::string createTriggersSql() {
   return "CREATE TRIGGER IF NOT EXISTS local_channels_browse_order_ai AFTER INSERT ON "
          "local_channels BEGIN " +
@@ -70,6 +70,13 @@ std::string createTriggersSql() {
          BrowseCategoryPreviews::noteCategoriesOfItem("new") +
          " END; CREATE TRIGGER IF NOT EXISTS local_channels_browse_order_hidden_au AFTER UPDATE "
          "OF is_hidden ON local_channels BEGIN " +
+         BrowseCategoryPreviews::noteCategoriesOfItem("new") +
+         " END; CREATE TRIGGER IF NOT EXISTS local_channels_browse_order_sort_au AFTER UPDATE OF "
+         "tmdb_popularity, tmdb_rating, tmdb_vote_count, tmdb_release_date, tmdb_title ON "
+         "local_channels WHEN old.tmdb_popularity IS NOT new.tmdb_popularity OR old.tmdb_rating "
+         "IS NOT new.tmdb_rating OR old.tmdb_vote_count IS NOT new.tmdb_vote_count OR "
+         "old.tmdb_release_date IS NOT new.tmdb_release_date OR old.tmdb_title IS NOT "
+         "new.tmdb_title BEGIN " +
          BrowseCategoryPreviews::noteCategoriesOfItem("new") + " END;";
 }
 
@@ -248,7 +255,7 @@ void BrowseTitleOrder::createSchema(db::Connection& c) {
 }
 
 void BrowseTitleOrder::dropTriggers(db::Connection& c) {
-  for (const char* suffix : {"ai", "ad", "au", "hidden_au"}) {
+  for (const char* suffix : {"ai", "ad", "au", "hidden_au", "sort_au"}) {
     c.executeScript(std::string("DROP TRIGGER IF EXISTS local_channels_browse_order_") + suffix);
   }
 }

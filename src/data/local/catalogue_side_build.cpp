@@ -70,9 +70,10 @@ const std::vector<std::string>& CatalogueSideBuild::fullTextTables() {
 const std::vector<std::string>& CatalogueSideBuild::copiedTables() {
   static const std::vector<std::string> tables = [] {
     std::vector<std::string> all = fullTextTables();
-    for (const char* t : {"local_browse_titles", "local_browse_title_state",
-                          "local_browse_dirty_titles", "local_browse_category_previews",
-                          "local_browse_category_order", "local_browse_dirty_categories"}) {
+    for (const char* t :
+         {"local_browse_titles", "local_browse_title_state", "local_browse_dirty_titles",
+          "local_browse_category_previews", "local_browse_category_order",
+          "local_browse_category_sorts", "local_browse_dirty_categories"}) {
       all.emplace_back(t);
     }
     return all;

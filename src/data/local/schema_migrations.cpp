@@ -416,9 +416,9 @@ void SchemaMigrations::onUpgrade(int from) {
     BrowseCategoryPreviews::noteAll(connection_);
     BrowseTitleOrder::refreshStale(connection_);
   }
-  if (from == 39) {
-    // The categories' stored orders, built once from the links the file
-    // holds (an older file built them with its previews above).
+  if (from >= 39 && from < 42) {
+    // The categories' stored orders and sorts, built once from the links the
+    // file holds (an older file built them with its previews above).
     BrowseTitleOrder::createSchema(connection_);
     BrowseCategoryPreviews::noteAll(connection_);
     BrowseTitleOrder::refreshStale(connection_);

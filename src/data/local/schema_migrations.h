@@ -12,7 +12,7 @@ class Connection;
 }
 
 // The schema version this build writes and expects (SQLite's user_version).
-inline constexpr int kSchemaVersion = 41;
+inline constexpr int kSchemaVersion = 42;
 
 // Brings the file behind the writer connection to the current schema: creation
 // of a new file, the upgrade ladder of an older one, the before-open checks and

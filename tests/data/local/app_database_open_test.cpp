@@ -13,6 +13,7 @@ const std::set<std::string> kTables = {"local_channels",
                                        "local_browse_title_state",
                                        "local_browse_dirty_titles",
                                        "local_browse_category_order",
+                                       "local_browse_category_sorts",
                                        "local_browse_category_previews",
                                        "local_browse_dirty_categories",
                                        "local_categories",
@@ -52,6 +53,7 @@ const std::set<std::string> kTriggers = {"local_channels_fts_ad",
                                          "local_channels_browse_order_ai",
                                          "local_channels_browse_order_au",
                                          "local_channels_browse_order_hidden_au",
+                                         "local_channels_browse_order_sort_au",
                                          "local_channel_categories_previews_ai",
                                          "local_channel_categories_previews_ad",
                                          "local_channel_categories_previews_au"};
@@ -64,7 +66,7 @@ std::set<std::string> withoutFts(std::set<std::string> tables) {
 TEST(AppDatabaseOpening, NewFileGetsFullSchemaAndSecondOpeningChangesNothing) {
   test::LocalDbFixture f;
   f.openOnce();
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 41);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 42);
   EXPECT_EQ(f.scalar("PRAGMA auto_vacuum"), 2);
   EXPECT_EQ(f.raw()->select("PRAGMA journal_mode")[0][0].asText(), "wal");
   EXPECT_EQ(withoutFts(f.names("table")), kTables);
@@ -84,7 +86,7 @@ TEST(AppDatabaseOpening, NewFileGetsFullSchemaAndSecondOpeningChangesNothing) {
   ASSERT_EQ(after.size(), crumbs + 1);
   EXPECT_EQ(after.back().message, "before_open");
   EXPECT_EQ(after.back().category, "database");
-  EXPECT_EQ(after.back().data.at("schema"), "41");
+  EXPECT_EQ(after.back().data.at("schema"), "42");
   EXPECT_EQ(f.telemetry.breadcrumbs()[0].message, "on_create");
 }
 
@@ -150,7 +152,7 @@ TEST(AppDatabaseOpening, FailedCreationIsReportedThroughTelemetryAndFailsTheStat
   EXPECT_EQ(ex[0].hint, "local database phase failed");
   EXPECT_EQ(ex[0].tags.at("database.phase"), "on_create");
   EXPECT_EQ(ex[0].tags.at("feature"), "local_database");
-  EXPECT_EQ(ex[0].contexts.at("local_database").at("expected_schema"), "41");
+  EXPECT_EQ(ex[0].contexts.at("local_database").at("expected_schema"), "42");
   EXPECT_EQ(f.scalar("PRAGMA user_version"), 0);
 }
 

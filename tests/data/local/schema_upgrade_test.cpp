@@ -124,7 +124,7 @@ std::set<std::string> allColumnsOfChannels() {
 }
 
 void expectCurrentSchema(LocalDbFixture& f) {
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 41);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 42);
   EXPECT_EQ(f.columns("local_channels"), allColumnsOfChannels());
   EXPECT_EQ(f.columns("local_epg_programs").size(), 12u);
   EXPECT_EQ(f.columns("local_source_sync_states").size(), 11u);
@@ -137,9 +137,9 @@ void expectCurrentSchema(LocalDbFixture& f) {
             (std::set<std::string>{
                 "local_channels_browse_order_ad", "local_channels_browse_order_ai",
                 "local_channels_browse_order_au", "local_channels_browse_order_hidden_au",
-                "local_channel_categories_previews_ai", "local_channel_categories_previews_ad",
-                "local_channel_categories_previews_au", "local_channels_fts_ad",
-                "local_channels_fts_ai", "local_channels_fts_au"}));
+                "local_channels_browse_order_sort_au", "local_channel_categories_previews_ai",
+                "local_channel_categories_previews_ad", "local_channel_categories_previews_au",
+                "local_channels_fts_ad", "local_channels_fts_ai", "local_channels_fts_au"}));
   EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_dirty_categories"), 0);
   // Every stored browse order current, the all-sources one of each type among them.
   EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_dirty_titles"), 0);
@@ -340,6 +340,46 @@ TEST(SchemaUpgrade, Version39BuildsTheStoredOrderOfItsLargeCategories) {
   EXPECT_EQ(first[0].at("channel_id").asText(), "f1009");  // the newest addition
 }
 
+TEST(SchemaUpgrade, Version41StoresTheOtherSortsOfItsLargeCategories) {
+  LocalDbFixture f;
+  // A version 41 file: stored default orders, no other sorts nor the trigger
+  // that notes a changed sort key; one large category of films, a third of
+  // them with a TMDB title.
+  currentLayoutAt(
+      f, 41,
+      "DROP TABLE local_browse_category_sorts;"
+      "DROP TRIGGER local_channels_browse_order_sort_au;"
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1009) "
+      "INSERT INTO local_channels (id, source_id, source_local_ref, type, raw_name, "
+      "cleaned_name, source_order, is_hidden, added_at, tmdb_title) SELECT 'f' || i, 's1', "
+      "'f' || i, 'movie', 'F', 'F', i, 0, 1000 + 60 * i, CASE WHEN i % 3 = 0 THEN "
+      "printf('T%04d', 2000 - i) END FROM n;"
+      "INSERT INTO local_channel_categories (channel_id, category_id) SELECT id, 'big' FROM "
+      "local_channels;");
+  f.openOnce();
+  expectCurrentSchema(f);
+  const auto stored = f.raw()->select(
+      "SELECT sort, COUNT(*) AS n FROM local_browse_category_sorts WHERE category_id = 'big' AND "
+      "type = 'movie' GROUP BY sort ORDER BY sort");
+  ASSERT_EQ(stored.size(), 3u);  // no item carries the other keys
+  EXPECT_EQ(stored[0].at("sort").asText(), "source_order");
+  EXPECT_EQ(stored[1].at("sort").asText(), "title_asc");
+  EXPECT_EQ(stored[2].at("sort").asText(), "title_desc");
+  for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i].at("n").asInt(), 1010);
+  const auto first = f.raw()->select(
+      "SELECT channel_id FROM local_browse_category_sorts WHERE category_id = 'big' AND sort = "
+      "'title_asc' AND position = 1");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].at("channel_id").asText(), "f1008");  // the lowest title
+  // A TMDB title written later notes the category; an unchanged one does not.
+  f.raw()->executeScript("UPDATE local_channels SET tmdb_title = tmdb_title WHERE id = 'f3'");
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_dirty_categories"), 0);
+  f.raw()->executeScript("UPDATE local_channels SET tmdb_title = 'A' WHERE id = 'f4'");
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_dirty_categories WHERE category_id = "
+                     "'big'"),
+            1);
+}
+
 TEST(SchemaUpgrade, Version40IndexesTheGuideEndsAndKeepsItsRows) {
   LocalDbFixture f;
   currentLayoutAt(f, 40,
@@ -356,10 +396,10 @@ TEST(SchemaUpgrade, Version40IndexesTheGuideEndsAndKeepsItsRows) {
 
 TEST(SchemaUpgrade, NewerFileIsStampedCurrentWithoutAnyStep) {
   LocalDbFixture f;
-  currentLayoutAt(f, 42);
+  currentLayoutAt(f, 43);
   const auto before = f.raw()->select("SELECT type, name, sql FROM sqlite_master ORDER BY name");
   f.openOnce();
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 41);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 42);
   EXPECT_EQ(f.raw()->select("SELECT type, name, sql FROM sqlite_master ORDER BY name"), before);
 }
 

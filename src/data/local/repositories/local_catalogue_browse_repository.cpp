@@ -87,23 +87,6 @@ std::string sortHead(const std::string& sortId) {
   return it == heads.end() ? "last_added_at DESC" : it->second;
 }
 
-std::string categorySortTerms(const std::string& sortId) {
-  static const std::map<std::string, std::string> terms{
-      {"added_desc", "c.added_at DESC, "},
-      {"popularity_desc", "c.tmdb_popularity DESC, "},
-      {"popularity_asc", "c.tmdb_popularity IS NULL ASC, c.tmdb_popularity ASC, "},
-      {"rating_desc", "c.tmdb_rating DESC, "},
-      {"rating_asc", "c.tmdb_rating IS NULL ASC, c.tmdb_rating ASC, "},
-      {"vote_count_desc", "c.tmdb_vote_count DESC, "},
-      {"vote_count_asc", "c.tmdb_vote_count IS NULL ASC, c.tmdb_vote_count ASC, "},
-      {"release_date_desc", "c.tmdb_release_date DESC, "},
-      {"release_date_asc", "c.tmdb_release_date IS NULL ASC, c.tmdb_release_date ASC, "},
-      {"title_asc", "c.tmdb_title IS NULL ASC, LOWER(c.tmdb_title) ASC, "},
-      {"title_desc", "LOWER(c.tmdb_title) DESC, "}};
-  const auto it = terms.find(sortId);
-  return it == terms.end() ? std::string() : it->second;
-}
-
 std::vector<BrowseChannelRow> recentlyAddedSorted(db::Connection& c, std::optional<int64_t> kidsAge,
                                                   int64_t offset,
                                                   const std::vector<std::string>& sourceIds,
@@ -394,6 +377,25 @@ bool hasStoredCategoryOrder(db::Connection& c, const std::string& categoryId,
                "d.category_id = ?1) LIMIT 1",
                db::args(categoryId, *type))
               .empty();
+}
+
+// The stored sort that pages a large category of a type in `sortId`: the
+// sort's own when stored, the source order for a sort whose key no item of
+// the category carries (or that has no key); none when neither is stored.
+std::optional<std::string> storedSortOf(db::Connection& c, const std::string& categoryId,
+                                        const std::string& type, const std::string& sortId) {
+  const auto stored = [&](const std::string& sort) {
+    return !c.select(
+                 "SELECT 1 FROM local_browse_category_sorts WHERE category_id = ? AND type = ? "
+                 "AND sort = ? LIMIT 1",
+                 db::args(categoryId, type, sort))
+                .empty();
+  };
+  if (BrowseCategoryPreviews::sortColumnOf(sortId) && stored(sortId)) return sortId;
+  if (stored(BrowseCategoryPreviews::kSourceOrderSort)) {
+    return std::string(BrowseCategoryPreviews::kSourceOrderSort);
+  }
+  return std::nullopt;
 }
 
 // The same answer from the stored previews: one range of them for the
@@ -769,13 +771,21 @@ QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCat
   return db_.read([=, categoryId = std::move(categoryId), sortId = std::move(sortId),
                    type = std::move(type)](db::Connection& c) {
     const int64_t from = std::max<int64_t>(offset, 0);
-    if (sortId == BrowseCategoryPreviews::kStoredOrderSort &&
-        hasStoredCategoryOrder(c, categoryId, kidsAge, type)) {
-      return channelsOf(c.select(
-          "SELECT c.* FROM local_browse_category_order o JOIN local_channels c ON c.id = "
-          "o.channel_id WHERE o.category_id = ? AND o.type = ? AND o.position > ? AND o.position "
-          "<= ? ORDER BY o.position",
-          db::args(categoryId, *type, from, from + limit)));
+    if (hasStoredCategoryOrder(c, categoryId, kidsAge, type)) {
+      if (sortId == BrowseCategoryPreviews::kStoredOrderSort) {
+        return channelsOf(c.select(
+            "SELECT c.* FROM local_browse_category_order o JOIN local_channels c ON c.id = "
+            "o.channel_id WHERE o.category_id = ? AND o.type = ? AND o.position > ? AND "
+            "o.position <= ? ORDER BY o.position",
+            db::args(categoryId, *type, from, from + limit)));
+      }
+      if (const auto sort = storedSortOf(c, categoryId, *type, sortId)) {
+        return channelsOf(c.select(
+            "SELECT c.* FROM local_browse_category_sorts o JOIN local_channels c ON c.id = "
+            "o.channel_id WHERE o.category_id = ? AND o.type = ? AND o.sort = ? AND o.position > "
+            "? AND o.position <= ? ORDER BY o.position",
+            db::args(categoryId, *type, *sort, from, from + limit)));
+      }
     }
     // The page's ids are sorted on their keys alone and only its rows are
     // read whole: a sorter over whole rows costs several times more.
@@ -791,7 +801,7 @@ QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCat
     const std::string kids = kidsFilterExactSql(kidsAge, "c.");
     if (!kids.empty()) sql += " AND " + kids;
     const std::string order =
-        " ORDER BY " + categorySortTerms(sortId) + "c.source_order ASC, c.id ASC";
+        " ORDER BY " + BrowseCategoryPreviews::sortTerms(sortId) + "c.source_order ASC, c.id ASC";
     sql = "SELECT c.* FROM local_channels c JOIN (" + sql + order +
           " LIMIT ? OFFSET ?) page ON page.id = c.id" + order;
     args.emplace_back(limit);

@@ -106,7 +106,12 @@ int64_t nowSeconds() { return Clock::system().now().millisecondsSinceEpoch() / 1
 }  // namespace
 
 QCoro::Task<void> LocalChannelRepository::refreshBrowseOrder() {
-  auto task = db_.write([](db::Connection& c) { BrowseTitleOrder::refreshStale(c); });
+  // One transaction: the regrouped rows commit at once, not statement by
+  // statement.
+  auto task = db_.batch([](db::Connection& c) {
+    BrowseTitleOrder::refreshStale(c);
+    return 0;
+  });
   co_await std::move(task);
 }
 

@@ -70,6 +70,9 @@ inline std::string fullTextMatchesText(AppDatabase& db,
 // aside. `previews`: with the categories' previews and orders, and those
 // noted to be built.
 inline std::string publishedTablesText(AppDatabase& db, bool previews = true) {
+  static constexpr const char* kSchemaSql =
+      "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_stat%' "
+      "ORDER BY name";
   return rowsText(
       db,
       {
@@ -81,10 +84,10 @@ inline std::string publishedTablesText(AppDatabase& db, bool previews = true) {
           "SELECT * FROM local_browse_title_state ORDER BY type, scope",
           "SELECT * FROM local_browse_category_previews WHERE ?1 ORDER BY 1, 2, 3, 4",
           "SELECT * FROM local_browse_category_order WHERE ?1 ORDER BY 1, 2, 3",
+          "SELECT * FROM local_browse_category_sorts WHERE ?1 ORDER BY 1, 2, 3, 4",
           "SELECT count(*) FROM local_browse_dirty_titles",
           "SELECT count(*) FROM local_browse_dirty_categories WHERE ?1",
-          "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE "
-          "'sqlite_stat%' ORDER BY name",
+          kSchemaSql,
       },
       previews ? 1 : 0);
 }

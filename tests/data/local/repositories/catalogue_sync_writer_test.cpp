@@ -8,7 +8,11 @@
 #include "base/errors/errors.h"
 #include "base/io/path_not_found_exception.h"
 #include "catalogue_fixture.h"
+#include "catalogue_read_fixture.h"
+#include "data/local/browse_category_previews.h"
+#include "data/local/repositories/local_catalogue_browse_repository.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
+#include "data/local/repositories/local_channel_repository.h"
 
 namespace ombrix {
 namespace {
@@ -694,6 +698,65 @@ TEST(SyncWriterChangedResync, WritingByRowIdLeavesWhatTheUpsertLeaves) {
     EXPECT_EQ(dumps[0], dumps[1]);
     // The changed names were written.
     EXPECT_NE(dumps[0].find("Retitled"), std::string::npos);
+  }
+}
+
+// The stored sorts of a large category follow a re-sync, a few items or
+// most of them changed: a changed TMDB id clears the item's TMDB sort keys,
+// new items come without them, gone items leave, and every page keeps the
+// order sorting the rows gives.
+TEST(SyncWriterChangedResync, CategorySortsFollowTheResync) {
+  constexpr int kItems = 6000;
+  for (const int changeEvery : {50, 1}) {
+    SCOPED_TRACE(changeEvery);
+    test::TempDir dir;
+    const std::string before = (dir / "before.sqlite").string();
+    const std::string after = (dir / "after.sqlite").string();
+    writeLargeScratch(before, kItems);
+    writeLargeScratch(after, kItems, kItems / 20, changeEvery);
+    test::LocalDbFixture f;
+    auto db = f.open();
+    auto publish = [&db](const std::string& path) {
+      LocalCatalogueSyncWriter writer(*db, {}, "src");
+      await(writer.begin());
+      await(writer.publishScratch(path, {}));
+      await(writer.cleanup());
+    };
+    publish(before);
+    // TMDB matching's sort keys on the matched films, then its regrouping.
+    await(db->execute(
+        "UPDATE local_channels SET tmdb_title = 'T' || (rowid % 37), tmdb_rating = (rowid % 9) "
+        "/ 2.0 WHERE tmdb_id IS NOT NULL"));
+    await(LocalChannelRepository(*db).refreshBrowseOrder());
+    LocalCatalogueBrowseRepository browse(*db);
+    auto expectPages = [&](const char* when) {
+      for (const std::string sort : {"title_asc", "title_desc", "rating_desc", "popularity_asc"}) {
+        const auto rs = await(db->select(
+            "SELECT c.id FROM local_channels c JOIN local_channel_categories l ON l.channel_id = "
+            "c.id WHERE l.category_id = 'cf' AND c.type = 'movie' AND c.is_hidden = 0 ORDER BY " +
+            BrowseCategoryPreviews::sortTerms(sort) + "c.source_order, c.id"));
+        ASSERT_GT(rs.size(), static_cast<size_t>(BrowseCategoryPreviews::kOrderedCategoryLinks));
+        for (const int64_t offset :
+             {int64_t{0}, int64_t{900}, static_cast<int64_t>(rs.size()) - 30}) {
+          std::vector<std::string> expected;
+          for (size_t i = static_cast<size_t>(offset); i < rs.size() && expected.size() < 60; ++i) {
+            expected.push_back(rs[i].at("id").asText());
+          }
+          EXPECT_EQ(test::idsOf(await(
+                        browse.findByCategory("cf", std::nullopt, 60, sort, "movie", offset))),
+                    expected)
+              << when << " " << sort << " at " << offset;
+        }
+      }
+    };
+    expectPages("matched");
+    EXPECT_GT(await(db->select("SELECT count(*) FROM local_browse_category_sorts WHERE "
+                               "category_id = 'cf' AND sort = 'title_asc'"))[0][0]
+                  .asInt(),
+              0);
+    publish(after);
+    expectPages("re-synced");
+    await(db->close());
   }
 }
 

@@ -192,10 +192,10 @@ TEST_F(CategoryPreviewReadTest, BulkWriteRegroupsEveryPreviewFromTheItems) {
   expectSameAsGrouped("bulk written, refreshed");
 }
 
-// A category page in its default order reads the same pages from the
-// stored order of a large category as sorting its rows gives, whether the
-// order is current or the category was written since; small categories and
-// the other types keep their own reads.
+// A category page in each sort reads the same pages from the stored orders
+// of a large category as sorting its rows gives, whether the orders are
+// current or the category was written since (links, hidden items, TMDB sort
+// keys); small categories and the other types keep their own reads.
 TEST(CategoryOrderReadTest, PagesOfALargeCategoryFollowTheSortedRowsThroughWrites) {
   CatalogueFixture f;
   LocalCatalogueBrowseRepository repo{*f.db};
@@ -207,6 +207,11 @@ TEST(CategoryOrderReadTest, PagesOfALargeCategoryFollowTheSortedRowsThroughWrite
     auto r = CatalogueFixture::item("f" + std::to_string(i), "s1", "movie", "F", films - i);
     // Additions tie in threes; some rows carry none.
     if (i % 50 != 7) r.addedAt = DateTime::fromSecondsSinceEpoch(100000 + (i / 3) * 60);
+    // TMDB sort keys on some rows, with ties and titles that differ in case
+    // only; no row carries a vote count.
+    if (i % 4 != 1) r.tmdbTitle = std::string(i % 3 == 0 ? "T" : "t") + std::to_string(i % 97);
+    if (i % 5 != 0) r.tmdbPopularity = static_cast<double>(i % 13) / 2;
+    if (i % 9 == 2) r.tmdbReleaseDate = "20" + std::to_string(10 + i % 15) + "-01-01";
     rows.push_back(std::move(r));
   }
   for (int i = 0; i < 3; ++i) {
@@ -221,11 +226,14 @@ TEST(CategoryOrderReadTest, PagesOfALargeCategoryFollowTheSortedRowsThroughWrite
   for (int i = 0; i < 10; ++i) f.link("m" + std::to_string(i), "small");
   await(f.db->execute("UPDATE local_channels SET is_hidden = 1 WHERE id IN ('f3', 'f500')"));
 
-  auto sorted = [&](const std::string& category, const std::string& type) {
+  const std::vector<std::string> sorts = {"added_desc",      "title_asc",      "title_desc",
+                                          "popularity_desc", "popularity_asc", "release_date_desc",
+                                          "vote_count_desc", "source_order"};
+  auto sorted = [&](const std::string& category, const std::string& type, const std::string& sort) {
     const auto rs = await(f.db->select(
         "SELECT c.id FROM local_channels c JOIN local_channel_categories l ON l.channel_id = c.id "
-        "WHERE l.category_id = ? AND c.type = ? AND c.is_hidden = 0 ORDER BY c.added_at DESC, "
-        "c.source_order, c.id",
+        "WHERE l.category_id = ? AND c.type = ? AND c.is_hidden = 0 ORDER BY " +
+            BrowseCategoryPreviews::sortTerms(sort) + "c.source_order, c.id",
         db::args(category, type)));
     std::vector<std::string> ids;
     for (size_t i = 0; i < rs.size(); ++i) ids.push_back(rs[i].at("id").asText());
@@ -234,20 +242,22 @@ TEST(CategoryOrderReadTest, PagesOfALargeCategoryFollowTheSortedRowsThroughWrite
   auto expectPages = [&](const std::string& when) {
     for (const auto& [category, type] : std::vector<std::pair<std::string, std::string>>{
              {"big", "movie"}, {"big", "series"}, {"small", "movie"}}) {
-      const std::vector<std::string> all = sorted(category, type);
-      EXPECT_EQ(await(repo.countByCategory(category, std::nullopt, type)),
-                static_cast<int64_t>(all.size()))
-          << when << " " << category << "/" << type;
-      for (const int64_t offset : {int64_t{0}, int64_t{60}, int64_t{films - 120},
-                                   int64_t{films - 60}, int64_t{films + 60}}) {
-        const auto page =
-            await(repo.findByCategory(category, std::nullopt, 60, "added_desc", type, offset));
-        const size_t from = std::min<size_t>(static_cast<size_t>(offset), all.size());
-        const std::vector<std::string> expected(
-            all.begin() + static_cast<std::ptrdiff_t>(from),
-            all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), from + 60)));
-        EXPECT_EQ(test::idsOf(page), expected)
-            << when << " " << category << "/" << type << " at " << offset;
+      for (const std::string& sort : sorts) {
+        const std::vector<std::string> all = sorted(category, type, sort);
+        EXPECT_EQ(await(repo.countByCategory(category, std::nullopt, type)),
+                  static_cast<int64_t>(all.size()))
+            << when << " " << category << "/" << type;
+        for (const int64_t offset : {int64_t{0}, int64_t{60}, int64_t{films - 120},
+                                     int64_t{films - 60}, int64_t{films + 60}}) {
+          const auto page =
+              await(repo.findByCategory(category, std::nullopt, 60, sort, type, offset));
+          const size_t from = std::min<size_t>(static_cast<size_t>(offset), all.size());
+          const std::vector<std::string> expected(
+              all.begin() + static_cast<std::ptrdiff_t>(from),
+              all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), from + 60)));
+          EXPECT_EQ(test::idsOf(page), expected)
+              << when << " " << category << "/" << type << " " << sort << " at " << offset;
+        }
       }
     }
   };
@@ -276,6 +286,20 @@ TEST(CategoryOrderReadTest, PagesOfALargeCategoryFollowTheSortedRowsThroughWrite
   expectPages("written after a refresh");
   refresh();
   expectPages("refreshed again");
+  const auto storedSorts = await(f.db->select(
+      "SELECT DISTINCT sort FROM local_browse_category_sorts WHERE category_id = 'big' AND type "
+      "= 'movie' ORDER BY sort"));
+  EXPECT_EQ(storedSorts.size(), 7u) << "the source order and three keys both ways";
+
+  // TMDB matching writes sort keys: a title changed, one gained, one lost,
+  // and the first vote count of the category.
+  await(f.db->execute("UPDATE local_channels SET tmdb_title = 'aaa' WHERE id = 'f40'"));
+  await(f.db->execute("UPDATE local_channels SET tmdb_title = 'Zed' WHERE id = 'f41'"));
+  await(f.db->execute("UPDATE local_channels SET tmdb_title = NULL WHERE id = 'f42'"));
+  await(f.db->execute("UPDATE local_channels SET tmdb_vote_count = 7 WHERE id = 'f43'"));
+  expectPages("matched after a refresh");
+  refresh();
+  expectPages("matched, refreshed");
 
   // A bulk write regroups every category in one pass over the items: the
   // new rows' additions tie with the stored ones and among themselves, some
