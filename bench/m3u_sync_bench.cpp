@@ -26,6 +26,7 @@
 #include <string>
 
 #include "../tools/m3u_playlist_gen/playlist_generator.h"
+#include "base/io/freed_memory.h"
 #include "panel_process.h"
 #include "support/test_support.h"
 #include "sync_bench_setup.h"
@@ -179,6 +180,9 @@ void BM_M3uChangedResync(benchmark::State& state) {
       QStringList{"--live", "1", "--movies", "0", "--series", "0", "--playlist",
                   QString::fromStdString(changed), "--port",
                   QString::fromStdString(baseUrl.substr(baseUrl.rfind(':') + 1))});
+  // What the first sync freed is handed back, as a re-sync in a fresh
+  // process starts without it.
+  giveBackFreedMemory();
   bench::resetPeakRss();
   int64_t rows = 0;
   for (auto _ : state) {
