@@ -10,12 +10,15 @@
 
 #include <mpv/client.h>
 #include <QMetaObject>
+#include <QPointer>
 
 #include "base/async/async.h"
+#include "core/player/hls_playlist_bound.h"
 #include "core/player/mpv_handle.h"
 #include "core/player/mpv_names.h"
 #include "core/player/native_log_channel.h"
 #include "core/player/stream_url_policy.h"
+#include "runtime/http/http_client.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/telemetry/telemetry_scrub.h"
 
@@ -292,12 +295,34 @@ QCoro::Task<void> MpvPlayer::open(std::string url, StreamHeaders headers,
     throw UnplayableStreamError(
         AppLocalizations::instance().playbackUnavailableCheckSource().toStdString());
   }
+  const uint64_t serial = ++openSerial_;
+  if (isHlsPlaylistAddress(url)) {
+    // A client of the check's own: its connection to the provider ends
+    // with it instead of idling beside the engine's.
+    bool fits = true;
+    QPointer<MpvPlayer> guard(this);
+    {
+      http::HttpClient client;
+      auto checking = hlsPlaylistFitsBound(client, url, headers);
+      fits = co_await std::move(checking);
+    }
+    if (!guard || disposed_ || serial != openSerial_) co_return;
+    if (!fits) {
+      // What played before stops: the error is this open's.
+      Request stopping{Request::Command{{n::kStop}}};
+      co_await _runCommand(stopping);
+      if (!guard || disposed_ || serial != openSerial_) co_return;
+      emit errorOccurred("Playback failed: the stream's playlist is too large");
+      co_return;
+    }
+  }
   co_await load(std::move(url), std::move(headers), start, play);
 }
 
 QCoro::Task<void> MpvPlayer::openLocalFile(std::string path, std::optional<Duration> start,
                                            bool play) {
   if (disposed_) co_return;
+  ++openSerial_;
   co_await load(std::move(path), StreamHeaders{}, start, play);
 }
 
@@ -329,6 +354,7 @@ QCoro::Task<void> MpvPlayer::pause() {
 }
 
 QCoro::Task<void> MpvPlayer::stop() {
+  ++openSerial_;
   Request request{Request::Command{{n::kStop}}};
   co_await _runCommand(request);
 }

@@ -135,6 +135,9 @@ class MpvPlayer final : public UnifiedPlayer {
   // its end event are read (libmpv hands out queued events first).
   std::optional<std::string> pendingFailure_;
   void sendPendingFailure();
+  // Each open, file open and stop takes the next serial: an open whose
+  // playlist check ends after a later one began is dropped.
+  uint64_t openSerial_ = 0;
 };
 
 // Initialises the engine binding (once per process) and makes a new player.

@@ -57,6 +57,8 @@ QCoro::Task<std::string> downloadBounded(http::HttpClient& client, std::string u
   auto tooLarge = std::make_shared<std::exception_ptr>();
   http::HttpRequest request = http::HttpRequest::get(std::move(url));
   request.timeouts = options.timeouts;
+  request.headers = std::move(options.headers);
+  request.cancelToken = std::move(options.cancelToken);
   request.validateStatus = [](int status) { return status == 200; };
   streamIntoBoundedBody(request, body, tooLarge);
   std::exception_ptr failure;

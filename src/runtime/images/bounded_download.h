@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "base/async/cancel_token.h"
 #include "runtime/http/http_client.h"
 
 namespace ombrix {
@@ -70,9 +71,11 @@ struct BoundedDownloadOptions {
   std::string tooLargeMessage;
   std::string refusedMessage;
   http::HttpTimeouts timeouts;
+  http::HttpHeaders headers;
+  std::optional<CancelToken> cancelToken;
 };
 
-// GET `url` on `client` with no headers of its own, reading the body in
+// GET `url` on `client` with the options' headers, reading the body in
 // chunks through a BoundedBody. Only status 200 is accepted (any other
 // fails with DownloadRefused); the limit fails with DownloadTooLarge, and
 // the reading stops at once on every way out. Other failures are the

@@ -2,9 +2,11 @@
 // with ffmpeg, served over loopback by a server that insists on headers.
 #include <gtest/gtest.h>
 
+#include "core/player/hls_playlist_bound.h"
 #include "core/player/mpv_names.h"
 #include "core/player/mpv_player.h"
 #include "core/player/stream_url_policy.h"
+#include "fixtures/test_http_server.h"
 #include "support/test_media.h"
 #include "support/test_support.h"
 
@@ -120,6 +122,44 @@ TEST_F(MpvPlayerTest, PlaysHlsSendingTheHeadersWithEverySegment) {
   ASSERT_TRUE(rec.firstPosition.has_value());
   EXPECT_GE(*rec.firstPosition, 900ms) << "starts at the given position";
   expectEveryRequestCarriedTheHeaders(media.server);
+}
+
+// A media playlist of `segments` one-second segments.
+std::string mediaPlaylist(size_t segments) {
+  std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n";
+  text.reserve(text.size() + segments * 24);
+  for (size_t i = 0; i < segments; ++i) text += "#EXTINF:1.0,\ns" + std::to_string(i) + ".ts\n";
+  return text;
+}
+
+// The engine keeps every segment of a playlist it reads: a playlist past
+// the bound, by its bytes or its segments, given directly or as a variant
+// of a master playlist, is refused as an error before the engine reads it
+// (no segment is asked for and the playlist only once, by the check).
+TEST_F(MpvPlayerTest, PlaylistsPastTheirBoundAreRefusedBeforeTheEngineReadsThem) {
+  test::TestHttpServer server;
+  const std::string type = "application/vnd.apple.mpegurl";
+  server.on("GET", "/huge.m3u8", test::Reply::text(mediaPlaylist(2'000'000), 200, type));
+  server.on("GET", "/many.m3u8", test::Reply::text(mediaPlaylist(100'001), 200, type));
+  server.on(
+      "GET", "/master.m3u8",
+      test::Reply::text("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nmany.m3u8\n", 200, type));
+  for (const char* path : {"/huge.m3u8", "/master.m3u8"}) {
+    SCOPED_TRACE(path);
+    server.clearRequests();
+    Recorder rec(*player);
+    test::await(player->open(server.url(path), {}));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !rec.errors.empty(); }, 60s));
+    EXPECT_NE(rec.errors.front().find("playlist is too large"), std::string::npos)
+        << rec.errors.front();
+    for (const auto& r : server.requests()) {
+      EXPECT_FALSE(r.path.ends_with(".ts")) << r.path;
+    }
+    EXPECT_EQ(server.requests(path).size(), 1u);
+    EXPECT_FALSE(player->isBuffering());
+  }
+  // A playlist at the bound is the engine's.
+  EXPECT_TRUE(isHlsPlaylistWithinBound(mediaPlaylist(100'000), {}));
 }
 
 TEST_F(MpvPlayerTest, ARefusedStreamArrivesAsAnError) {
