@@ -147,6 +147,32 @@ TEST(KilledSync, DISABLED_ChildSyncsUntilKilled) {
   ADD_FAILURE() << "the sync ended before it was killed";
 }
 
+// Runs the child test `filter` over `directory` (with `stage` and `mode`
+// when given) until it tells that it reached its place, then kills it
+// (SIGKILL).
+void killChildOnceItArrives(const fs::path& directory, const std::string& filter,
+                            std::chrono::seconds limit, const char* stage = nullptr,
+                            const char* mode = nullptr) {
+  const fs::path reached = directory / "reached";
+  fs::remove(reached);
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(kChildDirectory, QString::fromStdString(directory.string()));
+  if (stage) environment.insert(kChildStage, stage);
+  if (mode) environment.insert(kChildMode, mode);
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QString::fromStdString("--gtest_filter=KilledSync." + filter),
+               "--gtest_also_run_disabled_tests"});
+  ASSERT_TRUE(child.waitForStarted());
+  const bool arrived = processEventsUntil(
+      [&] { return fs::exists(reached) || child.state() == QProcess::NotRunning; }, limit);
+  EXPECT_TRUE(arrived && fs::exists(reached)) << child.readAllStandardOutput().toStdString();
+  child.kill();
+  child.waitForFinished();
+}
+
 // An M3U playlist large enough for the bulk write, served as a panel serves
 // its export; another seed changes every entry.
 constexpr long kPlaylistEntries = 20000;
@@ -201,22 +227,8 @@ TEST(KilledSync, AnM3uReSyncKilledInItsLinkStepLeavesTheLastCatalogueWhole) {
     db::Connection c((dir.path() / "data" / kLocalDatabaseFileName).string());
     before = catalogueOf(c);
   }
-  const fs::path reached = dir.path() / "reached";
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(kChildDirectory, QString::fromStdString(dir.path().string()));
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=KilledSync.DISABLED_M3uChildSyncsUntilKilledInItsLinkStep",
-               "--gtest_also_run_disabled_tests"});
-  ASSERT_TRUE(child.waitForStarted());
-  const bool arrived = processEventsUntil(
-      [&] { return fs::exists(reached) || child.state() == QProcess::NotRunning; },
-      std::chrono::seconds(180));
-  EXPECT_TRUE(arrived && fs::exists(reached)) << child.readAllStandardOutput().toStdString();
-  child.kill();  // SIGKILL
-  child.waitForFinished();
+  ASSERT_NO_FATAL_FAILURE(killChildOnceItArrives(
+      dir.path(), "DISABLED_M3uChildSyncsUntilKilledInItsLinkStep", std::chrono::seconds(180)));
   {
     db::Connection c((dir.path() / "data" / kLocalDatabaseFileName).string());
     EXPECT_EQ(integrityOf(c), "ok");
@@ -254,25 +266,9 @@ TEST(KilledSync, LeavesTheLastCatalogueWholeAndTheNextSyncRuns) {
   for (const Case& k : {Case{"storing", "blocking"}, Case{"publishing", "blocking"},
                         Case{"storing", "system"}, Case{"publishing", "system"}}) {
     SCOPED_TRACE(std::string(k.stage) + " " + k.mode);
-    const fs::path reached = dir.path() / "reached";
-    fs::remove(reached);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kChildDirectory, QString::fromStdString(dir.path().string()));
-    environment.insert(kChildStage, k.stage);
-    environment.insert(kChildMode, k.mode);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=KilledSync.DISABLED_ChildSyncsUntilKilled",
-                 "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(child.waitForStarted());
-    const bool arrived = processEventsUntil(
-        [&] { return fs::exists(reached) || child.state() == QProcess::NotRunning; },
-        std::chrono::seconds(std::getenv(kPanelSizes) ? 900 : 120));
-    EXPECT_TRUE(arrived && fs::exists(reached)) << child.readAllStandardOutput().toStdString();
-    child.kill();  // SIGKILL
-    child.waitForFinished();
+    ASSERT_NO_FATAL_FAILURE(killChildOnceItArrives(
+        dir.path(), "DISABLED_ChildSyncsUntilKilled",
+        std::chrono::seconds(std::getenv(kPanelSizes) ? 900 : 120), k.stage, k.mode));
 
     db::Connection c((dir.path() / "data" / kLocalDatabaseFileName).string());
     EXPECT_EQ(integrityOf(c), "ok");
