@@ -109,7 +109,7 @@ TEST_F(StremioAddonInstall, ATooLargeManifestInstallsNothing) {
              Reply::stream(
                  [sent](std::string& piece) {
                    piece = (*sent)++ == 0 ? R"({"id":"org.x","name":"X","pad":")"
-                                          : std::string(64 * 1024, 'x');
+                                          : std::string(size_t{64} * 1024, 'x');
                    return true;
                  },
                  "application/json"));

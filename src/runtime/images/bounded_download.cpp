@@ -28,8 +28,8 @@ std::optional<int64_t> declaredContentLength(const http::HttpResponse& head) {
   }
 }
 
-void streamIntoBoundedBody(http::HttpRequest& request, std::shared_ptr<BoundedBody> body,
-                           std::shared_ptr<std::exception_ptr> tooLarge) {
+void streamIntoBoundedBody(http::HttpRequest& request, const std::shared_ptr<BoundedBody>& body,
+                           const std::shared_ptr<std::exception_ptr>& tooLarge) {
   request.responseType = http::ResponseType::stream;
   request.onHeaders = [body, tooLarge](const http::HttpResponse& head) {
     try {

@@ -63,8 +63,8 @@ std::optional<int64_t> declaredContentLength(const http::HttpResponse& head);
 // checked first. Passing the limit fails the request at once; the
 // DownloadTooLarge is kept in `tooLarge` (the request itself fails with the
 // client's HttpException, the failure having crossed its network thread).
-void streamIntoBoundedBody(http::HttpRequest& request, std::shared_ptr<BoundedBody> body,
-                           std::shared_ptr<std::exception_ptr> tooLarge);
+void streamIntoBoundedBody(http::HttpRequest& request, const std::shared_ptr<BoundedBody>& body,
+                           const std::shared_ptr<std::exception_ptr>& tooLarge);
 
 struct BoundedDownloadOptions {
   int64_t maxBytes = 0;

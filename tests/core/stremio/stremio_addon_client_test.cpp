@@ -160,7 +160,7 @@ TEST_F(StremioAddonClientTest, AnswersPastTheirLimitsAreRefusedAsTooLarge) {
   server.on("GET", "/a/meta/movie/tt1.json",
             test::Reply::stream(
                 [](std::string& piece) {
-                  piece.assign(64 * 1024, ' ');
+                  piece.assign(size_t{64} * 1024, ' ');
                   return true;
                 },
                 "application/json"));

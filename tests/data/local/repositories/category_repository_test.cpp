@@ -113,6 +113,7 @@ TEST_F(CategoryRepositoryTest, StaleCategoriesAreDeletedInSlices) {
 TEST_F(CategoryRepositoryTest, MovingEveryLinkCostsInProportionAndNotesTheTouchedCategories) {
   const auto links = [](const std::string& source, int n, const std::string& group) {
     std::vector<LocalChannelCategoriesRowPatch> out;
+    out.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
       out.push_back(link(source + "-" + std::to_string(i), group + "-" + std::to_string(i % 20)));
     }
