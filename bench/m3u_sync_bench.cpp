@@ -5,6 +5,10 @@
 // the peak RSS of each run. Targets: full sync under 5 s, unchanged re-sync
 // under 0.5 s, peak RSS under 400 MB. The full sync also runs through the
 // scratch file's publication, the other road a first load may take.
+// BM_M3uChangedResync re-syncs after every entry changed (each renamed and
+// moved to another group, as a provider's re-labelled export): its time and
+// peak RSS, with its own first sync's beside them (first_sync_ms,
+// first_peak_rss_MiB); target within 2x of the first sync.
 //
 // OMBRIX_BENCH_PLAYLIST=FILE syncs that playlist (e.g. the side-by-side
 // harness's playlist.m3u); without it, a playlist of the same shape is
@@ -16,11 +20,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "../tools/m3u_playlist_gen/playlist_generator.h"
+#include "base/io/freed_memory.h"
 #include "panel_process.h"
 #include "support/test_support.h"
 #include "sync_bench_setup.h"
@@ -31,6 +37,8 @@ using namespace ombrix;
 using bench::PanelProcess;
 
 PanelProcess* gPanel = nullptr;
+// The playlist the shared panel serves.
+std::string gPlaylist;
 
 struct Setup : bench::SyncBenchSetup {
   // `throughScratchFile`: a first load takes the scratch file's publication
@@ -126,6 +134,71 @@ void BM_M3uUnchangedResync(benchmark::State& state) {
 }
 BENCHMARK(BM_M3uUnchangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A copy of `playlist` in which every entry changed: each display name gets
+// a suffix and each group another name, so that every item is rewritten and
+// every link moves to another category.
+std::string changedCopyOf(const std::string& playlist, const std::filesystem::path& into) {
+  std::ifstream in(playlist, std::ios::binary);
+  std::ofstream out(into, std::ios::binary);
+  const std::string group = "group-title=\"";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("#EXTINF", 0) == 0) {
+      if (const size_t at = line.find(group); at != std::string::npos) {
+        line.insert(at + group.size(), "Moved | ");
+      }
+      if (const size_t comma = line.rfind(','); comma != std::string::npos) {
+        const bool cr = !line.empty() && line.back() == '\r';
+        line.insert(line.size() - (cr ? 1 : 0), " (2)");
+      }
+    }
+    out << line << '\n';
+  }
+  return into.string();
+}
+
+void BM_M3uChangedResync(benchmark::State& state) {
+  test::TempDir dir;
+  const std::string changed = changedCopyOf(gPlaylist, dir / "changed.m3u");
+  // A panel of its own: the shared one stays as the other benchmarks use it.
+  auto serving =
+      std::make_unique<PanelProcess>(QStringList{"--live", "1", "--movies", "0", "--series", "0",
+                                                 "--playlist", QString::fromStdString(gPlaylist)});
+  const std::string baseUrl = serving->baseUrl();
+  bench::SyncBenchSetup setup(
+      nlohmann::json::object({{"source_type", "m3u"}, {"url", baseUrl + "/playlist.m3u"}}));
+  bench::resetPeakRss();
+  const auto firstStart = std::chrono::steady_clock::now();
+  setup.sync();
+  state.counters["first_sync_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart)
+          .count();
+  state.counters["first_peak_rss_MiB"] = bench::peakRssMiB();
+  if (!setup.settle()) state.SkipWithError("the first sync's deferred work did not end");
+  serving.reset();
+  serving = std::make_unique<PanelProcess>(
+      QStringList{"--live", "1", "--movies", "0", "--series", "0", "--playlist",
+                  QString::fromStdString(changed), "--port",
+                  QString::fromStdString(baseUrl.substr(baseUrl.rfind(':') + 1))});
+  // What the first sync freed is handed back, as a re-sync in a fresh
+  // process starts without it.
+  giveBackFreedMemory();
+  bench::resetPeakRss();
+  int64_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PhaseClock phases(*setup.orchestrator);
+    state.ResumeTiming();
+    rows = setup.sync().items;
+    state.PauseTiming();
+    phases.report(state);
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["peak_rss_MiB"] = bench::peakRssMiB();
+}
+BENCHMARK(BM_M3uChangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Appends to a file, for the generator.
 struct FileSink {
   std::FILE* file;
@@ -148,6 +221,7 @@ int main(int argc, char** argv) {
     bench_data::generatePlaylist(sink, 300000, 20240101ULL);
     std::fclose(sink.file);
   }
+  gPlaylist = playlist;
   std::fprintf(stderr, "playlist: %s (%.1f MB)\n", playlist.c_str(),
                static_cast<double>(std::filesystem::file_size(playlist)) / 1e6);
   PanelProcess panelProcess({"--live", "1", "--movies", "0", "--series", "0", "--playlist",

@@ -15,6 +15,7 @@
 #include "app/startup_sequence.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "base/logging/log_categories.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
@@ -24,6 +25,7 @@
 #include "core/preferences/token_storage.h"
 #include "core/recordings/local_recorder.h"
 #include "core/recordings/recording_bridge.h"
+#include "providers/profile_cells.h"
 #include "providers/series_freshness_background_cells.h"
 #include "runtime/images/decoded_image_cache.h"
 #include "runtime/l10n/app_locale_resolution.h"
@@ -104,6 +106,25 @@ void requestLocalRecorder(bool requested) { localRecorderRequested() = requested
 
 std::shared_ptr<BackendClient> appBackendClient() { return backendClientSlot(); }
 
+DebugLogServices appDebugLogServices(BackendClient* backend) {
+  DebugLogServices services;
+  if (backend) services.uploader = std::make_shared<HttpDebugLogUploader>(backend->http());
+  services.currentProfileId = []() -> QCoro::Task<std::string> {
+    StartupGate* gate = StartupGate::instance();
+    auto* content = gate ? qobject_cast<AppContent*>(gate->content()) : nullptr;
+    if (!content) throw StateError("No profile selected");
+    auto profiling = content->container().read(currentProfileProvider.future());
+    const Profile profile = co_await std::move(profiling);
+    co_return profile.id;
+  };
+  services.version = AppInfo::version().toStdString();
+  services.buildNumber = AppInfo::buildNumber().toStdString();
+  services.reloadPersistedNativeLogs = [] {
+    return PlayerLogBridge::instance().reloadPersistedLogs();
+  };
+  return services;
+}
+
 void startNativePlayerLogs() { PlayerLogBridge::instance().start(); }
 
 void startDeferredServices() {
@@ -142,16 +163,7 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
     qCWarning(lcStartup).noquote() << "[startup] backend client unavailable:" << e.what();
   }
 
-  DebugLogServices debugLog;
-  if (auto backend = appBackendClient()) {
-    debugLog.uploader = std::make_shared<HttpDebugLogUploader>(backend->http());
-  }
-  debugLog.version = AppInfo::version().toStdString();
-  debugLog.buildNumber = AppInfo::buildNumber().toStdString();
-  debugLog.reloadPersistedNativeLogs = [] {
-    return PlayerLogBridge::instance().reloadPersistedLogs();
-  };
-  DebugLogViewModel::setDefaultServices(std::move(debugLog));
+  DebugLogViewModel::setDefaultServices(appDebugLogServices(appBackendClient().get()));
 
   auto gateHolder = std::make_shared<StartupGate*>(nullptr);
   // The memory-pressure observer joins only after every preparation finished.

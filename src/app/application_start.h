@@ -32,6 +32,15 @@ class SecureStorage;
 std::shared_ptr<RecordingBridge> desktopRecorder(AppDirectories& dirs,
                                                  std::shared_ptr<SecureStorage> secure);
 
+struct DebugLogServices;
+
+// The debug-log screen's services of this run: uploads through `backend`
+// (none: an upload fails; it must outlive the services), for the current
+// profile of the content that the installed start-up gate shows (StateError
+// "No profile selected" before there is one), with the engine's kept lines
+// reloaded first.
+DebugLogServices appDebugLogServices(BackendClient* backend);
+
 // The application's main backend client (one per process, built at start-up
 // after the preferences); null before.
 std::shared_ptr<BackendClient> appBackendClient();

@@ -27,6 +27,8 @@ StartupGate::~StartupGate() {
 
 void StartupGate::setInstance(StartupGate* gate) { installedGate = gate; }
 
+StartupGate* StartupGate::instance() { return installedGate; }
+
 StartupGate* StartupGate::create(QQmlEngine*, QJSEngine*) {
   if (installedGate) QJSEngine::setObjectOwnership(installedGate, QJSEngine::CppOwnership);
   return installedGate;

@@ -50,6 +50,7 @@ class StartupGate : public QObject {
 
   // The gate QML sees; set by `main` before the view loads.
   static void setInstance(StartupGate* gate);
+  static StartupGate* instance();
   static StartupGate* create(QQmlEngine*, QJSEngine*);
 
   // Builds the application content once the preparation succeeded; the

@@ -2,8 +2,12 @@
 // tools/stremio-subtitle-addon against the stand-in backend.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "backend/routes.h"
 #include "base/errors/errors.h"
+#include "core/stremio/stremio_answer_too_large.h"
 #include "fixtures/test_http_server.h"
 #include "providers/profile_cells.h"
 #include "providers/stremio_addon_cells.h"
@@ -91,6 +95,30 @@ TEST_F(StremioAddonInstall, EmptyOrNamelessManifestsAndAnotherAccountInstallNoth
   await(TokenStorage::saveTokens(other.accessToken, other.refreshToken));
   EXPECT_THROW(await(actions().installPrepared(prepared)), http::HttpException);
   EXPECT_EQ(backend->count("POST", "/users/me/stremio-addons"), 0u);
+}
+
+// A manifest larger than an add-on's answer may be is refused while it
+// arrives, whether it announces its length or not: nothing reaches the
+// account.
+TEST_F(StremioAddonInstall, ATooLargeManifestInstallsNothing) {
+  TestHttpServer hostile;
+  hostile.on("GET", "/announced/manifest.json",
+             Reply::bytes(BodySource::pattern(uint64_t{300} << 20), "application/json"));
+  auto sent = std::make_shared<std::atomic<int>>(0);
+  hostile.on("GET", "/endless/manifest.json",
+             Reply::stream(
+                 [sent](std::string& piece) {
+                   piece = (*sent)++ == 0 ? R"({"id":"org.x","name":"X","pad":")"
+                                          : std::string(size_t{64} * 1024, 'x');
+                   return true;
+                 },
+                 "application/json"));
+  for (const char* path : {"/announced/manifest.json", "/endless/manifest.json"}) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW(await(actions().install(hostile.url(path))), StremioAnswerTooLarge);
+  }
+  EXPECT_EQ(backend->count("POST", "/users/me/stremio-addons"), 0u);
+  EXPECT_TRUE(installed().empty());
 }
 
 }  // namespace

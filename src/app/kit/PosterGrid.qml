@@ -113,8 +113,11 @@ GridView {
         }
     }
     onWidthChanged: root.releaseRowBelow()
-    onColumnsChanged: root.cards.columns = root.columns
-    Component.onCompleted: root.cards.columns = root.columns
+    // The list may come later than the view (a search's results).
+    function tellColumns() { if (root.cards) root.cards.columns = root.columns }
+    onColumnsChanged: root.tellColumns()
+    onCardsChanged: root.tellColumns()
+    Component.onCompleted: root.tellColumns()
     // While the view lays out an appended page it moves its content before
     // it grows it: measured at once, the end would seem as near as before
     // the page came and ask for the page after. The end is measured once

@@ -1,5 +1,7 @@
 #include "app/sources/source_setup_form_model.h"
 
+#include <curl/curl.h>
+
 #include "base/async/async.h"
 #include "base/errors/errors.h"
 #include "core/sources/source_form_rules.h"
@@ -43,6 +45,24 @@ QCoro::Task<void> refuseOversizedPlaylist(std::string url) {
   if (length && *length > kMaxListDownloadBytes) {
     throw PermanentSyncFailure("provider", listTooLargeMessage(kMaxListDownloadBytes));
   }
+}
+
+// The sentence of a failed set-up: the sync's own, except for two answers it
+// would misname: a page that is no playlist (an HTML error page, say) and an
+// address no request could be made to (its scheme is not the web's).
+QString setupFailureText(const std::exception_ptr& failure, const std::string& languageCode,
+                         const AppLocalizations& l10n) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const NotAPlaylist&) {
+    return l10n.syncErrParseHint();
+  } catch (const http::HttpException& e) {
+    if (e.curlCode() == CURLE_UNSUPPORTED_PROTOCOL || e.curlCode() == CURLE_URL_MALFORMAT) {
+      return l10n.syncErrNotFoundHint();
+    }
+  } catch (...) {
+  }
+  return QString::fromStdString(formatSyncErrorMessage(failure, languageCode));
 }
 
 }  // namespace
@@ -217,10 +237,9 @@ QCoro::Task<void> SourceSetupFormModel::handleSubmit() {
   submitting_ = false;
   if (failure) {
     progressMessage_.clear();
-    errorMessage_ =
-        isSourceAlreadyExists(failure)
-            ? l10n.sourceAlreadyExists()
-            : QString::fromStdString(formatSyncErrorMessage(failure, services.languageCode));
+    errorMessage_ = isSourceAlreadyExists(failure)
+                        ? l10n.sourceAlreadyExists()
+                        : setupFailureText(failure, services.languageCode, l10n);
     emit changed();
     co_return;
   }

@@ -10,6 +10,7 @@
 #include "base/async/clock.h"
 #include "base/text/ascii_text.h"
 #include "base/time/date_time.h"
+#include "core/stremio/stremio_answer_too_large.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
@@ -156,6 +157,9 @@ QString humanizeError(const std::exception& error, const AppLocalizations& l10n)
     if (auto* api = dynamic_cast<const ApiError*>(&error)) return _fromApiError(*api, l10n);
     if (auto* http = dynamic_cast<const http::HttpException*>(&error)) {
       return _fromApiError(ApiError::fromHttpException(*http), l10n);
+    }
+    if (dynamic_cast<const StremioAnswerTooLarge*>(&error)) {
+      return l10n.stremioAddonAnswerTooLarge();
     }
     // A plain exception raised by our own code carries a sentence meant for
     // the user ("No profile selected"); every other type gets the generic hint.

@@ -5,6 +5,7 @@
 #include "core/player/native_log_channel.h"
 #include "models/json_fields.h"
 #include "runtime/logging/app_logger.h"
+#include "runtime/logging/log_redaction.h"
 
 namespace ombrix {
 namespace {
@@ -66,8 +67,10 @@ void PlayerLogBridge::handleEntry(const nlohmann::json& entry) {
   auto it = entry.find("ts");
   if (it != entry.end() && it->is_number_integer())
     ts = DateTime::fromMillisecondsSinceEpoch(it->get<int64_t>());
+  // Engine lines carry the addresses they open whole, tokens and accounts
+  // included.
   logger_.injectNativeLog(ts, levelOf(entry), textMemberIfAny(entry, "tag").value_or("native"),
-                          textMemberIfAny(entry, "message").value_or(""));
+                          redactStreamAddresses(textMemberIfAny(entry, "message").value_or("")));
 }
 
 }  // namespace ombrix

@@ -21,7 +21,8 @@ struct PersistedNativeLogs {
 };
 
 // Feeds the playback engine's own log lines into the application log
-// (AppLogger::injectNativeLog, which redacts them and drops debug lines).
+// (AppLogger::injectNativeLog, which redacts them and drops debug lines),
+// their stream addresses without secrets first (redactStreamAddresses).
 //
 // Thread affinity: the UI thread. The logger, clock and channel must outlive
 // the bridge.

@@ -1,5 +1,6 @@
 #include "core/stremio/stremio_addon_client.h"
 
+#include <memory>
 #include <utility>
 
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "models/json_fields.h"
 #include "models/stremio_manifest.h"
 #include "runtime/http/http_client.h"
+#include "runtime/images/bounded_download.h"
 
 namespace ombrix {
 
@@ -165,20 +167,33 @@ std::string StremioAddonClient::subtitlesUrl(const std::string& transportUrl,
 }
 
 QCoro::Task<std::optional<json>> StremioAddonClient::getJson(
-    std::string url, milliseconds receive, std::optional<CancelToken> cancelToken) {
+    std::string url, AnswerBound bound, std::optional<CancelToken> cancelToken) {
   if (!isWebUrl(url)) throw FormatException("An add-on address must be http or https");
+  // The body is read piece by piece against its limit.
+  auto body = std::make_shared<BoundedBody>(bound.maxBytes, bound.resource);
+  auto tooLarge = std::make_shared<std::exception_ptr>();
   http::HttpRequest request = http::HttpRequest::get(std::move(url));
-  request.timeouts.receive = receive;
+  request.timeouts.receive = bound.receive;
   request.cancelToken = std::move(cancelToken);
-  auto sending = http_->send(std::move(request));
-  const http::HttpResponse response = co_await std::move(sending);
-  if (!isJsonMediaType(response.headers.value("Content-Type"))) co_return std::nullopt;
-  if (trimAscii(response.body).empty()) co_return json();
-  co_return response.json();
+  streamIntoBoundedBody(request, body, tooLarge);
+  std::optional<http::HttpResponse> response;
+  try {
+    auto sending = http_->send(std::move(request));
+    response = co_await std::move(sending);
+  } catch (const http::HttpException&) {
+    if (!*tooLarge) throw;
+  }
+  if (*tooLarge) throw StremioAnswerTooLarge(bound.resource);
+  if (!isJsonMediaType(response->headers.value("Content-Type"))) co_return std::nullopt;
+  response->body = body->take();
+  if (trimAscii(response->body).empty()) co_return json();
+  co_return response->json();
 }
 
 QCoro::Task<json> StremioAddonClient::fetchManifestJson(std::string transportUrl) {
-  auto getting = getJson(std::move(transportUrl), limits_.manifestReceive, std::nullopt);
+  auto getting =
+      getJson(std::move(transportUrl), {limits_.manifestReceive, limits_.manifestBytes, "manifest"},
+              std::nullopt);
   const std::optional<json> body = co_await std::move(getting);
   if (body && body->is_null()) throw FormatException("Manifest is empty");
   const json& object = replyObject(body, "manifest");
@@ -193,17 +208,23 @@ QCoro::Task<StremioCatalogResponse> StremioAddonClient::fetchCatalog(std::string
                                                                      std::string type,
                                                                      std::string catalogId,
                                                                      StremioCatalogExtras extras) {
-  auto getting = getJson(catalogUrl(transportUrl, type, catalogId, extras), limits_.catalogReceive,
-                         std::nullopt);
+  auto getting = getJson(catalogUrl(transportUrl, type, catalogId, extras),
+                         {limits_.catalogReceive, limits_.catalogBytes, "catalogue"}, std::nullopt);
   const std::optional<json> body = co_await std::move(getting);
-  co_return StremioCatalogResponse::fromJson(replyObject(body, "catalogue"));
+  const json& page = replyObject(body, "catalogue");
+  if (const auto metas = page.find("metas");
+      metas != page.end() && metas->is_array() && metas->size() > limits_.catalogMetas) {
+    throw StremioAnswerTooLarge("catalogue");
+  }
+  co_return StremioCatalogResponse::fromJson(page);
 }
 
 QCoro::Task<json> StremioAddonClient::fetchMeta(std::string transportUrl, std::string type,
                                                 std::string itemId,
                                                 std::optional<CancelToken> cancelToken) {
   auto getting =
-      getJson(metaUrl(transportUrl, type, itemId), limits_.metaReceive, std::move(cancelToken));
+      getJson(metaUrl(transportUrl, type, itemId),
+              {limits_.metaReceive, limits_.metaBytes, "metadata"}, std::move(cancelToken));
   const std::optional<json> body = co_await std::move(getting);
   co_return replyObject(body, "metadata");
 }
@@ -211,8 +232,9 @@ QCoro::Task<json> StremioAddonClient::fetchMeta(std::string transportUrl, std::s
 QCoro::Task<StremioStreamResponse> StremioAddonClient::fetchStreams(
     std::string transportUrl, std::string type, std::string itemId,
     std::optional<CancelToken> cancelToken) {
-  auto getting = getJson(streamsUrl(transportUrl, type, itemId), limits_.streamsReceive,
-                         std::move(cancelToken));
+  auto getting =
+      getJson(streamsUrl(transportUrl, type, itemId),
+              {limits_.streamsReceive, limits_.streamsBytes, "stream"}, std::move(cancelToken));
   const std::optional<json> body = co_await std::move(getting);
   co_return StremioStreamResponse::fromJson(replyObject(body, "stream"));
 }
@@ -229,8 +251,9 @@ QCoro::Task<std::vector<StremioSubtitle>> StremioAddonClient::fetchSubtitles(
   timer->start(limits_.subtitlesTotal);
   std::optional<json> body;
   try {
-    auto getting = getJson(subtitlesUrl(transportUrl, type, itemId, filename, videoHash, videoSize),
-                           limits_.subtitlesReceive, deadline);
+    auto getting =
+        getJson(subtitlesUrl(transportUrl, type, itemId, filename, videoHash, videoSize),
+                {limits_.subtitlesReceive, limits_.subtitlesBytes, "subtitles"}, deadline);
     body = co_await std::move(getting);
   } catch (const http::HttpException& e) {
     if (e.kind() == http::HttpErrorKind::cancelled && deadline.isCancelled()) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/async/cancel_token.h"
+#include "core/stremio/stremio_answer_too_large.h"
 #include "models/stremio_catalog.h"
 #include "models/stremio_stream.h"
 #include "models/stremio_subtitle.h"
@@ -28,8 +29,10 @@ struct StremioCatalogExtras {
   std::optional<std::string> genre;
 };
 
-// The receive time-out of each request and the whole-call limit of a
-// subtitle request (shorter in tests only).
+// The receive time-out of each request, the whole-call limit of a subtitle
+// request (shorter in tests only) and the largest answer read of each
+// resource: its decoded bytes (checked on the declared length before any
+// byte and while the body arrives) and a catalogue page's items.
 struct StremioAddonLimits {
   std::chrono::milliseconds manifestReceive{15'000};
   std::chrono::milliseconds catalogReceive{15'000};
@@ -37,6 +40,12 @@ struct StremioAddonLimits {
   std::chrono::milliseconds streamsReceive{30'000};
   std::chrono::milliseconds subtitlesReceive{15'000};
   std::chrono::milliseconds subtitlesTotal{20'000};
+  int64_t manifestBytes = int64_t{1} << 20;
+  int64_t catalogBytes = int64_t{8} << 20;
+  size_t catalogMetas = 10'000;
+  int64_t metaBytes = int64_t{2} << 20;
+  int64_t streamsBytes = int64_t{2} << 20;
+  int64_t subtitlesBytes = int64_t{2} << 20;
 };
 
 // The Stremio add-on protocol over an HTTP client of its own (connect 10 s,
@@ -48,9 +57,10 @@ struct StremioAddonLimits {
 // other address fails with FormatException before a request. Failures reach
 // the caller as they are: HttpException (statuses outside 200..299,
 // time-outs, cancellation through the caller's token), FormatException (a
-// body that is not JSON, or JSON that is not an object) and TypeError (a
-// field of the wrong type). Add-on addresses may carry credentials: no error
-// text holds one.
+// body that is not JSON, or JSON that is not an object), TypeError (a
+// field of the wrong type) and StremioAnswerTooLarge (an answer past its
+// limit, the reading stopped at once). Add-on addresses may carry
+// credentials: no error text holds one.
 //
 // Thread affinity: the thread that awaits it; any number of calls may be in
 // flight at once.
@@ -108,9 +118,14 @@ class StremioAddonClient {
   void close();
 
  private:
+  // What one request may take: its receive time-out and its largest body.
+  struct AnswerBound {
+    std::chrono::milliseconds receive;
+    int64_t maxBytes;
+    const char* resource;  // for StremioAnswerTooLarge
+  };
   // The decoded JSON body, or none when the reply is not of a JSON type.
-  QCoro::Task<std::optional<nlohmann::json>> getJson(std::string url,
-                                                     std::chrono::milliseconds receive,
+  QCoro::Task<std::optional<nlohmann::json>> getJson(std::string url, AnswerBound bound,
                                                      std::optional<CancelToken> cancelToken);
 
   std::shared_ptr<http::HttpClient> http_;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <unordered_map>
 
 #include "base/async/async.h"
 #include "core/sync/sync_cancellation.h"
@@ -184,6 +185,9 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
       auto rest = writeCategories(*diff, sourceId, input->categories(), std::move(linkViews),
                                   skipDeletes, progress.fromLinks);
       co_await std::move(rest);
+      // The links have their final ids: the remap of a large diff goes now,
+      // not with the catalogue's transaction.
+      std::unordered_map<std::string, std::string>().swap(diff->idRemap);
       const auto derivedStart = std::chrono::steady_clock::now();
       auto finish = channels_.finishFirstLoad(beside->build, input);
       const bool copied = co_await std::move(finish);
@@ -286,9 +290,12 @@ QCoro::Task<void> ParsedCatalogueWriter::writeCategories(
 
 QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(std::function<QCoro::Task<void>()> body,
                                                            bool besideAttached) {
+  // Any failure rolls the whole transaction back: its steps need no
+  // savepoints of their own.
   auto begin = [besideAttached](db::Connection& c) {
     if (!besideAttached) {
       c.execute("BEGIN IMMEDIATE");
+      c.setWholeTransaction(true);
       return;
     }
     // The catalogue's write lock at once, without the attached file's.
@@ -299,6 +306,7 @@ QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(std::function<QCoro::
       c.executeScript("ROLLBACK");
       throw;
     }
+    c.setWholeTransaction(true);
   };
   auto beginTask = db_.write(std::move(begin));
   co_await std::move(beginTask);
@@ -306,7 +314,10 @@ QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(std::function<QCoro::
   try {
     auto task = body();
     co_await std::move(task);
-    auto commit = [](db::Connection& c) { c.execute("COMMIT"); };
+    auto commit = [](db::Connection& c) {
+      c.execute("COMMIT");
+      c.setWholeTransaction(false);
+    };
     auto commitTask = db_.write(std::move(commit),
                                 db::tables("local_channels", "local_categories",
                                            "local_channel_categories", "local_source_sync_states",
@@ -322,6 +333,7 @@ QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(std::function<QCoro::
   }
   if (failure) {
     auto rollback = [](db::Connection& c) {
+      c.setWholeTransaction(false);
       if (c.inTransaction()) c.executeScript("ROLLBACK");
     };
     try {

@@ -201,6 +201,19 @@ void BrowseCategoryPreviews::noteAll(db::Connection& c) {
       "local_browse_category_sorts");
 }
 
+void BrowseCategoryPreviews::noteCategories(db::Connection& c, const std::set<std::string>& ids) {
+  if (ids.empty()) return;
+  db::Statement note = c.prepareUncached(noteLinkedCategory("?1"));
+  for (const std::string& id : ids) {
+    note.bindText(1, id);
+    note.run();
+  }
+}
+
+void BrowseCategoryPreviews::restoreLinkTriggers(db::Connection& c) {
+  c.executeScript(createLinkTriggersSql());
+}
+
 void BrowseCategoryPreviews::dropLinkTriggers(db::Connection& c) {
   for (const char* suffix : {"ai", "ad", "au"}) {
     c.executeScript(std::string("DROP TRIGGER IF EXISTS local_channel_categories_previews_") +

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace ombrix {
@@ -60,9 +61,13 @@ class BrowseCategoryPreviews {
   static std::string noteCategoriesOfItem(const std::string& row);
   // Notes every linked category, so that the next refresh rebuilds them all.
   static void noteAll(db::Connection& c);
+  // Notes the categories `ids` (those a bulk write with the link triggers
+  // off changed the links of), each once.
+  static void noteCategories(db::Connection& c, const std::set<std::string>& ids);
   // Drops the link triggers, for a bulk write that notes every category
-  // itself; `createSchema` writes them anew.
+  // itself; `createSchema` or `restoreLinkTriggers` writes them anew.
   static void dropLinkTriggers(db::Connection& c);
+  static void restoreLinkTriggers(db::Connection& c);
   // Regroups the noted categories and clears the notes.
   static void refreshNoted(db::Connection& c);
 };

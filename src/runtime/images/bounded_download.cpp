@@ -15,9 +15,7 @@ void BoundedBody::append(std::string_view chunk) {
   bytes_.append(chunk);
 }
 
-namespace {
-
-std::optional<int64_t> declaredLength(const http::HttpResponse& head) {
+std::optional<int64_t> declaredContentLength(const http::HttpResponse& head) {
   const std::optional<std::string> value = head.headers.get("Content-Length");
   if (!value) return std::nullopt;
   try {
@@ -30,21 +28,12 @@ std::optional<int64_t> declaredLength(const http::HttpResponse& head) {
   }
 }
 
-}  // namespace
-
-QCoro::Task<std::string> downloadBounded(http::HttpClient& client, std::string url,
-                                         BoundedDownloadOptions options) {
-  auto body = std::make_shared<BoundedBody>(options.maxBytes, options.tooLargeMessage);
-  // The too-large failure crosses the network thread as a message; keep the
-  // typed failure here so the caller gets it back as such.
-  auto tooLarge = std::make_shared<std::exception_ptr>();
-  http::HttpRequest request = http::HttpRequest::get(std::move(url));
+void streamIntoBoundedBody(http::HttpRequest& request, const std::shared_ptr<BoundedBody>& body,
+                           const std::shared_ptr<std::exception_ptr>& tooLarge) {
   request.responseType = http::ResponseType::stream;
-  request.timeouts = options.timeouts;
-  request.validateStatus = [](int status) { return status == 200; };
   request.onHeaders = [body, tooLarge](const http::HttpResponse& head) {
     try {
-      body->declare(declaredLength(head));
+      body->declare(declaredContentLength(head));
     } catch (const DownloadTooLarge&) {
       *tooLarge = std::current_exception();
       throw;
@@ -58,6 +47,18 @@ QCoro::Task<std::string> downloadBounded(http::HttpClient& client, std::string u
       throw;
     }
   };
+}
+
+QCoro::Task<std::string> downloadBounded(http::HttpClient& client, std::string url,
+                                         BoundedDownloadOptions options) {
+  auto body = std::make_shared<BoundedBody>(options.maxBytes, options.tooLargeMessage);
+  // The too-large failure crosses the network thread as a message; keep the
+  // typed failure here so the caller gets it back as such.
+  auto tooLarge = std::make_shared<std::exception_ptr>();
+  http::HttpRequest request = http::HttpRequest::get(std::move(url));
+  request.timeouts = options.timeouts;
+  request.validateStatus = [](int status) { return status == 200; };
+  streamIntoBoundedBody(request, body, tooLarge);
   std::exception_ptr failure;
   int refusedStatus = 0;
   try {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -52,6 +54,16 @@ class BoundedBody {
   std::string message_;
   std::string bytes_;
 };
+
+// The Content-Length of a response head when it is a whole number.
+std::optional<int64_t> declaredContentLength(const http::HttpResponse& head);
+
+// Makes `request` stream its accepted body into `body`, its declared length
+// checked first. Passing the limit fails the request at once; the
+// DownloadTooLarge is kept in `tooLarge` (the request itself fails with the
+// client's HttpException, the failure having crossed its network thread).
+void streamIntoBoundedBody(http::HttpRequest& request, const std::shared_ptr<BoundedBody>& body,
+                           const std::shared_ptr<std::exception_ptr>& tooLarge);
 
 struct BoundedDownloadOptions {
   int64_t maxBytes = 0;

@@ -20,6 +20,16 @@ namespace ombrix {
 // Thread-safe.
 std::string redactLogText(std::string_view text);
 
+// The stream addresses of a playback engine's own line, without their
+// secrets: in every "scheme://…" address (up to white space, a quote, "<"
+// or ">"), the user information becomes "[REDACTED]", every query value
+// "[REDACTED]" (a part without "=" wholly), and a path of exactly three
+// segments ending in a stream id ("/<user>/<pass>/<id>[.ext]", the short
+// Xtream form) keeps only its last segment; scheme, host, port, the rest of
+// the path and the fragment stay. Text outside addresses is unchanged.
+// Thread-safe.
+std::string redactStreamAddresses(std::string_view text);
+
 // A copy of `value` with every string redacted, at any depth. Keys are kept.
 nlohmann::ordered_json redactLogData(const nlohmann::ordered_json& value);
 

@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QUrl>
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <regex>
 
@@ -95,6 +97,29 @@ std::optional<Millis> retryAfterDelay(const std::optional<std::string>& header, 
   if (at == -1) return std::nullopt;
   const int64_t delta = int64_t(at) * 1000 - now.microsecondsSinceEpoch() / 1000;
   return Millis(std::max<int64_t>(0, delta));
+}
+
+// A GET of `url` with the policy's headers, the body as a stream and every
+// status accepted; from `offset` on (a Range, with an If-Range of the stored
+// validators) when it is above 0.
+http::HttpRequest transferRequest(const std::string& url, const TransferPolicy& policy,
+                                  const std::optional<CancelToken>& cancelToken,
+                                  const SideInfo& side, int64_t offset) {
+  http::HttpRequest request = http::HttpRequest::get(url);
+  for (const auto& [name, value] : policy.headers.fields()) request.headers.set(name, value);
+  if (offset > 0) {
+    request.headers.set("Range", "bytes=" + std::to_string(offset) + "-");
+    if (side.etag)
+      request.headers.set("If-Range", *side.etag);
+    else if (side.lastModified)
+      request.headers.set("If-Range", *side.lastModified);
+  }
+  request.cancelToken = cancelToken;
+  request.validateStatus = [](int) { return true; };
+  request.responseType = http::ResponseType::stream;
+  request.timeouts.receive = policy.stallTimeout;
+  request.decompress = false;
+  return request;
 }
 
 }  // namespace
@@ -270,20 +295,7 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
   if (!std::filesystem::exists(s.file)) s.offset = 0;
   const SideInfo side = readSide(sideFile(s.file));
 
-  http::HttpRequest request = http::HttpRequest::get(s.url);
-  for (const auto& [name, value] : s.policy.headers.fields()) request.headers.set(name, value);
-  if (s.offset > 0) {
-    request.headers.set("Range", "bytes=" + std::to_string(s.offset) + "-");
-    if (side.etag)
-      request.headers.set("If-Range", *side.etag);
-    else if (side.lastModified)
-      request.headers.set("If-Range", *side.lastModified);
-  }
-  request.cancelToken = s.cancelToken;
-  request.validateStatus = [](int) { return true; };
-  request.responseType = http::ResponseType::stream;
-  request.timeouts.receive = s.policy.stallTimeout;
-  request.decompress = false;
+  http::HttpRequest request = transferRequest(s.url, s.policy, s.cancelToken, side, s.offset);
   const DateTime now = s.clock->now();
   Attempt* st = &s;
 
@@ -416,6 +428,13 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
     throw TransferFailure(
         TransferFailureKind::prematureClose,
         "Expected " + std::to_string(*s.total) + " bytes, received " + std::to_string(length));
+  // A body of unknown size ends where the server closed the connection,
+  // which may be before the end of the file: a server that still has bytes
+  // from there on is resumed instead.
+  if (!s.total && length > 0 && co_await hasMoreFrom(s, length))
+    throw TransferFailure(
+        TransferFailureKind::prematureClose,
+        "The server has more than the " + std::to_string(length) + " bytes it sent");
   removeQuietly(sideFile(s.file));
   const auto end = clock_.monotonic();
   if (s.onProgress)
@@ -424,6 +443,23 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
   log_(s.prefix + "complete status=" + std::to_string(s.status) +
        " bytes=" + std::to_string(length) + " rate_bps=" + std::to_string(int64_t(s.rate(end))) +
        " resumed=" + (s.append ? "true" : "false"));
+}
+
+QCoro::Task<bool> TransferClient::hasMoreFrom(const Attempt& s, int64_t length) {
+  http::HttpRequest probe =
+      transferRequest(s.url, s.policy, s.cancelToken, readSide(sideFile(s.file)), length);
+  // Only the status is wanted: the request ends with its headers.
+  auto status = std::make_shared<std::atomic<int>>(0);
+  probe.onHeaders = [status](const http::HttpResponse& head) {
+    *status = head.status;
+    throw std::runtime_error("status known");
+  };
+  try {
+    co_await client_->send(probe);
+  } catch (const http::HttpException& error) {
+    if (error.kind() == http::HttpErrorKind::cancelled) throw;
+  }
+  co_return *status == 206;
 }
 
 }  // namespace ombrix

@@ -51,6 +51,9 @@ class TransferClient {
  private:
   struct Attempt;
   QCoro::Task<void> attempt(Attempt& state);
+  // Whether the server answers a range from `length` on with 206: a body of
+  // unknown size that ended there was cut short. Failures to ask say no.
+  QCoro::Task<bool> hasMoreFrom(const Attempt& state, int64_t length);
 
   std::unique_ptr<http::HttpClient> owned_;
   http::HttpClient* client_;

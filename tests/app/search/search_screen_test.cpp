@@ -70,7 +70,9 @@ class SearchScreen : public test::BackendTest {
     test::BackendTest::TearDown();
   }
 
-  std::unique_ptr<SearchScreenModel> make(bool tv = false, bool openDiscover = false) {
+  // `started`: as the screen's own model is once its view is complete.
+  std::unique_ptr<SearchScreenModel> make(bool tv = false, bool openDiscover = false,
+                                          bool started = true) {
     SearchScreenServices s;
     s.container = container.get();
     s.clock = &clock;
@@ -87,7 +89,7 @@ class SearchScreen : public test::BackendTest {
       for (const Channel& l : list) zapping.push_back(l.id);
     };
     auto m = std::make_unique<SearchScreenModel>(std::move(s), openDiscover);
-    m->start();
+    if (started) m->start();
     return m;
   }
 
@@ -553,9 +555,9 @@ class SearchScene : public SearchScreen {
     scene.reset();
     SearchScreen::TearDown();
   }
-  void show(bool tv, int width = 1280, int height = 800) {
+  void show(bool tv, int width = 1280, int height = 800, bool started = true) {
     KitStyle::instance().setReducedMotion(true);
-    model = make(tv);
+    model = make(tv, false, started);
     scene = std::make_unique<test::QuickScene>(
         qml, QByteArray(kSearchScene),
         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/search/SearchScene.qml")),
@@ -697,6 +699,28 @@ TEST_F(SearchScene, ActorPhotosAreDecodedAtTheirWidth) {
         .has_value();
   }));
   photos.stop();
+}
+
+// The view is made before its model starts, as the screen makes its own
+// (the model's card lists come with its start): results that arrive then
+// fill the grid without a warning of its view.
+TEST_F(SearchScene, ResultsFillTheGridWithoutWarnings) {
+  catalogue(40, 2);
+  test::QmlWarnings warnings(qml);
+  show(false, 1280, 800, false);
+  model->start();
+  scene->settle();
+  scene->type("mars");
+  searchSettles();
+  scene->click(scene->find("searchFilter-movie"));
+  ASSERT_TRUE(test::processEventsUntil([&] { return model->typeFilter() == "movie"; }));
+  ASSERT_TRUE(settled());
+  scene->frame();
+  scene->settle();
+  ASSERT_TRUE(shown("searchGrid"));
+  EXPECT_GT(model->grid()->count(), 0);
+  EXPECT_FALSE(QString::fromStdString(warnings.text()).contains("PosterGrid.qml"))
+      << warnings.text();
 }
 
 // The idle page's discover card and smart search entry open their pages

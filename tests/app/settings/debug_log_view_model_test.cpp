@@ -2,6 +2,9 @@
 
 #include "app/settings/debug_log_view_model.h"
 #include "base/async/clock.h"
+#include "core/player/mpv_player.h"
+#include "core/player/native_log_channel.h"
+#include "core/player/player_log_bridge.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/http/http_client.h"
 #include "runtime/logging/app_logger.h"
@@ -111,6 +114,40 @@ TEST_F(DebugLogFixture, EmptyLogCanBeSent) {
   test::await(model.sendLogs());
   EXPECT_EQ(model.status(), "Sent 0 entries");
   EXPECT_EQ(nlohmann::json::parse(server.requests()[0].body)["entries"], nlohmann::json::array());
+}
+
+// A real engine line (libmpv logging the address it opens) reaches the
+// screen's rows and the upload without the address's secrets.
+TEST_F(DebugLogFixture, EngineAddressesReachTheRowsAndTheUploadWithoutSecrets) {
+  server.on("POST", "/api/debug/logs", test::Reply::json({{"ok", true}}, 201));
+  PlayerLogBridge bridge(logger, clock, NativeLogChannel::instance());
+  bridge.start();
+  DebugLogViewModel model(services());
+  auto player = createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "info"});
+  // Nothing listens on port 9: libmpv logs the address and its failure.
+  test::await(player->open("http://viewer:hunter2@127.0.0.1:9/viewer/hunter2/808?token=t0k3n", {}));
+  const std::string shown =
+      "http://[REDACTED]@127.0.0.1:9/[REDACTED]/[REDACTED]/808?token=[REDACTED]";
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    for (int i = 0; i < model.rowCount(); ++i) {
+      if (model.data(model.index(i), DebugLogViewModel::MessageRole)
+              .toString()
+              .contains(QString::fromStdString(shown)))
+        return true;
+    }
+    return false;
+  }));
+  test::await(player->dispose());
+  test::await(model.sendLogs());
+  const auto uploads = server.requests("/api/debug/logs");
+  ASSERT_EQ(uploads.size(), 1u);
+  for (const char* secret : {"hunter2", "t0k3n", "viewer:"}) {
+    EXPECT_EQ(uploads[0].body.find(secret), std::string::npos) << secret;
+    for (int i = 0; i < model.rowCount(); ++i) {
+      EXPECT_FALSE(
+          model.data(model.index(i), DebugLogViewModel::MarkupRole).toString().contains(secret));
+    }
+  }
 }
 
 TEST(DebugLogLine, TimesHaveLeadingZerosAndTextIsEscaped) {

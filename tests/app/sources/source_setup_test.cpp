@@ -231,12 +231,14 @@ TEST_F(SourceSetup, PlaylistsByUrlAreCreated) {
 TEST_F(SourceSetup, RefusedSourcesKeepTheFormAndCreateNothing) {
   tools::XtreamPanel panel(tinyPanel());
   const std::string base = panel.baseUrl();
+  const AppLocalizations& l10n = AppLocalizations::instance();
   struct Case {
     const char* what;
     bool xtream;
     std::string address;
     std::string password = "demo";
     std::function<void()> prepare = [] {};
+    QString says;  // the message, when the case has its own
   };
   const std::vector<Case> cases = {
       {"unreachable host", true, "http://127.0.0.1:9"},
@@ -246,7 +248,11 @@ TEST_F(SourceSetup, RefusedSourcesKeepTheFormAndCreateNothing) {
        [&] {
          for (int i = 0; i < 3; ++i)
            panel.fail("plain.m3u", Reply::text("<html>hello</html>", 200, "text/html"));
-       }},
+       },
+       l10n.syncErrParseHint()},
+      // Addresses no request can be made to: no network failed.
+      {"a script address", false, "javascript:alert(1)", "", [] {}, l10n.syncErrNotFoundHint()},
+      {"a file address", false, "file:///etc/passwd", "", [] {}, l10n.syncErrNotFoundHint()},
       {"over the cap", false, base + "/plain.m3u", "",
        [&] {
          for (int i = 0; i < 3; ++i)
@@ -270,6 +276,9 @@ TEST_F(SourceSetup, RefusedSourcesKeepTheFormAndCreateNothing) {
     EXPECT_FALSE(model.submitting()) << c.what;
     EXPECT_FALSE(model.errorMessage().isEmpty()) << c.what;
     EXPECT_FALSE(model.errorMessage().contains("demo")) << c.what;
+    if (!c.says.isEmpty()) {
+      EXPECT_EQ(model.errorMessage(), c.says) << c.what;
+    }
     EXPECT_EQ(c.xtream ? form().host() : form().m3uUrl(), QString::fromStdString(c.address))
         << c.what;
     EXPECT_EQ(created(), 0u) << c.what;

@@ -5,6 +5,7 @@
 #include "core/player/mpv_names.h"
 #include "core/player/mpv_player.h"
 #include "core/player/stream_url_policy.h"
+#include "fixtures/test_http_server.h"
 #include "support/test_media.h"
 #include "support/test_support.h"
 

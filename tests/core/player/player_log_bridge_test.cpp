@@ -62,23 +62,49 @@ TEST_F(BridgeTest, KeptLinesAreLoggedThenCleared) {
   EXPECT_EQ(logger.entries()[0].message, "kept line");
 }
 
+// libmpv logs the addresses it opens whole: their tokens, accounts and the
+// short Xtream path's credentials are gone before a line is kept, scheme,
+// host and path stay.
 TEST_F(BridgeTest, EngineLinesArriveRedacted) {
   PlayerLogBridge bridge(logger, clock, NativeLogChannel::instance());
   bridge.start();
-  auto player = createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "info"});
-  // Nothing listens on port 9: libmpv logs its failure with the address.
-  const std::string url = "http://127.0.0.1:9/live/someuser/s3cretpass/1.ts";
-  test::await(player->open(url, {}));
-  ASSERT_TRUE(test::processEventsUntil([&] {
-    for (const auto& e : logger.entries())
-      if (e.tag.starts_with("mpv/") && e.level >= LogLevel::warning) return true;
-    return false;
-  }));
-  for (const auto& e : logger.entries()) {
-    EXPECT_EQ(e.message.find("s3cretpass"), std::string::npos) << e.message;
-    EXPECT_EQ(e.message.find("someuser"), std::string::npos) << e.message;
+  struct Case {
+    std::string url;  // nothing listens on port 9: libmpv logs its failure with the address
+    std::vector<std::string> secrets;
+    std::string shown;  // the address as the log keeps it
+  };
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:9/hls/index.m3u8?token=s3cretToken&exp=1700000000",
+       {"s3cretToken", "1700000000"},
+       "http://127.0.0.1:9/hls/index.m3u8?token=[REDACTED]&exp=[REDACTED]"},
+      {"http://someuser:s3cretpass@127.0.0.1:9/feed.ts",
+       {"someuser", "s3cretpass"},
+       "http://[REDACTED]@127.0.0.1:9/feed.ts"},
+      {"http://127.0.0.1:9/someuser/s3cretpass/4711",
+       {"someuser", "s3cretpass"},
+       "http://127.0.0.1:9/[REDACTED]/[REDACTED]/4711"},
+      {"http://127.0.0.1:9/live/someuser/s3cretpass/1.ts",
+       {"someuser", "s3cretpass"},
+       "http://127.0.0.1:9/live/[REDACTED]/[REDACTED]/1.ts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    logger.clear();
+    auto player = createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "info"});
+    test::await(player->open(c.url, {}));
+    const auto shown = [&] {
+      for (const auto& e : logger.entries())
+        if (e.tag.starts_with("mpv/") && e.message.find(c.shown) != std::string::npos) return true;
+      return false;
+    };
+    EXPECT_TRUE(test::processEventsUntil(shown));
+    for (const auto& e : logger.entries()) {
+      for (const std::string& secret : c.secrets) {
+        EXPECT_EQ(e.message.find(secret), std::string::npos) << e.message;
+      }
+    }
+    test::await(player->dispose());
   }
-  test::await(player->dispose());
 }
 
 }  // namespace

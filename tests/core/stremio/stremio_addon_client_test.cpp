@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/errors.h"
+#include "core/api/api_error.h"
 #include "core/stremio/stremio_addon_client.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/http/http_client.h"
 #include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/local_subtitle_addons.h"
 #include "support/test_support.h"
 
@@ -144,6 +146,68 @@ TEST_F(StremioAddonClientTest, ADrippingSubtitleReplyIsCutOffAsAWhole) {
     EXPECT_EQ(e.kind(), http::HttpErrorKind::receiveTimeout);
     EXPECT_STREQ(e.what(), "Subtitle request timed out");
   }
+}
+
+// An add-on answer past its limit fails as too large: by its declared
+// length before any byte, while it arrives (no length, or a small
+// compressed body that inflates), or by a catalogue page's items; an answer
+// at its limit passes. The screens say so in words.
+TEST_F(StremioAddonClientTest, AnswersPastTheirLimitsAreRefusedAsTooLarge) {
+  test::TestHttpServer server;
+  const std::string transport = server.url("/a/manifest.json");
+  server.on("GET", "/a/manifest.json",
+            test::Reply::bytes(test::BodySource::pattern(uint64_t{300} << 20), "application/json"));
+  server.on("GET", "/a/meta/movie/tt1.json",
+            test::Reply::stream(
+                [](std::string& piece) {
+                  piece.assign(size_t{64} * 1024, ' ');
+                  return true;
+                },
+                "application/json"));
+  test::Reply inflating =
+      test::Reply::text(std::string(size_t{16} << 20, ' '), 200, "application/json");
+  inflating.gzip = true;
+  server.on("GET", "/a/stream/movie/tt1.json", inflating);
+  const auto page = [](size_t items) {
+    json metas = json::array();
+    for (size_t i = 0; i < items; ++i) {
+      metas.push_back({{"id", "tt" + std::to_string(i)}, {"type", "movie"}, {"name", "N"}});
+    }
+    return json{{"metas", metas}};
+  };
+  server.json("/a/catalog/movie/many.json", page(10'001));
+  server.json("/a/catalog/movie/full.json", page(10'000));
+  // A metadata answer of exactly its limit, and one byte more.
+  const auto padded = [](size_t bytes) {
+    const std::string head = R"({"meta":{"id":"tt2"},"pad":")";
+    return head + std::string(bytes - head.size() - 2, 'x') + "\"}";
+  };
+  server.on("GET", "/a/meta/movie/tt2.json",
+            test::Reply::text(padded(1000), 200, "application/json"));
+  server.on("GET", "/a/meta/movie/tt3.json",
+            test::Reply::text(padded(1001), 200, "application/json"));
+
+  const auto tooLarge = [](auto task) {
+    try {
+      test::await(std::move(task));
+    } catch (const StremioAnswerTooLarge&) {
+      return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(tooLarge(client.fetchManifestJson(transport)));
+  EXPECT_TRUE(tooLarge(client.fetchMeta(transport, "movie", "tt1")));
+  EXPECT_TRUE(tooLarge(client.fetchStreams(transport, "movie", "tt1")));
+  EXPECT_TRUE(tooLarge(client.fetchCatalog(transport, "movie", "many")));
+  EXPECT_EQ(test::await(client.fetchCatalog(transport, "movie", "full")).metas.size(), 10'000u);
+  StremioAddonLimits limits;
+  limits.metaBytes = 1000;
+  StremioAddonClient strict(nullptr, limits);
+  EXPECT_EQ(test::await(strict.fetchMeta(transport, "movie", "tt2"))["meta"]["id"], "tt2");
+  EXPECT_TRUE(tooLarge(strict.fetchMeta(transport, "movie", "tt3")));
+
+  EXPECT_EQ(humanizeError(StremioAnswerTooLarge("manifest"), AppLocalizations::instance()),
+            "This add-on's answer is too large");
 }
 
 }  // namespace

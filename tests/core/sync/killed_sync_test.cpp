@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <sqlite3.h>
+
+#include "../../../tools/m3u_playlist_gen/playlist_generator.h"
 #include "core/sync/sync_fixture.h"
 
 namespace ombrix::test {
@@ -144,6 +147,104 @@ TEST(KilledSync, DISABLED_ChildSyncsUntilKilled) {
   ADD_FAILURE() << "the sync ended before it was killed";
 }
 
+// Runs the child test `filter` over `directory` (with `stage` and `mode`
+// when given) until it tells that it reached its place, then kills it
+// (SIGKILL).
+void killChildOnceItArrives(const fs::path& directory, const std::string& filter,
+                            std::chrono::seconds limit, const char* stage = nullptr,
+                            const char* mode = nullptr) {
+  const fs::path reached = directory / "reached";
+  fs::remove(reached);
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(kChildDirectory, QString::fromStdString(directory.string()));
+  if (stage) environment.insert(kChildStage, stage);
+  if (mode) environment.insert(kChildMode, mode);
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QString::fromStdString("--gtest_filter=KilledSync." + filter),
+               "--gtest_also_run_disabled_tests"});
+  ASSERT_TRUE(child.waitForStarted());
+  const bool arrived = processEventsUntil(
+      [&] { return fs::exists(reached) || child.state() == QProcess::NotRunning; }, limit);
+  EXPECT_TRUE(arrived && fs::exists(reached)) << child.readAllStandardOutput().toStdString();
+  child.kill();
+  child.waitForFinished();
+}
+
+// An M3U playlist large enough for the bulk write, served as a panel serves
+// its export; another seed changes every entry.
+constexpr long kPlaylistEntries = 20000;
+void servePlaylist(TestHttpServer& server, unsigned long long seed) {
+  std::string text;
+  bench_data::generatePlaylist(text, kPlaylistEntries, seed);
+  server.on("GET", "/get.m3u", Reply::text(std::move(text), 200, "audio/x-mpegurl"));
+}
+
+// Where the child tells that its writer waits inside the link step.
+std::string gReachedFile;
+
+// The child: re-syncs the changed playlist into the parent's database; the
+// first new link its link step stores tells the parent and waits there.
+TEST(KilledSync, DISABLED_M3uChildSyncsUntilKilledInItsLinkStep) {
+  const char* directory = std::getenv(kChildDirectory);
+  ASSERT_NE(directory, nullptr);
+  gReachedFile = (fs::path(directory) / "reached").string();
+  Engine engine(directory);
+  TestHttpServer server;
+  servePlaylist(server, 2);
+  engine.backend.m3u(server.url("/get.m3u"));
+  await(engine.db->write([](db::Connection& c) {
+    const auto waitForKill = [](sqlite3_context*, int, sqlite3_value**) {
+      std::ofstream(gReachedFile) << "reached";
+      for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    };
+    sqlite3_create_function(c.handle(), "wait_for_kill", 0, SQLITE_UTF8, nullptr, waitForKill,
+                            nullptr, nullptr);
+    c.execute(
+        "CREATE TEMP TRIGGER wait_in_the_link_step AFTER INSERT ON main.local_channel_categories "
+        "BEGIN SELECT wait_for_kill(); END");
+  }));
+  engine.sync();
+  ADD_FAILURE() << "the sync ended before it was killed";
+}
+
+// A changed M3U re-sync killed inside its link step (the source's stale
+// links gone, the new ones going in): the previous catalogue stays whole,
+// and the re-sync runs afterwards.
+TEST(KilledSync, AnM3uReSyncKilledInItsLinkStepLeavesTheLastCatalogueWhole) {
+  TempDir dir;
+  std::vector<std::string> before;
+  {
+    Engine engine(dir.path());
+    TestHttpServer server;
+    servePlaylist(server, 1);
+    engine.backend.m3u(server.url("/get.m3u"));
+    EXPECT_GT(engine.sync().items, kPlaylistEntries / 2);
+  }
+  {
+    db::Connection c((dir.path() / "data" / kLocalDatabaseFileName).string());
+    before = catalogueOf(c);
+  }
+  ASSERT_NO_FATAL_FAILURE(killChildOnceItArrives(
+      dir.path(), "DISABLED_M3uChildSyncsUntilKilledInItsLinkStep", std::chrono::seconds(180)));
+  {
+    db::Connection c((dir.path() / "data" / kLocalDatabaseFileName).string());
+    EXPECT_EQ(integrityOf(c), "ok");
+    EXPECT_EQ(catalogueOf(c), before);
+  }
+
+  Engine engine(dir.path());
+  TestHttpServer server;
+  servePlaylist(server, 2);
+  engine.backend.m3u(server.url("/get.m3u"));
+  EXPECT_GT(engine.sync().items, kPlaylistEntries / 2);
+  db::Connection c((dir.path() / "data" / kLocalDatabaseFileName).string());
+  EXPECT_EQ(integrityOf(c), "ok");
+  EXPECT_NE(catalogueOf(c), before);
+}
+
 TEST(KilledSync, LeavesTheLastCatalogueWholeAndTheNextSyncRuns) {
   TempDir dir;
   std::vector<std::string> before;
@@ -165,25 +266,9 @@ TEST(KilledSync, LeavesTheLastCatalogueWholeAndTheNextSyncRuns) {
   for (const Case& k : {Case{"storing", "blocking"}, Case{"publishing", "blocking"},
                         Case{"storing", "system"}, Case{"publishing", "system"}}) {
     SCOPED_TRACE(std::string(k.stage) + " " + k.mode);
-    const fs::path reached = dir.path() / "reached";
-    fs::remove(reached);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kChildDirectory, QString::fromStdString(dir.path().string()));
-    environment.insert(kChildStage, k.stage);
-    environment.insert(kChildMode, k.mode);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=KilledSync.DISABLED_ChildSyncsUntilKilled",
-                 "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(child.waitForStarted());
-    const bool arrived = processEventsUntil(
-        [&] { return fs::exists(reached) || child.state() == QProcess::NotRunning; },
-        std::chrono::seconds(std::getenv(kPanelSizes) ? 900 : 120));
-    EXPECT_TRUE(arrived && fs::exists(reached)) << child.readAllStandardOutput().toStdString();
-    child.kill();  // SIGKILL
-    child.waitForFinished();
+    ASSERT_NO_FATAL_FAILURE(killChildOnceItArrives(
+        dir.path(), "DISABLED_ChildSyncsUntilKilled",
+        std::chrono::seconds(std::getenv(kPanelSizes) ? 900 : 120), k.stage, k.mode));
 
     db::Connection c((dir.path() / "data" / kLocalDatabaseFileName).string());
     EXPECT_EQ(integrityOf(c), "ok");

@@ -50,6 +50,23 @@ TEST(LogRedaction, HidesCredentialsAndLeavesTheRest) {
   for (const auto& c : cases) EXPECT_EQ(redactLogText(c.input), c.expected) << c.input;
 }
 
+TEST(LogRedaction, EngineLinesKeepTheirAddressesWithoutSecrets) {
+  const RedactionCase cases[] = {
+      {"Opening https://cdn.example/a/b.m3u8?token=abc&sig=&x",
+       "Opening https://cdn.example/a/b.m3u8?token=[REDACTED]&sig=&[REDACTED]"},
+      {"hls: Opening 'http://u:p@h:8000/s/1.ts?exp=9#t=5' for reading",
+       "hls: Opening 'http://[REDACTED]@h:8000/s/1.ts?exp=[REDACTED]#t=5' for reading"},
+      {"Playing: http://h/bob/pw/123", "Playing: http://h/[REDACTED]/[REDACTED]/123"},
+      {"rtmp://[::1]:1935/user/pass/77.flv and http://h/a/b/c.ts",
+       "rtmp://[::1]:1935/[REDACTED]/[REDACTED]/77.flv and http://h/a/b/c.ts"},
+      {"http://h/one/two/x123 http://h/too/many/segs/1",
+       "http://h/one/two/x123 http://h/too/many/segs/1"},
+      {"no address: a://, 12:34://x", "no address: a://, 12:34://x"},
+      {"plain line", "plain line"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(redactStreamAddresses(c.input), c.expected) << c.input;
+}
+
 class AppLoggerTest : public ::testing::Test {
  protected:
   FakeClock clock{DateTime::utc(2026, 3, 1, 10, 20, 30, 123).toLocal()};

@@ -173,6 +173,43 @@ TEST(TransferClient, RetriesAfterRetryAfterOrGrowingDelay) {
   }
 }
 
+// A body of unknown size (no Content-Length) that ends early is cut short
+// only if the server has more: a range from where it ended answered 206
+// resumes the transfer; a server that answers it with the whole file (200)
+// has no more to give, and the file stands as received.
+TEST(TransferClient, ABodyOfUnknownSizeEndingEarlyResumesWhenTheServerHasMore) {
+  test::TempDir dir;
+  const std::string whole = BodySource::pattern(10000).all();
+  Reply cutAt4000 = Reply::bytes(BodySource::text(whole.substr(0, 4000)));
+  cutAt4000.chunked = true;
+  for (const bool ranges : {true, false}) {
+    SCOPED_TRACE(ranges ? "ranges" : "no ranges");
+    TestHttpServer server;
+    server.on("GET", "/file", [&](const test::RecordedRequest& r) {
+      const std::string range = r.header("Range");
+      if (range.empty() || !ranges) return cutAt4000;
+      const size_t from = std::stoul(range.substr(6));
+      return Reply::text(whole.substr(from), 206, "application/octet-stream")
+          .header("Content-Range", "bytes " + std::to_string(from) + "-9999/10000");
+    });
+    const auto file = dir / (ranges ? "resumed" : "as-received");
+    const TransferRun run = download(server, file, TransferPolicy::forDownloads("browser", {}));
+    EXPECT_FALSE(run.failure);
+    const auto seen = server.requests();
+    if (ranges) {
+      EXPECT_EQ(readAll(file), whole);
+      ASSERT_EQ(seen.size(), 3u);
+      EXPECT_EQ(seen[1].header("Range"), "bytes=4000-");
+      EXPECT_EQ(seen[2].header("Range"), "bytes=4000-");
+    } else {
+      EXPECT_EQ(readAll(file), whole.substr(0, 4000));
+      ASSERT_EQ(seen.size(), 2u);
+      EXPECT_EQ(seen[1].header("Range"), "bytes=4000-");
+    }
+    EXPECT_FALSE(std::filesystem::exists(TransferClient::sideFile(file)));
+  }
+}
+
 TEST(TransferClient, RefusesPlaylistsWhereMediaIsExpected) {
   test::TempDir dir;
   TestHttpServer server;

@@ -185,7 +185,7 @@ QCoro::Task<void> validateM3uSource(std::string url, Clock& clock) {
       throw std::runtime_error("stream found");
     }
     if (state->buffer.size() >= kValidationBytes)
-      throw FormatException("Invalid or empty M3U playlist");
+      throw NotAPlaylist("Invalid or empty M3U playlist");
   };
   try {
     co_await client.send(request);
@@ -194,12 +194,12 @@ QCoro::Task<void> validateM3uSource(std::string url, Clock& clock) {
     if (state->found) co_return;
     if (*limit.fired) throw TimeoutException("Playlist validation timed out");
     if (state->buffer.size() >= kValidationBytes)
-      throw FormatException("Invalid or empty M3U playlist");
+      throw NotAPlaylist("Invalid or empty M3U playlist");
     throw;
   }
   client.close();
-  if (state->buffer.empty()) throw FormatException("Empty playlist");
-  if (!holdsStream(state->buffer)) throw FormatException("Invalid or empty M3U playlist");
+  if (state->buffer.empty()) throw NotAPlaylist("Empty playlist");
+  if (!holdsStream(state->buffer)) throw NotAPlaylist("Invalid or empty M3U playlist");
 }
 
 QCoro::Task<nlohmann::json> prepareNewSourceImport(nlohmann::json fields, Clock& clock) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 
 namespace ombrix {
@@ -22,8 +23,16 @@ class OnboardingSourceRejected : public std::runtime_error {
 // with the provider HTTP failure of the status otherwise.
 QCoro::Task<void> probeM3uSource(std::string url);
 
+// An answer that holds no playlist ("Empty playlist", "Invalid or empty M3U
+// playlist"): an error page, say.
+class NotAPlaylist : public FormatException {
+ public:
+  using FormatException::FormatException;
+};
+
 // Completes when the URL serves a playlist with at least one absolute stream
-// URL in its first 64 KiB; 12 s in all ("Playlist validation timed out").
+// URL in its first 64 KiB; 12 s in all ("Playlist validation timed out");
+// NotAPlaylist when the answer holds none.
 QCoro::Task<void> validateM3uSource(std::string url, Clock& clock = Clock::system());
 
 // An M3U form whose URL is the export of an active panel account becomes an

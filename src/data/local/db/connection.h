@@ -86,6 +86,11 @@ class Connection {
   int64_t changes() const;
   int64_t lastInsertRowid() const;
   bool inTransaction() const;
+  // Marks the open transaction as one that any failure of its writes rolls
+  // back whole (its owner sets it after BEGIN and clears it at the end):
+  // its own bulk steps then open no savepoint (ScopedTransaction::step).
+  void setWholeTransaction(bool whole) { wholeTransaction_ = whole; }
+  bool inWholeTransaction() const { return wholeTransaction_ && inTransaction(); }
   sqlite3* handle() const { return db_; }
 
   [[noreturn]] void fail(int rc, std::string_view sql) const;
@@ -96,6 +101,7 @@ class Connection {
   friend class Statement;
   void giveBack(sqlite3_stmt* stmt);
   sqlite3* db_ = nullptr;
+  bool wholeTransaction_ = false;
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

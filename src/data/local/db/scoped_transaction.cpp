@@ -16,6 +16,11 @@ ScopedTransaction ScopedTransaction::savepoint(Connection& c, std::string name) 
   return ScopedTransaction(c, std::move(name));
 }
 
+ScopedTransaction ScopedTransaction::step(Connection& c, std::string name) {
+  if (c.inWholeTransaction()) return ScopedTransaction(c, std::move(name), false);
+  return savepoint(c, std::move(name));
+}
+
 ScopedTransaction::ScopedTransaction(ScopedTransaction&& other) noexcept
     : c_(other.c_),
       savepoint_(std::move(other.savepoint_)),
@@ -26,6 +31,7 @@ ScopedTransaction::~ScopedTransaction() {
 }
 
 void ScopedTransaction::commit() {
+  if (!open_) return;
   c_->executeScript(savepoint_.empty() ? std::string("COMMIT") : "RELEASE " + savepoint_);
   open_ = false;
 }

@@ -21,6 +21,11 @@ class ScopedTransaction {
   [[nodiscard]] static ScopedTransaction begin(Connection& c, Mode mode = Mode::immediate);
   // A savepoint nests inside the connection's open transaction (or opens one).
   [[nodiscard]] static ScopedTransaction savepoint(Connection& c, std::string name);
+  // The savepoint of one bulk step of a transaction's owner; none inside a
+  // whole transaction (Connection::inWholeTransaction), whose rollback
+  // already undoes the step: a savepoint there would keep a copy of every
+  // page the step changes in memory until it is released.
+  [[nodiscard]] static ScopedTransaction step(Connection& c, std::string name);
 
   ScopedTransaction(ScopedTransaction&& other) noexcept;
   ScopedTransaction& operator=(ScopedTransaction&&) = delete;
@@ -29,13 +34,14 @@ class ScopedTransaction {
   ~ScopedTransaction();
 
   // Throws SqliteException; the transaction is then rolled back when the object ends.
+  // Does nothing for a step that opened no savepoint.
   void commit();
   // Ends the object's hold without committing or rolling back.
   void keepOpen() { open_ = false; }
 
  private:
-  ScopedTransaction(Connection& c, std::string savepoint)
-      : c_(&c), savepoint_(std::move(savepoint)) {}
+  ScopedTransaction(Connection& c, std::string savepoint, bool open = true)
+      : c_(&c), savepoint_(std::move(savepoint)), open_(open) {}
   void rollback() noexcept;
 
   Connection* c_;
@@ -43,20 +49,32 @@ class ScopedTransaction {
   bool open_ = true;
 };
 
+namespace detail {
+template <typename F>
+auto runIn(ScopedTransaction scope, F&& fn) -> std::invoke_result_t<F&> {
+  if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+    fn();
+    scope.commit();
+  } else {
+    auto result = fn();
+    scope.commit();
+    return result;
+  }
+}
+}  // namespace detail
+
 // Runs `fn()` inside the savepoint `name` (nested in the connection's open
 // transaction, if any) and returns what it returns; a throwing `fn` leaves
 // nothing of its writes.
 template <typename F>
 auto inSavepoint(Connection& c, std::string name, F&& fn) -> std::invoke_result_t<F&> {
-  auto savepoint = ScopedTransaction::savepoint(c, std::move(name));
-  if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
-    fn();
-    savepoint.commit();
-  } else {
-    auto result = fn();
-    savepoint.commit();
-    return result;
-  }
+  return detail::runIn(ScopedTransaction::savepoint(c, std::move(name)), std::forward<F>(fn));
+}
+
+// The same for one bulk step of a transaction's owner (ScopedTransaction::step).
+template <typename F>
+auto inStep(Connection& c, std::string name, F&& fn) -> std::invoke_result_t<F&> {
+  return detail::runIn(ScopedTransaction::step(c, std::move(name)), std::forward<F>(fn));
 }
 
 }  // namespace ombrix::db

@@ -9,6 +9,7 @@
 
 #include "base/logging/log_categories.h"
 #include "data/local/app_database.h"
+#include "data/local/browse_category_previews.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/sql_lists.h"
 #include "data/local/tables/staged_catalogue.h"
@@ -182,6 +183,70 @@ QCoro::Task<int64_t> LocalCategoryRepository::deleteBySourceWhereNotIn(
 
 namespace {
 
+// The links the catalogue brings go into a keyed temporary table; the
+// source's stored links that it lacks go and the brought ones that the
+// table lacks come, each difference found through the keys of the other
+// side. The link triggers stay off meanwhile: the categories either
+// difference touched are noted once at the end. The temporary table goes
+// when this returns, also on failure.
+template <class Link>
+void replaceChangedLinks(db::Connection& c, const std::string& sourceItems,
+                         const db::SqlArgs& sourceArgs, const std::vector<Link>& links,
+                         const LocalCategoryRepository::LinkProgress& onLinks) {
+  struct DropOnReturn {
+    db::Connection& c;
+    ~DropOnReturn() {
+      try {
+        c.execute("DROP TABLE IF EXISTS temp._sync_links");
+      } catch (...) {
+      }
+    }
+  } dropOnReturn{c};
+  // Its rows keep the catalogue's order, which the new links are stored in.
+  c.execute(
+      "CREATE TEMP TABLE IF NOT EXISTS _sync_links(channel_id TEXT NOT NULL, category_id TEXT "
+      "NOT NULL, PRIMARY KEY(channel_id, category_id))");
+  c.execute("DELETE FROM temp._sync_links");
+  for (size_t from = 0; from < links.size(); from += kLinkSlice) {
+    const size_t n = std::min(kLinkSlice, links.size() - from);
+    std::string sql = "INSERT OR IGNORE INTO temp._sync_links VALUES ";
+    for (size_t i = 0; i < n; ++i) sql += i ? ",(?,?)" : "(?,?)";
+    db::Statement st = n == kLinkSlice ? c.prepare(sql) : c.prepareUncached(sql);
+    int p = 1;
+    for (size_t i = 0; i < n; ++i) {
+      st.bindTextView(p++, channelIdOf(links[from + i]));
+      st.bindTextView(p++, categoryIdOf(links[from + i]));
+    }
+    st.run();
+    const size_t stored = from + n;
+    if (onLinks && (stored % kLinksPerProgress < n || stored == links.size())) {
+      onLinks(static_cast<int64_t>(stored));
+    }
+  }
+  BrowseCategoryPreviews::dropLinkTriggers(c);
+  std::set<std::string> touched;
+  const auto collect = [&touched](db::Statement& st) {
+    while (st.step()) touched.emplace(st.columnText(0));
+  };
+  {
+    db::Statement stale = c.prepareUncached(
+        "DELETE FROM local_channel_categories WHERE channel_id IN " + sourceItems +
+        " AND NOT EXISTS (SELECT 1 FROM temp._sync_links s WHERE s.channel_id = "
+        "local_channel_categories.channel_id AND s.category_id = "
+        "local_channel_categories.category_id) RETURNING category_id");
+    stale.bindAll(sourceArgs);
+    collect(stale);
+  }
+  {
+    db::Statement fresh = c.prepareUncached(
+        "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
+        "channel_id,category_id FROM temp._sync_links RETURNING category_id");
+    collect(fresh);
+  }
+  BrowseCategoryPreviews::noteCategories(c, touched);
+  BrowseCategoryPreviews::restoreLinkTriggers(c);
+}
+
 template <class Link>
 void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::vector<Link>& links,
                     bool sourceWasEmpty, const std::vector<std::string>& guardedTypes,
@@ -191,7 +256,7 @@ void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::v
   for (const auto& t : guardedTypes) sourceArgs.emplace_back(t);
   const std::string sourceItems =
       "(SELECT id FROM local_channels WHERE source_id = ? " + guardClause(guardedTypes) + ")";
-  db::inSavepoint(c, "replace_links", [&] {
+  db::inStep(c, "replace_links", [&] {
     if (links.empty()) {
       c.execute("DELETE FROM local_channel_categories WHERE channel_id IN " + sourceItems,
                 sourceArgs);
@@ -218,42 +283,7 @@ void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::v
                                             ms(std::chrono::steady_clock::now() - t1) + "ms";
       return;
     }
-    try {
-      c.execute(
-          "CREATE TEMP TABLE IF NOT EXISTS _sync_links(channel_id TEXT NOT NULL, category_id TEXT "
-          "NOT NULL, PRIMARY KEY(channel_id, category_id))");
-      c.execute("DELETE FROM _sync_links");
-      for (size_t from = 0; from < links.size(); from += kLinkSlice) {
-        const size_t n = std::min(kLinkSlice, links.size() - from);
-        std::string sql = "INSERT OR IGNORE INTO _sync_links VALUES ";
-        for (size_t i = 0; i < n; ++i) sql += i ? ",(?,?)" : "(?,?)";
-        db::Statement st = c.prepareUncached(sql);
-        int p = 1;
-        for (size_t i = 0; i < n; ++i) {
-          st.bindText(p++, channelIdOf(links[from + i]));
-          st.bindText(p++, categoryIdOf(links[from + i]));
-        }
-        st.run();
-        const size_t stored = from + n;
-        if (onLinks && (stored % kLinksPerProgress < n || stored == links.size())) {
-          onLinks(static_cast<int64_t>(stored));
-        }
-      }
-      c.execute("DELETE FROM local_channel_categories WHERE channel_id IN " + sourceItems +
-                    " AND (channel_id, category_id) NOT IN (SELECT channel_id, category_id FROM "
-                    "_sync_links)",
-                sourceArgs);
-      c.execute(
-          "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
-          "channel_id,category_id FROM _sync_links");
-    } catch (...) {
-      try {
-        c.execute("DROP TABLE IF EXISTS _sync_links");
-      } catch (...) {
-      }
-      throw;
-    }
-    c.execute("DROP TABLE IF EXISTS _sync_links");
+    replaceChangedLinks(c, sourceItems, sourceArgs, links, onLinks);
   });
 }
 

@@ -661,7 +661,7 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
                         bool skipDeletes, int64_t nowSeconds,
                         const LocalChannelRepository::RowProgress& onRows,
                         LocalChannelRepository::FirstLoadSideBuild* side = nullptr) {
-  auto savepoint = db::ScopedTransaction::savepoint(c, "diff_apply");
+  auto savepoint = db::ScopedTransaction::step(c, "diff_apply");
   const bool largeBatch = rows.size() > kLargeBatch;
   if (largeBatch) SchemaMigrations::dropFts5Triggers(c);
   const StoredRows stored = readStored(c, sourceId);

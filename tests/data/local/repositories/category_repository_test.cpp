@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "catalogue_fixture.h"
 
 namespace ombrix {
@@ -101,6 +103,71 @@ TEST_F(CategoryRepositoryTest, StaleCategoriesAreDeletedInSlices) {
   await(repo.bulkUpsert(many));
   std::set<std::string> keep{"c1"};
   EXPECT_EQ(await(repo.deleteBySourceWhereNotIn("src", keep)), 1202);
+}
+
+// A re-sync after every item of a source moved to another category (a
+// provider that regrouped its playlist): the stale links go and the new ones
+// come with work in proportion to the links, each difference found through
+// the keys of the other side; the categories either touched are noted once
+// for their previews, and the link triggers note later writes again.
+TEST_F(CategoryRepositoryTest, MovingEveryLinkCostsInProportionAndNotesTheTouchedCategories) {
+  const auto links = [](const std::string& source, int n, const std::string& group) {
+    std::vector<LocalChannelCategoriesRowPatch> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      out.push_back(link(source + "-" + std::to_string(i), group + "-" + std::to_string(i % 20)));
+    }
+    return out;
+  };
+  // The virtual machine's steps (in hundreds) of the moving write.
+  const auto movingWork = [&](int n) {
+    const std::string source = "bulk" + std::to_string(n);
+    std::vector<LocalChannelsRowPatch> rows;
+    for (int i = 0; i < n; ++i) {
+      const std::string id = source + "-" + std::to_string(i);
+      rows.push_back(test::item(id, std::to_string(i), "live", "N" + id, source));
+    }
+    await(channels.diffApply(rows, source));
+    await(repo.replaceCategoryLinks(source, links(source, n, source + "-old"), true));
+    await(db->execute("DELETE FROM local_browse_dirty_categories"));
+    int64_t steps = 0;
+    const auto moved = links(source, n, source + "-new");
+    await(db->write([&](db::Connection& c) {
+      sqlite3_progress_handler(
+          c.handle(), 100,
+          [](void* counted) {
+            ++*static_cast<int64_t*>(counted);
+            return 0;
+          },
+          &steps);
+      LocalCategoryRepository::replaceCategoryLinksOn(c, source, moved, false, {});
+      sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
+    }));
+    EXPECT_EQ(await(db->select("SELECT COUNT(*) FROM local_channel_categories WHERE channel_id "
+                               "GLOB ? AND category_id GLOB ?",
+                               db::args(source + "-*", source + "-new-*")))[0][0]
+                  .asInt(),
+              n);
+    EXPECT_EQ(await(db->select("SELECT COUNT(*) FROM local_channel_categories WHERE category_id "
+                               "GLOB ?",
+                               db::args(source + "-old-*")))[0][0]
+                  .asInt(),
+              0);
+    const auto noted = await(db->select(
+        "SELECT COUNT(*), COUNT(DISTINCT category_id) FROM local_browse_dirty_categories"));
+    EXPECT_EQ(noted[0][0].asInt(), 40);
+    EXPECT_EQ(noted[0][1].asInt(), 40);
+    return steps;
+  };
+  const int64_t small = movingWork(1000);
+  const int64_t large = movingWork(4000);
+  EXPECT_LT(large, 6 * small) << "for 1000 links " << small << ", for 4000 " << large;
+
+  await(db->execute("DELETE FROM local_browse_dirty_categories"));
+  await(repo.addCategoryLinks(std::vector<LocalChannelCategoriesRowPatch>{link("a", "later")}));
+  EXPECT_EQ(
+      await(db->select("SELECT category_id FROM local_browse_dirty_categories"))[0][0].asText(),
+      "later");
 }
 
 }  // namespace
