@@ -413,6 +413,17 @@ TEST(AppLocalizations, CountsTakeTheirPluralFormInEveryLanguage) {
   }
 }
 
+// The texts Qt draws itself (its dialogs' buttons) follow the interface
+// language, and go back to Qt's English with English.
+TEST(AppLocalizations, QtsOwnTextsFollowTheLanguage) {
+  AppLocalizations::instance().setLocale({"de", ""});
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Abbrechen");
+  AppLocalizations::instance().setLocale({"fr", ""});
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Annuler");
+  AppLocalizations::instance().setLocale({"en", ""});
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel");
+}
+
 // Integers are plain ASCII digits without grouping, a minus sign first, in
 // every language; totals that are part of a text stay in it.
 TEST(AppLocalizations, NumbersArePlainDigitsInEveryLanguage) {
