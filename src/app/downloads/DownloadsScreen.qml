@@ -137,6 +137,7 @@ Page {
             },
             OmbrixFilledButton {
                 objectName: "deleteDownloadConfirm"
+                destructive: true
                 text: AppLocalizations.delete_
                 onClicked: deleteDialog.accept()
             }
@@ -156,6 +157,7 @@ Page {
             },
             OmbrixFilledButton {
                 text: AppLocalizations.delete_
+                destructive: true
                 styled: true
                 look: KitStyle.dangerButton
                 onClicked: clearDialog.accept()
