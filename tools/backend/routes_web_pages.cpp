@@ -69,25 +69,24 @@ Reply page(int status, const std::string& heading, const std::string& line,
 
 void registerWebPageRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
-  backend.routeOutsideApi("GET", "/l/([A-Za-z0-9_-]{1,128})", StandinBackend::Auth::none,
-                          [b](Call& call) {
-                            Database& db = b->db();
-                            createCustomListSchema(db);
-                            const std::string token = call.param(1);
-                            const auto rows = db.query(
-                                "SELECT name, (SELECT COUNT(*) FROM custom_list_items i WHERE "
-                                "i.list_id = l.id) FROM custom_lists l WHERE share_token = ?",
-                                {token});
-                            if (rows.empty()) {
-                              return page(404, "List not found",
-                                          "This link is no longer shared.", "");
-                            }
-                            const int64_t count = rows.front()[1].integer;
-                            return page(200, rows.front()[0].text,
-                                        "A list shared with you: " + std::to_string(count) +
-                                            (count == 1 ? " title" : " titles"),
-                                        "ombrix://l/" + token);
-                          });
+  backend.routeOutsideApi(
+      "GET", "/l/([A-Za-z0-9_-]{1,128})", StandinBackend::Auth::none, [b](Call& call) {
+        Database& db = b->db();
+        createCustomListSchema(db);
+        const std::string token = call.param(1);
+        const auto rows = db.query(
+            "SELECT name, (SELECT COUNT(*) FROM custom_list_items i WHERE "
+            "i.list_id = l.id) FROM custom_lists l WHERE share_token = ?",
+            {token});
+        if (rows.empty()) {
+          return page(404, "List not found", "This link is no longer shared.", "");
+        }
+        const int64_t count = rows.front()[1].integer;
+        return page(200, rows.front()[0].text,
+                    "A list shared with you: " + std::to_string(count) +
+                        (count == 1 ? " title" : " titles"),
+                    "ombrix://l/" + token);
+      });
   backend.routeOutsideApi(
       "GET", "/detail/(movie|series)/([0-9]{1,12})", StandinBackend::Auth::none, [b](Call& call) {
         const std::string type = call.param(1);

@@ -28,7 +28,8 @@ bool installQtTranslations(const QString& localeName) {
   // Qt names Portugal's Portuguese "pt_PT" (a bare "pt" is Brazil's to Qt).
   const QLocale locale(localeName == QLatin1String("pt") ? QStringLiteral("pt_PT") : localeName);
   auto translator = std::make_unique<QTranslator>();
-  if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     return false;
   QCoreApplication::installTranslator(translator.get());
   installed() = std::move(translator);

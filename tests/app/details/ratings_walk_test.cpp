@@ -107,7 +107,8 @@ TEST_F(RatingsWalk, AFilmReadsTheSameRatingInEveryPlaceThatShowsTmdbs) {
   tap(Qt::Key_Escape);
 
   // Its page: the ratings pill leads with TMDB's score.
-  content()->router()->push(QString::fromStdString("/detail/movie/" + std::to_string(*film->tmdbId)));
+  content()->router()->push(
+      QString::fromStdString("/detail/movie/" + std::to_string(*film->tmdbId)));
   QString pill;
   EXPECT_TRUE(processEventsUntil(
       [&] {

@@ -148,7 +148,8 @@ class LanguageWalk : public test::AppWalk {
     if (!root) return name.toStdString() + " is not shown";
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
       if (!item->isVisible()) return;
-      if (item->inherits("QQuickText")) out += "[" + item->property("text").toString().toStdString() + "] ";
+      if (item->inherits("QQuickText"))
+        out += "[" + item->property("text").toString().toStdString() + "] ";
       for (QQuickItem* child : item->childItems()) walk(child);
     };
     walk(root);
@@ -275,9 +276,8 @@ class LanguageWalk : public test::AppWalk {
     expectNoneOf(foreign, "Movies");
     ASSERT_NO_FATAL_FAILURE(openTab("series", [&] { return visible("seriesTab"); }));
     expectNoneOf(foreign, "Series");
-    ASSERT_NO_FATAL_FAILURE(openTab("live", [&] {
-      return liveTab() && liveTab()->status() == LiveTabModel::Status::content;
-    }));
+    ASSERT_NO_FATAL_FAILURE(openTab(
+        "live", [&] { return liveTab() && liveTab()->status() == LiveTabModel::Status::content; }));
     expectNoneOf(foreign, "the Live tab");
     // Replay: a channel's past programmes, their days named in the language.
     ASSERT_TRUE(processEventsUntil([&] { return visible("liveModeReplay") != nullptr; }));
@@ -323,8 +323,7 @@ class LanguageWalk : public test::AppWalk {
       const QString text = chip->property("text").toString();
       const QRegularExpressionMatch match = form.match(text);
       EXPECT_TRUE(match.hasMatch() && weekdays.contains(match.captured(1)))
-          << "day chip " << i << ": " << text.toStdString() << " in "
-          << catalogue.localeName();
+          << "day chip " << i << ": " << text.toStdString() << " in " << catalogue.localeName();
     }
   }
 
@@ -339,7 +338,8 @@ TEST_F(LanguageWalk, GermanAndBackFollowEveryPageAtOnce) {
   launch();
   ASSERT_NO_FATAL_FAILURE(signUpAndOnboard("language-walker@example.com", panel));
   ASSERT_TRUE(uncovered());
-  const auto films = test::await(content()->container().read(recentlyAddedRailProvider("movie").future()));
+  const auto films =
+      test::await(content()->container().read(recentlyAddedRailProvider("movie").future()));
   ASSERT_FALSE(films.empty());
   filmId = films.front()->id;
   auto actions = content()->container().read(customListActionsProvider);
@@ -353,9 +353,8 @@ TEST_F(LanguageWalk, GermanAndBackFollowEveryPageAtOnce) {
   ASSERT_TRUE(draws(english->recentlyAddedMovies()));
   ASSERT_NO_FATAL_FAILURE(openTab("movies", [&] { return visible("moviesTab"); }));
   ASSERT_NO_FATAL_FAILURE(openTab("series", [&] { return visible("seriesTab"); }));
-  ASSERT_NO_FATAL_FAILURE(openTab("live", [&] {
-    return liveTab() && liveTab()->status() == LiveTabModel::Status::content;
-  }));
+  ASSERT_NO_FATAL_FAILURE(openTab(
+      "live", [&] { return liveTab() && liveTab()->status() == LiveTabModel::Status::content; }));
   ASSERT_TRUE(draws(english->favorites()));
 
   ASSERT_NO_FATAL_FAILURE(chooseLanguageByKeys("Deutsch"));
@@ -364,17 +363,15 @@ TEST_F(LanguageWalk, GermanAndBackFollowEveryPageAtOnce) {
   ASSERT_NO_FATAL_FAILURE(openTab("home", [&] { return homeRowShows("recentMovies"); }));
   ASSERT_TRUE(showHomeSection("recentMovies"));
   EXPECT_TRUE(draws(german->recentlyAddedMovies())) << textsUnder("homeSection-recentMovies");
-  ASSERT_NO_FATAL_FAILURE(openTab("live", [&] {
-    return liveTab() && liveTab()->status() == LiveTabModel::Status::content;
-  }));
+  ASSERT_NO_FATAL_FAILURE(openTab(
+      "live", [&] { return liveTab() && liveTab()->status() == LiveTabModel::Status::content; }));
   EXPECT_TRUE(draws(german->favorites()));
 
   ASSERT_NO_FATAL_FAILURE(chooseLanguageByMouse("English"));
   ASSERT_TRUE(processEventsUntil([] { return AppLocalizations::instance().localeName() == "en"; }));
   ASSERT_NO_FATAL_FAILURE(passThePages(germanOnly));
-  ASSERT_NO_FATAL_FAILURE(openTab("live", [&] {
-    return liveTab() && liveTab()->status() == LiveTabModel::Status::content;
-  }));
+  ASSERT_NO_FATAL_FAILURE(openTab(
+      "live", [&] { return liveTab() && liveTab()->status() == LiveTabModel::Status::content; }));
   EXPECT_TRUE(draws(english->favorites()));
 }
 
