@@ -60,13 +60,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// One turn of the event loop. What the views handed to deleteLater (the
+// Live tab of an earlier visit, a page popped) goes too: a loop run from
+// outside any exec() never carries such deletes out, and the views left
+// would be drawn under the new ones.
+void turn() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Runs the event loop until `done` holds or `within` passed.
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds within) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
     if (timer.elapsed() > within.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    turn();
   }
   return true;
 }
@@ -120,10 +129,11 @@ class DemoStage {
   ~DemoStage() {
     if (window_) window_->close();
     window_ = nullptr;
+    for (int i = 0; i < 5; ++i) turn();
     engine_.reset();
     StartupGate::setInstance(nullptr);
     gate_.reset();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i) turn();
     PlatformUtils::setTVOverride(std::nullopt);
     ApiConfig::setBaseUrl("");
     ApiConfig::setWebHost("");
@@ -253,7 +263,7 @@ class DemoStage {
   void settle() {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 1200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (timer.elapsed() < 1200) turn();
     waitForImages(window_->contentItem());
   }
 
@@ -269,7 +279,7 @@ class DemoStage {
   void toShell() {
     Router& router = content()->appRouter().router();
     while (router.canPop()) router.pop();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i) turn();
   }
   // A list of two films and a favourite, as a first evening leaves them;
   // the films are the profile's latest.
