@@ -282,11 +282,21 @@ class DemoStage {
     for (int i = 0; i < 5; ++i) turn();
   }
   // A list of two films and a favourite, as a first evening leaves them;
-  // the films are the profile's latest.
+  // the films are the profile's latest, once TMDB has named them (a list
+  // keeps a title by its TMDB id).
   bool seedLists() {
     auto& cells = content()->container();
-    const auto films = awaited(cells.read(recentlyAddedRailProvider("movie").future()));
-    const auto series = awaited(cells.read(recentlyAddedRailProvider("series").future()));
+    std::vector<ChannelRef> films;
+    std::vector<ChannelRef> series;
+    runUntil(
+        [&] {
+          cells.invalidate(recentlyAddedRailProvider("movie"));
+          cells.invalidate(recentlyAddedRailProvider("series"));
+          films = awaited(cells.read(recentlyAddedRailProvider("movie").future()));
+          series = awaited(cells.read(recentlyAddedRailProvider("series").future()));
+          return films.size() >= 2 && films[0]->tmdbId && films[1]->tmdbId && !series.empty();
+        },
+        60s);
     if (films.size() < 2 || series.empty()) return fail("no recent titles of the profile");
     filmId = films[0]->id;
     seriesId = series[0]->id;
