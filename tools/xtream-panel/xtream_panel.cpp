@@ -510,7 +510,7 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
                                                                   {"series_id", s.id},
                                                                   {"cover", ""},
                                                                   {"plot", ""},
-                                                                  {"rating", "7"},
+                                                                  {"rating", s.rating},
                                                                   {"last_modified", "1535126376"},
                                                                   {"category_id", s.category.id}}
                                                                   .dump();
