@@ -113,8 +113,10 @@ GridView {
         }
     }
     onWidthChanged: root.releaseRowBelow()
-    onColumnsChanged: root.cards.columns = root.columns
-    Component.onCompleted: root.cards.columns = root.columns
+    // The cards may come after the grid (a page whose model starts later).
+    onColumnsChanged: if (root.cards) root.cards.columns = root.columns
+    onCardsChanged: if (root.cards) root.cards.columns = root.columns
+    Component.onCompleted: if (root.cards) root.cards.columns = root.columns
     // While the view lays out an appended page it moves its content before
     // it grows it: measured at once, the end would seem as near as before
     // the page came and ask for the page after. The end is measured once
