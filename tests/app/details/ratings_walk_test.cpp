@@ -6,7 +6,6 @@
 // as the browse rows carry it.
 #include <gtest/gtest.h>
 
-#include "app/home/home_tab_model.h"
 #include "app/routes/app_router.h"
 #include "providers/custom_list_cells.h"
 #include "providers/favorites_cells.h"
@@ -55,10 +54,6 @@ class RatingsWalk : public test::AppWalk {
         30s))
         << place << ": " << title.toStdString() << " shows " << shown.join(", ").toStdString()
         << ", not " << rating.toStdString();
-  }
-  HomeTabModel* homeTab() {
-    QQuickItem* view = visible("homeTab");
-    return view ? view->property("model").value<HomeTabModel*>() : nullptr;
   }
 };
 

@@ -26,6 +26,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "support/app_walk.h"
+#include "support/home_feed_probe.h"
 #include "support/xtream_panels.h"
 #include "support/xvfb_handover.h"
 
@@ -63,17 +64,8 @@ class NewUserWalk : public test::AppWalk {
     QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0));
     return tile;
   }
-  HomeTabModel* homeTab() {
-    QQuickItem* view = visible("homeTab");
-    return view ? view->property("model").value<HomeTabModel*>() : nullptr;
-  }
-  // The section of the home feed shows its row of cards.
-  bool homeRowShows(const std::string& section) {
-    HomeTabModel* tab = homeTab();
-    HomeSectionModel* model = tab ? tab->sectionModel(section) : nullptr;
-    return model && model->view() == HomeSectionModel::View::row && model->row() &&
-           model->row()->cards()->count() > 0;
-  }
+  HomeTabModel* homeTab() { return test::homeTabOf(visible("homeTab")); }
+  bool homeRowShows(const std::string& section) { return test::homeRowShows(homeTab(), section); }
   // What the feed shows, for a failure's message.
   std::string homeState() {
     HomeTabModel* tab = homeTab();

@@ -22,6 +22,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/l10n/date_pattern_format.h"
 #include "support/app_walk.h"
+#include "support/home_feed_probe.h"
 
 namespace ombrix {
 namespace {
@@ -178,16 +179,8 @@ class LanguageWalk : public test::AppWalk {
         },
         10s);
   }
-  HomeTabModel* homeTab() {
-    QQuickItem* view = visible("homeTab");
-    return view ? view->property("model").value<HomeTabModel*>() : nullptr;
-  }
-  bool homeRowShows(const std::string& section) {
-    HomeTabModel* tab = homeTab();
-    HomeSectionModel* model = tab ? tab->sectionModel(section) : nullptr;
-    return model && model->view() == HomeSectionModel::View::row && model->row() &&
-           model->row()->cards()->count() > 0;
-  }
+  HomeTabModel* homeTab() { return test::homeTabOf(visible("homeTab")); }
+  bool homeRowShows(const std::string& section) { return test::homeRowShows(homeTab(), section); }
   LiveTabModel* liveTab() {
     QQuickItem* view = visible("liveTabView");
     return view ? view->property("model").value<LiveTabModel*>() : nullptr;
