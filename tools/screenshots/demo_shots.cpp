@@ -330,7 +330,7 @@ std::vector<DemoPage> demoPages() {
   const auto tab = [](const char* item) {
     return [item](DemoStage& s) { s.showTab(QString::fromLatin1(item)); };
   };
-  const auto page = [](std::string location) {
+  const auto page = [](const std::string& location) {
     return [location](DemoStage& s) { s.push(location); };
   };
   return {
