@@ -11,9 +11,9 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include "backend/routes.h"
 #include "core/profiles/avatar_bytes.h"
 #include "core/profiles/avatar_values.h"
-#include "fixtures/sample_avatars.h"
 #include "runtime/images/image_cache_manager.h"
 #include "runtime/platform/atomic_file.h"
 #include "support/test_support.h"
@@ -37,7 +37,7 @@ struct WarmCache {
     for (const std::string& value : avatarPresets()) {
       if (const auto dice = parseDiceBear(value)) {
         writeFileAtomically(cache.fileFor(diceBearUrl(dice->style, dice->seed)),
-                            test::sampleAvatarSvg(dice->seed));
+                            standin::generatedAvatarSvg(dice->style, dice->seed));
       }
     }
   }

@@ -154,8 +154,7 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
   const QColor splashBackground = co_await colourLoad;
   const std::optional<AppLocale> locale = co_await localeLoad;
 
-  std::optional<AppLocale> device = AppLocale::parse(QLocale().name().toStdString());
-  AppLocalizations::instance().setLocale(resolveAppLocale(locale ? locale : device));
+  AppLocalizations::instance().setLocale(resolveAppLocale(locale ? locale : deviceAppLocale()));
 
   try {
     startBackendServices();

@@ -1,7 +1,5 @@
 #include "providers/app_locale_cells.h"
 
-#include <QLocale>
-
 #include "base/errors/errors.h"
 #include "core/preferences/token_storage.h"
 #include "runtime/l10n/app_locale_resolution.h"
@@ -22,8 +20,8 @@ state::ProviderSubscription followAppLocale(state::ProviderContainer& container)
   return container.listen(
       appLocaleProvider,
       [](const std::optional<AppLocale>& chosen) {
-        const std::optional<AppLocale> device = AppLocale::parse(QLocale().name().toStdString());
-        AppLocalizations::instance().setLocale(resolveAppLocale(chosen ? chosen : device));
+        AppLocalizations::instance().setLocale(
+            resolveAppLocale(chosen ? chosen : deviceAppLocale()));
       },
       true);
 }

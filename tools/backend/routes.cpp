@@ -33,6 +33,7 @@ void registerRoutes(StandinBackend& backend) {
   registerSourceShareRoutes(backend);
   registerSourcePriorityRoutes(backend);
   registerImageRoutes(backend);
+  registerWebPageRoutes(backend);
   registerLiveOrganisationRoutes(backend);
   registerHomeRoutes(backend);
   registerBrowseRoutes(backend);

@@ -26,6 +26,11 @@ void registerRoutes(StandinBackend& backend);
 // /images/backdrop/{id}.jpg (1280×720), an id of 1 to 64 letters, digits,
 // '-' or '_'; the same id always gives the same picture.
 void registerImageRoutes(StandinBackend& backend);
+// The service's web pages outside "/api", where share links lead: GET
+// /l/{token} (a shared list: its name, its number of items and a link that
+// opens it in the application, "ombrix://l/{token}") and GET
+// /detail/{movie|series}/{tmdb id} (a title, opened the same way).
+void registerWebPageRoutes(StandinBackend& backend);
 enum class ArtworkKind { poster, backdrop };
 // The path of a piece of artwork on the stand-in ("/images/poster/7.jpg").
 std::string standinArtworkPath(ArtworkKind kind, std::string_view id);
@@ -33,6 +38,10 @@ std::string standinArtworkPath(ArtworkKind kind, std::string_view id);
 // and bands in the seed's colours). Throws std::invalid_argument for an
 // empty size.
 std::string generatedArtworkJpeg(std::string_view seed, int width, int height);
+// The avatar service's picture of a style and a seed, as the avatar service
+// would draw it (GET /9.x/{style}/svg?seed=… and /10.x/…, outside "/api"):
+// an SVG face whose colours and features follow the seed.
+std::string generatedAvatarSvg(std::string_view style, std::string_view seed);
 
 void createAccountSchema(Database& db);
 void registerAuthRoutes(StandinBackend& backend);  // /auth/*

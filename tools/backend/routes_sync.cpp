@@ -6,6 +6,7 @@
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
+#include "backend/standin_titles.h"
 #include "backend/token_crypto.h"
 
 namespace ombrix::standin {
@@ -88,31 +89,41 @@ void registerSyncRoutes(StandinBackend& backend) {
                   return Reply::json({{"added", added}, {"refreshed", refreshed}});
                 });
 
-  backend.route("POST", "/profiles/([^/]+)/sources/([^/]+)/tmdb-resolve", Auth::required,
-                [b](Call& call) {
-                  if (!ownedSource(b->db(), *call.userId, call.param(2))) {
-                    return Reply::error(404, "source not found");
-                  }
-                  nlohmann::json resolved = nlohmann::json::array();
-                  const nlohmann::json items = call.body.value("items", nlohmann::json::array());
-                  for (const auto& item : items) {
-                    if (!item.is_object()) continue;
-                    // The title table (standin_titles.h); no year matches any year.
-                    auto rows = b->db().query(
-                        "SELECT tmdb_id, genres FROM tmdb_titles WHERE type = ?1 AND name = ?2 "
-                        "AND (year = ?3 OR year = 0 OR ?3 = 0) ORDER BY year DESC LIMIT 1",
-                        {jsonText(item, "type"), asciiLower(jsonText(item, "name")),
-                         item.value("year", int64_t(0))});
-                    if (rows.empty()) continue;
-                    nlohmann::json hit = {{"source_local_ref", jsonText(item, "source_local_ref")},
-                                          {"tmdb_id", rows[0][0].integer}};
-                    if (rows[0][1].kind == SqlValue::Kind::text) {
-                      hit["genres"] = nlohmann::json::parse(rows[0][1].text, nullptr, false);
-                    }
-                    resolved.push_back(hit);
-                  }
-                  return Reply::json({{"resolved", resolved}});
-                });
+  backend.route(
+      "POST", "/profiles/([^/]+)/sources/([^/]+)/tmdb-resolve", Auth::required, [b](Call& call) {
+        if (!ownedSource(b->db(), *call.userId, call.param(2))) {
+          return Reply::error(404, "source not found");
+        }
+        nlohmann::json resolved = nlohmann::json::array();
+        const nlohmann::json items = call.body.value("items", nlohmann::json::array());
+        for (const auto& item : items) {
+          if (!item.is_object()) continue;
+          // The title table (standin_titles.h); no year matches any year.
+          auto rows = b->db().query(
+              "SELECT tmdb_id, genres FROM tmdb_titles WHERE type = ?1 AND name = ?2 "
+              "AND (year = ?3 OR year = 0 OR ?3 = 0) ORDER BY year DESC LIMIT 1",
+              {jsonText(item, "type"), asciiLower(jsonText(item, "name")),
+               item.value("year", int64_t(0))});
+          if (rows.empty()) continue;
+          nlohmann::json hit = {{"source_local_ref", jsonText(item, "source_local_ref")},
+                                {"tmdb_id", rows[0][0].integer}};
+          if (rows[0][1].kind == SqlValue::Kind::text) {
+            hit["genres"] = nlohmann::json::parse(rows[0][1].text, nullptr, false);
+          }
+          // What TMDB knows of the title, as a title's page and the
+          // popular lists tell it: the catalogue's cards then show
+          // TMDB's rating, not the source's.
+          if (const auto title = findTitle(b->db(), jsonText(item, "type"), rows[0][0].integer)) {
+            hit["title"] = title->title;
+            hit["rating"] = title->rating;
+            hit["vote_count"] = title->voteCount;
+            hit["popularity"] = title->popularity;
+            if (title->year > 0) hit["release_date"] = std::to_string(title->year) + "-01-01";
+          }
+          resolved.push_back(hit);
+        }
+        return Reply::json({{"resolved", resolved}});
+      });
 
   backend.route(
       "POST", "/profiles/([^/]+)/sources/([^/]+)/catchup-mode", Auth::required, [b](Call& call) {

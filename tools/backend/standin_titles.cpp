@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -127,7 +129,16 @@ struct NewTitle {
   std::string title;
   int64_t year = 0;
   std::optional<int64_t> genre;
+  // The rating its panel gives it (panels copy TMDB's), in tenths.
+  std::optional<int64_t> ratingTenths;
 };
+
+std::optional<int64_t> ratingTenthsOf(const std::string& panelRating) {
+  double rating = 0;
+  const char* end = panelRating.data() + panelRating.size();
+  if (std::from_chars(panelRating.data(), end, rating).ptr != end) return std::nullopt;
+  return std::llround(rating * 10);
+}
 
 class TitleWriter {
  public:
@@ -164,11 +175,17 @@ class TitleWriter {
         "title_fr, overview, rating_tenths, vote_count, popularity_milli, platforms, poster_path, "
         "backdrop_path) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {t.type, asciiLower(t.sourceName), year, id, nlohmann::json(genres).dump(), imdbIdOf(id),
-         t.title, titleFr, overview, int64_t(40 + (h >> 36) % 50), int64_t(20 + (h >> 42) % 9000),
-         int64_t(500 + (h >> 48) % 400000), platforms.dump(),
+         t.title, titleFr, overview, t.ratingTenths.value_or(int64_t(40 + (h >> 36) % 50)),
+         int64_t(20 + (h >> 42) % 9000), int64_t(500 + (h >> 48) % 400000), platforms.dump(),
          standinArtworkPath(ArtworkKind::poster, artwork),
          standinArtworkPath(ArtworkKind::backdrop, artwork)});
-    if (changed) ++next_;
+    if (changed) {
+      ++next_;
+    } else if (t.ratingTenths) {
+      // A file kept from an earlier start takes its panel's rating of now.
+      db_.run("UPDATE tmdb_titles SET rating_tenths = ? WHERE type = ? AND name = ? AND year = ?",
+              {*t.ratingTenths, t.type, asciiLower(t.sourceName), year});
+    }
   }
 
  private:
@@ -303,11 +320,13 @@ void fillTitleTable(Database& db, const TitleTableOptions& options) {
       for (uint64_t i = 0; i < panel.movieCount(); ++i) {
         const tools::PanelMovie m = panel.movie(i);
         auto [title, year] = splitYear(m.name);
-        writer.add({"movie", m.name, title, year, panelCategoryGenre(m.category.name, true)});
+        writer.add({"movie", m.name, title, year, panelCategoryGenre(m.category.name, true),
+                    ratingTenthsOf(m.rating)});
       }
       for (uint64_t i = 0; i < panel.seriesCount(); ++i) {
         const tools::PanelSeries s = panel.series(i);
-        writer.add({"series", s.name, s.name, 0, panelCategoryGenre(s.category.name, false)});
+        writer.add({"series", s.name, s.name, 0, panelCategoryGenre(s.category.name, false),
+                    ratingTenthsOf(s.rating)});
       }
     }
     for (uint64_t i = 0; i < options.unsourcedMovies; ++i) {

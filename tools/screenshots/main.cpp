@@ -41,6 +41,7 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/preferences/token_storage.h"
+#include "demo_shots.h"
 #include "detail_actions_shots.h"
 #include "discover_shots.h"
 #include "downloads_shots.h"
@@ -82,6 +83,7 @@
 #include "services_shots.h"
 #include "settings_rows_shots.h"
 #include "settings_shots.h"
+#include "shot_waits.h"
 #include "sign_in_wall_shots.h"
 #include "smart_search_shots.h"
 #include "source_diagnostic_shots.h"
@@ -176,9 +178,9 @@ bool shoot(QQmlEngine& engine, const QString& out, const char* uri, const char* 
                    properties, width, height, name, nullptr, prepare);
 }
 
-// Runs the event loop until no image under `root` is still loading (at most
-// 5 s): pictures that decode off the UI thread can miss a fixed settle time.
-void waitForImages(QQuickItem* root) {
+}  // namespace
+
+void ombrix::waitForImages(QQuickItem* root) {
   const auto loading = [](auto& self, QQuickItem* item) -> bool {
     // Image.Loading is 2 for every image type.
     if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2) return true;
@@ -193,6 +195,8 @@ void waitForImages(QQuickItem* root) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
 }
+
+namespace {
 
 // A fixed announcement in place of the backend's.
 class ShownAnnouncement : public AnnouncementNotifier {
@@ -259,6 +263,10 @@ int main(int argc, char** argv) {
   loadBundledFonts();
   TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
                            std::make_shared<InMemorySecureStorage>(), nullptr});
+
+  // "demo-…" names only the demo's pages: they alone are shot.
+  if (argc > 2 && QByteArrayView(argv[2]).startsWith("demo-"))
+    return shootDemoPages(out, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 
   QQmlEngine engine;
   prepareQmlEngine(engine);
@@ -756,5 +764,8 @@ int main(int argc, char** argv) {
         QString("%1-%2x%3").arg(s.name).arg(s.size.width).arg(s.size.height));
     presentation.discard();
   }
+  // Last, as they leave the process's preferences and backend address
+  // their own: the demo's pages in the real application.
+  ok &= shootDemoPages(out, only);
   return ok ? 0 : 1;
 }

@@ -6,9 +6,9 @@
 #include "app/profiles/avatar_picker_model.h"
 #include "app/profiles/edit_profile_dialog_model.h"
 #include "app/profiles/profile_pin_dialog_model.h"
+#include "backend/routes.h"
 #include "base/async/clock.h"
 #include "core/profiles/avatar_values.h"
-#include "fixtures/sample_avatars.h"
 #include "runtime/images/image_cache_manager.h"
 #include "runtime/platform/atomic_file.h"
 
@@ -26,7 +26,7 @@ void warmAvatarCache() {
   for (const std::string& value : avatarPresets()) {
     if (const auto dice = parseDiceBear(value)) {
       writeFileAtomically(cache.fileFor(diceBearUrl(dice->style, dice->seed)),
-                          test::sampleAvatarSvg(dice->seed));
+                          standin::generatedAvatarSvg(dice->style, dice->seed));
     }
   }
 }

@@ -45,6 +45,15 @@ constexpr int kArchiveDays = 3;
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// A rating from 4.0 to 8.9 with one decimal, as panels copy TMDB's: one
+// per name, so two copies of a title carry the same.
+std::string ratingText(const std::string& name) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (const unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+  const uint64_t tenths = 40 + (h >> 17) % 50;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 }  // namespace
 
 PanelCatalogue::PanelCatalogue(uint64_t seed, uint64_t liveCount, uint64_t movieCount,
@@ -125,7 +134,7 @@ PanelMovie PanelCatalogue::movie(uint64_t index) const {
   m.name = title(index + 500000) + " (" + std::to_string(1980 + index % 45) + ")";
   m.category = category(PanelKind::movie, index);
   m.extension = index % 2 ? "mkv" : "mp4";
-  m.rating = std::to_string(index % 10) + ".5";
+  m.rating = ratingText(m.name);
   return m;
 }
 
@@ -134,6 +143,7 @@ PanelSeries PanelCatalogue::series(uint64_t index) const {
   s.index = index;
   s.id = kSeriesIdBase + int64_t(index);
   s.name = title(index + 900000);
+  s.rating = ratingText(s.name);
   s.category = category(PanelKind::series, index);
   return s;
 }

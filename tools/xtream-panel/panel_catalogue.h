@@ -43,13 +43,14 @@ struct PanelMovie {
   std::string name;
   PanelCategory category;
   std::string extension;  // "mp4" or "mkv"
-  std::string rating;
+  std::string rating;     // as the panel writes it ("7.3"), TMDB's rating of it
 };
 
 struct PanelSeries {
   uint64_t index = 0;
   int64_t id = 0;
   std::string name;
+  std::string rating;  // as the panel writes it ("7.3"), TMDB's rating of it
   PanelCategory category;
 };
 

@@ -528,7 +528,7 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
                                           pictureUrl(PanelKind::series, PanelPicture::poster, i)},
                                          {"backdrop_path", backdropPaths(PanelKind::series, i)},
                                          {"plot", ""},
-                                         {"rating", "7"},
+                                         {"rating", s.rating},
                                          {"last_modified", "1535126376"},
                                          {"category_id", s.category.id}}
                                          .dump();

@@ -226,11 +226,21 @@ void BrowseViewModel::chooseSort(const QString& key) {
 
 // ---- genre chips
 
-GenreChipsModel::GenreChipsModel(QObject* parent) : ContentModel(parent) {}
+GenreChipsModel::GenreChipsModel(QObject* parent) : ContentModel(parent) { followLanguage(); }
 
 GenreChipsModel::GenreChipsModel(CatalogueServices services, std::string contentType,
                                  QObject* parent)
-    : ContentModel(parent), services_(std::move(services)), type_(std::move(contentType)) {}
+    : ContentModel(parent), services_(std::move(services)), type_(std::move(contentType)) {
+  followLanguage();
+}
+
+void GenreChipsModel::followLanguage() {
+  // "All" and the genres' names in the new language (the genre list is read
+  // in the interface's language).
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this, [this] {
+    if (services_.container) start();
+  });
+}
 
 GenreChipsModel::~GenreChipsModel() = default;
 

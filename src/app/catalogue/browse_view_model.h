@@ -185,6 +185,7 @@ class GenreChipsModel : public ContentModel {
 
  private:
   void recompute();
+  void followLanguage();
 
   CatalogueServices services_;
   std::string type_ = "movie";

@@ -188,6 +188,11 @@ void CategoryListModel::start() {
   listen(catalogueSectionsProvider(kind_));
   listen(hiddenCatalogueSectionsProvider(kind_));
   listen(stremioAddonsProvider);
+  // The rows' titles and the states' texts in the new language.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this, [this] {
+    rebuild();
+    emit contentKindChanged();
+  });
   rebuild();
 }
 

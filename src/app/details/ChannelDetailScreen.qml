@@ -421,7 +421,8 @@ Page {
         }
         Item { width: 1; height: 12 }
 
-        // Year · runtime · certification · ratings, then the community entry.
+        // Year · runtime · certification · ratings, then the community entry,
+        // each centred on the line's height (the dots between them too).
         Flow {
             id: facts
             objectName: "detailFacts"
@@ -429,58 +430,85 @@ Page {
             spacing: 8
             layoutDirection: Qt.LeftToRight
             readonly property bool hasRatings: page.model.ratings.length > 0 || page.model.ratingValue.length > 0
+            readonly property real lineHeight: Math.max(28, ratingPill.implicitHeight, tvStrip.implicitHeight)
             Text {
                 objectName: "detailYear"
                 visible: page.model.year.length > 0
+                height: facts.lineHeight
+                verticalAlignment: Text.AlignVCenter
                 text: page.model.year
                 textFormat: Text.PlainText
                 font: Theme.bodyMedium.font
                 color: Theme.mutedText
             }
-            FactDot { visible: page.model.runtime.length > 0 && page.model.year.length > 0 }
+            FactDot { height: facts.lineHeight; visible: page.model.runtime.length > 0 && page.model.year.length > 0 }
             Text {
                 objectName: "detailRuntime"
                 visible: page.model.runtime.length > 0
+                height: facts.lineHeight
+                verticalAlignment: Text.AlignVCenter
                 text: page.model.runtime
                 textFormat: Text.PlainText
                 font: Theme.bodyMedium.font
                 color: Theme.mutedText
             }
-            FactDot { visible: page.model.certification.length > 0 && (page.model.year.length > 0 || page.model.runtime.length > 0) }
-            Rectangle {
-                objectName: "detailCertification"
+            FactDot { height: facts.lineHeight; visible: page.model.certification.length > 0 && (page.model.year.length > 0 || page.model.runtime.length > 0) }
+            Item {
                 visible: page.model.certification.length > 0
-                width: certification.implicitWidth + 10
-                height: certification.implicitHeight + 4
-                radius: 4
-                color: "transparent"
-                border.color: Theme.mutedText
-                Text {
-                    id: certification
-                    anchors.centerIn: parent
-                    text: page.model.certification
-                    textFormat: Text.PlainText
-                    font: Theme.labelSmall.font
-                    color: Theme.mutedText
+                width: certificationBadge.width
+                height: facts.lineHeight
+                Rectangle {
+                    id: certificationBadge
+                    objectName: "detailCertification"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: certification.implicitWidth + 10
+                    height: certification.implicitHeight + 4
+                    radius: 4
+                    color: "transparent"
+                    border.color: Theme.mutedText
+                    Text {
+                        id: certification
+                        anchors.centerIn: parent
+                        text: page.model.certification
+                        textFormat: Text.PlainText
+                        font: Theme.labelSmall.font
+                        color: Theme.mutedText
+                    }
                 }
             }
-            FactDot { visible: facts.hasRatings && (page.model.year.length > 0 || page.model.runtime.length > 0 || page.model.certification.length > 0) }
-            RatingSummaryPill {
-                objectName: "detailRatingPill"
+            FactDot { height: facts.lineHeight; visible: facts.hasRatings && (page.model.year.length > 0 || page.model.runtime.length > 0 || page.model.certification.length > 0) }
+            Item {
                 visible: !page.tv && page.model.ratings.length > 0
-                ratings: page.model.ratings
-                label: AppLocalizations.rating
+                width: ratingPill.implicitWidth
+                height: facts.lineHeight
+                RatingSummaryPill {
+                    id: ratingPill
+                    objectName: "detailRatingPill"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: parent.visible
+                    ratings: page.model.ratings
+                    label: AppLocalizations.rating
+                }
             }
-            TvRatingsStrip {
-                objectName: "detailRatingStrip"
+            Item {
                 visible: page.tv && page.model.tvRatings.length > 0
-                ratings: page.model.tvRatings
+                width: tvStrip.implicitWidth
+                height: facts.lineHeight
+                TvRatingsStrip {
+                    id: tvStrip
+                    objectName: "detailRatingStrip"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: parent.visible
+                    ratings: page.model.tvRatings
+                }
             }
             Row {
                 visible: page.model.ratings.length === 0 && page.model.ratingValue.length > 0
+                height: facts.lineHeight
                 spacing: 4
                 OmbrixIcon { anchors.verticalCenter: parent.verticalCenter; glyph: Glyphs.star; size: 15; color: "#FBBF24" }
                 Text {
+                    objectName: "detailRatingValue"
                     anchors.verticalCenter: parent.verticalCenter
                     text: page.model.ratingValue
                     textFormat: Text.PlainText
@@ -488,12 +516,18 @@ Page {
                     color: Theme.mutedText
                 }
             }
-            OmbrixPointEntry {
+            Item {
                 visible: page.model.communityEntry
-                tmdbId: page.model.tmdbId
-                type: page.series ? "series" : "movie"
-                title: page.model.title
-                height: 20
+                width: communityEntry.width
+                height: facts.lineHeight
+                OmbrixPointEntry {
+                    id: communityEntry
+                    anchors.verticalCenter: parent.verticalCenter
+                    tmdbId: page.model.tmdbId
+                    type: page.series ? "series" : "movie"
+                    title: page.model.title
+                    height: 20
+                }
             }
         }
 
@@ -670,11 +704,16 @@ Page {
         }
     }
 
-    component FactDot: Rectangle {
+    // The dot between two facts, centred on the facts' line.
+    component FactDot: Item {
         width: 3
-        height: 3
-        radius: 1.5
-        y: 8
-        color: Theme.mutedText
+        Rectangle {
+            objectName: "detailFactDot"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 3
+            height: 3
+            radius: 1.5
+            color: Theme.mutedText
+        }
     }
 }

@@ -284,8 +284,8 @@ bool DetailMoreActionsModel::canShareContent(const Channel& title) {
 }
 
 QString DetailMoreActionsModel::shareContentUrl(const Channel& title) {
-  return QStringLiteral("https://%1/detail/%2/%3")
-      .arg(QString::fromStdString(ApiConfig::webHost()), QString::fromStdString(title.type))
+  return QStringLiteral("%1/detail/%2/%3")
+      .arg(QString::fromStdString(ApiConfig::webBaseUrl()), QString::fromStdString(title.type))
       .arg(title.tmdbId.value_or(0));
 }
 

@@ -139,6 +139,7 @@ Page {
             },
             OmbrixFilledButton {
                 objectName: "deleteDownloadConfirm"
+                destructive: true
                 text: AppLocalizations.delete_
                 onClicked: deleteDialog.accept()
             }
@@ -158,6 +159,7 @@ Page {
             },
             OmbrixFilledButton {
                 text: AppLocalizations.delete_
+                destructive: true
                 styled: true
                 look: KitStyle.dangerButton
                 onClicked: clearDialog.accept()

@@ -116,6 +116,13 @@ void ContentRowModel::applyArtwork(size_t batch, const HomeArtworkMap& artwork) 
   }
 }
 
+void ContentRowModel::retitle(std::string title, std::function<void()> onSeeAll) {
+  if (onSeeAll) services_.onSeeAll = std::move(onSeeAll);
+  if (title == options_.title) return;
+  options_.title = std::move(title);
+  emit titleChanged();
+}
+
 void ContentRowModel::seeAll() {
   if (!shape_.seeAll) return;
   if (services_.onSeeAll) {

@@ -69,7 +69,7 @@ class ContentRowModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Made by the screen that shows the row")
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY titleChanged)
   Q_PROPERTY(QString rowId READ rowId CONSTANT)
   Q_PROPERTY(ombrix::ChannelCardsModel* cards READ cards CONSTANT)
   Q_PROPERTY(bool seeAllInHeader READ seeAllInHeader NOTIFY shapeChanged)
@@ -116,6 +116,8 @@ class ContentRowModel : public QObject {
   bool expanded() const { return expanded_; }
 
   void setItems(std::vector<Channel> items);
+  // A new title (another language) and the see-all that goes with it.
+  void retitle(std::string title, std::function<void()> onSeeAll);
   // The see-all: the row's action, else expands the row (once).
   Q_INVOKABLE void seeAll();
   // A key on the see-all card: the previous arrow moves to the menu (when
@@ -131,6 +133,7 @@ class ContentRowModel : public QObject {
 
  signals:
   void shapeChanged();
+  void titleChanged();
 
  private:
   void reshape();

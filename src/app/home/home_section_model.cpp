@@ -67,6 +67,9 @@ HomeSectionModel::HomeSectionModel(HomeSectionServices services, HomeSection sec
   }
   watch();
   update();
+  // The section's title (and the see-all's title) in the new language.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &HomeSectionModel::update);
 }
 
 HomeSectionModel::~HomeSectionModel() {
@@ -181,6 +184,7 @@ void HomeSectionModel::showItems(const std::vector<Channel>& items, const RowSpe
     return;
   }
   if (row_) {
+    row_->retitle(spec.title, spec.onSeeAll);
     row_->setItems(items);
   } else {
     row_ = std::make_unique<ContentRowModel>(rowServices(spec.onSeeAll),

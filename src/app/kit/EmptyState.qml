@@ -14,7 +14,9 @@ Item {
     property bool hasAction: false
     signal actionTriggered()
 
-    implicitWidth: column.implicitWidth + 64
+    // As wide as the text column and its margins want, within the parent:
+    // a view that only centres it still gets lines of readable length.
+    implicitWidth: root.parent ? Math.min(424, root.parent.width) : 424
     implicitHeight: column.implicitHeight + 64
 
     EmptyStateLogic {

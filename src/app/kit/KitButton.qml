@@ -20,6 +20,9 @@ T.Button {
     // The community dialogs' focus styling: in TV mode a focused button
     // shows a 3-pixel side in the TV focus border colour inside its edge.
     property bool tvFocusBorder: false
+    // An action that removes or ends something (delete, revoke, log out):
+    // a dialog never hands it the focus by itself.
+    property bool destructive: false
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)

@@ -42,8 +42,21 @@ T.Dialog {
             if (action) action.tvDialogStyle = true
         }
     }
-    // Keyboard users start on the last (main) action.
-    onOpened: if (root.actions.length > 0) root.actions[root.actions.length - 1].forceActiveFocus(Qt.TabFocusReason)
+    // Keyboard users start where the content asked for the focus (an item
+    // with `focus: true`), else on the last (main) action that is not
+    // destructive: a destructive action is never the default.
+    onOpened: {
+        const focused = extra.Window.activeFocusItem
+        for (let item = focused; item; item = item.parent) {
+            if (item === extra) return
+        }
+        for (let i = root.actions.length - 1; i >= 0; --i) {
+            const action = root.actions[i] as KitButton
+            if (action && action.destructive) continue
+            root.actions[i].forceActiveFocus(Qt.TabFocusReason)
+            return
+        }
+    }
 
     T.Overlay.modal: Rectangle {
         color: root.kitRendering ? KitStyle.kitBarrier : KitStyle.barrier

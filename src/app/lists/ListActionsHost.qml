@@ -99,6 +99,7 @@ Item {
             },
             OmbrixFilledButton {
                 objectName: "listDeleteConfirm"
+                destructive: true
                 text: AppLocalizations.delete_
                 tvDialogStyle: true
                 look: KitStyle.dangerButton

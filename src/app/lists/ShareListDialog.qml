@@ -101,6 +101,7 @@ OmbrixAlertDialog {
             text: AppLocalizations.revokeShare
             tvDialogStyle: true
             accent: false
+            destructive: true
             foreground: Theme.danger
             busy: dialog.model.revoking
             enabled: !dialog.model.revoking

@@ -73,6 +73,7 @@ Page {
             },
             OmbrixFilledButton {
                 objectName: "unsubscribeConfirm"
+                destructive: true
                 text: AppLocalizations.unsubscribe
                 tvDialogStyle: true
                 look: KitStyle.dangerButton

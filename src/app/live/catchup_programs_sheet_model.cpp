@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QLocale>
 #include <QVariantMap>
 
 #include <QCoro/QCoroSignal>
@@ -15,6 +13,7 @@
 #include "providers/catchup_cells.h"
 #include "runtime/focus/key_names.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/l10n/date_pattern_format.h"
 #include "runtime/l10n/date_skeleton_format.h"
 
 namespace ombrix {
@@ -33,13 +32,10 @@ QString programmeClock(const DateTime& at) {
 }  // namespace
 
 std::vector<CatchupProgrammeDay> groupCatchupProgramsByDay(
-    const std::vector<CatchupProgram>& programs, const QString& languageCode) {
-  const QLocale locale(languageCode);
+    const std::vector<CatchupProgram>& programs, const MessageCatalogue& catalogue) {
   std::vector<CatchupProgrammeDay> days;
   for (const CatchupProgram& program : programs) {
-    const QDate date =
-        QDateTime::fromMSecsSinceEpoch(program.start.millisecondsSinceEpoch()).toLocalTime().date();
-    QString label = locale.toString(date, QStringLiteral("dddd dd/MM"));
+    QString label = formatDatePattern(catalogue, program.start.toLocal(), "EEEE dd/MM");
     if (!label.isEmpty()) label[0] = label[0].toUpper();
     if (days.empty() || days.back().label != label) {
       auto it = std::find_if(days.begin(), days.end(),
@@ -75,14 +71,18 @@ CatchupProgramsSheetModel::CatchupProgramsSheetModel(CatchupProgramsSheetService
         } else if (value.hasError()) {
           status_ = Status::failed;
         } else if (value.hasValue()) {
-          days_ = groupCatchupProgramsByDay(
-              value.valueOrNull()->programs,
-              QString::fromStdString(AppLocalizations::instance().languageCode()));
+          programs_ = value.valueOrNull()->programs;
+          days_ = groupCatchupProgramsByDay(programs_, AppLocalizations::instance().catalogue());
           status_ = days_.empty() ? Status::empty : Status::ready;
         }
         emit changed();
       },
       true);
+  // The day chips, the days line and the times in the new language.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this, [this] {
+    days_ = groupCatchupProgramsByDay(programs_, AppLocalizations::instance().catalogue());
+    emit changed();
+  });
 }
 
 CatchupProgramsSheetModel::~CatchupProgramsSheetModel() = default;

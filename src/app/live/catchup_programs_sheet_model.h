@@ -22,6 +22,8 @@
 
 namespace ombrix {
 
+class MessageCatalogue;
+
 // One day of a channel's past programmes: its label ("Tuesday 10/03") and
 // its programmes in list order.
 struct CatchupProgrammeDay {
@@ -29,10 +31,11 @@ struct CatchupProgrammeDay {
   std::vector<CatchupProgram> programs;
 };
 
-// Groups programmes by the local day of their start ("EEEE dd/MM" in the
-// language, first letter upper-cased), days in order of first appearance.
+// Groups programmes by the local day of their start (the ICU pattern
+// "EEEE dd/MM" in the catalogue's language, first letter upper-cased), days
+// in order of first appearance.
 std::vector<CatchupProgrammeDay> groupCatchupProgramsByDay(
-    const std::vector<CatchupProgram>& programs, const QString& languageCode);
+    const std::vector<CatchupProgram>& programs, const MessageCatalogue& catalogue);
 
 // The speed from which a horizontal drag released on the list counts as a
 // fling, in logical pixels per second.
@@ -120,6 +123,7 @@ class CatchupProgramsSheetModel : public QObject {
   Channel channel_;
   QPointer<QObject> launchingView_;
   Status status_ = Status::loading;
+  std::vector<CatchupProgram> programs_;
   std::vector<CatchupProgrammeDay> days_;
   int selectedDay_ = 0;
   bool closed_ = false;

@@ -1,5 +1,7 @@
 #include "app/live/live_tab_model.h"
 
+#include <algorithm>
+
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/tv_epg_guide_model.h"
 #include "app/shell/main_shell_model.h"
@@ -30,14 +32,19 @@ void LiveTabEntriesModel::reset(const std::vector<CategoryWithChannels>& categor
   ids_ = liveTabEntryIds(categories);
   labels_.clear();
   labels_.reserve(ids_.size());
-  labels_.push_back(AppLocalizations::instance().home());
-  labels_.push_back(AppLocalizations::instance().favorites());
+  // The first two are the catalogue's, read when shown (retranslate).
+  labels_.emplace_back();
+  labels_.emplace_back();
   for (const CategoryWithChannels& category : categories) {
     labels_.push_back(QString::fromStdString(category.name));
   }
   selected_ = indexOf(selected);
   endResetModel();
   if (before != count()) emit countChanged();
+}
+
+void LiveTabEntriesModel::retranslate() {
+  if (count() > 0) emit dataChanged(index(0), index(std::min(count(), 2) - 1), {LabelRole});
 }
 
 void LiveTabEntriesModel::select(const std::string& selected) {
@@ -67,6 +74,8 @@ QVariant LiveTabEntriesModel::data(const QModelIndex& index, int role) const {
     case EntryIdRole:
       return QString::fromStdString(ids_[row]);
     case LabelRole:
+      if (row == 0) return AppLocalizations::instance().home();
+      if (row == 1) return AppLocalizations::instance().favorites();
       return labels_[row];
     case KindRole:
       return QVariant::fromValue(row == 0   ? Kind::home
@@ -91,6 +100,14 @@ QHash<int, QByteArray> LiveTabEntriesModel::roleNames() const {
 LiveTabModel::LiveTabModel(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)), entries_(new LiveTabEntriesModel(this)) {
   entries_->reset({}, selected_);
+  // The chips, the heading, the waiting texts and the mode button in the
+  // new language.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this, [this] {
+    entries_->retranslate();
+    emit statusChanged();
+    emit selectionChanged();
+    emit layoutChanged();
+  });
   if (!services_.container) {
     status_ = Status::empty;
     return;

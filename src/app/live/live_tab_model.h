@@ -45,6 +45,8 @@ class LiveTabEntriesModel : public QAbstractListModel {
 
   void reset(const std::vector<CategoryWithChannels>& categories, const std::string& selected);
   void select(const std::string& selected);
+  // The labels of the live home and the favourites in the new language.
+  void retranslate();
   const std::vector<std::string>& ids() const { return ids_; }
   int indexOf(const std::string& id) const;
   int count() const { return static_cast<int>(ids_.size()); }

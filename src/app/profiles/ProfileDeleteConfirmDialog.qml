@@ -26,6 +26,7 @@ OmbrixAlertDialog {
         },
         OmbrixFilledButton {
             objectName: "deleteProfileConfirm"
+            destructive: true
             styled: true
             look: KitStyle.dangerButton
             text: AppLocalizations.delete_

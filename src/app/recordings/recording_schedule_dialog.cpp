@@ -10,7 +10,6 @@
 #include "base/async/async.h"
 #include "providers/profile_cells.h"
 #include "providers/recording_cells.h"
-#include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_settings.h"
 #include "runtime/platform/platform_utils.h"
 
@@ -22,8 +21,7 @@ RecordingStrings RecordingViewServices::texts() const {
 
 QString RecordingViewServices::range(const DateTime& start, const DateTime& end) const {
   if (timeRange) return timeRange(start, end);
-  return QString::fromStdString(recordingTimeRange(AppLocalizations::instance().catalogue(), start,
-                                                   end, std::nullopt,
+  return QString::fromStdString(recordingTimeRange(texts(), start, end, std::nullopt,
                                                    PlatformSettings::instance().use24HourFormat()));
 }
 

@@ -26,7 +26,8 @@ struct RecordingViewServices {
   std::function<std::optional<std::string>(const std::string& id)> profileName;
   // Shows `message` as a toast for 4 seconds.
   std::function<void(const QString& message)> toast;
-  // A recording's time range; the catalogue's short form by default.
+  // A recording's time range; by default in the recording texts' own
+  // language (recordingTimeRange).
   std::function<QString(const DateTime& start, const DateTime& end)> timeRange;
   std::function<RecordingStrings()> strings;
   bool tv = false;

@@ -12,7 +12,6 @@
 #include "core/player/launch_context.h"
 #include "providers/profile_cells.h"
 #include "providers/recording_cells.h"
-#include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
 #include "runtime/platform/platform_settings.h"
 #include "runtime/platform/platform_utils.h"
@@ -64,11 +63,10 @@ QVariant RecordingJobCardsModel::data(const QModelIndex& index, int role) const 
       // The date shows only where it differs from the job's start day.
       QStringList lines;
       for (const RecordingInterruptionLine& line : card.interruptions) {
-        lines << qt(recordingTimeRange(AppLocalizations::instance().catalogue(),
-                                       DateTime::fromMillisecondsSinceEpoch(line.startMs),
-                                       DateTime::fromMillisecondsSinceEpoch(line.endMs),
-                                       card.job.date("startMs"),
-                                       PlatformSettings::instance().use24HourFormat()));
+        lines << qt(recordingTimeRange(
+            RecordingTexts::current(), DateTime::fromMillisecondsSinceEpoch(line.startMs),
+            DateTime::fromMillisecondsSinceEpoch(line.endMs), card.job.date("startMs"),
+            PlatformSettings::instance().use24HourFormat()));
       }
       return lines;
     }

@@ -28,6 +28,7 @@ Item {
             },
             OmbrixTextButton {
                 objectName: "logoutAllConfirm"
+                destructive: true
                 text: AppLocalizations.logOut
                 foreground: Theme.danger
                 onClicked: root.actions.confirmLogoutAll()
@@ -71,6 +72,7 @@ Item {
             },
             OmbrixFilledButton {
                 objectName: "deleteAccountConfirm"
+                destructive: true
                 text: AppLocalizations.deleteAccountConfirmButton
                 look: KitStyle.dangerButton
                 enabled: !root.actions.deleting

@@ -76,6 +76,11 @@ void ShellDestinationList::setItems(const std::vector<AppMenuItem>& items) {
   }
 }
 
+void ShellDestinationList::retranslate() {
+  if (!items_.empty())
+    emit dataChanged(index(0), index(static_cast<int>(items_.size()) - 1), {LabelRole});
+}
+
 int ShellDestinationList::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(items_.size());
 }
@@ -112,6 +117,13 @@ MainShellModel::MainShellModel(MainShellServices services, std::function<MainShe
   if (!services_.now) services_.now = [] { return Clock::system().now(); };
   // The app bar's colours are the theme's.
   connect(&Theme::instance(), &ThemeProperties::changed, this, &MainShellModel::heroChanged);
+  // The menu's labels, the banners and the profile entry in the new language.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this, [this] {
+    destinationList_.retranslate();
+    emit menuChanged();
+    emit bannersChanged();
+    emit profileChanged();
+  });
   apply(inputs_());
 }
 

@@ -83,6 +83,8 @@ class ShellDestinationList : public QAbstractListModel {
                        std::function<int(AppMenuItem)> symbol, QObject* parent = nullptr);
 
   void setItems(const std::vector<AppMenuItem>& items);
+  // The labels in the new language (the rows stay).
+  void retranslate();
   const std::vector<AppMenuItem>& items() const { return items_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;

@@ -275,6 +275,7 @@ Page {
             },
             OmbrixFilledButton {
                 objectName: "sourceShareStopConfirm"
+                destructive: true
                 text: AppLocalizations.sourceShareStop
                 onClicked: stopDialog.accept()
             }

@@ -273,6 +273,7 @@ Page {
             },
             OmbrixTextButton {
                 objectName: "stremioRemoveConfirm"
+                destructive: true
                 text: AppLocalizations.remove
                 onClicked: removeDialog.accept()
             }

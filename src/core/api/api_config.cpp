@@ -53,6 +53,11 @@ std::string ApiConfig::webHost() {
 
 void ApiConfig::setWebHost(std::string host) { webHostOverride() = std::move(host); }
 
+std::string ApiConfig::webBaseUrl() {
+  const std::string host = webHost();
+  return (isLoopbackHost(host) ? "http://" : "https://") + host;
+}
+
 void ApiConfig::setBaseUrl(std::string url) { overrideUrl() = std::move(url); }
 
 }  // namespace ombrix

@@ -20,10 +20,13 @@ class ApiConfig {
   static std::string baseUrlFor(const std::string& scheme, const std::string& host);
   static bool isLoopbackHost(const std::string& host);
   // The host of the service's web pages (build setting OMBRIX_WEB_HOST),
-  // where shared title links point; `setWebHost` replaces it for this
-  // process (an empty text restores the setting).
+  // where shared title and list links point; `setWebHost` replaces it for
+  // this process (an empty text restores the setting).
   static std::string webHost();
   static void setWebHost(std::string host);
+  // The web pages' base address: "https://" and the web host, or "http://"
+  // for a loopback host (the local stand-in speaks plain http).
+  static std::string webBaseUrl();
 };
 
 }  // namespace ombrix

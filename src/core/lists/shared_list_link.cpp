@@ -30,7 +30,7 @@ std::string percentEncoded(std::string_view text) {
 }  // namespace
 
 std::string sharedListLink(std::string_view shareToken) {
-  return "https://" + ApiConfig::webHost() + "/l/" + percentEncoded(shareToken);
+  return ApiConfig::webBaseUrl() + "/l/" + percentEncoded(shareToken);
 }
 
 QrMatrix qrMatrix(const std::string& text) {

@@ -6,8 +6,8 @@
 
 namespace ombrix {
 
-// The web link of a shared list: "https://" + the service's web host (a
-// build setting) + "/l/" + the percent-encoded token.
+// The web link of a shared list: the service's web base (its host a build
+// setting, ApiConfig::webBaseUrl) + "/l/" + the percent-encoded token.
 std::string sharedListLink(std::string_view shareToken);
 
 // The modules of a QR code of `text` (error correction M), row by row;

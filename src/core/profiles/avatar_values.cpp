@@ -10,7 +10,7 @@
 #include "models/profile.h"
 
 #ifndef OMBRIX_DICEBEAR_BASE_URL
-#define OMBRIX_DICEBEAR_BASE_URL "https://api.dicebear.com"
+#define OMBRIX_DICEBEAR_BASE_URL "http://127.0.0.1:8787"
 #endif
 
 namespace ombrix {

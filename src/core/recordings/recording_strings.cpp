@@ -127,9 +127,14 @@ std::string RecordingStrings::offset(int64_t minutes) const {
   return std::to_string(magnitude) + " min " + (minutes < 0 ? before() : after());
 }
 
-std::string recordingTimeRange(const MessageCatalogue& catalogue, const DateTime& start,
+MessageCatalogue RecordingStrings::dateCatalogue() const {
+  return MessageCatalogue::lookup(AppLocale{french_ ? "fr" : "en", ""});
+}
+
+std::string recordingTimeRange(const RecordingStrings& strings, const DateTime& start,
                                const DateTime& end, const std::optional<DateTime>& dateContext,
                                bool use24HourFormat) {
+  const MessageCatalogue catalogue = strings.dateCatalogue();
   const DateTime from = start.toLocal();
   const DateTime to = end.toLocal();
   const char* timeSkeleton = use24HourFormat ? "Hm" : "hm";

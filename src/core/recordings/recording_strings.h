@@ -21,6 +21,8 @@ class RecordingStrings {
   // From a locale name ("fr", "fr_CA", "fr-CA", "en_US"…).
   static RecordingStrings of(std::string_view localeName);
   bool french() const { return french_; }
+  // The catalogue whose date and time forms go with these texts.
+  MessageCatalogue dateCatalogue() const;
 
   std::string recordings() const { return pick("Recordings", "Enregistrements"); }
   std::string planned() const { return pick("Scheduled", "Programmés"); }
@@ -144,8 +146,9 @@ class RecordingStrings {
 
 // The span of a recording on one line: "<date> · <time> → <time>" with the
 // start's date left out when `dateContext` falls on its day, both dates when
-// the span crosses midnight. Dates and times in the catalogue's locale.
-std::string recordingTimeRange(const MessageCatalogue& catalogue, const DateTime& start,
+// the span crosses midnight. Dates and times in the texts' own language
+// (French or English), whatever the interface's.
+std::string recordingTimeRange(const RecordingStrings& strings, const DateTime& start,
                                const DateTime& end,
                                const std::optional<DateTime>& dateContext = std::nullopt,
                                bool use24HourFormat = true);

@@ -12,8 +12,8 @@ struct AppLocale {
 
   // "pt", or "pt_BR" with a country.
   std::string name() const;
-  // Reads "pt", "pt_BR", "pt-BR" or "pt_BR.UTF-8"; the language is lowered
-  // and the country raised.
+  // Reads "pt", "pt_BR", "pt-BR", "pt_BR.UTF-8" or "zh-Hant-TW" (a script
+  // subtag is passed over); the language is lowered and the country raised.
   static AppLocale parse(std::string_view text);
 
   friend bool operator==(const AppLocale&, const AppLocale&) = default;

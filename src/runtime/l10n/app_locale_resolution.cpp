@@ -3,6 +3,8 @@
 #include <array>
 #include <map>
 
+#include <QLocale>
+
 namespace ombrix {
 
 namespace {
@@ -52,6 +54,18 @@ bool localeMatchesDevice(const AppLocale& supportedLocale, const AppLocale& devi
   }
   if (!supported.countryCode.empty()) return supported.countryCode == device.countryCode;
   return true;
+}
+
+std::optional<AppLocale> deviceAppLocaleOf(const QStringList& uiLanguages) {
+  if (uiLanguages.isEmpty()) return std::nullopt;
+  AppLocale locale = AppLocale::parse(uiLanguages.front().toStdString());
+  if (locale.languageCode.empty() || locale.languageCode == "c" || locale.languageCode == "posix")
+    return std::nullopt;
+  return locale;
+}
+
+std::optional<AppLocale> deviceAppLocale() {
+  return deviceAppLocaleOf(QLocale::system().uiLanguages());
 }
 
 AppLocale resolveAppLocale(const std::optional<AppLocale>& deviceLocale) {

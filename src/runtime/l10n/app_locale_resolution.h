@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include <QStringList>
+
 #include "runtime/l10n/app_locale.h"
 #include "runtime/l10n/message_catalogue.h"
 
@@ -25,6 +27,13 @@ AppLocale canonicalLocale(const AppLocale& locale);
 // Brazilian device only gets "pt-BR" and every other Portuguese device "pt";
 // for other languages a supported region must equal the device's.
 bool localeMatchesDevice(const AppLocale& supported, const AppLocale& device);
+
+// The device's locale: the first of the user's interface languages, as the
+// desktop reports them in order of preference (`LANGUAGE` first, then
+// `LC_ALL`, `LC_MESSAGES`, `LANG`; QLocale::system().uiLanguages()). None
+// when the list is empty or names no language ("C").
+std::optional<AppLocale> deviceAppLocale();
+std::optional<AppLocale> deviceAppLocaleOf(const QStringList& uiLanguages);
 
 // The first supported locale matching the device; "en" when none does or
 // when there is no device locale.

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 
+#include "runtime/l10n/qt_translations.h"
+
 namespace ombrix {
 
 AppLocalizations& AppLocalizations::instance() {
@@ -26,6 +28,9 @@ void AppLocalizations::setLocale(const AppLocale& locale) {
   }
   if (next.localeName() == catalogue_.localeName()) return;
   catalogue_ = std::move(next);
+  // Qt's own texts follow (its translations are asked for only once the
+  // language is not the start's English).
+  installQtTranslations(QString::fromStdString(catalogue_.localeName()));
   emit localeChanged();
 }
 

@@ -328,6 +328,47 @@ TEST_F(ChannelDetailPage, TheTvHeroHintsAtTheSectionsBelowWithAnArrowAtTheEnd) {
   EXPECT_GT(box.left(), 1920 * 0.8) << "at the far end of the row";
 }
 
+// The facts line (year · runtime · certification · ratings · community
+// entry): every dot and every fact stands on the line's middle, none raised
+// above the text beside it.
+TEST_F(ChannelDetailPage, TheFactsLineCentresItsDotsOnTheText) {
+  make(channelRoute("row-1"));
+  test::QmlEngine qml;
+  scene = std::make_unique<test::QuickScene>(
+      qml, kDetailScreen, 1280, 800, QVariantMap{{"model", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  record.give(json{{"rating", 7.3}});
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    scene->settle();
+    QQuickItem* pill = scene->find("detailRatingPill");
+    return pill && pill->isVisible() && pill->width() > 0;
+  }));
+  const auto middle = [](QQuickItem* item) {
+    return item->mapToScene(QPointF(0, item->height() / 2)).y();
+  };
+  QQuickItem* year = scene->find("detailYear");
+  ASSERT_TRUE(year && year->isVisible());
+  const qreal line = middle(year);
+  QQuickItem* facts = scene->find("detailFacts");
+  ASSERT_TRUE(facts);
+  int dots = 0;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (!item->isVisible()) return;
+    if (item->objectName() == QLatin1String("detailFactDot")) {
+      ++dots;
+      EXPECT_NEAR(middle(item), line, 1.0) << "a dot off the line";
+    }
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(facts);
+  EXPECT_EQ(dots, 3) << "year · runtime · certification · rating";
+  for (const char* name : {"detailRuntime", "detailCertification", "detailRatingPill"}) {
+    QQuickItem* item = scene->find(name);
+    ASSERT_TRUE(item && item->isVisible()) << name;
+    EXPECT_NEAR(middle(item), line, 1.0) << name;
+  }
+}
+
 // The add-on's streams of the film (IMDb "tt949") once an add-on is chosen.
 std::vector<state::ProviderOverride> addonStreamOverrides(int* streamAsks) {
   return {imdbIdProvider.overrideWith(state::FutureProvider<std::string>::family<ImdbIdRequest>(

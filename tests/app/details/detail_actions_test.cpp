@@ -135,7 +135,7 @@ TEST_F(AddToList, ATrimmedNameCreatesTheListTickedOnceTheCellsReload) {
       [&] { return m.rows().size() == 1 && m.rows()[0].toMap().value("checked").toBool(); }));
   const QVariantMap row = m.rows()[0].toMap();
   EXPECT_EQ(row.value("name").toString(), "Films");
-  EXPECT_EQ(row.value("count").toString(), "1 items");
+  EXPECT_EQ(row.value("count").toString(), "1 item");
 
   // Unticking removes it; the tick follows the server.
   m.setMember(row.value("id").toString(), false);

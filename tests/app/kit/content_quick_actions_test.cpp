@@ -421,7 +421,7 @@ TEST_F(ListsPage, ReadOnlyListsAreNotListedAndNamesAreTrimmed) {
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return p.rows().size() == 1 && p.rows()[0].toMap().value("selected").toBool(); }));
   EXPECT_EQ(p.rows()[0].toMap().value("title").toString(), QStringLiteral("Films"));
-  EXPECT_EQ(p.rows()[0].toMap().value("subtitle").toString(), QStringLiteral("1 items"));
+  EXPECT_EQ(p.rows()[0].toMap().value("subtitle").toString(), QStringLiteral("1 item"));
 
   // Toggling it off removes the item; a tap while pending sends nothing.
   const QString id = p.rows()[0].toMap().value("id").toString();

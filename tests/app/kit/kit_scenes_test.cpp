@@ -590,5 +590,43 @@ Item {
   EXPECT_EQ(scene->property("pillAsked").toString(), "off");
 }
 
+// An empty view that its page only centres takes the width of its text
+// column (360 and its margins), within its parent: its title and message
+// keep lines of readable length, on a phone too.
+TEST_F(KitScenes, CentredEmptyStateTakesItsColumnsWidthWithinItsParent) {
+  QQuickItem* scene = load(R"(
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+Item {
+    Item {
+        width: 800; height: 300
+        EmptyState {
+            objectName: "wide"; anchors.centerIn: parent
+            title: "Empty list"; message: "Add titles from their page"
+        }
+    }
+    Item {
+        y: 300; width: 300; height: 300
+        EmptyState {
+            objectName: "narrow"; anchors.centerIn: parent
+            title: "Empty list"; message: "Add titles from their page"
+        }
+    }
+}
+)",
+                           800, 600);
+  ASSERT_NE(scene, nullptr);
+  for (const auto& [name, width] : {std::pair{"wide", 424.0}, std::pair{"narrow", 300.0}}) {
+    QQuickItem* view = find(name);
+    ASSERT_NE(view, nullptr) << name;
+    EXPECT_DOUBLE_EQ(view->width(), width) << name;
+    QQuickItem* title = find("emptyStateTitle", view);
+    ASSERT_NE(title, nullptr) << name;
+    EXPECT_DOUBLE_EQ(title->width(), width - 64) << name;
+    EXPECT_EQ(title->property("lineCount").toInt(), 1) << name;
+  }
+}
+
 }  // namespace
 }  // namespace ombrix

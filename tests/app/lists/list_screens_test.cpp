@@ -267,7 +267,7 @@ TEST_F(ListScreens, SharingPostsFirstThenTheCodeAndCopyGiveTheLink) {
   EXPECT_EQ(callsTo("POST", listsPath(ana) + id + "/share").size(), 1u);
   const auto rows = backend->db().query("SELECT share_token FROM custom_lists WHERE id = ?", {id});
   const std::string token = rows.front()[0].text;
-  const QString link = QString::fromStdString("https://" + ApiConfig::webHost() + "/l/" + token);
+  const QString link = QString::fromStdString(ApiConfig::webBaseUrl() + "/l/" + token);
   EXPECT_EQ(detail.shareLink(), link);
 
   detail.copyLink();
@@ -286,11 +286,16 @@ TEST_F(ListScreens, SharingPostsFirstThenTheCodeAndCopyGiveTheLink) {
   EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), link);
 }
 
+// The web base is the web host over https; the local stand-in's loopback
+// host speaks plain http, so its link opens its page.
 TEST_F(ListScreens, TheShareLinkEncodesItsTokenAfterTheWebBase) {
-  const std::string base = "https://" + ApiConfig::webHost() + "/l/";
-  EXPECT_EQ(sharedListLink("abc"), base + "abc");
-  EXPECT_EQ(sharedListLink("a b/c?"), base + "a%20b%2Fc%3F");
-  const QrMatrix code = qrMatrix(base + "abc");
+  ApiConfig::setWebHost("watch.ombrix.test");
+  EXPECT_EQ(sharedListLink("abc"), "https://watch.ombrix.test/l/abc");
+  EXPECT_EQ(sharedListLink("a b/c?"), "https://watch.ombrix.test/l/a%20b%2Fc%3F");
+  ApiConfig::setWebHost("127.0.0.1:8787");
+  EXPECT_EQ(sharedListLink("abc"), "http://127.0.0.1:8787/l/abc");
+  ApiConfig::setWebHost("");
+  const QrMatrix code = qrMatrix(sharedListLink("abc"));
   EXPECT_GE(code.size, 21);
   EXPECT_EQ(code.modules.size(), static_cast<size_t>(code.size * code.size));
 }

@@ -13,6 +13,7 @@
 #include "providers/hidden_category_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/l10n/message_catalogue.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "runtime/platform/platform_settings.h"
@@ -318,12 +319,17 @@ TEST_F(CatchupViews, ProgrammesAreGroupedByTheirStartDay) {
               catchupAt("morning", day.add(hours(8)), minutes(30)),
               catchupAt("midnight", day.subtract(minutes(30)), hours(1)),
               catchupAt("evening", day.subtract(hours(3)), minutes(30))};
-  const auto days = groupCatchupProgramsByDay(programs, QStringLiteral("en"));
+  const auto days = groupCatchupProgramsByDay(programs, MessageCatalogue::lookup({"en", ""}));
   ASSERT_EQ(days.size(), 2u);
   EXPECT_EQ(days[0].label, QStringLiteral("Tuesday 10/03"));
   EXPECT_EQ(days[1].label, QStringLiteral("Monday 09/03"));
   ASSERT_EQ(days[1].programs.size(), 2u);
   EXPECT_EQ(days[1].programs[0].title, "midnight");
+  // The weekday in the interface language, first letter raised.
+  const auto german = groupCatchupProgramsByDay(programs, MessageCatalogue::lookup({"de", ""}));
+  EXPECT_EQ(german[0].label, QStringLiteral("Dienstag 10/03"));
+  const auto french = groupCatchupProgramsByDay(programs, MessageCatalogue::lookup({"fr", ""}));
+  EXPECT_EQ(french[1].label, QStringLiteral("Lundi 09/03"));
 }
 
 TEST_F(CatchupViews, SheetShowsOneDayAndPlaysWithTheNextProgramme) {

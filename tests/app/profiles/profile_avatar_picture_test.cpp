@@ -2,12 +2,17 @@
 // again, and what it shows for each answer.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QBuffer>
 #include <QImage>
 
 #include "app/profiles/profile_avatar_picture.h"
-#include "fixtures/sample_avatars.h"
+#include "backend/routes.h"
+#include "core/profiles/avatar_values.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/http/http_client.h"
+#include "support/backend_fixture.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -31,7 +36,9 @@ class AvatarPicture : public ::testing::Test {
   void SetUp() override {
     const std::string outside =
         "<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"https://x.example/p.png\"/></svg>";
-    server.on("GET", "/a.svg", Reply::text(test::sampleAvatarSvg("a"), 200, "image/svg+xml"))
+    server
+        .on("GET", "/a.svg",
+            Reply::text(standin::generatedAvatarSvg("lorelei", "a"), 200, "image/svg+xml"))
         .on("GET", "/outside.svg", Reply::text(outside, 200, "image/svg+xml"))
         .on("GET", "/p.png", Reply::bytes(test::BodySource::text(png()), "image/png"))
         .on("GET", "/broken.png",
@@ -90,6 +97,34 @@ TEST_F(AvatarPicture, SizeAndRadiusNeverFetchAgain) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(picture.phase(), Phase::Fallback);
   EXPECT_EQ(picture.fallbackColor(), QColor(0xFF2196F3));
+}
+
+// The demo's avatar service is the stand-in backend: every generated
+// preset of the picker is drawn, each seed and style its own picture (not
+// the same tile for all when the real service cannot be reached).
+TEST(AvatarService, TheStandInDrawsEveryPresetAsItsOwnPicture) {
+  auto backend = test::startStandinBackend();
+  const std::string api = backend->baseUrl();  // ".../api"
+  const std::string built = diceBearBaseUrl();
+  setDiceBearBaseUrl(api.substr(0, api.size() - 4));
+  http::HttpClient web;
+  std::set<std::string> drawn;
+  int presets = 0;
+  for (const std::string& value : avatarPresets()) {
+    const auto url = avatarImageUrl(value);
+    if (!url) continue;
+    ++presets;
+    ProfileAvatarPicture picture;
+    picture.setValue(QString::fromStdString(value));
+    EXPECT_TRUE(test::processEventsUntil([&] { return picture.phase() != Phase::Loading; }));
+    EXPECT_EQ(picture.phase(), Phase::Picture) << value;
+    const http::HttpResponse answer = test::await(web.get(*url));
+    EXPECT_EQ(answer.status, 200) << value;
+    drawn.insert(answer.body);
+  }
+  setDiceBearBaseUrl(built);
+  EXPECT_GE(presets, 18);
+  EXPECT_EQ(drawn.size(), static_cast<size_t>(presets)) << "two presets share a picture";
 }
 
 }  // namespace

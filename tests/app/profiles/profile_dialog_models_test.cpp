@@ -267,7 +267,7 @@ TEST(EditProfileAge, StaysWithinThreeToSeventeenByTheButtons) {
     EXPECT_EQ(edit.kidsAge(), c.startsAt);
     EXPECT_EQ(edit.canDecreaseAge(), c.down);
     EXPECT_EQ(edit.canIncreaseAge(), c.up);
-    EXPECT_EQ(edit.ageLabel(), QString::number(c.startsAt) + " yrs");
+    EXPECT_EQ(edit.ageLabel(), QString::number(c.startsAt) + (c.startsAt == 1 ? " yr" : " yrs"));
   }
   EditProfileDialogModel edit(kidsProfile(), {});
   for (int i = 0; i < 20; ++i) edit.decreaseAge();

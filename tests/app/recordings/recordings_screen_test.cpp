@@ -11,6 +11,7 @@
 #include "app/recordings/recordings_screen_model.h"
 #include "base/async/async.h"
 #include "core/recordings/recorder_operations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
 #include "support/recording_world.h"
 
@@ -79,6 +80,20 @@ TEST(RecordingJobCardTexts, SizesAndReasonLine) {
   ASSERT_EQ(lists.planned.size(), 1u);
   EXPECT_FALSE(lists.planned[0].reasonLine.empty());
   EXPECT_EQ(lists.planned[0].size, "");
+}
+
+// A recording's span is written in the recording views' own language, not
+// the interface's: with German chosen the English texts keep the English
+// date; a French interface gets French texts and the French date.
+TEST(RecordingViewTexts, TheSpanFollowsTheRecordingLanguage) {
+  const DateTime start = DateTime::local(2026, 12, 31, 20, 0);
+  const DateTime end = DateTime::local(2026, 12, 31, 21, 30);
+  const RecordingViewServices services;
+  AppLocalizations::instance().setLocale({"de", ""});
+  EXPECT_EQ(services.range(start, end).toStdString(), "12/31/2026 · 20:00 → 21:30");
+  AppLocalizations::instance().setLocale({"fr", ""});
+  EXPECT_EQ(services.range(start, end).toStdString(), "31/12/2026 · 20:00 → 21:30");
+  AppLocalizations::instance().setLocale({"en", ""});
 }
 
 TEST(RecordingsScreenLists, ProfileDeletedOrderAndEmptyStates) {

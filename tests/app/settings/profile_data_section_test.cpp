@@ -110,7 +110,7 @@ TEST_F(SettingsBackup, ExportWritesTheListedSettingsInOrder) {
       backup["settings"].dump(),
       R"({"theme_mode":"dark","next_episode_trigger_percent":"95","voice_search_auto_start":"true"})");
   EXPECT_EQ(text.substr(0, 19), "{\n  \"version\": 2,\n ");
-  EXPECT_EQ(message(), "3 setting(s) exported");
+  EXPECT_EQ(message(), "3 settings exported");
   EXPECT_FALSE(section->exporting());
 }
 
@@ -162,7 +162,7 @@ TEST_F(SettingsBackup, ImportStoresListedValuesAsTexts) {
   await(TokenStorage::savePreferredQuality(std::string("720p")));
   picker.path = file;
   run(&ProfileDataSection::importSettings);
-  EXPECT_EQ(message(), "5 setting(s) imported");
+  EXPECT_EQ(message(), "5 settings imported");
   EXPECT_EQ(await(TokenStorage::getPref("theme_mode")), "light");
   EXPECT_EQ(await(TokenStorage::getNextEpisodeTriggerPercent()), 95);
   EXPECT_TRUE(await(TokenStorage::getMiniPlayerEnabled()));

@@ -13,6 +13,7 @@ namespace {
 // What a value is fetched from ("" for none: own avatars and icon tiles).
 TEST(AvatarValues, AddressOfEachValueForm) {
   const std::string base = "https://avatars.test";
+  const std::string built = diceBearBaseUrl();
   setDiceBearBaseUrl(base);
   struct Case {
     std::optional<std::string> value;
@@ -47,7 +48,7 @@ TEST(AvatarValues, AddressOfEachValueForm) {
   const auto seeded = parseDiceBear("dicebear:moods:a:b");
   ASSERT_TRUE(seeded);
   EXPECT_EQ(*seeded, (DiceBearAvatar{"a:b", "moods"}));
-  setDiceBearBaseUrl("https://api.dicebear.com");
+  setDiceBearBaseUrl(built);
 }
 
 TEST(AvatarValues, IconTileOptionsAndColours) {

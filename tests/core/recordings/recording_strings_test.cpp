@@ -55,17 +55,21 @@ TEST(RecordingTexts, StatusReasonOffsetAndFailureTexts) {
             "Cette source partagée ne peut pas être enregistrée.");
 }
 
+// Dates and times in the texts' own language: the English form with English
+// texts, the French one with French texts.
 TEST(RecordingTexts, TimeRangeShowsDatesOnlyWhereNeeded) {
-  const MessageCatalogue catalogue = MessageCatalogue::lookup(AppLocale{"en", ""});
+  const RecordingStrings english(false);
   const DateTime evening = DateTime::local(2026, 3, 2, 20, 0);
   const DateTime later = DateTime::local(2026, 3, 2, 21, 0);
-  EXPECT_EQ(recordingTimeRange(catalogue, evening, later, DateTime::local(2026, 3, 2, 9, 0)),
+  EXPECT_EQ(recordingTimeRange(english, evening, later, DateTime::local(2026, 3, 2, 9, 0)),
             "20:00 → 21:00");
-  const std::string once = recordingTimeRange(catalogue, evening, later);
+  const std::string once = recordingTimeRange(english, evening, later);
   EXPECT_EQ(once, "3/2/2026 · 20:00 → 21:00");
-  const std::string across = recordingTimeRange(catalogue, DateTime::local(2026, 3, 2, 23, 30),
+  const std::string across = recordingTimeRange(english, DateTime::local(2026, 3, 2, 23, 30),
                                                 DateTime::local(2026, 3, 3, 0, 30), evening);
   EXPECT_EQ(across, "3/2/2026 · 23:30 → 3/3/2026 · 00:30");
+  EXPECT_EQ(recordingTimeRange(RecordingStrings(true), evening, later),
+            "02/03/2026 · 20:00 → 21:00");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include "core/preferences/app_locale_preference.h"
 #include "core/preferences/token_storage.h"
 #include "providers/app_locale_cells.h"
@@ -24,6 +27,58 @@ TEST(AppLocaleResolution, DeviceLocalesMapToSupportedOnes) {
   for (const auto& c : cases)
     EXPECT_EQ(appLocaleTag(resolveAppLocale(c.device)), c.expected)
         << (c.device ? c.device->name() : "none");
+}
+
+// The device locale is the first of the interface languages in the user's
+// order of preference.
+TEST(AppLocaleResolution, TheDeviceLocaleIsTheFirstInterfaceLanguage) {
+  EXPECT_EQ(deviceAppLocaleOf({"de-DE", "de", "en-US"}), (AppLocale{"de", "DE"}));
+  EXPECT_EQ(deviceAppLocaleOf({"pt-BR"}), (AppLocale{"pt", "BR"}));
+  EXPECT_EQ(deviceAppLocaleOf({"zh-Hant-TW"}), (AppLocale{"zh", "TW"}));
+  EXPECT_EQ(deviceAppLocaleOf({"C"}), std::nullopt);
+  EXPECT_EQ(deviceAppLocaleOf({}), std::nullopt);
+  EXPECT_EQ(appLocaleTag(resolveAppLocale(deviceAppLocaleOf({"fr-CA", "en"}))), "fr");
+  EXPECT_EQ(appLocaleTag(resolveAppLocale(deviceAppLocaleOf({"ja-JP", "de"}))), "en");
+}
+
+// Run as a process of its own (below): prints the language the device
+// locale resolves to.
+TEST(AppLocaleResolution, ReportsTheResolvedDeviceLocale) {
+  if (qEnvironmentVariableIsEmpty("OMBRIX_REPORT_DEVICE_LOCALE")) GTEST_SKIP();
+  std::printf("device-locale=%s\n", appLocaleTag(resolveAppLocale(deviceAppLocale())).c_str());
+}
+
+// `LANGUAGE` names the desktop's interface languages ahead of `LANG`, also
+// on a system whose locale is "C" or unset (where Qt's system locale reads
+// "C"): a German user gets German.
+TEST(AppLocaleResolution, LanguageComesBeforeTheSystemLocale) {
+  struct Case {
+    const char* language;
+    const char* lang;  // "": unset
+    const char* expected;
+  };
+  const Case cases[] = {{"de:en", "", "de"},
+                        {"pt_BR", "C", "pt-BR"},
+                        {"de", "en_US.UTF-8", "de"},
+                        {"", "fr_FR.UTF-8", "fr"}};
+  for (const Case& c : cases) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LC_ALL");
+    env.remove("LC_MESSAGES");
+    env.remove("LANG");
+    if (*c.lang) env.insert("LANG", c.lang);
+    env.insert("LANGUAGE", c.language);
+    env.insert("OMBRIX_REPORT_DEVICE_LOCALE", "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=AppLocaleResolution.ReportsTheResolvedDeviceLocale"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("device-locale=%1\n").arg(c.expected)))
+        << c.language << " / " << c.lang << ": " << out.toStdString();
+  }
 }
 
 TEST(AppLocaleResolution, RegionalSupportedLocalesNeedTheSameRegion) {

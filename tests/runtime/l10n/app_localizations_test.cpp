@@ -60,7 +60,7 @@ TEST(AppLocalizations, PluralsChooseByCount) {
 
 TEST(AppLocalizations, ParametersAreInsertedAsPlainDigitsAndUnchangedText) {
   const auto l10n = english();
-  EXPECT_EQ(l10n->settingsExportedCount(1200), "1200 setting(s) exported");
+  EXPECT_EQ(l10n->settingsExportedCount(1200), "1200 settings exported");
   EXPECT_EQ(l10n->seasonEpisodeCount(12345), "12345 episodes");
   EXPECT_EQ(l10n->refreshEveryDays(-3), "Every -3 days");
   EXPECT_EQ(l10n->nMoviesStat(1000, 2, 3), "1000 movies, 2 series, 3 live");
@@ -263,6 +263,167 @@ TEST(AppLocalizations, PluralFormsFollowEachLanguage) {
   }
 }
 
+// Every text that counts something takes the count's plural form: one list
+// item is "1 item", never "1 items", in English as in the languages with
+// more forms (Polish "2 pozycje", "5 pozycji"; Arabic's dual and its few and
+// many forms).
+TEST(AppLocalizations, CountsTakeTheirPluralFormInEveryLanguage) {
+  using Count = std::function<QString(const AppLocalizations&, qint64)>;
+  struct Case {
+    const char* key;
+    Count text;
+    AppLocale locale;
+    qint64 count;
+    const char* expected;
+  };
+  const Count items = [](const AppLocalizations& l, qint64 n) { return l.nItems(n); };
+  const Count listed = [](const AppLocalizations& l, qint64 n) { return l.nItemsCount(n); };
+  const Count channels = [](const AppLocalizations& l, qint64 n) { return l.nChannels(n); };
+  const Case cases[] = {
+      {"nItems", items, {"en", ""}, 1, "1 item"},
+      {"nItems", items, {"en", ""}, 0, "0 items"},
+      {"nItems", items, {"de", ""}, 1, "1 Titel"},
+      {"nItems", items, {"fr", ""}, 0, "0 élément"},
+      {"nItems", items, {"fr", ""}, 2, "2 éléments"},
+      {"nItems", items, {"pl", ""}, 1, "1 pozycja"},
+      {"nItems", items, {"pl", ""}, 3, "3 pozycje"},
+      {"nItems", items, {"pl", ""}, 5, "5 pozycji"},
+      {"nItems", items, {"pl", ""}, 22, "22 pozycje"},
+      {"nItems", items, {"ar", ""}, 1, "عنصر واحد"},
+      {"nItems", items, {"ar", ""}, 2, "عنصران"},
+      {"nItems", items, {"ar", ""}, 5, "5 عناصر"},
+      {"nItems", items, {"ar", ""}, 11, "11 عنصرًا"},
+      {"nItems", items, {"ar", ""}, 100, "100 عنصر"},
+      {"nItemsCount", listed, {"en", ""}, 1, "1 item"},
+      {"nItemsCount", listed, {"es", ""}, 1, "1 elemento"},
+      {"nItemsCount", listed, {"pt", "BR"}, 1, "1 item"},
+      {"nCategoriesHidden",
+       [](const AppLocalizations& l, qint64 n) { return l.nCategoriesHidden(n); },
+       {"bg", ""},
+       1,
+       "1 скрита категория"},
+      {"nChannels", channels, {"en", ""}, 1, "1 channel"},
+      {"nChannels", channels, {"pl", ""}, 12, "12 kanałów"},
+      {"nChannels", channels, {"ar", ""}, 2, "قناتان"},
+      {"days",
+       [](const AppLocalizations& l, qint64 n) { return l.days(n); },
+       {"en", ""},
+       1,
+       "1 day"},
+      {"days",
+       [](const AppLocalizations& l, qint64 n) { return l.days(n); },
+       {"de", ""},
+       1,
+       "1 Tag"},
+      {"sourceShareDays",
+       [](const AppLocalizations& l, qint64 n) { return l.sourceShareDays(n); },
+       {"en", ""},
+       1,
+       "1 day"},
+      {"catchupDays",
+       [](const AppLocalizations& l, qint64 n) { return l.catchupDays(n); },
+       {"en", ""},
+       1,
+       "1 day of replay"},
+      {"nQualities",
+       [](const AppLocalizations& l, qint64 n) { return l.nQualities(n); },
+       {"en", ""},
+       1,
+       "1 quality"},
+      {"nResults",
+       [](const AppLocalizations& l, qint64 n) { return l.nResults(n); },
+       {"en", ""},
+       1,
+       "1 result"},
+      {"resultsCount",
+       [](const AppLocalizations& l, qint64 n) { return l.resultsCount(n); },
+       {"en", ""},
+       1,
+       "1 result"},
+      {"discoverResultsCount",
+       [](const AppLocalizations& l, qint64 n) { return l.discoverResultsCount(n); },
+       {"en", ""},
+       1,
+       "1 pick"},
+      {"smartSearchRemaining",
+       [](const AppLocalizations& l, qint64 n) { return l.smartSearchRemaining(n); },
+       {"en", ""},
+       1,
+       "1 AI search left today"},
+      {"smartSearchRemaining",
+       [](const AppLocalizations& l, qint64 n) { return l.smartSearchRemaining(n); },
+       {"es", ""},
+       1,
+       "Te queda 1 búsqueda con IA hoy"},
+      {"settingsExportedCount",
+       [](const AppLocalizations& l, qint64 n) { return l.settingsExportedCount(n); },
+       {"en", ""},
+       1,
+       "1 setting exported"},
+      {"settingsImportedCount",
+       [](const AppLocalizations& l, qint64 n) { return l.settingsImportedCount(n); },
+       {"de", ""},
+       2,
+       "2 Einstellungen importiert"},
+      {"nCategoriesHidden",
+       [](const AppLocalizations& l, qint64 n) { return l.nCategoriesHidden(n); },
+       {"en", ""},
+       1,
+       "1 category hidden"},
+      {"itemsWatched",
+       [](const AppLocalizations& l, qint64 n) { return l.itemsWatched(n); },
+       {"en", ""},
+       1,
+       "1 item watched"},
+      {"episodesWatched",
+       [](const AppLocalizations& l, qint64 n) { return l.episodesWatched(n); },
+       {"en", ""},
+       1,
+       "1 episode"},
+      {"seekForwardSeconds",
+       [](const AppLocalizations& l, qint64 n) { return l.seekForwardSeconds(n); },
+       {"en", ""},
+       1,
+       "Forward 1 second"},
+      {"seekBackwardSeconds",
+       [](const AppLocalizations& l, qint64 n) { return l.seekBackwardSeconds(n); },
+       {"de", ""},
+       1,
+       "1 Sekunde zurück"},
+      {"nMoviesStat",
+       [](const AppLocalizations& l, qint64 n) { return l.nMoviesStat(n, n, n); },
+       {"en", ""},
+       1,
+       "1 movie, 1 series, 1 live"},
+      {"nMoviesStat",
+       [](const AppLocalizations& l, qint64 n) { return l.nMoviesStat(n, n, n); },
+       {"es", ""},
+       1,
+       "1 película, 1 serie, 1 en directo"},
+      {"ageYears",
+       [](const AppLocalizations& l, qint64 n) { return l.ageYears(n); },
+       {"ar", ""},
+       5,
+       "5 سنوات"},
+  };
+  for (const Case& c : cases) {
+    const auto l10n = lookupAppLocalizations(c.locale);
+    EXPECT_EQ(c.text(*l10n, c.count).toStdString(), c.expected)
+        << c.key << " " << c.locale.name() << " " << c.count;
+  }
+}
+
+// The texts Qt draws itself (its dialogs' buttons) follow the interface
+// language, and go back to Qt's English with English.
+TEST(AppLocalizations, QtsOwnTextsFollowTheLanguage) {
+  AppLocalizations::instance().setLocale({"de", ""});
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Abbrechen");
+  AppLocalizations::instance().setLocale({"fr", ""});
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Annuler");
+  AppLocalizations::instance().setLocale({"en", ""});
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancel");
+}
+
 // Integers are plain ASCII digits without grouping, a minus sign first, in
 // every language; totals that are part of a text stay in it.
 TEST(AppLocalizations, NumbersArePlainDigitsInEveryLanguage) {
@@ -336,7 +497,7 @@ TEST(AppLocalizations, LocaleDataGivesThePluralCategoriesOfEachLanguage) {
 
 // The forms these languages write in their own way: Polish and Arabic day
 // counts, the number first in Turkish, the episode letter of each script,
-// rating counts (Polish and Bulgarian choose a form; Arabic and Turkish keep
+// rating counts (Polish, Bulgarian and Arabic choose a form; Turkish keeps
 // one), Polish retries without a unit letter, the Arabic millisecond word.
 TEST(AppLocalizations, LanguagesKeepTheirOwnForms) {
   struct Case {
@@ -367,15 +528,15 @@ TEST(AppLocalizations, LanguagesKeepTheirOwnForms) {
       {"pl", [](L l) { return l.rpRatingCount(24); }, "24 oceny"},
       {"bg", [](L l) { return l.rpRatingCount(1); }, "1 оценка"},
       {"bg", [](L l) { return l.rpRatingCount(3); }, "3 оценки"},
-      {"ar", [](L l) { return l.rpRatingCount(7); }, "7 تقييم"},
-      {"ar", [](L l) { return l.rpRatingCount(1); }, "1 تقييم"},
+      {"ar", [](L l) { return l.rpRatingCount(7); }, "7 تقييمات"},
+      {"ar", [](L l) { return l.rpRatingCount(1); }, "تقييم واحد"},
       {"tr", [](L l) { return l.rpRatingCount(1); }, "1 oy"},
       {"tr", [](L l) { return l.rpRatingCount(40); }, "40 oy"},
       {"pl", [](L l) { return l.retryInSeconds(5); }, "Ponowna próba za 5…"},
       {"ar", [](L l) { return l.doctorDuration(250); }, "250 مللي ثانية"},
       {"bg", [](L l) { return l.doctorDuration(250); }, "250 ms"},
-      {"ar", [](L l) { return l.sourceShareDays(1); }, "1 أيام"},
-      {"ar", [](L l) { return l.sourceShareDays(30); }, "30 أيام"},
+      {"ar", [](L l) { return l.sourceShareDays(1); }, "يوم واحد"},
+      {"ar", [](L l) { return l.sourceShareDays(30); }, "30 يومًا"},
       {"pl", [](L l) { return l.ageYears(1); }, "1 l."},
       {"ar", [](L l) { return l.ageYears(17); }, "17 سنة"},
       {"ar", [](L l) { return l.percentWatched(42); }, "تمت مشاهدة ٤٢٪"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "backend/routes.h"
@@ -63,6 +64,13 @@ TEST(StandinTitles, EveryFilmAndSeriesOfTheDemoPanelResolves) {
     EXPECT_FALSE(title->title.empty());
     EXPECT_FALSE(title->genres.empty()) << ref;
     EXPECT_EQ(hit["genres"], nlohmann::json(title->genres));
+    // TMDB's rating is the one the panel gives (panels copy it), so a title
+    // reads the same on the source's cards and on its page.
+    const uint64_t index = std::stoull(ref.substr(1));
+    const std::string panelRating =
+        ref[0] == 'm' ? panel.movie(index).rating : panel.series(index).rating;
+    const int64_t tenths = std::llround(title->rating * 10);
+    EXPECT_EQ(std::to_string(tenths / 10) + "." + std::to_string(tenths % 10), panelRating) << ref;
     EXPECT_EQ(title->posterPath,
               standinArtworkPath(ArtworkKind::poster, type + "-" + std::to_string(title->tmdbId)));
     const auto byImdb = findTitleByImdbId(backend->db(), title->imdbId);
