@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -8,9 +9,11 @@
 #include "app/application_start.h"
 #include "app/kit/app_mark.h"
 #include "app/kit/kit_style.h"
+#include "app/playback_screen_lock.h"
 #include "app/qml_modules.h"
 #include "base/async/async.h"
 #include "base/time/date_time.h"
+#include "core/player/persistent_player_presentation.h"
 #include "runtime/logging/app_logger.h"
 #include "runtime/platform/app_info.h"
 #include "runtime/platform/application_id.h"
@@ -18,6 +21,7 @@
 #include "runtime/platform/launch_options.h"
 #include "runtime/platform/platform_settings.h"
 #include "runtime/platform/platform_utils.h"
+#include "runtime/platform/sleep_lock.h"
 #include "runtime/platform/termination_signals.h"
 
 int main(int argc, char* argv[]) {
@@ -68,6 +72,10 @@ int main(int argc, char* argv[]) {
   QObject::connect(
       &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
       [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+  // The screen stays on while video plays.
+  const ombrix::PlaybackScreenLock screenLock(
+      ombrix::PersistentPlayerPresentation::instance(),
+      std::make_shared<ombrix::ScreenSaverSleepInhibitor>());
   ombrix::detach(ombrix::startApplication(engine, startTime), "startup");
   return QGuiApplication::exec();
 }
