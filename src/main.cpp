@@ -1,10 +1,12 @@
 #include <cstdio>
 #include <memory>
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 
 #include "app/application_start.h"
 #include "app/kit/app_mark.h"
@@ -21,8 +23,10 @@
 #include "runtime/platform/launch_options.h"
 #include "runtime/platform/platform_settings.h"
 #include "runtime/platform/platform_utils.h"
+#include "runtime/platform/single_instance.h"
 #include "runtime/platform/sleep_lock.h"
 #include "runtime/platform/termination_signals.h"
+#include "runtime/platform/window_activation.h"
 
 int main(int argc, char* argv[]) {
   // The session date of the seasonal themes.
@@ -37,6 +41,8 @@ int main(int argc, char* argv[]) {
     return 0;
   }
 
+  // Before the application object, which may take it from the environment.
+  const QString activationToken = ombrix::launcherActivationToken();
   QGuiApplication app(argc, argv);
   // No organisation: the toolkit's own folders are then those of AppDirectories
   // ("$XDG_CACHE_HOME/ombrix" and the like).
@@ -51,6 +57,21 @@ int main(int argc, char* argv[]) {
   for (const int side : {16, 32, 48, 64, 128, 256})
     icon.addPixmap(QPixmap::fromImage(ombrix::app_mark::image(side)));
   QGuiApplication::setWindowIcon(icon);
+
+  // One instance per session: a later launch hands its command line to the
+  // running window and leaves, before it opens the database or preferences.
+  ombrix::SingleInstance instance(QDBusConnection::sessionBus(),
+                                  QString::fromLatin1(ombrix::kApplicationId));
+  switch (instance.claim(ombrix::commandLineArguments(argc, argv), activationToken)) {
+    case ombrix::SingleInstance::Role::handedOver:
+      return 0;
+    case ombrix::SingleInstance::Role::unanswered:
+      std::fputs("Ombrix is already running, but its window does not answer.\n", stderr);
+      return 1;
+    case ombrix::SingleInstance::Role::primary:
+    case ombrix::SingleInstance::Role::alone:
+      break;
+  }
 
   ombrix::PlatformUtils::setLaunchTvFlag(options.tv);
   ombrix::requestLocalRecorder(options.localRecorder);
@@ -76,6 +97,22 @@ int main(int argc, char* argv[]) {
   const ombrix::PlaybackScreenLock screenLock(
       ombrix::PersistentPlayerPresentation::instance(),
       std::make_shared<ombrix::ScreenSaverSleepInhibitor>());
+  const auto window = [&engine]() -> QWindow* {
+    const QList<QObject*> roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QWindow*>(roots.front());
+  };
+  QObject::connect(
+      &instance, &ombrix::SingleInstance::activated, &app,
+      [window, tv = options.tv](const QStringList& arguments, const QString& token) {
+        ombrix::AppLogger::instance().info("app", "Raised by another launch");
+        // The layouts are chosen for the run: the views read the flag as they are made.
+        if (!arguments.isEmpty() && ombrix::readLaunchOptions(arguments, QString()).tv != tv) {
+          ombrix::AppLogger::instance().info("app",
+                                             "The TV layout is chosen at start: it changes at the "
+                                             "next start");
+        }
+        ombrix::raiseWindow(window(), token);
+      });
   ombrix::detach(ombrix::startApplication(engine, startTime), "startup");
   return QGuiApplication::exec();
 }
