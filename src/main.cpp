@@ -11,6 +11,7 @@
 #include "app/application_start.h"
 #include "app/kit/app_mark.h"
 #include "app/kit/kit_style.h"
+#include "app/mpris_service.h"
 #include "app/playback_screen_lock.h"
 #include "app/qml_modules.h"
 #include "base/async/async.h"
@@ -113,6 +114,12 @@ int main(int argc, char* argv[]) {
         }
         ombrix::raiseWindow(window(), token);
       });
+  // The desktop's media keys and media controls.
+  ombrix::MprisService mediaControls(QDBusConnection::sessionBus(),
+                                     ombrix::PersistentPlayerPresentation::instance(),
+                                     {.raise = [window] { ombrix::raiseWindow(window()); },
+                                      .quit = [] { QCoreApplication::quit(); }});
+  mediaControls.publish();
   ombrix::detach(ombrix::startApplication(engine, startTime), "startup");
   return QGuiApplication::exec();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One instance per session, on a session bus of the test's own: the
 # application, started on a new home, reaches its first screen and owns the
-# application id's name. A second launch with `--tv` hands its
+# application id's name and that of the desktop's media controls (which
+# answer "Stopped": nothing plays). A second launch with `--tv` hands its
 # command line to the first, which says it was raised, and leaves with 0
 # before starting anything of its own.
 #   second_launch.sh <ombrix binary> <application id>
@@ -52,6 +53,10 @@ pid=$!
 wait_for "$work/first.log" "First screen shown" || fail "no first screen within 180 s"
 names="$(ask --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.ListNames)"
 grep -q "\"$app_id\"" <<<"$names" || fail "the name $app_id is not owned"
+grep -q "\"org.mpris.MediaPlayer2.$app_id\"" <<<"$names" || fail "no media controls on the bus"
+ask --dest="org.mpris.MediaPlayer2.$app_id" /org/mpris/MediaPlayer2 \
+  org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player \
+  string:PlaybackStatus | grep -q '"Stopped"' || fail "the media controls do not answer"
 
 status=0
 timeout 120 "${launch[@]}" --tv >"$work/second.log" 2>&1 || status=$?

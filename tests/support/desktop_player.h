@@ -30,6 +30,8 @@ struct DesktopPlayer {
   std::shared_ptr<std::vector<std::string>> journal = std::make_shared<std::vector<std::string>>();
   PersistentPlayerPresentation presentation;
   std::shared_ptr<FakeUnifiedPlayer> engine = std::make_shared<FakeUnifiedPlayer>(journal);
+  // What the catalogue knows of a film or an episode played (its poster).
+  std::optional<Channel> details;
 
   DesktopPlayer() { AppLocalizations::instance().setLocale({"en", ""}); }
   // The final report of a disposed screen runs after the current event.
@@ -84,13 +86,18 @@ struct DesktopPlayer {
     return screen;
   }
 
-  // Opens `kind` and waits for the engine's first open.
+  // Opens `kind` on an engine of its own (the screen before disposes its
+  // one) and waits for the engine's first open.
   PlayerScreenState* open(Kind kind) {
+    engine = std::make_shared<FakeUnifiedPlayer>(journal);
     PlayerScreenServices s;
     s.clock = &clock;
     s.presentation = &presentation;
     s.createPlayer = [this] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
     s.showMessage = [](const QString&, Millis) {};
+    s.series.pauseMetadata = [this](PauseMetadataKey) -> QCoro::Task<std::optional<Channel>> {
+      co_return std::optional<Channel>(details);
+    };
     PlayerScreenState* state = openPlayerScreen(presentation, screenOf(kind), s);
     EXPECT_TRUE(
         processEventsUntil([&] { return !engine->opens.empty(); }, std::chrono::seconds(10)));
