@@ -20,6 +20,7 @@
 #include "core/player/player_live_zapping.h"
 #include "runtime/platform/application_id.h"
 #include "support/desktop_player.h"
+#include "support/mpris_desktop.h"
 #include "support/private_session_bus.h"
 
 namespace ombrix {
@@ -30,33 +31,6 @@ using Kind = test::DesktopPlayer::Kind;
 
 constexpr qlonglong kSecond = 1'000'000;
 
-QVariantMap mapOf(const QVariant& value) {
-  if (value.canConvert<QDBusArgument>()) return qdbus_cast<QVariantMap>(value);
-  return value.toMap();
-}
-
-// What the desktop hears from the player.
-class MprisListener : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<QVariantMap> changes;
-  std::vector<qlonglong> seeks;
-
-  // The last value announced for `property` (invalid: none).
-  QVariant last(const QString& property) const {
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-      if (it->contains(property)) return it->value(property);
-    return {};
-  }
-
- public slots:
-  void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
-    if (interface == QLatin1String(MprisService::kPlayerInterface)) changes.push_back(changed);
-  }
-  void seeked(qlonglong position) { seeks.push_back(position); }
-};
-
 // The media controls of one player on a private bus, and the desktop's end.
 class MprisBusTest : public ::testing::Test {
  protected:
@@ -66,23 +40,11 @@ class MprisBusTest : public ::testing::Test {
         bus_.connect(QStringLiteral("ombrix")), player_.presentation,
         MprisService::WindowHooks{.raise = [this] { ++raises_; }, .quit = [this] { ++quits_; }});
     ASSERT_TRUE(service_->publish());
-    desktop_ = bus_.connect(QStringLiteral("desktop"));
-    const QString name = MprisService::serviceName();
-    const QString path = QString::fromLatin1(MprisService::kPath);
-    ASSERT_TRUE(desktop_.connect(name, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                 QStringLiteral("PropertiesChanged"), &listener_,
-                                 SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
-    ASSERT_TRUE(desktop_.connect(name, path, QString::fromLatin1(MprisService::kPlayerInterface),
-                                 QStringLiteral("Seeked"), &listener_, SLOT(seeked(qlonglong))));
+    desktop_ = std::make_unique<test::MprisDesktop>(bus_.connect(QStringLiteral("desktop")));
   }
 
   QDBusMessage call(const char* interface, const char* method, const QVariantList& args = {}) {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        MprisService::serviceName(), QString::fromLatin1(MprisService::kPath),
-        QString::fromLatin1(interface), QString::fromLatin1(method));
-    message.setArguments(args);
-    QDBusMessage reply = desktop_.call(message, QDBus::BlockWithGui);
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    QDBusMessage reply = desktop_->call(interface, method, args);
     player_.settle();
     return reply;
   }
@@ -90,33 +52,26 @@ class MprisBusTest : public ::testing::Test {
     return call(MprisService::kPlayerInterface, method, args);
   }
   QVariant get(const char* property, const char* interface = MprisService::kPlayerInterface) {
-    const QDBusMessage reply =
-        call("org.freedesktop.DBus.Properties", "Get",
-             {QString::fromLatin1(interface), QString::fromLatin1(property)});
-    return reply.arguments().value(0).value<QDBusVariant>().variant();
+    return desktop_->get(property, interface);
   }
-  QVariantMap metadata() { return mapOf(get("Metadata")); }
+  QVariantMap metadata() { return desktop_->metadata(); }
   // Waits for the desktop to be told `property` is `value`.
   bool announced(const char* property, const QVariant& value) {
     return test::processEventsUntil([&] {
-      const QVariant last = listener_.last(QString::fromLatin1(property));
+      const QVariant last = desktop_->last(QString::fromLatin1(property));
       return last.isValid() && last == value;
     });
   }
   bool announcedTitle(const QString& title) {
-    return test::processEventsUntil([&] {
-      return mapOf(listener_.last(QStringLiteral("Metadata")))
-                 .value(QStringLiteral("xesam:title"))
-                 .toString() == title;
-    });
+    return test::processEventsUntil(
+        [&] { return desktop_->lastMetadata("xesam:title").toString() == title; });
   }
   size_t seekCount() const { return player_.engine->seeks.size(); }
 
   test::PrivateSessionBus bus_;
   test::DesktopPlayer player_;
   std::unique_ptr<MprisService> service_;
-  QDBusConnection desktop_{QString()};
-  MprisListener listener_;
+  std::unique_ptr<test::MprisDesktop> desktop_;
   int raises_ = 0;
   int quits_ = 0;
 };
@@ -147,8 +102,7 @@ TEST_F(MprisBusTest, TheDesktopReadsTheApplicationAndThePlayerShown) {
   EXPECT_TRUE(announcedTitle(QStringLiteral("Film")));
   // The poster arrives with the title's details.
   EXPECT_TRUE(test::processEventsUntil([&] {
-    return mapOf(listener_.last(QStringLiteral("Metadata")))
-               .value(QStringLiteral("mpris:artUrl")) ==
+    return desktop_->lastMetadata("mpris:artUrl") ==
            QStringLiteral("http://127.0.0.1:9/posters/film.jpg");
   }));
   const QVariantMap film = metadata();
@@ -161,7 +115,7 @@ TEST_F(MprisBusTest, TheDesktopReadsTheApplicationAndThePlayerShown) {
   // Position moves on without a signal; a jump is told as one.
   emit player_.engine->positionChanged(6s);
   player_.settle();
-  EXPECT_TRUE(listener_.seeks.empty());
+  EXPECT_TRUE(desktop_->seeks.empty());
 
   // A failure stops it.
   player_.state()->lifecycle().showTerminalPlaybackError(terminal_error::kVodPlaybackError);
@@ -191,8 +145,8 @@ TEST_F(MprisBusTest, CommandsReachThePlayerAsItsOwnKeysDo) {
   ASSERT_TRUE(test::processEventsUntil([&] { return seekCount() == 1; }));
   EXPECT_EQ(player_.engine->seeks.back(), 65s);
   emit player_.engine->positionChanged(65s);
-  ASSERT_TRUE(test::processEventsUntil([&] { return listener_.seeks.size() == 1; }));
-  EXPECT_EQ(listener_.seeks.back(), 65 * kSecond);
+  ASSERT_TRUE(test::processEventsUntil([&] { return desktop_->seeks.size() == 1; }));
+  EXPECT_EQ(desktop_->seeks.back(), 65 * kSecond);
 
   const QVariant track = metadata().value(QStringLiteral("mpris:trackid"));
   command("SetPosition", {track, qlonglong{600 * kSecond}});
@@ -265,5 +219,3 @@ TEST_F(MprisBusTest, NextAndPreviousMoveToTheNeighbouringEpisodes) {
 
 }  // namespace
 }  // namespace ombrix
-
-#include "mpris_service_test.moc"

@@ -72,18 +72,14 @@ struct DesktopPlayer {
       request["previousEpisode"] = PlaybackRequestLink(link(1));
       request["nextEpisode"] = PlaybackRequestLink(link(3));
     }
-    PlayerScreen screen = PlayerScreen::fromRequest(PlaybackRequest(request));
     if (kind == Kind::channel) {
-      std::vector<Channel> list{liveChannel(0), liveChannel(1), liveChannel(2)};
-      screen.isLive = true;
-      screen.liveChannels = list;
-      screen.liveInitialIndex = 0;
-      screen.streamUrl = list[0].streamUrl;
-      screen.channelId = list[0].id;
-      screen.sourceId = "s1";
-      screen.title = list[0].name;
+      const std::vector<Channel> list{liveChannel(0), liveChannel(1), liveChannel(2)};
+      request = RouteExtraMap{
+          {"streamUrl", list[0].streamUrl}, {"title", list[0].name}, {"channelId", list[0].id},
+          {"sourceId", std::string("s1")},  {"isLive", true},        {"liveChannels", list},
+          {"liveInitialIndex", int64_t{0}}};
     }
-    return screen;
+    return PlayerScreen::fromRequest(PlaybackRequest(request));
   }
 
   // Opens `kind` on an engine of its own (the screen before disposes its
