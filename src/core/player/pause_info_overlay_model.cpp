@@ -160,4 +160,8 @@ QString PauseInfoOverlayModel::logoUrl() const {
   return metadata_ ? blankless(metadata_->localizedLogoImage(language())) : QString();
 }
 
+QString PauseInfoOverlayModel::posterUrl() const {
+  return metadata_ ? blankless(metadata_->localizedPosterImage(language())) : QString();
+}
+
 }  // namespace ombrix

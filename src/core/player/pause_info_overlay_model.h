@@ -49,6 +49,8 @@ class PauseInfoOverlayModel : public QObject {
   QString subtitle() const;
   QString description() const;
   QString logoUrl() const;
+  // The title's poster in the user's language (empty: none is known).
+  QString posterUrl() const;
 
   // The metadata key of the current content.
   PauseMetadataKey metadataKey() const;

@@ -8,8 +8,10 @@
 
 namespace ombrix {
 
-// Keeps the computer from sleeping while it lives (a long download).
-// Move-only; releasing twice does nothing. An empty lock holds nothing.
+// Keeps the screen on and the session from going idle while it lives: the
+// player holds one while video plays (downloads take none in the desktop
+// build). Move-only; releasing twice does nothing. An empty lock holds
+// nothing.
 class SleepLock {
  public:
   SleepLock() = default;

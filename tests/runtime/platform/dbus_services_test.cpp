@@ -4,10 +4,11 @@
 #include <QObject>
 #include <QVariantMap>
 
-#include "private_session_bus.h"
 #include "runtime/platform/application_id.h"
 #include "runtime/platform/desktop_notifications.h"
 #include "runtime/platform/sleep_lock.h"
+#include "support/fake_screen_saver.h"
+#include "support/private_session_bus.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -37,27 +38,6 @@ class FakeNotificationServer : public QObject {
   }
 };
 
-class FakeScreenSaver : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-
- public:
-  std::set<quint32> held;
-  QString lastApp, lastReason;
-
- public slots:
-  quint32 Inhibit(const QString& app, const QString& reason) {
-    lastApp = app;
-    lastReason = reason;
-    held.insert(++next_);
-    return next_;
-  }
-  void UnInhibit(quint32 cookie) { held.erase(cookie); }
-
- private:
-  quint32 next_ = 100;
-};
-
 class DesktopBusTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,11 +48,8 @@ class DesktopBusTest : public ::testing::Test {
     ASSERT_TRUE(client_.isConnected());
   }
 
-  template <typename T>
-  void serve(T& object, const char* name, const char* path) {
-    ASSERT_TRUE(service_.registerService(QString::fromLatin1(name)));
-    ASSERT_TRUE(service_.registerObject(QString::fromLatin1(path), &object,
-                                        QDBusConnection::ExportAllSlots));
+  void serve(QObject& object, const char* name, const char* path) {
+    ASSERT_TRUE(test::PrivateSessionBus::serve(service_, object, name, path));
   }
 
   test::PrivateSessionBus bus_;
@@ -127,7 +104,7 @@ TEST_F(DesktopBusTest, WithoutNotificationServiceShowGivesNone) {
 }
 
 TEST_F(DesktopBusTest, SleepLockInhibitsUntilReleased) {
-  FakeScreenSaver saver;
+  test::FakeScreenSaver saver;
   serve(saver, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver");
   ScreenSaverSleepInhibitor inhibitor(client_);
   {
@@ -145,7 +122,7 @@ TEST_F(DesktopBusTest, SleepLockInhibitsUntilReleased) {
 }
 
 TEST_F(DesktopBusTest, SleepLockReleasedBeforeTheAnswerIsUninhibitedOnArrival) {
-  FakeScreenSaver saver;
+  test::FakeScreenSaver saver;
   serve(saver, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver");
   ScreenSaverSleepInhibitor inhibitor(client_);
   inhibitor.acquire(QStringLiteral("Downloading")).release();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 
@@ -15,8 +16,13 @@ class PrivateSessionBus {
   PrivateSessionBus();
   ~PrivateSessionBus();
   bool isRunning() const { return !address_.isEmpty(); }
+  // The bus's address, for a program started on it (DBUS_SESSION_BUS_ADDRESS).
+  const QString& address() const { return address_; }
   // A new connection to the bus under `name`.
   QDBusConnection connect(const QString& name);
+  // Owns `name` on `connection` and exports the slots of `object` at `path`.
+  static bool serve(QDBusConnection& connection, QObject& object, const char* name,
+                    const char* path);
 
  private:
   TempDir dir_;

@@ -1,4 +1,4 @@
-#include "private_session_bus.h"
+#include "support/private_session_bus.h"
 
 #include <fstream>
 
@@ -32,6 +32,13 @@ PrivateSessionBus::~PrivateSessionBus() {
 QDBusConnection PrivateSessionBus::connect(const QString& name) {
   connections_ << name;
   return QDBusConnection::connectToBus(address_, name);
+}
+
+bool PrivateSessionBus::serve(QDBusConnection& connection, QObject& object, const char* name,
+                              const char* path) {
+  return connection.registerService(QString::fromLatin1(name)) &&
+         connection.registerObject(QString::fromLatin1(path), &object,
+                                   QDBusConnection::ExportAllSlots);
 }
 
 }  // namespace ombrix::test
