@@ -42,8 +42,14 @@ T.Dialog {
             if (action) action.tvDialogStyle = true
         }
     }
-    // Keyboard users start on the last (main) action.
-    onOpened: if (root.actions.length > 0) root.actions[root.actions.length - 1].forceActiveFocus(Qt.TabFocusReason)
+    // Keyboard users start on the last (main) action, unless a field of the
+    // content holds the focus (one made to take it: a name to type).
+    onOpened: {
+        if (root.actions.length === 0) return
+        for (let item = scroller.Window.activeFocusItem; item; item = item.parent)
+            if (item === extra) return
+        root.actions[root.actions.length - 1].forceActiveFocus(Qt.TabFocusReason)
+    }
 
     T.Overlay.modal: Rectangle {
         color: root.kitRendering ? KitStyle.kitBarrier : KitStyle.barrier
