@@ -93,9 +93,8 @@ class LiveWalk : public test::AppWalk {
       if (channels[i].tvArchive) return static_cast<int>(i);
     return -1;
   }
-  // A cell of guide row `row` lying whole in the window: the one on air,
-  // or (`past`) the one just before it, once the row shows them.
-  QQuickItem* guideCell(int row, bool past) const {
+  // The programme cells guide row `row` shows.
+  std::vector<QQuickItem*> cellsOf(int row) const {
     const QString prefix = QStringLiteral("liveEpgGridCell_%1_").arg(row);
     std::vector<QQuickItem*> cells;
     std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
@@ -104,25 +103,50 @@ class LiveWalk : public test::AppWalk {
       for (QQuickItem* child : item->childItems()) collect(child);
     };
     collect(window->contentItem());
-    const auto sceneRect = [](QQuickItem* cell) {
-      return cell->mapRectToScene(cell->boundingRect());
+    return cells;
+  }
+  // A cell of guide row `row` lying whole between the channel column and
+  // the window's edge: the one on air, or (`past`) the latest one that is
+  // over (it ends at the now line or before).
+  QQuickItem* guideCell(int row, bool past) const {
+    QQuickItem* channel = visible(QStringLiteral("liveEpgGridChannel_%1").arg(row));
+    if (!channel || !guide()) return nullptr;
+    const auto sceneRect = [](QQuickItem* item) {
+      return item->mapRectToScene(item->boundingRect());
     };
-    const auto onAir = std::find_if(cells.begin(), cells.end(), [](QQuickItem* cell) {
+    const qreal from = sceneRect(channel).right();
+    const qreal now = from + guide()->nowX();
+    QQuickItem* found = nullptr;
+    for (QQuickItem* cell : cellsOf(row)) {
       auto* programme = cell->property("programme").value<QObject*>();
-      return programme && programme->property("onAir").toBool();
-    });
-    if (onAir == cells.end()) return nullptr;
-    QQuickItem* found = *onAir;
-    if (past) {
-      found = nullptr;
-      for (QQuickItem* cell : cells) {
-        if (sceneRect(cell).right() > sceneRect(*onAir).left() + 1) continue;
-        if (!found || sceneRect(cell).left() > sceneRect(found).left()) found = cell;
-      }
+      const QRectF rect = sceneRect(cell);
+      const bool whole = rect.left() >= from && rect.right() <= window->width();
+      const bool wanted =
+          past ? rect.right() <= now + 1 : programme && programme->property("onAir").toBool();
+      if (whole && wanted && (!found || sceneRect(found).left() < rect.left())) found = cell;
     }
-    if (!found) return nullptr;
-    const QRectF rect = sceneRect(found);
-    return rect.left() >= 0 && rect.right() <= window->width() ? found : nullptr;
+    return found;
+  }
+  // The horizontal wheel over the guide's rows, a notch back in time (or
+  // on, `later`).
+  void wheelTheGuide(bool later = false) {
+    QQuickItem* rows = visible("liveEpgGridRows");
+    if (!rows) return;
+    const QPointF at = rows->mapToScene(QPointF(rows->width() / 2, rows->height() / 2));
+    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(later ? -120 : 120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &wheel);
+    frame();
+  }
+  // What the programme details show, for a failure's message.
+  std::string detailsShown() const {
+    std::string out;
+    for (const char* part : {"programmeDetails", "programmeDetailsLoading", "programmeDetailsRetry",
+                             "programmeDetailsRecord", "programmeDetailsClose"})
+      if (visible(part)) out += std::string(" ") + part;
+    if (QQuickItem* date = visible("programmeDetailsDate"))
+      out += ", " + date->property("text").toString().toStdString();
+    return out;
   }
   // The replay the details offer has started: the player shows the
   // programme's archive from the panel, with its frames.
@@ -253,23 +277,35 @@ TEST_F(LiveWalk, ZapDownAndUpReplayFromTheGuideAndBackToLiveByTheMouse) {
   })) << "mode "
       << static_cast<int>(liveTab()->displayMode());
 
-  // A past programme of the archived channel clicked; Replay clicked.
+  // A past programme of the archived channel (the guide wheeled back in
+  // time until one shows whole) clicked; Replay clicked.
   const int row = archivedRow();
   ASSERT_GE(row, 0) << "an archived channel";
   QQuickItem* past = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return guideCell(row, false) != nullptr; }))
+      << "the guide shows the programme on air";
+  for (int notch = 0; notch < 24 && !guideCell(row, true); ++notch) wheelTheGuide();
+  // (Once the guide holds still: its cell items pass from programme to
+  // programme as it pans.)
   ASSERT_TRUE(processEventsUntil([&] {
+    QQuickItem* before = guideCell(row, true);
+    const QRectF at = before ? before->mapRectToScene(before->boundingRect()) : QRectF();
+    frame();
     past = guideCell(row, true);
-    return past != nullptr;
+    return past && past == before && past->mapRectToScene(past->boundingRect()) == at;
   })) << "a past programme shows";
   click(past);
   ASSERT_TRUE(processEventsUntil([&] { return visible("programmeDetailsReplay") != nullptr; }))
-      << "the details offer Replay";
+      << "the details offer Replay: " << detailsShown();
   click(visible("programmeDetailsReplay"));
   ASSERT_NO_FATAL_FAILURE(expectReplay());
   ASSERT_NO_FATAL_FAILURE(backOnTheGuide());
 
-  // Back to live: the programme on air clicked plays the channel.
+  // Back to live: the programme on air (wheeled into view when the guide
+  // kept its place back in time) clicked plays the channel.
   QQuickItem* onAir = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return !cellsOf(row).empty(); }));
+  for (int notch = 0; notch < 24 && !guideCell(row, false); ++notch) wheelTheGuide(true);
   ASSERT_TRUE(processEventsUntil([&] {
     onAir = guideCell(row, false);
     return onAir != nullptr;
