@@ -163,7 +163,9 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   ASSERT_TRUE(at("/player"));
   ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }))
       << focusedName().toStdString();
-  const std::vector<Channel>& shown = feed->tiles()->channels();
+  // A copy: the feed gives its tiles a new list whenever the guide or the
+  // catalogue refreshes them.
+  const std::vector<Channel> shown = feed->tiles()->channels();
   EXPECT_TRUE(liveFramesDrawnOf(shown[12].id));
   ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }))
       << focusedName().toStdString();
