@@ -26,6 +26,9 @@
 #include "app/app_content.h"
 #include "app/home/home_tab_model.h"
 #include "app/kit/kit_style.h"
+#include "app/kit/live_channel_tiles_model.h"
+#include "app/live/live_tab_feed_model.h"
+#include "app/live/live_tab_model.h"
 #include "app/qml_modules.h"
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
@@ -401,6 +404,58 @@ class AppWalk : public BackendTest {
                     << (video ? video->framesRendered() : -1) << ", at "
                     << location().toStdString();
     return drawn;
+  }
+
+  // The id of the live channel the shown player plays now (empty when none).
+  std::string playingChannel() const {
+    PlayerScreenState* screen = shownPlayer();
+    if (!screen) return {};
+    const auto& channels = screen->liveChannels();
+    return screen->liveChannelIndex() < channels.size() ? channels[screen->liveChannelIndex()].id
+                                                        : std::string();
+  }
+  // Waits until the shown player plays the live channel `channelId` from
+  // the address it resolved for it, and its video view draws a frame more.
+  bool liveFramesDrawnOf(const std::string& channelId,
+                         std::chrono::milliseconds within = std::chrono::seconds(60)) {
+    std::string url;
+    const bool resolved = processEventsUntil(
+        [&] {
+          PlayerScreenState* screen = shownPlayer();
+          if (!screen || playingChannel() != channelId || !screen->resolvedLiveUrl()) return false;
+          url = *screen->resolvedLiveUrl();
+          return true;
+        },
+        within);
+    if (!resolved) {
+      ADD_FAILURE() << "playing \"" << playingChannel() << "\", not " << channelId << ", at "
+                    << location().toStdString() << ", focus " << focusedName().toStdString();
+      return false;
+    }
+    return framesDrawnOf(url, within);
+  }
+
+  // The Live tab's model while the tab shows.
+  LiveTabModel* liveTab() const {
+    QQuickItem* view = visible("liveTabView");
+    return view ? view->property("model").value<LiveTabModel*>() : nullptr;
+  }
+  // The channel list of the Live tab's feed of `entryId`, and its model.
+  QQuickItem* liveFeedList(const QString& entryId) const {
+    QQuickItem* feed = visible("liveTabFeed-" + entryId);
+    return feed ? visibleUnder(feed, "liveTabList") : nullptr;
+  }
+  LiveTabFeedModel* liveFeedModel(const QString& entryId) const {
+    QQuickItem* feed = visible("liveTabFeed-" + entryId);
+    return feed ? feed->property("feed").value<LiveTabFeedModel*>() : nullptr;
+  }
+  // The first tile of that feed, once it shows tiles.
+  QQuickItem* firstLiveTile(const QString& entryId) const {
+    QQuickItem* list = liveFeedList(entryId);
+    if (!list || list->property("count").toInt() == 0) return nullptr;
+    QQuickItem* tile = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0));
+    return tile;
   }
 
   // Where the application is and which of home's states shows (a failure's

@@ -288,7 +288,8 @@ std::unique_ptr<TestHttpServer> faultyAddonServer() {
 
 }  // namespace
 
-LocalSubtitleAddons::LocalSubtitleAddons() {
+LocalSubtitleAddons::LocalSubtitleAddons(std::filesystem::path mediaDir)
+    : mediaDir_(std::move(mediaDir)) {
   auto faulty = faultyAddonServer();
   bases_["faulty"] = faulty->baseUrl();
   twins_["faulty"] = std::move(faulty);
@@ -314,6 +315,11 @@ void LocalSubtitleAddons::startSdk() {
   sdk_ = std::make_unique<QProcess>();
   sdk_->setProcessChannelMode(QProcess::SeparateChannels);
   sdk_->setWorkingDirectory(QString::fromStdString(kAddonDir.string()));
+  if (!mediaDir_.empty()) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OMBRIX_ADDON_MEDIA", QString::fromStdString(mediaDir_.string()));
+    sdk_->setProcessEnvironment(environment);
+  }
   sdk_->start("node", {"addon.js"});
   if (!sdk_->waitForStarted(10000)) throw std::runtime_error("node did not start");
   // One JSON line of base addresses once every add-on listens.
@@ -340,6 +346,15 @@ void LocalSubtitleAddons::startTwin() {
     const std::string base = server->baseUrl();
     server->json("/manifest.json", spec.at("manifest"));
     server->on("GET", "/files/*", Reply::text(kVtt, 200, "text/vtt"));
+    if (!mediaDir_.empty()) {
+      server->on("GET", "/media/*", [dir = mediaDir_](const RecordedRequest& r) {
+        const auto file = dir / std::filesystem::path(r.path).filename();
+        if (!std::filesystem::is_regular_file(file)) return Reply::withStatus(404);
+        Reply reply = Reply::bytes(BodySource::file(file), "video/mp4");
+        reply.ranges = true;
+        return reply;
+      });
+    }
     if (spec.at("manifest").at("resources").dump().find("\"subtitles\"") != std::string::npos) {
       server->on("GET", "/subtitles/*", [spec, base](const RecordedRequest& r) {
         if (spec.value("fails", false)) return Reply::json({{"err", "handler error"}}, 500);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,9 +33,12 @@ namespace ombrix::test {
 // "/drip/subtitles/movie/tt1.json", one byte every 200 ms. The search
 // add-ons ("search", "searchlive") answer their catalogues from a table,
 // filtered by the "search" extra; "searchbroken" fails its one catalogue.
+// "evening" has a catalogue for home, the metadata of its one film and a
+// stream of it: with `mediaDir` given, "/media/<file>" of every add-on
+// serves that folder's files (with Range), and its film plays.
 class LocalSubtitleAddons {
  public:
-  LocalSubtitleAddons();
+  explicit LocalSubtitleAddons(std::filesystem::path mediaDir = {});
   ~LocalSubtitleAddons();
   LocalSubtitleAddons(const LocalSubtitleAddons&) = delete;
   LocalSubtitleAddons& operator=(const LocalSubtitleAddons&) = delete;
@@ -63,6 +67,7 @@ class LocalSubtitleAddons {
   void startSdk();
   void startTwin();
 
+  std::filesystem::path mediaDir_;
   std::unique_ptr<QProcess> sdk_;
   std::map<std::string, std::unique_ptr<TestHttpServer>> twins_;
   std::map<std::string, std::string> bases_;

@@ -26,9 +26,43 @@
 // An add-on with "streams" answers its stream resource from that table by
 // "<type>/<id>" (nothing for others) and one with "metas" its meta resource
 // (a rejection for others); "delaysMs" holds a delay per "<type>/<id>".
+//
+// With OMBRIX_ADDON_MEDIA naming a folder, "/media/<file>" of every add-on
+// serves that folder's file (one byte range at most), so that a stream
+// address "{base}/media/film.mp4" plays.
+const fs = require('fs');
 const http = require('http');
+const path = require('path');
 const { addonBuilder, getRouter } = require('stremio-addon-sdk');
 const addons = require('./addons.json');
+
+const MEDIA = process.env.OMBRIX_ADDON_MEDIA || '';
+
+// Answers "/media/<file>" from the media folder: 200 with the whole file, or
+// 206 with the one range of "Range: bytes=a-[b]".
+function serveMedia(req, res) {
+  const name = path.basename(decodeURIComponent(req.url.slice('/media/'.length).split('?')[0]));
+  const file = path.join(MEDIA, name);
+  fs.stat(file, (error, stat) => {
+    if (error || !stat.isFile()) { res.statusCode = 404; res.end(); return; }
+    const range = /^bytes=(\d+)-(\d*)$/.exec(req.headers.range || '');
+    const start = range ? Number(range[1]) : 0;
+    const end = range && range[2] ? Math.min(Number(range[2]), stat.size - 1) : stat.size - 1;
+    if (start > end) {
+      res.statusCode = 416;
+      res.setHeader('Content-Range', 'bytes */' + stat.size);
+      res.end();
+      return;
+    }
+    res.statusCode = range ? 206 : 200;
+    res.setHeader('Content-Type', 'video/mp4');
+    res.setHeader('Accept-Ranges', 'bytes');
+    res.setHeader('Content-Length', String(end - start + 1));
+    if (range) res.setHeader('Content-Range', 'bytes ' + start + '-' + end + '/' + stat.size);
+    if (req.method === 'HEAD') { res.end(); return; }
+    fs.createReadStream(file, { start, end }).pipe(res);
+  });
+}
 
 const VTT = 'WEBVTT\n\n00:00:00.000 --> 00:00:30.000\nFrom the add-on\n';
 
@@ -151,6 +185,10 @@ function serve(spec) {
       const { script, searches, catalogRequests, ...stats } = scripted;
       res.setHeader('Content-Type', 'application/json');
       res.end(JSON.stringify(stats));
+      return;
+    }
+    if (MEDIA && req.url.startsWith('/media/')) {
+      serveMedia(req, res);
       return;
     }
     if (req.url.startsWith('/files/')) {

@@ -686,8 +686,11 @@ QCoro::Task<SyncResult> SyncOrchestrator::pushUserCatalogFromLocal(std::string p
 
 QCoro::Task<void> SyncOrchestrator::hydrateSortMetadata(
     std::optional<SyncExecutionContext> execution, std::string profileId, std::string sourceId) {
-  return enrichment_.hydrateSortMetadata(std::move(execution), std::move(profileId),
-                                         std::move(sourceId));
+  // Tracked like the engine's other background work: its callers let it go
+  // on alone, and `shutDown` waits for it before the database it writes
+  // goes.
+  return tracked(enrichment_.hydrateSortMetadata(std::move(execution), std::move(profileId),
+                                                 std::move(sourceId)));
 }
 
 QCoro::Task<void> SyncOrchestrator::refreshLiveFormats(std::string sourceId,

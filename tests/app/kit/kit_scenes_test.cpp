@@ -132,6 +132,16 @@ ComponentKitScope {
         ]
     }
     OmbrixAlertDialog { id: bare; title: "Nothing to do" }
+    property alias named: named
+    OmbrixAlertDialog {
+        id: named
+        title: "New list"
+        TvTextField { objectName: "listName"; autofocus: true }
+        actions: [
+            OmbrixTextButton { objectName: "namedCancel"; text: "Cancel"; onClicked: named.reject() },
+            OmbrixFilledButton { objectName: "namedCreate"; text: "Create"; onClicked: named.accept() }
+        ]
+    }
 }
 )";
 
@@ -291,6 +301,23 @@ TEST_F(KitScenes, DialogOpensConfirmsAndEscapesWithTheKeyboard) {
   EXPECT_EQ(focused(), find("cancel"));
   key(Qt::Key_Space);
   EXPECT_EQ(scene->property("rejected").toInt(), 2);
+}
+
+// A field that takes the focus as it is made keeps it as its dialog opens,
+// every time: the keys typed go into it, not to the main action.
+TEST_F(KitScenes, DialogLeavesTheFocusOnAFieldThatTookIt) {
+  QQuickItem* scene = load(kDialogScene);
+  ASSERT_NE(scene, nullptr);
+  QObject* dialog = scene->property("named").value<QObject*>();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    QMetaObject::invokeMethod(dialog, "open");
+    settle();
+    ASSERT_TRUE(dialog->property("opened").toBool());
+    EXPECT_EQ(focused(), find("listName-input"));
+    QMetaObject::invokeMethod(dialog, "close");
+    settle();
+  }
 }
 
 TEST_F(KitScenes, DialogStacksActionsThatDoNotFitAndHasNoBarWithoutActions) {

@@ -3,6 +3,11 @@
 // the share dialog (its Copy focused, never Revoke link), a click on Copy
 // and the link's web page, Escape; then the reorder page, whose move-down on
 // the second-to-last row leaves the focus on its move-up.
+// Then the way a list is made: a film's page puts the film in the
+// favourites (Tab, Enter) and, through its add-to-list sheet, in a new
+// list (clicked, its name typed); home's row of lists leads to the new
+// list's page with the film, and its share button to the share dialog,
+// whose link carries the token the backend keeps.
 #include <gtest/gtest.h>
 
 #include "app/lists/custom_list_detail_model.h"
@@ -90,6 +95,95 @@ TEST_F(ListsWalk, ShareByKeyboardThenReorderKeepsTheFocusOnTheMovedRow) {
   ASSERT_TRUE(focusOn(QString::fromStdString("up-" + films.id)));
   EXPECT_TRUE(visible("reorderSave")->isEnabled());
   (void)series;
+}
+
+TEST_F(ListsWalk, AFilmsFavouriteAndNewListLeadToTheListsShareDialog) {
+  launch();
+  ASSERT_NO_FATAL_FAILURE(signUpAndOnboard("lists-maker@example.com", panel));
+  ASSERT_TRUE(uncovered());
+  const std::optional<LocalChannel> film =
+      firstLocal([](const LocalChannel& row) { return row.type == "movie"; });
+  ASSERT_TRUE(film) << "the panel's films were imported";
+  const QString link = QString::fromStdString("/channel/" + film->id);
+  content()->router()->push(link);
+  ASSERT_TRUE(at(link));
+
+  // The favourite, by Tab and Enter: the heart fills, the backend holds it.
+  ASSERT_TRUE(processEventsUntil([&] {
+    QQuickItem* heart = visible("detailFavoriteButton");
+    return heart && heart->isEnabled() && !inTransition(heart);
+  }));
+  ASSERT_TRUE(tabTo("detailFavoriteButton"));
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] {
+    return visible("detailFavoriteButton")->property("filled").toBool();
+  })) << "the heart stays empty";
+  ASSERT_TRUE(processEventsUntil([&] {
+    return backend->db().query("SELECT 1 FROM favorites WHERE channel_id = ?", {film->id}).size() ==
+           1;
+  })) << "the backend has no favourite of the film";
+
+  // A new list, by the mouse: the add-to-list sheet, its create row, the
+  // name typed into the dialog's field and Create; the sheet shows the new
+  // list checked (it holds the film).
+  click(visible("detailListButton"));
+  ASSERT_TRUE(processEventsUntil([&] {
+    QQuickItem* create = visible("addToListCreate");
+    return create && !inTransition(create);
+  }));
+  click(visible("addToListCreate"));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("newListName") != nullptr; }));
+  ASSERT_TRUE(focusOn("newListName-input"));
+  type("Tonight");
+  click(visible("newListCreate"));
+  ASSERT_TRUE(processEventsUntil([&] {
+    QQuickItem* row = visible("addToListRow_Tonight");
+    return !visible("newListDialog") && row && row->property("checked").toBool();
+  })) << "the new list is not checked";
+  const auto lists = backend->db().query("SELECT id FROM custom_lists WHERE name = 'Tonight'", {});
+  ASSERT_EQ(lists.size(), 1u);
+  const std::string listId = lists[0][0].text;
+  ASSERT_TRUE(processEventsUntil([&] {
+    return backend->db()
+               .query("SELECT 1 FROM custom_list_items WHERE list_id = ?", {listId})
+               .size() == 1;
+  })) << "the backend's list does not hold the film";
+  tap(Qt::Key_Escape);
+  ASSERT_TRUE(processEventsUntil([&] { return visible("addToListSheet") == nullptr; }));
+
+  // Back home: its row of lists shows the new one, whose card opens the
+  // list's page with the film.
+  tap(Qt::Key_Escape);
+  ASSERT_TRUE(at("/home"));
+  ASSERT_TRUE(processEventsUntil([&] {
+    if (location() != "/home") return true;
+    if (QQuickItem* card = homeCardInView("myLists", "myListCard-0")) click(card);
+    return location() != "/home";
+  })) << homeState();
+  ASSERT_TRUE(at(QString::fromStdString("/lists/" + listId)));
+  ASSERT_TRUE(processEventsUntil([&] {
+    QQuickItem* page = visible("customListDetailScreen");
+    auto* model = page ? page->property("model").value<CustomListDetailModel*>() : nullptr;
+    return model && model->cards() && model->cards()->count() == 1;
+  })) << "the list's page shows the film";
+
+  // The share button, clicked: the dialog's link carries the backend's
+  // token; Copy puts it on the clipboard, Escape closes the dialog.
+  ASSERT_TRUE(processEventsUntil([&] { return visible("listShare") != nullptr; }));
+  click(visible("listShare"));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("shareLinkText") != nullptr; }));
+  const auto tokens =
+      backend->db().query("SELECT share_token FROM custom_lists WHERE id = ?", {listId});
+  ASSERT_EQ(tokens.size(), 1u);
+  ASSERT_FALSE(tokens[0][0].text.empty()) << "the backend shared nothing";
+  const QString shown = visible("shareLinkText")->property("text").toString();
+  EXPECT_TRUE(shown.endsWith("/l/" + QString::fromStdString(tokens[0][0].text)))
+      << shown.toStdString();
+  EXPECT_TRUE(visible("shareQrCode"));
+  click(visible("shareCopy"));
+  EXPECT_EQ(Clipboard::system().text(), shown);
+  tap(Qt::Key_Escape);
+  EXPECT_TRUE(processEventsUntil([&] { return visible("shareQrBox") == nullptr; }));
 }
 
 }  // namespace

@@ -13,12 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/home/home_tab_model.h"
-#include "app/kit/live_channel_tiles_model.h"
-#include "app/live/live_tab_feed_model.h"
-#include "app/live/live_tab_model.h"
-#include "core/player/mpv_video_item.h"
 #include "core/player/player_screen_state.h"
-#include "core/player/unified_player.h"
 #include "providers/home_layout_cells.h"
 #include "providers/live_browse_cells.h"
 #include "providers/local_database_cells.h"
@@ -47,69 +42,14 @@ class NewUserWalk : public test::AppWalk {
  protected:
   NewUserWalk() : AppWalk(walkPanel()) {}
 
-  LiveTabModel* liveTab() {
-    QQuickItem* view = visible("liveTabView");
-    return view ? view->property("model").value<LiveTabModel*>() : nullptr;
-  }
-  // The first tile of the feed of `entryId`, once it shows tiles.
-  QQuickItem* firstTile(const QString& entryId) {
-    QQuickItem* feed = visible("liveTabFeed-" + entryId);
-    if (!feed) return nullptr;
-    QQuickItem* list = visibleUnder(feed, "liveTabList");
-    if (!list || list->property("count").toInt() == 0) return nullptr;
-    QQuickItem* tile = nullptr;
-    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0));
-    return tile;
-  }
-  std::optional<std::string> liveSelection() {
-    return content()->container().read(liveBrowseProvider).selectedCategoryId;
-  }
-  // The list of the feed of `entryId`.
-  QQuickItem* feedList(const QString& entryId) {
-    QQuickItem* feed = visible("liveTabFeed-" + entryId);
-    return feed ? visibleUnder(feed, "liveTabList") : nullptr;
-  }
-  LiveTabFeedModel* feedModel(const QString& entryId) {
-    QQuickItem* feed = visible("liveTabFeed-" + entryId);
-    return feed ? feed->property("feed").value<LiveTabFeedModel*>() : nullptr;
-  }
   // The player on screen, once it holds the keys.
   PlayerScreenState* playerScreen() {
     QQuickItem* root = visible("playerRootFocus");
     if (!root || !root->hasActiveFocus() || !root->parentItem()) return nullptr;
     return root->parentItem()->property("screen").value<PlayerScreenState*>();
   }
-  // The id of the live channel the player plays now.
-  static std::string playing(const PlayerScreenState& screen) {
-    const auto& channels = screen.liveChannels();
-    return screen.liveChannelIndex() < channels.size() ? channels[screen.liveChannelIndex()].id
-                                                       : std::string();
-  }
-  // Waits for the player to draw a decoded frame of `channelId`: once the
-  // player holding the keys plays that channel's address, its video view
-  // draws a frame more.
-  void expectFrameOf(const std::string& channelId) {
-    std::optional<int> framesBefore;
-    std::string path;
-    PlayerScreenState* screen = nullptr;
-    MpvVideoItem* video = nullptr;
-    EXPECT_TRUE(processEventsUntil([&] {
-      if (!framesBefore) {
-        screen = playerScreen();
-        if (!screen || playing(*screen) != channelId || !screen->resolvedLiveUrl()) return false;
-        path = test::await(screen->player()->getProperty("path")).value_or("");
-        if (path != *screen->resolvedLiveUrl()) return false;
-        QQuickItem* root = visible("playerRootFocus");
-        video = root ? qobject_cast<MpvVideoItem*>(visibleUnder(root->parentItem(), "playerVideo"))
-                     : nullptr;
-        if (!video) return false;
-        framesBefore = video->framesRendered();
-      }
-      return video->framesRendered() > *framesBefore;
-    })) << "playing "
-        << (screen ? playing(*screen) : "nothing") << " at " << path << " ("
-        << (screen && screen->resolvedLiveUrl() ? *screen->resolvedLiveUrl() : "") << "), frames "
-        << (video ? video->framesRendered() : -1) << ", focus " << focusedName().toStdString();
+  std::optional<std::string> liveSelection() {
+    return content()->container().read(liveBrowseProvider).selectedCategoryId;
   }
 };
 
@@ -188,11 +128,11 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   const QString category = QString::fromStdString(liveTab()->entries()->ids()[2]);
   ASSERT_TRUE(processEventsUntil([&] { return visible("liveChip-" + category) != nullptr; }));
   click(visible("liveChip-" + category));
-  ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }));
+  ASSERT_TRUE(processEventsUntil([&] { return firstLiveTile(category) != nullptr; }));
   EXPECT_EQ(liveSelection(), category.toStdString());
   EXPECT_TRUE(liveTab()->headerShown());
   // By keys: Enter on the focused tile opens it in the player.
-  firstTile(category)->forceActiveFocus(Qt::TabFocusReason);
+  firstLiveTile(category)->forceActiveFocus(Qt::TabFocusReason);
   tap(Qt::Key_Return);
   ASSERT_TRUE(at("/player"));
   // Closed at once, before the first frame, once the player holds the keys
@@ -203,17 +143,17 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   })) << focusedName().toStdString();
   closePlayer();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }));
+  ASSERT_TRUE(processEventsUntil([&] { return firstLiveTile(category) != nullptr; }));
   EXPECT_EQ(liveSelection(), category.toStdString());
 
   // By keys: down the list (which scrolls to keep the focused tile shown),
   // Enter plays the tile's channel, channel-down zaps to the next channel
   // of the category, Back returns to the chip at the same scroll place.
-  LiveTabFeedModel* feed = feedModel(category);
+  LiveTabFeedModel* feed = liveFeedModel(category);
   ASSERT_TRUE(feed);
   ASSERT_GE(feed->tiles()->channels().size(), 14u);
-  QQuickItem* list = feedList(category);
-  firstTile(category)->forceActiveFocus(Qt::TabFocusReason);
+  QQuickItem* list = liveFeedList(category);
+  firstLiveTile(category)->forceActiveFocus(Qt::TabFocusReason);
   for (int i = 0; i < 12; ++i) tap(Qt::Key_Down);
   ASSERT_EQ(list->property("currentIndex").toInt(), 12);
   frame();
@@ -223,20 +163,22 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   ASSERT_TRUE(at("/player"));
   ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }))
       << focusedName().toStdString();
-  const std::vector<Channel>& shown = feed->tiles()->channels();
-  expectFrameOf(shown[12].id);
+  // A copy: the feed gives its tiles a new list whenever the guide or the
+  // catalogue refreshes them.
+  const std::vector<Channel> shown = feed->tiles()->channels();
+  EXPECT_TRUE(liveFramesDrawnOf(shown[12].id));
   ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }))
       << focusedName().toStdString();
   tap(Qt::Key_ChannelDown);
-  expectFrameOf(shown[13].id);
+  EXPECT_TRUE(liveFramesDrawnOf(shown[13].id));
   ASSERT_TRUE(playerScreen());
   EXPECT_EQ(playerScreen()->liveChannels().size(), shown.size()) << "zapping outside the category";
   closePlayer();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(processEventsUntil([&] { return feedList(category) != nullptr; }));
+  ASSERT_TRUE(processEventsUntil([&] { return liveFeedList(category) != nullptr; }));
   EXPECT_EQ(liveSelection(), category.toStdString());
   EXPECT_EQ(liveTab()->selectedEntry(), category.toStdString());
-  list = feedList(category);
+  list = liveFeedList(category);
   frame();
   EXPECT_EQ(list->property("contentY").toReal(), place);
 
@@ -262,12 +204,12 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   EXPECT_EQ(list->property("currentIndex").toInt(), clicked);
   const qreal left = list->property("contentY").toReal();
   ASSERT_TRUE(processEventsUntil([&] { return playerScreen() != nullptr; }));
-  expectFrameOf(shown[static_cast<size_t>(clicked)].id);
+  EXPECT_TRUE(liveFramesDrawnOf(shown[static_cast<size_t>(clicked)].id));
   closePlayer();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(processEventsUntil([&] { return feedList(category) != nullptr; }));
+  ASSERT_TRUE(processEventsUntil([&] { return liveFeedList(category) != nullptr; }));
   EXPECT_EQ(liveSelection(), category.toStdString());
-  list = feedList(category);
+  list = liveFeedList(category);
   frame();
   EXPECT_EQ(list->property("contentY").toReal(), left);
 

@@ -13,8 +13,8 @@
 //     moves from the rail into Live, whose tab
 //     is the TV guide: from the sidebar into a category's programme grid
 //     and back, out to the rail and in again, the display mode cycled to
-//     grid, a tile played (decoded frames) and the player closed onto the
-//     guide.
+//     grid, a tile played (decoded frames), zapped down and up, and the
+//     player closed onto the guide with the focus on that tile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -367,22 +367,36 @@ TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
   EXPECT_EQ(focusedName(), "live_sidebar___live_display_mode__");
   EXPECT_EQ(guide()->selection().id, category.toStdString());
 
-  // Back down to the category, into its first tile; Enter plays it.
+  // Back down to the category, into its tiles: Enter plays the second.
   ASSERT_TRUE(arrowTo(entry)) << focusPath();
-  ASSERT_TRUE(processEventsUntil([&] { return visible("tvPanelTile-0") != nullptr; }, 20s));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("tvPanelTile-1") != nullptr; }, 20s));
   tap(Qt::Key_Right);
   ASSERT_TRUE(focusOn("tvPanelTile-0")) << focusPath();
+  ASSERT_TRUE(arrowTo("tvPanelTile-1")) << focusPath();
   tap(Qt::Key_Return);
   ASSERT_TRUE(
       processEventsUntil([&] { return content()->playerPresentation()->player() != nullptr; }, 10s))
       << road();
   EXPECT_TRUE(processEventsUntil([&] { return decodingFrames(); }, 30s)) << "decoded frames";
 
-  // The back key closes the player; the guide shows again, on its tile.
+  // Down zaps to the category's next channel, Up back to the tile's; each
+  // plays (a frame drawn from its own address).
+  ASSERT_TRUE(processEventsUntil([&] { return playerHasKeys() && shownPlayer(); })) << focusPath();
+  const std::string played = playingChannel();
+  const std::vector<Channel> zapping = shownPlayer()->liveChannels();
+  ASSERT_GE(zapping.size(), 2u);
+  const size_t index = shownPlayer()->liveChannelIndex();
+  tap(Qt::Key_Down);
+  EXPECT_TRUE(liveFramesDrawnOf(zapping[(index + 1) % zapping.size()].id));
+  tap(Qt::Key_Up);
+  EXPECT_TRUE(liveFramesDrawnOf(played));
+
+  // The back key closes the player; the guide shows again, the focus back
+  // on the tile played from.
   ASSERT_NO_FATAL_FAILURE(closeThePlayer());
-  ASSERT_TRUE(processEventsUntil([&] { return guide() && visible("tvPanelTile-0"); }, 10s));
+  ASSERT_TRUE(processEventsUntil([&] { return guide() && visible("tvPanelTile-1"); }, 10s));
   EXPECT_EQ(guide()->selection().id, category.toStdString());
-  EXPECT_TRUE(processEventsUntil([&] { return focusWithin("tvEpgGuide"); })) << focusPath();
+  EXPECT_TRUE(processEventsUntil([&] { return focusedName() == "tvPanelTile-1"; })) << focusPath();
 }
 
 // An account with a profile and no source: the sign-in leaves for
