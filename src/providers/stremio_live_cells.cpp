@@ -143,6 +143,16 @@ QCoro::Task<std::vector<StremioStreamEntry>> resolveStremioLiveStreams(
   co_return firstNonEmpty;
 }
 
+QCoro::Task<std::optional<std::string>> resolveStremioLiveUrl(state::ProviderContainer& container,
+                                                              Channel channel) {
+  auto resolving = resolveStremioLiveStreams(container, std::move(channel));
+  const std::vector<StremioStreamEntry> entries = co_await std::move(resolving);
+  for (const StremioStreamEntry& entry : entries) {
+    if (entry.stream.isPlayable()) co_return entry.stream.url;
+  }
+  co_return std::nullopt;
+}
+
 bool hasLiveProvidingAddon(const std::vector<StremioAddonEntry>& addons) {
   return std::any_of(addons.begin(), addons.end(), [](const StremioAddonEntry& addon) {
     return addon.isEnabled && !addon.manifest.collectionsOnly() &&

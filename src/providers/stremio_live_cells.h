@@ -60,6 +60,10 @@ QCoro::Task<std::vector<StremioStreamEntry>> resolveStremioLiveStreams(
     state::ProviderContainer& container, Channel channel,
     std::optional<std::string> installationId = std::nullopt);
 
+// The address of the first of the channel's live streams that has one.
+QCoro::Task<std::optional<std::string>> resolveStremioLiveUrl(state::ProviderContainer& container,
+                                                              Channel channel);
+
 // Some enabled add-on, not collections-only, declares a live catalogue type.
 bool hasLiveProvidingAddon(const std::vector<StremioAddonEntry>& addons);
 
