@@ -15,6 +15,7 @@
 #include "app/playback_screen_lock.h"
 #include "app/qml_modules.h"
 #include "base/async/async.h"
+#include "base/logging/log_categories.h"
 #include "base/time/date_time.h"
 #include "core/player/persistent_player_presentation.h"
 #include "runtime/logging/app_logger.h"
@@ -67,7 +68,7 @@ int main(int argc, char* argv[]) {
     case ombrix::SingleInstance::Role::handedOver:
       return 0;
     case ombrix::SingleInstance::Role::unanswered:
-      std::fputs("Ombrix is already running, but its window does not answer.\n", stderr);
+      qCWarning(ombrix::lcStartup, "Ombrix is already running, but its window does not answer.");
       return 1;
     case ombrix::SingleInstance::Role::primary:
     case ombrix::SingleInstance::Role::alone:

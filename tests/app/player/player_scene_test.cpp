@@ -134,7 +134,7 @@ TEST_F(PlayerScene, FilmMinimisesFromItsTitleRestoresWithAClickAndCloses) {
 // The startup mark pulses only while it shows: under a terminal error (which
 // hides it) or in a minimised window it draws no frame, however long the
 // start waits.
-TEST(PlayerScene, StartupMarkPulsesOnlyWhileItShows) {
+TEST(PlayerStartupMark, PulsesOnlyWhileItShows) {
   test::QmlEngine qml;
   test::QuickScene scene(
       qml,
