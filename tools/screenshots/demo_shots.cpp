@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app/app_content.h"
@@ -166,7 +168,14 @@ class DemoStage {
     ApiConfig::setWebHost(origin.substr(7));
     TmdbImageService::setBaseUrl(origin);
     setDiceBearBaseUrl(origin);
-    panel_ = std::make_unique<tools::XtreamPanel>(tools::XtreamPanelOptions::demo());
+    tools::XtreamPanelOptions panelOptions = tools::XtreamPanelOptions::demo();
+    // The demo's posters, backdrops and logos, made once and kept between
+    // runs, as the run command's panel keeps its own.
+    panelOptions.artworkDir =
+        std::filesystem::path(
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString()) /
+        "ombrix-screenshots" / "artwork";
+    panel_ = std::make_unique<tools::XtreamPanel>(std::move(panelOptions));
 
     TokenStorage::resetForTesting();
     TokenStorage::configure(
