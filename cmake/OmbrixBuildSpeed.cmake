@@ -144,9 +144,9 @@ function(ombrix_layer_pch target)
   endif()
 endfunction()
 
-# The test header set: precompiled for `owner`, reused by every other target
-# built with the same flags (the test areas, the benchmarks).
-function(ombrix_test_pch target)
+# A header set precompiled for the first target that names no REUSE_FROM and
+# reused by the targets that name it (they must share its flags).
+function(_ombrix_shared_pch target header)
   cmake_parse_arguments(ARG "" "REUSE_FROM" "" ${ARGN})
   if(NOT OMBRIX_PRECOMPILED_HEADERS)
     return()
@@ -154,22 +154,20 @@ function(ombrix_test_pch target)
   if(ARG_REUSE_FROM)
     target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE_FROM})
   else()
-    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${OMBRIX_PCH_DIR}/test_pch.h>")
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${OMBRIX_PCH_DIR}/${header}>")
   endif()
+endfunction()
+
+# The test header set: precompiled for `owner`, reused by every other target
+# built with the same flags (the test areas, the benchmarks).
+function(ombrix_test_pch target)
+  _ombrix_shared_pch(${target} test_pch.h ${ARGN})
 endfunction()
 
 # The benchmark header set: precompiled for `owner`, reused by every other
 # benchmark (they share a folder and so Qt's test module's definitions).
 function(ombrix_bench_pch target)
-  cmake_parse_arguments(ARG "" "REUSE_FROM" "" ${ARGN})
-  if(NOT OMBRIX_PRECOMPILED_HEADERS)
-    return()
-  endif()
-  if(ARG_REUSE_FROM)
-    target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE_FROM})
-  else()
-    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${OMBRIX_PCH_DIR}/bench_pch.h>")
-  endif()
+  _ombrix_shared_pch(${target} bench_pch.h ${ARGN})
 endfunction()
 
 # The test programs' own code (the test bodies, the fixtures and the
