@@ -132,11 +132,14 @@ FocusScope {
                 easing.type: Easing.BezierSpline
                 easing.bezierCurve: [0.25, 1.0, 0.5, 1.0, 1, 1]
             }
+            // The start padding (the collapsed rail's room) lies at the
+            // start edge, mirrored with the layout.
             TvCenteredRow {
                 id: centered
                 y: (1 - entry.entrance) * 8
-                x: entry.start
-                width: entry.width - entry.start
+                anchors.left: parent.left
+                anchors.leftMargin: entry.start
+                anchors.right: parent.right
                 height: body.item ? body.item.height : 0
                 tv: tab.model.tv
                 Loader {

@@ -124,6 +124,7 @@ Column {
                             elide: Text.ElideRight
                         }
                         Text {
+                            width: parent.width
                             text: card.countText
                             textFormat: Text.PlainText
                             color: Qt.rgba(1, 1, 1, 0.7)
@@ -157,6 +158,7 @@ Column {
                         maximumLineCount: 1
                     }
                     Text {
+                        width: parent.width
                         text: card.countText
                         textFormat: Text.PlainText
                         color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.6)

@@ -27,6 +27,7 @@ Item {
         Text {
             id: titleText
             objectName: "sectionHeaderTitle"
+            anchors.left: parent.left
             width: header.showSeeAll && !header.stacked ? body.width - button.width - 8 : body.width
             anchors.verticalCenter: header.stacked || !header.showSeeAll ? undefined
                                                                           : parent.verticalCenter

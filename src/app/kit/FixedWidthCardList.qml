@@ -43,7 +43,9 @@ HorizontalScrollView {
     function returnToStart() {
         if (list.currentIndex <= 0) list.positionViewAtBeginning()
     }
-    rightMargin: list.horizontalPadding
+    // The end inset: on the left of a mirrored list.
+    leftMargin: list.LayoutMirroring.enabled ? list.horizontalPadding : 0
+    rightMargin: list.LayoutMirroring.enabled ? 0 : list.horizontalPadding
     cacheBuffer: Math.max(0, list.extent * 2)
     highlightFollowsCurrentItem: false
 }

@@ -305,7 +305,9 @@ FocusScope {
                                 }
                                 return null
                             }
-                            contentWidth: shortcutRow.width + 2 * root.model.sideInset
+                            // At least the view's width, so the row starts at
+                            // the start edge in a mirrored layout too.
+                            contentWidth: Math.max(row.width, shortcutRow.width + 2 * root.model.sideInset)
                             contentHeight: height
                             flickableDirection: Flickable.HorizontalFlick
                             boundsBehavior: Flickable.StopAtBounds
@@ -313,14 +315,17 @@ FocusScope {
                             onContentWidthChanged: {
                                 if (!row.restored && row.contentWidth > row.width) {
                                     row.restored = true
-                                    row.contentX = Math.min(LiveScrollOffsets.offset("live-discovery-topics", 0),
-                                                            row.contentWidth - row.width)
+                                    const end = row.contentWidth - row.width
+                                    const start = row.LayoutMirroring.enabled ? end : 0
+                                    row.contentX = Math.max(0, Math.min(
+                                        LiveScrollOffsets.offset("live-discovery-topics", start), end))
                                 }
                             }
                             onContentXChanged: if (row.restored) LiveScrollOffsets.record("live-discovery-topics", row.contentX)
                             Row {
                                 id: shortcutRow
-                                x: root.model.sideInset
+                                anchors.left: parent.left
+                                anchors.leftMargin: root.model.sideInset
                                 height: row.height
                                 spacing: root.model.tv ? 12 : 10
                                 Repeater {
@@ -396,7 +401,8 @@ FocusScope {
                         Grid {
                             id: grid
                             objectName: "liveHomeGroups"
-                            x: root.model.sideInset
+                            anchors.left: parent ? parent.left : undefined
+                            anchors.leftMargin: root.model.sideInset
                             columns: root.model.columns
                             spacing: 10
                             readonly property real tileWidth: (s.width - 2 * root.model.sideInset

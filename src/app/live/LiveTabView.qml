@@ -95,7 +95,8 @@ FocusScope {
         objectName: "liveModeSwitch"
         visible: liveTab.model !== null && liveTab.model.switchShown
         height: visible ? 48 : 0
-        x: liveTab.inset
+        anchors.left: parent.left
+        anchors.leftMargin: liveTab.inset
         y: visible ? 8 : 0
         spacing: 0
         property Item liveSegment: null

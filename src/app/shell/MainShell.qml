@@ -98,8 +98,10 @@ FocusScope {
             }
             if (!slot.built || slot.pageItem) return
             slot.pageGeneration = slot.generation
+            // The rail's room lies at the start edge: on the right in a
+            // mirrored layout, where the page starts at 0.
             const properties = {
-                x: Qt.binding(() => slot.rail && slot.tab !== 0 ? slot.railInset : 0),
+                x: Qt.binding(() => slot.rail && slot.tab !== 0 && !slot.LayoutMirroring.enabled ? slot.railInset : 0),
                 width: Qt.binding(() => slot.width - (slot.rail && slot.tab !== 0 ? slot.railInset : 0)),
                 height: Qt.binding(() => slot.height),
                 tabIndex: slot.tab,

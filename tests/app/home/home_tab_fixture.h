@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "app/home/home_section_reorder_sheet_model.h"
 #include "app/home/home_tab_model.h"
 #include "base/async/clock.h"
@@ -46,6 +48,9 @@ class HomeTabTest : public TokenStorageTest {
   void closeHome() {
     sheet.reset();
     tab.reset();
+    // The sections the tab handed to deleteLater go with it: left over,
+    // they would read this fixture's clock after it is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (container) await(container->dispose());
     container.reset();
   }

@@ -3,8 +3,10 @@
 // eye of "Popular Movies" takes that row out of the feed behind the sheet,
 // "Reset" brings it back, a mouse drag on a grip moves a section and Esc
 // closes. Under the TV flag, Up on the second card moves it first and its
-// Down button takes the focus.
+// Down button takes the focus. In Arabic the rows and their headings mirror.
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include <QQuickItem>
 #include <QTest>
@@ -148,6 +150,42 @@ TEST_F(HomeTabScene, OnTvUpOnTheSecondCardMovesItFirstAndFocusesItsDownButton) {
     return moved && scene->focused() == moved->property("downButton").value<QQuickItem*>();
   })) << "now "
       << scene->focusedName().toStdString();
+}
+
+// A row mirrors together with its heading: in Arabic the heading and the
+// first card end at the reading start, as far from the right edge as they
+// begin from the left in English (past the collapsed rail's room), on the
+// desktop (with "See All" beside the heading) and on TV.
+TEST_F(HomeTabScene, ArabicRowsAndTheirHeadingsStartTogetherAtTheRightEdge) {
+  for (const bool tv : {false, true}) {
+    SCOPED_TRACE(tv ? "TV" : "desktop");
+    test::TvModeOverride tvMode(tv);
+    double englishStart = 0;
+    for (const char* language : {"en", "ar"}) {
+      SCOPED_TRACE(language);
+      const bool rtl = std::string_view(language) == "ar";
+      AppLocalizations::instance().setLocale({language, ""});
+      show(tv);
+      QQuickItem* list = scene->find("contentRowList");
+      ASSERT_TRUE(list);
+      QQuickItem* title = QuickScene::findUnder(list->parentItem(), "sectionHeaderTitle");
+      QQuickItem* card = QuickScene::findUnder(list, "contentCard-0");
+      ASSERT_TRUE(title && card);
+      const QRectF t = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+      const QRectF c = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+      if (!rtl) {
+        englishStart = c.left();
+        EXPECT_GE(c.left(), 88);
+        EXPECT_DOUBLE_EQ(t.left(), c.left());
+      } else {
+        EXPECT_DOUBLE_EQ(c.right(), 1280 - englishStart);
+        EXPECT_DOUBLE_EQ(t.right(), c.right());
+      }
+      scene.reset();
+      TvHomeFocusTracker::reset();
+    }
+  }
+  AppLocalizations::instance().setLocale({"en", ""});
 }
 
 }  // namespace

@@ -172,6 +172,48 @@ TEST_P(LiveHomeScene, KeysWalkRailsShortcutsAndGroups) {
   EXPECT_EQ(actions[0].id, entry.channel->id);
 }
 
+// In Arabic every row of the page starts at the right edge: a rail's first
+// card, the first topic shortcut and the first group tile each end the
+// side inset from the right.
+TEST_P(LiveHomeScene, ArabicStartsEveryRowAtTheRightEdge) {
+  AppLocalizations::instance().setLocale({"ar", ""});
+  makeHome();
+  test::QmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(kLiveHomeScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/HomeUnderTest.qml")),
+      1280, 800, QVariantMap{{"home", QVariant::fromValue(home.get())}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        return home->status() == LiveHomeModel::Status::page && home->rails().shortcuts &&
+               home->rails().baseCount > 0;
+      },
+      30s));
+  scene.frame();
+  scene.settle();
+  const auto rightOf = [&](const QString& name) {
+    QQuickItem* item = nullptr;
+    (void)processEventsUntil([&] { return (item = scene.find(name)) != nullptr; }, 5s);
+    if (!item) {
+      ADD_FAILURE() << "no " << name.toStdString();
+      return 0.0;
+    }
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).right();
+  };
+  const double end = 1280 - home->sideInset();
+  const QString firstRail = QString::fromStdString(home->rails().rails[0].id);
+  EXPECT_DOUBLE_EQ(rightOf(QStringLiteral("liveHomeCard_%1_0").arg(firstRail)), end);
+  EXPECT_DOUBLE_EQ(rightOf(QStringLiteral("liveHomeShortcut_0")), end);
+  QQuickItem* page = scene.find("liveHomeScroll");
+  ASSERT_TRUE(page);
+  page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());
+  scene.frame();
+  scene.settle();
+  EXPECT_DOUBLE_EQ(rightOf(QStringLiteral("liveHomeGroup_0")), end);
+  AppLocalizations::instance().setLocale({"en", ""});
+}
+
 // A snapshot of one "now" rail whose first channel airs `title` from
 // `startMinute` past 19:00 for an hour.
 std::shared_ptr<LiveDiscoverySnapshot> fadeSnapshot(const std::string& title, int startMinute) {

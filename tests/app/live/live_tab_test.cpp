@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 
 #include "app/kit/live_channel_quick_actions.h"
+#include "app/kit/responsive.h"
 #include "app/live/live_epg_grid_model.h"
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/live_tab_model.h"
@@ -22,6 +23,7 @@
 #include "providers/live_settings_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "support/app_database_override.h"
@@ -252,6 +254,18 @@ struct OpenedChannel {
   size_t listSize = 0;
   std::optional<std::string> categoryId;
 };
+
+// The Live tab's view over a model of the test's.
+const char* kLiveTabViewScene = R"(
+import QtQuick
+import Ombrix.Live
+LiveTabView {
+    id: view
+    required property LiveTabModel tab
+    model: view.tab
+    reducedMotion: true
+}
+)";
 
 class LiveTabViews : public ::testing::Test {
  protected:
@@ -556,18 +570,8 @@ TEST_F(LiveTabViews, SceneChipsTilesAndSwipes) {
   LiveTabModel& model = openTab(1280);
   QQmlEngine engine;
   test::QmlWarnings warnings(engine);
-  test::QuickScene scene(engine, QByteArray(R"(
-import QtQuick
-import Ombrix.Live
-LiveTabView {
-    id: view
-    required property LiveTabModel tab
-    model: view.tab
-    reducedMotion: true
-}
-)"),
-                         QUrl("qrc:/live_tab_scene.qml"), 1280, 800,
-                         {{"tab", QVariant::fromValue(&model)}});
+  test::QuickScene scene(engine, QByteArray(kLiveTabViewScene), QUrl("qrc:/live_tab_scene.qml"),
+                         1280, 800, {{"tab", QVariant::fromValue(&model)}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   ASSERT_NE(scene.find("liveChip-c7"), nullptr);
   EXPECT_FALSE(scene.find("liveTabHeading")->isVisible());
@@ -599,6 +603,35 @@ LiveTabView {
                 line.contains("StartupGate"))
         << line.toStdString();
   }
+}
+
+// In Arabic the Live / Replay switch and the chips start at the right
+// edge, the side inset from it (the Live segment and the Home chip first).
+TEST_F(LiveTabViews, ArabicStartsTheModeSwitchAndTheChipsAtTheRightEdge) {
+  AppLocalizations::instance().setLocale({"ar", ""});
+  LiveTabModel& model = openTab(1280);
+  ASSERT_TRUE(model.switchShown());
+  QQmlEngine engine;
+  test::QuickScene scene(engine, QByteArray(kLiveTabViewScene), QUrl("qrc:/live_tab_scene.qml"),
+                         1280, 800, {{"tab", QVariant::fromValue(&model)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  const double end = 1280 - Responsive::horizontalPadding(1280.0);
+  const auto rect = [](QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  };
+  QQuickItem* live = scene.find("liveModeLive");
+  QQuickItem* replay = scene.find("liveModeReplay");
+  ASSERT_TRUE(live && replay);
+  EXPECT_DOUBLE_EQ(rect(live).right(), end);
+  EXPECT_LE(rect(replay).right(), rect(live).left());
+  QQuickItem* chips = scene.find("liveTabChips");
+  ASSERT_TRUE(chips);
+  QQuickItem* first = nullptr;
+  QMetaObject::invokeMethod(chips, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+  ASSERT_TRUE(first);
+  EXPECT_DOUBLE_EQ(rect(first).right(), end);
+  AppLocalizations::instance().setLocale({"en", ""});
 }
 
 // A long press on a channel of the guide mode opens the channel's quick
@@ -634,16 +667,7 @@ TEST_F(LiveTabViews, SceneRefreshesTheFeedByAPullOrF5) {
   pages.channels["c7"] = {tabChannel("s1"), tabChannel("s2")};
   LiveTabModel& model = openTab(1280);
   QQmlEngine engine;
-  test::QuickScene scene(engine, QByteArray(R"(
-import QtQuick
-import Ombrix.Live
-LiveTabView {
-    id: view
-    required property LiveTabModel tab
-    model: view.tab
-    reducedMotion: true
-}
-)"),
+  test::QuickScene scene(engine, QByteArray(kLiveTabViewScene),
                          QUrl("qrc:/live_tab_pull_scene.qml"), 1280, 800,
                          {{"tab", QVariant::fromValue(&model)}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();

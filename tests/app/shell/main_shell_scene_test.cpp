@@ -45,6 +45,38 @@ Item {
 }
 )";
 
+// The shell with a page of its own in every tab, made as the real tabs
+// are; its first item sits at the page's start.
+const char* kPagesScene = R"(
+import QtQuick
+import Ombrix.Shell
+Item {
+    id: root
+    required property MainShellModel shellModel
+    MainShell {
+        anchors.fill: parent
+        model: root.shellModel
+        reducedMotion: true
+        focus: true
+        tabPage: Component {
+            Item {
+                id: page
+                property int tabIndex
+                property var shell
+                property var tvFocus
+                objectName: "tabPage-" + page.tabIndex
+                Rectangle {
+                    objectName: "tabPageFirst-" + page.tabIndex
+                    anchors.left: parent.left
+                    width: 40
+                    height: 40
+                }
+            }
+        }
+    }
+}
+)";
+
 class MainShellScene : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,7 +84,7 @@ class MainShellScene : public ::testing::Test {
     KitStyle::instance().setReducedMotion(true);
   }
   void TearDown() override { AppLocalizations::instance().setLocale({"en", ""}); }
-  void load(int width, int height) {
+  void load(int width, int height, const char* qml = kScene) {
     in.sources = std::vector<SourceSyncFlags>{SourceSyncFlags{}};
     in.addons = std::vector<StremioAddonEntry>{};
     MainShellServices services;
@@ -60,7 +92,7 @@ class MainShellScene : public ::testing::Test {
     services.closeApplication = [this] { ++closes; };
     model = std::make_unique<MainShellModel>(std::move(services), [this] { return in; });
     scene = std::make_unique<test::QuickScene>(
-        engine, QByteArray(kScene),
+        engine, QByteArray(qml),
         QUrl::fromLocalFile(
             QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/shell/ShellUnderTest.qml")),
         width, height, QVariantMap{{"shellModel", QVariant::fromValue(model.get())}});
@@ -78,6 +110,10 @@ class MainShellScene : public ::testing::Test {
     return false;
   }
   qreal railWidth() { return item("sideRail")->width(); }
+  QRectF sceneRect(const char* name) {
+    QQuickItem* at = item(name);
+    return at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+  }
   // Where an item's left and right edges are in the window.
   qreal leftOf(const char* name) { return item(name)->mapToScene(QPointF(0, 0)).x(); }
   qreal rightOf(const char* name) {
@@ -433,6 +469,34 @@ TEST_F(MainShellScene, ArabicMirrorsTheRailAndBackWhileShown) {
     scene->tap(Qt::Key_Escape);
     EXPECT_EQ(railWidth(), 88);
     scene->click(item("side-navigation-home"));
+  }
+}
+
+// A tab's own page leaves the collapsed rail its room on the rail's side:
+// in Arabic the rail stands at the right edge and the page runs from the
+// left edge up to it, its first item at the reading start beside the rail.
+TEST_F(MainShellScene, ATabsPageLeavesTheRailItsRoomOnTheRailsSide) {
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    const bool rtl = std::string_view(language) == "ar";
+    AppLocalizations::instance().setLocale({language, ""});
+    load(1280, 800, kPagesScene);
+    for (const char* tab : {"movies", "series"}) {
+      SCOPED_TRACE(tab);
+      model->select(QString::fromLatin1(tab));
+      scene->frame();
+      scene->settle();
+      const int index = model->activeIndex();
+      const QByteArray page = "tabPage-" + QByteArray::number(index);
+      const QByteArray first = "tabPageFirst-" + QByteArray::number(index);
+      const QRectF rail = sceneRect("sideRail");
+      EXPECT_EQ(rtl ? rail.right() : rail.left(), rtl ? 1280 : 0);
+      EXPECT_FALSE(rail.intersects(sceneRect(page))) << "the page under the rail";
+      EXPECT_EQ(sceneRect(page).width(), 1280 - 88);
+      EXPECT_EQ(rtl ? sceneRect(first).right() : sceneRect(first).left(), rtl ? 1280 - 88 : 88);
+    }
+    scene.reset();
+    model.reset();
   }
 }
 
