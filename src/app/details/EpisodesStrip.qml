@@ -20,6 +20,8 @@ Column {
         id: header
         objectName: "episodeStripHeader"
         visible: root.ready
+        // The column's width, so a mirrored layout starts it at the right.
+        width: root.width
         leftPadding: 16
         rightPadding: 16
         topPadding: 12
