@@ -90,7 +90,8 @@ Page {
                 objectName: "recentlyAddedSort"
                 y: 10
                 anchors.right: parent.right
-                width: page.tv ? 270 : 205
+                // Wider for a longer label (German's), up to 60 % of the row.
+                width: Math.max(page.tv ? 270 : 205, Math.min(sort.fittingWidth, 0.6 * parent.width))
                 model: page.model.sort
                 ensureVisibleOnFocus: true
                 Keys.onDownPressed: (event) => { event.accepted = grid.focusCard(0) }

@@ -18,6 +18,8 @@ FocusScope {
     readonly property bool menuOpen: menu.opened
 
     implicitWidth: 220
+    // The width that shows the current order's label whole.
+    readonly property real fittingWidth: Math.ceil(label.implicitWidth) + 18 + 19 + 12 + 18
     implicitHeight: root.tv ? 48 : 40
     activeFocusOnTab: true
     Accessible.role: Accessible.ComboBox
@@ -57,6 +59,7 @@ FocusScope {
             color: Theme.onSurfaceVariant
         }
         Text {
+            id: label
             objectName: "sortLabel"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 18 - 19 - 12
