@@ -374,7 +374,7 @@ std::vector<DemoPage> demoPages() {
       {"settings-display", page("/settings/display"), "appLanguageRow"},
       {"settings-sources", page("/settings/sources"), nullptr},
       {"settings-playback", page("/settings/playback"), nullptr},
-      {"profiles", page("/profiles"), nullptr},
+      {"profiles", page("/profiles?manual=1"), "profileSelectionScreen"},
   };
 }
 
