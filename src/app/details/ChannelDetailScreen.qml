@@ -149,9 +149,12 @@ Page {
                 }
                 // Start edge (TV: under the header), end edge (TV series:
                 // under the episodes) and the vertical scrim.
+                // A gradient keeps its direction in a mirrored layout: the
+                // horizontal ones turn round with it.
                 Rectangle {
                     visible: page.tv
                     anchors.fill: parent
+                    transform: Scale { origin.x: hero.width / 2; xScale: page.LayoutMirroring.enabled ? -1 : 1 }
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
                         GradientStop { position: 0; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.94) }
@@ -161,6 +164,7 @@ Page {
                 Rectangle {
                     visible: page.tv && page.series
                     anchors.fill: parent
+                    transform: Scale { origin.x: hero.width / 2; xScale: page.LayoutMirroring.enabled ? -1 : 1 }
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
                         GradientStop { position: 0.5; color: "transparent" }
@@ -179,8 +183,10 @@ Page {
                 // TV: the header at the start edge, centred vertically.
                 Item {
                     id: tvHeaderSlot
+                    objectName: "detailTvHeaderSlot"
                     visible: page.tv
-                    x: page.sidePadding
+                    anchors.left: parent.left
+                    anchors.leftMargin: page.sidePadding
                     y: 48
                     width: Math.min(700, page.width * (page.series ? 7 / 12 : 0.58) - page.sidePadding)
                     height: hero.height - 48 - tvHints.height - 24
@@ -193,7 +199,8 @@ Page {
                     id: tvEpisodeSlot
                     objectName: "detailTvEpisodeSlot"
                     visible: page.tv && page.series
-                    x: hero.width * 7 / 12
+                    anchors.right: parent.right
+                    anchors.rightMargin: 48
                     y: 48
                     width: hero.width * 5 / 12 - 48
                     height: hero.height - 96

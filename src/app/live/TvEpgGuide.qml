@@ -31,6 +31,8 @@ FocusScope {
     EpgCategorySidebar {
         id: sidebar
         model: guide.model.sidebar
+        // At the start edge, the content after it (mirrored with the layout).
+        anchors.left: parent.left
         width: 220
         height: parent.height
         focus: true
@@ -38,8 +40,8 @@ FocusScope {
 
     Item {
         id: side
-        x: sidebar.width
-        width: parent.width - sidebar.width
+        anchors.left: sidebar.right
+        anchors.right: parent.right
         height: parent.height
 
         EpgPreviewBanner {

@@ -328,6 +328,25 @@ TEST_F(ChannelDetailPage, TheTvHeroHintsAtTheSectionsBelowWithAnArrowAtTheEnd) {
   EXPECT_GT(box.left(), 1920 * 0.8) << "at the far end of the row";
 }
 
+// On TV the header stands at the start edge, 48 from it: the right one in
+// Arabic.
+TEST_F(ChannelDetailPage, InArabicTheTvHeaderStandsAtTheRightEdge) {
+  test::TvModeOverride tv;
+  AppLocalizations::instance().setLocale({"ar", ""});
+  make(channelRoute("row-1"));
+  test::QmlEngine qml;
+  scene = std::make_unique<test::QuickScene>(
+      qml, kDetailScreen, 1920, 1080, QVariantMap{{"model", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  scene->settle();
+  QQuickItem* slot = scene->find("detailTvHeaderSlot");
+  ASSERT_TRUE(slot);
+  EXPECT_DOUBLE_EQ(slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height())).right(),
+                   1920 - 48);
+  scene.reset();
+  AppLocalizations::instance().setLocale({"en", ""});
+}
+
 // The facts line (year · runtime · certification · ratings · community
 // entry): every dot and every fact stands on the line's middle, none raised
 // above the text beside it.

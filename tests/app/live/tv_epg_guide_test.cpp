@@ -650,6 +650,23 @@ TEST_F(TvGuide, SidebarKeysCycleTheModeSelectAndEnterTheContentAndComeBack) {
   EXPECT_EQ(opened, (std::vector<std::string>{"s2/3/c7"}));
 }
 
+// In Arabic the category sidebar stands at the start edge, the right one,
+// and the content fills the rest up to it.
+TEST_F(TvGuide, ArabicPutsTheSidebarAtTheRightEdgeAndTheContentBesideIt) {
+  AppLocalizations::instance().setLocale({"ar", ""});
+  open(LiveDisplayMode::list);
+  ASSERT_NO_FATAL_FAILURE(show());
+  const auto rect = [&](const char* name) {
+    QQuickItem* item = scene->find(QString::fromLatin1(name));
+    EXPECT_TRUE(item) << name;
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+  };
+  EXPECT_EQ(rect("live_categories").right(), 1920);
+  EXPECT_EQ(rect("live_content").left(), 0);
+  EXPECT_EQ(rect("live_content").right(), rect("live_categories").left());
+  AppLocalizations::instance().setLocale({"en", ""});
+}
+
 TEST_F(TvGuide, RetryKeepsTheFocusInTheContent) {
   categoriesFail = true;
   open(LiveDisplayMode::list);
