@@ -25,7 +25,8 @@ Column {
         Text {
             id: heading
             objectName: "categoryRowName"
-            x: root.sizes.padding
+            anchors.left: parent.left
+            anchors.leftMargin: root.sizes.padding
             y: 20
             width: parent.width - root.sizes.padding - (seeAll.visible ? seeAll.width : 0) - (root.sizes.padding - 4)
             text: root.model.name

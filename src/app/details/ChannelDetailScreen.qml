@@ -575,6 +575,8 @@ Page {
                 objectName: "detailTvSynopsis"
                 y: 16
                 width: parent.width
+                // The title's alignment, so both start at the same edge.
+                horizontalAlignment: header.align
                 text: tvSynopsis.visible ? page.model.tvSynopsisText(tvSynopsis.height, tvSynopsis.width, font) : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

@@ -24,6 +24,7 @@ Column {
     Text {
         objectName: "continueWatchingTitle"
         x: section.horizontalPadding
+        width: section.width - 2 * section.horizontalPadding
         topPadding: section.row.wide ? 8 : 24
         bottomPadding: 12
         text: AppLocalizations.continueWatching

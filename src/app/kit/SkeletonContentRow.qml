@@ -24,13 +24,15 @@ Item {
         active: root.shimmer
 
         SkeletonBar {
-            x: root.inset
+            anchors.left: parent.left
+            anchors.leftMargin: root.inset
             y: 24
             width: 140
             height: 18
         }
         Row {
-            x: root.inset
+            anchors.left: parent.left
+            anchors.leftMargin: root.inset
             y: 24 + 18 + 12
             spacing: 12
             Repeater {

@@ -30,13 +30,15 @@ Item {
         anchors.fill: parent
 
         SkeletonBar {
-            x: root.inset
+            anchors.left: parent.left
+            anchors.leftMargin: root.inset
             y: 24
             width: 160
             height: 18
         }
         Row {
-            x: root.inset
+            anchors.left: parent.left
+            anchors.leftMargin: root.inset
             y: 24 + 18 + 12
             spacing: 12
             Repeater {

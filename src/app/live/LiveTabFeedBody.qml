@@ -274,7 +274,8 @@ FocusScope {
                 height: 56
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    x: root.inset
+                    anchors.left: parent.left
+                    anchors.leftMargin: root.inset
                     spacing: 12
                     Rectangle {
                         width: 40

@@ -198,6 +198,7 @@ Page {
                 objectName: "searchCount"
                 visible: text.length > 0
                 x: Responsive.horizontalPadding(page.width)
+                width: page.width - 2 * x
                 topPadding: 4
                 bottomPadding: 8
                 text: page.model.countText
