@@ -12,8 +12,9 @@
 // GUI thread, the builds of the state cells and the lines logged. One JSON
 // object per line and page on stdout:
 //   {"page": "home", "tv": false, "frames": 0, "cpu_percent": 0.2, ...}
-// Home adds the frames of its next hero advance ("advance_frames"), which
-// its Part times. The process holds the stand-in servers too (idle at rest).
+// Home adds the frames of its next hero advance ("advance_frames"), counted
+// apart from the idle frames. The process holds the stand-in servers too
+// (idle at rest).
 // Targets: 0 frames (a clock that changes a text once a second: at most one
 // frame a second), under 1 % of a core, no line logged.
 //

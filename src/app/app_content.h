@@ -16,6 +16,7 @@
 #include "app/home/coming_soon_sheet_model.h"
 #include "app/home/home_screen_model.h"
 #include "app/home/home_tab_model.h"
+#include "app/kit/app_context.h"
 #include "app/kit/content_quick_actions_model.h"
 #include "app/kit/live_addon_stream_picker.h"
 #include "app/kit/live_quality_picker.h"
@@ -58,8 +59,10 @@ struct AppContentOptions {
 // Everything the start-up gate builds once preparation succeeded: the root
 // state container (with the session date and the saved language), the
 // router and the root application state, and the view models of the
-// application frame's pages.
-class AppContent : public QObject {
+// application frame's pages. It is the application's wiring, the one place
+// that knows every feature; the features' view models see it only as their
+// `AppContext` (and the profile pages as the `ProfileDialogsOwner`).
+class AppContent : public AppContext, public ProfileDialogsOwner {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Built by the start-up gate")
@@ -99,24 +102,24 @@ class AppContent : public QObject {
              AppContentOptions options = {}, QObject* parent = nullptr);
   ~AppContent() override;
 
-  RouterModel* router() const { return routerModel_.get(); }
+  RouterModel* router() const override { return routerModel_.get(); }
   AppState* appState() const { return appState_.get(); }
   DisclaimerViewModel* disclaimer() const { return disclaimer_.get(); }
   BootstrapGateModel* bootstrap() const { return bootstrap_.get(); }
   BootSyncGateModel* bootSyncGate() const { return bootSyncGate_.get(); }
   GlobalSyncBannerHost* syncBannerHost() const { return syncBannerHost_.get(); }
-  ProfileDialogs* profileDialogs() const { return profileDialogs_.get(); }
+  ProfileDialogs* profileDialogs() const override { return profileDialogs_.get(); }
   ContentQuickActionsHost* quickActions() const { return quickActions_.get(); }
   ProgrammeDetailsHost* programmeDetails() const { return programmeDetails_.get(); }
   CatchupProgramsSheetHost* catchupSheets() const { return catchupSheets_.get(); }
   ComingSoonSheetHost* comingSoon() const { return comingSoon_.get(); }
-  LiveQualityPicker* liveQualityPicker() const { return liveQualityPicker_; }
-  LiveAddonStreamPicker* liveAddonStreamPicker() const { return liveAddonStreamPicker_; }
+  LiveQualityPicker* liveQualityPicker() const override { return liveQualityPicker_; }
+  LiveAddonStreamPicker* liveAddonStreamPicker() const override { return liveAddonStreamPicker_; }
   RecordingDialogHost* recordingDialogs() const { return recordingDialogs_; }
   qreal cardScale() const { return cardScale_; }
   PersistentPlayerPresentation* playerPresentation() const;
-  state::ProviderContainer& container() { return *container_; }
-  AppRouter& appRouter() { return *appRouter_; }
+  state::ProviderContainer& container() override { return *container_; }
+  AppRouter& appRouter() override { return *appRouter_; }
 
   // The model of one "/home" page; it lives as long as `page`.
   Q_INVOKABLE ombrix::HomeScreenModel* createHomeModel(QObject* page);
@@ -160,11 +163,17 @@ class AppContent : public QObject {
   void epgToastAllowedChanged();
 
  private:
+  // The wiring, one piece per file (app_content_<piece>.cpp): the menus,
+  // sheets and pickers over the pages; the session and lifecycle hooks and
+  // the root state; the player; the automatic sync; the pages' models.
+  void installOverlays();
+  void installSessionHooks();
+  void installAppState();
+  void installPlayerSupervision();
+  void installZappingOverlay();
+  void installAutomaticSync();
   HomeInputs homeInputs();
   MainShellInputs mainShellInputs();
-  void installSessionHooks();
-  void installPlayerSupervision();
-  void installAutomaticSync();
 
   std::unique_ptr<state::ProviderContainer> container_;
   std::shared_ptr<AppRouter> appRouter_;

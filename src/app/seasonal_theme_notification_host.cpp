@@ -1,7 +1,7 @@
 #include "app/seasonal_theme_notification_host.h"
 
 #include "app/app_state.h"
-#include "app/kids_profile_exit_guard.h"
+#include "app/kit/kids_profile_exit_guard.h"
 #include "providers/profile_cells.h"
 #include "providers/seasonal_theme_notification_cells.h"
 

@@ -1,7 +1,7 @@
 #include "app/catalogue/browse_view_model.h"
 
-#include "app/app_content.h"
 #include "app/catalogue/catalogue_rules.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "providers/browse_cells.h"
 #include "providers/platform_cells.h"

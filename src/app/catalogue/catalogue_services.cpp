@@ -2,9 +2,12 @@
 
 #include <QPointer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/kit/live_addon_stream_picker.h"
+#include "app/kit/live_quality_picker.h"
+#include "app/kit/playback_launch.h"
 #include "app/live/live_tab_hosts.h"
-#include "app/playback_launch.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
@@ -32,7 +35,7 @@ void CatalogueServices::open(const Channel& item, const std::vector<Channel>& li
   }
 }
 
-CatalogueServices appCatalogueServices(AppContent& content, QObject* view) {
+CatalogueServices appCatalogueServices(AppContext& content, QObject* view) {
   CatalogueServices s;
   s.container = &content.container();
   s.tv = PlatformUtils::isTVCached();

@@ -11,7 +11,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 
 // What the catalogue's grids, rows and lists do outside themselves: the
 // routes they push, the live channels they open, the interface language.
@@ -33,6 +33,6 @@ struct CatalogueServices {
 };
 
 // The services over the application's content; `view` bounds the launches.
-CatalogueServices appCatalogueServices(AppContent& content, QObject* view);
+CatalogueServices appCatalogueServices(AppContext& content, QObject* view);
 
 }  // namespace ombrix

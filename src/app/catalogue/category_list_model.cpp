@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "app/app_content.h"
 #include "app/catalogue/category_row_model.h"
 #include "app/home/content_row_model.h"
+#include "app/kit/app_context.h"
 #include "app/kit/continue_watching_row_model.h"
 #include "core/search/search_results.h"
 #include "providers/browse_cells.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/app_content.h"
 #include "app/catalogue/catalogue_rules.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "providers/source_cells.h"
 #include "runtime/l10n/app_localizations.h"

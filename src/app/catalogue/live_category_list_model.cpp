@@ -1,7 +1,7 @@
 #include "app/catalogue/live_category_list_model.h"
 
-#include "app/app_content.h"
 #include "app/catalogue/catalogue_rules.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "runtime/l10n/app_localizations.h"
 

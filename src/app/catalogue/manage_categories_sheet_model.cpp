@@ -5,8 +5,8 @@
 #include <QDebug>
 #include <QVariantMap>
 
-#include "app/app_content.h"
 #include "app/catalogue/category_list_rules.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
 #include "base/logging/log_categories.h"

@@ -7,8 +7,8 @@
 
 #include <QVariantMap>
 
-#include "app/app_content.h"
 #include "app/catalogue/catalogue_rules.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/browse/platform_preferences.h"
 #include "providers/platform_cells.h"

@@ -1,7 +1,7 @@
 #include "app/catalogue/recently_added_page_model.h"
 
-#include "app/app_content.h"
 #include "app/catalogue/catalogue_rules.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "providers/recently_added_page_cells.h"
 #include "runtime/l10n/app_localizations.h"

@@ -1,6 +1,6 @@
 #include "app/details/actor_profile_screen_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "providers/actor_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/router/router_model.h"

@@ -6,10 +6,10 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "app/app_content.h"
 #include "app/details/detail_page_services.h"
 #include "app/details/synopsis_fit.h"
-#include "app/playback_launch.h"
+#include "app/kit/app_context.h"
+#include "app/kit/playback_launch.h"
 #include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/async/shared_completion.h"
@@ -194,7 +194,7 @@ void ChannelDetailScreenModel::updateLayout() {
 void ChannelDetailScreenModel::componentComplete() {
   if (content()) {
     services_.container = &content()->container();
-    QPointer<AppContent> app = content();
+    QPointer<AppContext> app = content();
     if (!services_.launchContext) {
       services_.launchContext = [app](QObject* view) {
         return appLaunchContext(view, app->appRouter().router());

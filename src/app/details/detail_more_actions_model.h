@@ -16,7 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/kit/content_action_feedback.h"
-#include "app/lists/content_lists_page_model.h"
+#include "app/kit/content_lists_page_model.h"
 #include "app/tracking/series_tracking_action_model.h"
 #include "base/async/clock.h"
 #include "core/details/detail_playback.h"

@@ -2,8 +2,8 @@
 
 #include <QVariantMap>
 
-#include "app/app_content.h"
 #include "app/details/channel_detail_screen_model.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/details/video_launcher.h"
 #include "providers/credits_cells.h"

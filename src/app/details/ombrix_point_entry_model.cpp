@@ -1,7 +1,7 @@
 #include "app/details/ombrix_point_entry_model.h"
 
-#include "app/app_content.h"
 #include "app/details/ombrix_point_style.h"
+#include "app/kit/app_context.h"
 #include "providers/ombrix_point_cells.h"
 
 namespace ombrix {

@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "app/app_content.h"
 #include "app/details/ombrix_point_style.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/api/backend_client.h"
 #include "core/ratings/ombrix_point_routes.h"

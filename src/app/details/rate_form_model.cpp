@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "app/app_content.h"
 #include "app/details/ombrix_point_style.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "base/errors/errors.h"
 #include "core/api/backend_client.h"

@@ -1,8 +1,9 @@
 #include "app/devices/device_link_view_model.h"
 
-#include "app/app_content.h"
 #include "app/devices/device_code.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/text/percent_encoding.h"
 #include "core/api/backend_client.h"

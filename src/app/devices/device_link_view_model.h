@@ -12,7 +12,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class BackendClient;
 
 struct DeviceLinkServices {

@@ -16,7 +16,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class Clipboard;
 class PairingNotifier;
 

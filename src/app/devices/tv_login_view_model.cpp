@@ -1,6 +1,7 @@
 #include "app/devices/tv_login_view_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/errors/errors.h"
 #include "base/text/percent_encoding.h"

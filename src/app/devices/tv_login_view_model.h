@@ -15,7 +15,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class BackendClient;
 
 struct TvLoginServices {

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "providers/download_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/router/router_model.h"

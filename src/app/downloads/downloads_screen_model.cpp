@@ -2,14 +2,16 @@
 
 #include <QPointer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/logging/log_categories.h"
 #include "core/player/launch_context.h"
 #include "core/preferences/token_storage.h"
 #include "providers/download_cells.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/router/router_model.h"
 
 namespace ombrix {
 namespace {
@@ -28,7 +30,7 @@ std::optional<int64_t> wholeNumber(const std::string& text) {
 
 }  // namespace
 
-void completeDownloadsScreenServices(DownloadsScreenServices& services, AppContent& content) {
+void completeDownloadsScreenServices(DownloadsScreenServices& services, AppContext& content) {
   services.container = &content.container();
   Router* router = &content.appRouter().router();
   if (!services.play) {

@@ -42,8 +42,8 @@ struct DownloadsScreenServices {
   std::function<void()> leave;
 };
 
-class AppContent;
-void completeDownloadsScreenServices(DownloadsScreenServices& services, AppContent& content);
+class AppContext;
+void completeDownloadsScreenServices(DownloadsScreenServices& services, AppContext& content);
 
 // The "/player" request of a completed download: its local file, title,
 // channel id and content type; an add-on episode ("stremio:ep:<id>:<season>:<episode>")

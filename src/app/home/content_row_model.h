@@ -61,8 +61,8 @@ std::optional<HomeCardStyle> contentRowStyle(std::optional<HomeCardStyle> cardSt
 // ChannelCardsModel, the see-all, and what a tap on a card opens (a
 // "coming_soon_" item: the coming-soon sheet; a live item: live TV with the
 // row's shown live items as its list; anything else: its detail route).
-// The card's own Part decides the quick actions (context-menu key,
-// secondary click, TV hold).
+// The card itself opens its quick actions (context-menu key, secondary
+// click, TV hold).
 //
 // Thread affinity: the UI thread.
 class ContentRowModel : public QObject {

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "providers/boot_sync_cells.h"
 
 namespace ombrix {

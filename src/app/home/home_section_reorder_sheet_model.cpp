@@ -4,8 +4,8 @@
 
 #include <QVariantMap>
 
-#include "app/app_content.h"
 #include "app/home/home_feed_plan.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/api/api_error.h"
 #include "providers/catalogue_configuration_cells.h"

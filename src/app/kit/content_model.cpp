@@ -2,7 +2,7 @@
 
 namespace ombrix {
 
-void ContentModel::setContent(AppContent* content) {
+void ContentModel::setContent(AppContext* content) {
   if (content_ == content) return;
   content_ = content;
   emit contentChanged();

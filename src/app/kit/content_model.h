@@ -7,7 +7,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 
 // The base of a view model that QML creates with the application's content
 // (`content: App.content`) and that starts in `componentComplete`, once QML
@@ -18,13 +18,13 @@ class AppContent;
 class ContentModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
+  Q_MOC_INCLUDE("app/kit/app_context.h")
   QML_ANONYMOUS
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
+  Q_PROPERTY(ombrix::AppContext* content READ content WRITE setContent NOTIFY contentChanged)
 
  public:
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
+  AppContext* content() const { return content_; }
+  void setContent(AppContext* content);
 
  signals:
   void contentChanged();
@@ -34,7 +34,7 @@ class ContentModel : public QObject, public QQmlParserStatus {
   void classBegin() override {}
 
  private:
-  AppContent* content_ = nullptr;
+  AppContext* content_ = nullptr;
 };
 
 // A view model of one source's screen ("/settings/sources/:sourceId/…"): the

@@ -10,7 +10,7 @@
 #include <QVariantMap>
 
 #include "app/kit/action_rows.h"
-#include "app/lists/content_lists_page_model.h"
+#include "app/kit/content_lists_page_model.h"
 #include "base/async/async.h"
 #include "core/recordings/recording_availability.h"
 #include "models/batch_progress_entry.h"

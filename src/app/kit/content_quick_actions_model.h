@@ -18,7 +18,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/kit/content_action_feedback.h"
-#include "app/lists/content_lists_page_model.h"
+#include "app/kit/content_lists_page_model.h"
 #include "base/async/clock.h"
 #include "models/channel.h"
 #include "models/detail_key.h"

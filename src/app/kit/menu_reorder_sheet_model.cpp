@@ -4,8 +4,8 @@
 
 #include <QVariantMap>
 
-#include "app/app_content.h"
-#include "app/shell/menu_item_label.h"
+#include "app/kit/app_context.h"
+#include "app/kit/menu_item_label.h"
 #include "base/async/async.h"
 #include "providers/menu_customization_cells.h"
 #include "runtime/platform/platform_utils.h"

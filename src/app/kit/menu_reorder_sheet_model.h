@@ -13,7 +13,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 
 // The menu reorder sheet: the main menu's entries that this layout offers
 // (home, movies, series, live and lists; on TV also search and calendar) in

@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "app/app_content.h"
 #include "app/catalogue/catalogue_rules.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/api/api_error.h"
 #include "core/lists/shared_list_link.h"

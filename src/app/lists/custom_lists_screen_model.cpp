@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/responsive.h"
 #include "core/lists/list_icons.h"
 #include "providers/custom_list_cells.h"

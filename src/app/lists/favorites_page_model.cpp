@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/routes/app_router.h"
 #include "app/routes/route_args.h"
 #include "core/lists/favorite_sort.h"

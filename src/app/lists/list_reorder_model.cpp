@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/api/api_error.h"
 #include "providers/custom_list_order_cells.h"

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
 #include "app/routes/app_router.h"
 #include "runtime/l10n/app_localizations.h"
@@ -13,7 +13,7 @@ namespace ombrix {
 
 const AppLocalizations& listsText() { return AppLocalizations::instance(); }
 
-void completeListScreenServices(ListScreenServices& services, AppContent& content, QObject* view) {
+void completeListScreenServices(ListScreenServices& services, AppContext& content, QObject* view) {
   if (!services.catalogue.container) services.catalogue = appCatalogueServices(content, view);
   Router* router = &content.appRouter().router();
   if (!services.push) {

@@ -14,7 +14,7 @@ class QObject;
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class AppLocalizations;
 class Clipboard;
 
@@ -44,7 +44,7 @@ struct ListScreenServices {
 // The message catalogue the list screens read their texts from.
 const AppLocalizations& listsText();
 
-void completeListScreenServices(ListScreenServices& services, AppContent& content, QObject* view);
+void completeListScreenServices(ListScreenServices& services, AppContext& content, QObject* view);
 
 // How a screen shows a cell's state: its earlier value or failure stays
 // shown while the cell refreshes after an invalidation, but a reload for a

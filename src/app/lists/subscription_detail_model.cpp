@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "app/app_content.h"
 #include "app/catalogue/catalogue_rules.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/api/api_error.h"
 #include "providers/custom_list_subscription_cells.h"

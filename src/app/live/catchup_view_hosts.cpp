@@ -1,7 +1,7 @@
 #include "app/live/catchup_view_hosts.h"
 
+#include "app/kit/playback_launch.h"
 #include "app/live/live_tab_hosts.h"
-#include "app/playback_launch.h"
 #include "core/recordings/recording_availability.h"
 #include "providers/catchup_cells.h"
 #include "providers/live_tv_navigation_cells.h"

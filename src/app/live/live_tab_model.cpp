@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
+#include "app/kit/shell_content_focus.h"
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/tv_epg_guide_model.h"
-#include "app/shell/main_shell_model.h"
-#include "app/shell/tv_shell_focus.h"
 #include "base/async/async.h"
 #include "core/sources/category_name.h"
 #include "providers/live_browse_cells.h"
@@ -374,22 +373,22 @@ LiveHomeModel* LiveTabModel::createHome(QObject* view) {
 }
 
 TvEpgGuideModel* LiveTabModel::createGuide(QObject* view, QObject* focusObject) {
-  auto* focus = qobject_cast<TvShellFocus*>(focusObject);
+  auto* focus = dynamic_cast<ShellContentFocus*>(focusObject);
   TvEpgGuideServices services;
   services.container = services_.container;
   QPointer<LiveTabModel> tab(this);
   services.cycleDisplayMode = [tab] {
     if (tab) tab->cycleDisplayMode();
   };
-  QPointer<TvShellFocus> shell(focus);
+  QPointer<QObject> shell(focusObject);
   if (focus) {
-    services.moveLeftToMenu = [shell] {
-      if (shell) shell->moveLeftToMenu();
+    services.moveLeftToMenu = [shell, focus] {
+      if (shell) focus->moveLeftToMenu();
     };
-    services.registerEntry = [shell](QQuickItem* node) {
-      if (shell) shell->registerContentEntry(QStringLiteral("live"), node);
+    services.registerEntry = [shell, focus](QQuickItem* node) {
+      if (shell) focus->registerContentEntry(QStringLiteral("live"), node);
     };
-    services.routeCurrent = [shell] { return !shell || shell->routeCurrent(); };
+    services.routeCurrent = [shell, focus] { return !shell || focus->routeCurrent(); };
   }
   LiveTabFeedServices feed =
       services_.feedServices ? services_.feedServices() : LiveTabFeedServices{};

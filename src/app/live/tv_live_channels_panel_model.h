@@ -88,7 +88,10 @@ class TvLiveChannelsPanelModel : public QObject {
   // (W − 36) / 200 rounded half away from zero, within 1 to 4, in the
   // grid; 1 otherwise.
   static int columnsFor(double width, bool grid);
-  // The index `i` moves to, or none (no move) — see the Part's rules.
+  // The index `i` moves to, or none (no move): left and right stay in the
+  // row of `i` (right stops at the last card); up and down move one row, down
+  // onto the last card when the row below is shorter, and neither leaves the
+  // first or the last row.
   std::optional<int> horizontalTarget(int i, bool forward) const;
   std::optional<int> verticalTarget(int i, bool down) const;
 

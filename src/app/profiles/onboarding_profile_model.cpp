@@ -1,8 +1,9 @@
 #include "app/profiles/onboarding_profile_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/profiles/edit_profile_dialog_model.h"
 #include "app/profiles/profile_entry.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/crypto/digest.h"
 #include "core/api/api_error.h"

@@ -19,7 +19,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 
 struct OnboardingProfileServices {
   state::ProviderContainer* container = nullptr;  // outlives the screen

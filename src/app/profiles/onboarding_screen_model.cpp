@@ -2,8 +2,10 @@
 
 #include <QTimer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/profiles/profile_dialogs.h"
 #include "app/profiles/profile_wizard_model.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/errors/errors.h"
 #include "core/api/backend_client.h"
@@ -91,7 +93,7 @@ ProfileWizardModel* OnboardingScreenModel::createWizard(QObject* page) {
   options.onboarding = true;
   options.preferExistingSource = hasExistingSources_;
   options.pendingProfile = pendingProfile_;
-  return content()->profileDialogs()->makeOnboardingWizard(page, std::move(options));
+  return profileDialogsOf(content())->makeOnboardingWizard(page, std::move(options));
 }
 
 void OnboardingScreenModel::retry() { detach(runSafetyNet(), "onboarding"); }

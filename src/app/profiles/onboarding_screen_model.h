@@ -18,7 +18,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class ProfileWizardModel;
 
 struct OnboardingScreenServices {

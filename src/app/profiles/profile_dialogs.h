@@ -23,7 +23,7 @@ namespace ombrix {
 // PIN prompter while it lives.
 //
 // The profile wizard: a screen that adds a profile awaits
-// `showProfileWizard()` (AppContent::profileDialogs()); AppShell.qml shows
+// `showProfileWizard()` (`profileDialogsOf(content)`); AppShell.qml shows
 // ProfileWizardDialog on `wizardDialogRequested`. The answer is none when
 // the dialog closed without a result, else either `duplicatedProfileId`
 // (a copy) or `createdProfileId` (none when the reply named no profile)
@@ -71,5 +71,20 @@ class ProfileDialogs : public QObject {
   std::function<void(const std::string&)> navigate_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The owner of the profile dialogs (the application's content): the pages
+// of the profiles and the account reach the dialogs through it.
+class ProfileDialogsOwner {
+ public:
+  virtual ~ProfileDialogsOwner() = default;
+  virtual ProfileDialogs* profileDialogs() const = 0;
+};
+
+// The dialogs of `owner` (the content a page model was given), or null when
+// it owns none.
+inline ProfileDialogs* profileDialogsOf(QObject* owner) {
+  auto* dialogs = dynamic_cast<ProfileDialogsOwner*>(owner);
+  return dialogs ? dialogs->profileDialogs() : nullptr;
+}
 
 }  // namespace ombrix

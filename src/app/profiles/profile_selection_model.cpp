@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
 #include "app/profiles/manage_profiles_model.h"
+#include "app/profiles/profile_dialogs.h"
 #include "app/profiles/profile_entry.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/text/percent_encoding.h"
 #include "core/api/token_refresh.h"
@@ -78,7 +80,7 @@ void ProfileSelectionModel::componentComplete() {
   services_.go = [router](const std::string& location) { router->go(location); };
   services_.canPop = [router] { return router->canPop(); };
   services_.pop = [router] { router->pop(); };
-  ProfileDialogs* dialogs = content()->profileDialogs();
+  ProfileDialogs* dialogs = profileDialogsOf(content());
   services_.showPinDialog = [dialogs](Profile profile) {
     return dialogs->showProfilePinDialog(std::move(profile));
   };

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/routes/app_router.h"
 #include "models/profile.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"

@@ -15,7 +15,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class Router;
 
 // Paths the transition cover never hides, so that the user can always act

@@ -5,9 +5,10 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
 #include "app/recordings/recording_texts.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "core/player/launch_context.h"
 #include "providers/profile_cells.h"
@@ -15,6 +16,7 @@
 #include "runtime/platform/app_lifecycle_tracker.h"
 #include "runtime/platform/platform_settings.h"
 #include "runtime/platform/platform_utils.h"
+#include "runtime/router/router_model.h"
 
 namespace ombrix {
 
@@ -200,7 +202,7 @@ struct ProfileWatch {
 
 }  // namespace
 
-void completeRecordingsScreenServices(RecordingsScreenServices& services, AppContent& content) {
+void completeRecordingsScreenServices(RecordingsScreenServices& services, AppContext& content) {
   if (!services.view.notifier) {
     RecordingDialogHost* host = services.view.host;
     services.view = appRecordingViewServices(content.container(), host);

@@ -23,7 +23,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class AppLifecycleTracker;
 
 // The enums of the recordings views (QML: `RecordingsView.Icon` …).
@@ -124,7 +124,7 @@ struct RecordingsScreenServices {
   std::function<void()> leave;
 };
 
-void completeRecordingsScreenServices(RecordingsScreenServices& services, AppContent& content);
+void completeRecordingsScreenServices(RecordingsScreenServices& services, AppContext& content);
 
 // The "/player" request of a recorded video.
 PlaybackRequest recordingPlaybackRequest(const RecordingJob& job);

@@ -8,7 +8,7 @@
 #include <QMetaObject>
 #include <QQuickWindow>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/routes/app_router.h"
 #include "models/tmdb_genres.h"
 #include "providers/discover_cells.h"
@@ -61,7 +61,7 @@ QVariantMap choice(const std::string& prefix, const std::string& value, const QS
           {"selected", value == selected}};
 }
 
-DiscoverWizardModel::Services appWizardServices(AppContent& content) {
+DiscoverWizardModel::Services appWizardServices(AppContext& content) {
   DiscoverWizardModel::Services s;
   s.container = &content.container();
   s.tv = PlatformUtils::isTVCached();

@@ -8,7 +8,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/on_screen_keyboard_model.h"
 #include "base/async/async.h"
 #include "core/preferences/token_storage.h"
@@ -30,7 +30,7 @@ std::string toStd(const QString& s) { return s.toStdString(); }
 
 bool blank(const QString& text) { return text.trimmed().isEmpty(); }
 
-SearchScreenServices appSearchServices(AppContent& content, QObject* view) {
+SearchScreenServices appSearchServices(AppContext& content, QObject* view) {
   SearchScreenServices s;
   s.container = &content.container();
   s.tv = PlatformUtils::isTVCached();

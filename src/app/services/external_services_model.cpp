@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "core/tracking_services/tracking_status_text.h"
 #include "providers/opensubtitles_cells.h"
 #include "providers/personal_tmdb_cells.h"

@@ -1,6 +1,6 @@
 #include "app/services/personal_tmdb_settings_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "providers/personal_tmdb_credential_cells.h"
 #include "runtime/l10n/app_localizations.h"

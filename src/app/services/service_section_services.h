@@ -10,7 +10,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class AppLifecycleTracker;
 namespace state {
 class ProviderContainer;
@@ -29,6 +29,6 @@ struct ServiceSectionServices {
 std::optional<std::string> knownProfileId(state::ProviderContainer& container);
 
 // Fills what is unset from the application's content and platform.
-void completeServiceSectionServices(ServiceSectionServices& services, AppContent* content);
+void completeServiceSectionServices(ServiceSectionServices& services, AppContext* content);
 
 }  // namespace ombrix

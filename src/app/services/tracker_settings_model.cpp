@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/tracking_services/tracking_status_text.h"
 #include "providers/profile_cells.h"

@@ -1,6 +1,6 @@
 #include "app/services/trakt_settings_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/tracking_services/tracking_status_text.h"
 #include "providers/profile_cells.h"

@@ -1,9 +1,10 @@
 #include "app/settings/account_actions_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
 #include "app/profiles/profile_dialogs.h"
 #include "app/profiles/profile_entry.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "core/api/api_error.h"
 #include "core/preferences/token_storage.h"
@@ -39,13 +40,13 @@ AccountActionsModel::~AccountActionsModel() { *alive_ = false; }
 
 void AccountActionsModel::componentComplete() {
   if (!content() || services_.container) return;
-  AppContent* app = content();
+  AppContext* app = content();
   services_.container = &app->container();
   Router* router = &app->appRouter().router();
   services_.replace = [router](const std::string& location) { router->replace(location); };
   services_.go = [router](const std::string& location) { router->go(location); };
   services_.showProfileWizard = [app]() -> QCoro::Task<std::optional<ProfileWizardResult>> {
-    ProfileDialogs* dialogs = app->profileDialogs();
+    ProfileDialogs* dialogs = profileDialogsOf(app);
     if (!dialogs) co_return std::nullopt;
     auto showing = dialogs->showProfileWizard();
     co_return co_await std::move(showing);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
 #include "core/api/api_error.h"

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/routes/app_router.h"
 #include "providers/download_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/l10n/locale_case.h"

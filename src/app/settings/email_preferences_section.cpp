@@ -1,7 +1,8 @@
 #include "app/settings/email_preferences_section.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"

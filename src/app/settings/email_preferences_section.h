@@ -16,7 +16,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class AppLifecycleTracker;
 
 // What the e-mail block of the settings shows for the state of the account's

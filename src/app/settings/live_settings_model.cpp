@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/text/ecma_space.h"
 #include "core/api/backend_client.h"

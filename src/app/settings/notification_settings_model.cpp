@@ -2,7 +2,8 @@
 
 #include <QDebug>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
 #include "base/logging/log_categories.h"

@@ -1,6 +1,6 @@
 #include "app/settings/opensubtitles_settings_section.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "providers/opensubtitles_cells.h"
 #include "runtime/l10n/app_localizations.h"

@@ -15,7 +15,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 
 // The connect dialog of the OpenSubtitles row: the two fields, the
 // required-field notes after an empty Connect, the login error and the

@@ -1,7 +1,8 @@
 #include "app/settings/recordings_list_tile.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/recordings/recording_texts.h"
+#include "app/routes/app_router.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/router/router.h"
 

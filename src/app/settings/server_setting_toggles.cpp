@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/api/backend_client.h"
 #include "core/preferences/token_storage.h"

@@ -7,7 +7,8 @@
 
 #include <QVariantMap>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/routes/app_router.h"
 #include "providers/account_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/logging/app_logger.h"

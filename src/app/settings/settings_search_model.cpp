@@ -2,7 +2,8 @@
 
 #include <QVariantMap>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/routes/app_router.h"
 #include "providers/account_cells.h"
 #include "providers/download_cells.h"
 #include "providers/source_status_cells.h"

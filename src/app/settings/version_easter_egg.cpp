@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "core/api/backend_client.h"
 #include "providers/api_cells.h"

@@ -1,6 +1,7 @@
 #include "app/shell/announcement_banner_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "providers/announcement_cells.h"
 #include "runtime/l10n/app_localizations.h"

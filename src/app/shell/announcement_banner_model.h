@@ -18,7 +18,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class Router;
 
 // The look of a severity: its accent and its glyph.

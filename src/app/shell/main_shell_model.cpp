@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include "app/kit/menu_item_label.h"
 #include "app/kit/responsive.h"
 #include "app/kit/symbols.h"
-#include "app/shell/menu_item_label.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
 #include "providers/stremio_live_cells.h"

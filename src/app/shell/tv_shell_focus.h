@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include "app/kit/shell_content_focus.h"
 #include "models/app_menu_item.h"
 
 namespace ombrix {
@@ -42,7 +43,7 @@ TvHomeBackAction tvHomeBackActionOf(TvHomeFocus focus);
 // for a pending move, and no move is ever left pending.
 //
 // Thread affinity: the UI thread.
-class TvShellFocus : public QObject {
+class TvShellFocus : public QObject, public ShellContentFocus {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(ombrix::MainShellModel* model READ model WRITE setModel NOTIFY modelChanged)
@@ -61,7 +62,7 @@ class TvShellFocus : public QObject {
   void setRail(QQuickItem* rail);
   QQuickItem* content() const { return content_; }
   void setContent(QQuickItem* content);
-  bool routeCurrent() const { return routeCurrent_; }
+  bool routeCurrent() const override { return routeCurrent_; }
   void setRouteCurrent(bool current);
 
   // The rail entry of a menu item ("home", "movies", …).
@@ -71,7 +72,7 @@ class TvShellFocus : public QObject {
   TvHomeFocus tvHomeFocus() const;
   // The content's move left past its start: remember where focus was and
   // focus the active tab's rail entry.
-  Q_INVOKABLE void moveLeftToMenu();
+  Q_INVOKABLE void moveLeftToMenu() override;
   // The previous-direction key (Left, Right in right-to-left) that no item
   // of the content used: focus moves to the nearest item that way in the
   // content, else to the rail (`moveLeftToMenu`). Always used up.
@@ -82,7 +83,7 @@ class TvShellFocus : public QObject {
   Q_INVOKABLE void moveRightToContent();
   // A tab's content entry point (null forgets it); takes focus for a
   // pending move.
-  Q_INVOKABLE void registerContentEntry(const QString& item, QQuickItem* node);
+  Q_INVOKABLE void registerContentEntry(const QString& item, QQuickItem* node) override;
   // Whether a move left pending for `item` may now run (consumed either way).
   bool consumePendingContentFocus(AppMenuItem item);
   // The back key (TV): one step of the ladder.

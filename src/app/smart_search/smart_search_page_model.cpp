@@ -6,7 +6,7 @@
 
 #include <QQuickWindow>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/preferences/token_storage.h"
 #include "providers/smart_search_cells.h"
@@ -31,7 +31,7 @@ QString firstCodePoints(const QString& text, size_t limit) {
                            static_cast<qsizetype>(limit));
 }
 
-SmartSearchPageServices appPageServices(AppContent& content, QObject* view) {
+SmartSearchPageServices appPageServices(AppContext& content, QObject* view) {
   SmartSearchPageServices s;
   s.container = &content.container();
   s.tv = PlatformUtils::isTVCached();

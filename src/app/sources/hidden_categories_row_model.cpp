@@ -1,6 +1,6 @@
 #include "app/sources/hidden_categories_row_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/sources/category_picker_rules.h"
 #include "app/sources/sources_page_model.h"
 #include "providers/hidden_category_cells.h"

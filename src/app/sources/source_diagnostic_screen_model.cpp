@@ -4,7 +4,7 @@
 #include <QUrlQuery>
 #include <QVariantMap>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
 #include "providers/source_diagnostic_cells.h"

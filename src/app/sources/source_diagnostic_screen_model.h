@@ -20,7 +20,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class AppLocalizations;
 class Clipboard;
 struct DiagnosticOutcomePresentation;

@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "providers/source_cells.h"
 #include "providers/source_expiration_cells.h"

@@ -19,7 +19,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class AppLocalizations;
 
 // Whether the provider account behind a source may get an expiry card: not

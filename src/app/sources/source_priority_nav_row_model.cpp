@@ -1,6 +1,6 @@
 #include "app/sources/source_priority_nav_row_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "providers/source_cells.h"
 #include "runtime/l10n/app_localizations.h"
 

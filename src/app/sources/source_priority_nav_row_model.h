@@ -9,7 +9,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 
 // What the source-priority row of the sources page shows: the row that
 // opens the priority sheet with two sources or more (or one source and a

@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
 #include "core/sources/source_priority.h"

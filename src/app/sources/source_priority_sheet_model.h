@@ -18,7 +18,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 
 // One row of the priority sheet: a source, or an installed stream add-on.
 struct PriorityItem {

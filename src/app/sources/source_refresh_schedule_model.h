@@ -19,7 +19,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class SharedCompletion;
 
 struct SourceRefreshScheduleServices {

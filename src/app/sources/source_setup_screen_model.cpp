@@ -4,7 +4,7 @@
 
 #include <QVariantMap>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
 #include "app/routes/app_router.h"
 #include "base/async/async.h"

@@ -19,7 +19,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class Clipboard;
 
 struct SourceSetupScreenServices {

@@ -20,7 +20,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class AppLocalizations;
 
 // The sentence the share screen shows for a failed share, stop or list

@@ -6,8 +6,9 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
+#include "app/routes/app_router.h"
 #include "app/sources/source_card_rules.h"
 #include "app/sources/source_refresh_schedule_rules.h"
 #include "base/async/async.h"

@@ -25,7 +25,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 class SharedCompletion;
 
 struct SourcesPageServices {

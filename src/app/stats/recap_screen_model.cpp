@@ -8,7 +8,7 @@
 #include <QQuickItemGrabResult>
 #include <QStandardPaths>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/snack_bar_host.h"
 #include "base/async/clock.h"
 #include "providers/stats_cells.h"

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QPointer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "app/kit/responsive.h"
 #include "base/async/clock.h"
 #include "core/stats/achievement_badges.h"
@@ -32,7 +32,7 @@ QVariantMap pill(char32_t glyph, const QString& label) {
 
 }  // namespace
 
-void completeStatsScreenServices(StatsScreenServices& services, AppContent& content) {
+void completeStatsScreenServices(StatsScreenServices& services, AppContext& content) {
   services.container = &content.container();
   QPointer<RouterModel> router = content.router();
   if (!services.open) {

@@ -45,10 +45,10 @@ struct StatsScreenServices {
   std::string language;
 };
 
-class AppContent;
+class AppContext;
 // The statistics screens' services from the application: its cells, and
 // opening and leaving through its router (where the test left them unset).
-void completeStatsScreenServices(StatsScreenServices& services, AppContent& content);
+void completeStatsScreenServices(StatsScreenServices& services, AppContext& content);
 
 // "/stats": the statistics of the current profile over the chosen range
 // (30 days at start), from `profileStatsProvider` of (language, range): the

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "core/api/api_error.h"
 #include "core/stremio/stremio_catalog_items.h"
@@ -13,6 +13,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/clipboard.h"
 #include "runtime/platform/url_launcher.h"
+#include "runtime/router/router_model.h"
 
 namespace ombrix {
 
@@ -34,7 +35,7 @@ std::vector<std::string> installationIdsOf(const std::vector<StremioAddonEntry>&
 }  // namespace
 
 void completeStremioAddonsScreenServices(StremioAddonsScreenServices& services,
-                                         AppContent& content) {
+                                         AppContext& content) {
   services.container = &content.container();
   if (!services.notify) {
     services.notify = [](const QString& message, std::optional<SnackBarAction> action) {

@@ -43,9 +43,9 @@ struct StremioAddonsScreenServices {
   std::function<void()> leave;
 };
 
-class AppContent;
+class AppContext;
 void completeStremioAddonsScreenServices(StremioAddonsScreenServices& services,
-                                         AppContent& content);
+                                         AppContext& content);
 
 // The rows of the add-ons list in the order shown. Roles: installationId,
 // addonName, addonTypes (joined with ", "), addonEnabled, rowPosition (from

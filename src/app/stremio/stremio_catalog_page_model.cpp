@@ -1,6 +1,6 @@
 #include "app/stremio/stremio_catalog_page_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "providers/stremio_catalog_cells.h"
 

@@ -3,9 +3,10 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
+#include "app/kit/playback_launch.h"
 #include "app/kit/snack_bar_host.h"
-#include "app/playback_launch.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "core/player/play_launcher.h"
 #include "providers/download_cells.h"
@@ -14,6 +15,7 @@
 #include "providers/stremio_stream_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
+#include "runtime/router/router_model.h"
 #include "runtime/state/container_handle.h"
 
 namespace ombrix {
@@ -67,12 +69,12 @@ QCoro::Task<bool> startAddonDownload(state::ContainerHandle handle, std::string 
 
 }  // namespace
 
-void completeStremioDetailServices(StremioDetailServices& services, AppContent& content,
+void completeStremioDetailServices(StremioDetailServices& services, AppContext& content,
                                    QObject* view) {
   services.container = &content.container();
   const state::ContainerHandle handle = state::ContainerHandle::of(content.container());
   if (!services.launch) {
-    QPointer<AppContent> app(&content);
+    QPointer<AppContext> app(&content);
     QPointer<QObject> owner(view);
     services.launch = [handle, app, owner](Channel title, PlaybackRequest request) {
       if (!handle.isAlive() || !app) return;

@@ -60,9 +60,9 @@ struct StremioDetailServices {
   bool tv = false;
 };
 
-class AppContent;
+class AppContext;
 // Fills what is unset with the application's router, launcher and snack bar.
-void completeStremioDetailServices(StremioDetailServices& services, AppContent& content,
+void completeStremioDetailServices(StremioDetailServices& services, AppContext& content,
                                    QObject* view);
 
 // The stream chips in list order. Roles: chipLabel, chipKind (ChipKind),

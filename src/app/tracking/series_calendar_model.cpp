@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "providers/profile_cells.h"
 #include "providers/series_freshness_cells.h"
 #include "runtime/l10n/app_localizations.h"
@@ -41,7 +41,7 @@ SeriesCalendarModel::SeriesCalendarModel(SeriesCalendarServices services, QObjec
 SeriesCalendarModel::~SeriesCalendarModel() = default;
 
 void SeriesCalendarModel::componentComplete() {
-  if (AppContent* app = content()) {
+  if (AppContext* app = content()) {
     services_.container = &app->container();
     QPointer<RouterModel> router = app->router();
     if (!services_.open) {

@@ -1,6 +1,6 @@
 #include "app/update/update_badge_model.h"
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "providers/update_cells.h"
 
 namespace ombrix {

@@ -8,7 +8,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 
 // The rule of the update badge: its dot shows exactly while the update
 // status holds a settled `available` (no dot while loading, after a failure,

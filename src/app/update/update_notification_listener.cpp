@@ -6,8 +6,9 @@
 #include <QDebug>
 #include <QTimer>
 
-#include "app/app_content.h"
-#include "app/kids_profile_exit_guard.h"
+#include "app/kit/app_context.h"
+#include "app/kit/kids_profile_exit_guard.h"
+#include "app/routes/app_router.h"
 #include "base/async/async.h"
 #include "base/logging/log_categories.h"
 #include "core/notifications/series_episode_notification_service.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/app_content.h"
+#include "app/kit/app_context.h"
 #include "base/async/async.h"
 #include "runtime/l10n/app_localizations.h"
 

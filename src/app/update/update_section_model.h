@@ -14,7 +14,7 @@
 
 namespace ombrix {
 
-class AppContent;
+class AppContext;
 
 // What the update tile's action area shows for a download state, and what
 // activating it does.

@@ -44,7 +44,7 @@ std::string calendarDayText(std::chrono::year_month_day day);
 // The calendar day of a local instant.
 std::chrono::year_month_day calendarDayOf(const DateTime& instant);
 
-// The text under the bar at `index` (Part of the activity bars): "Today",
+// The text under the activity bar at `index`: "Today",
 // "Yesterday" or a two-letter weekday for the 7-day range, else "d/M" on
 // every fifth bar; empty when the date does not parse.
 QString activityBarLabel(const std::vector<DayWatchTime>& days, int index, StatsRange range,

@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QVariantMap>
 
+#include "app/kit/content_lists_page_model.h"
 #include "app/kit/content_quick_actions_model.h"
 #include "app/kit/kit_style.h"
-#include "app/lists/content_lists_page_model.h"
 #include "backend/routes.h"
 #include "base/async/clock.h"
 #include "data/local/repositories/local_channel_repository.h"

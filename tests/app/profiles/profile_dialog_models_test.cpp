@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "app/kids_profile_exit_guard.h"
+#include "app/kit/kids_profile_exit_guard.h"
 #include "app/profiles/avatar_picker_model.h"
 #include "app/profiles/edit_profile_dialog_model.h"
 #include "app/profiles/profile_dialogs.h"

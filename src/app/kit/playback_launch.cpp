@@ -1,4 +1,4 @@
-#include "app/playback_launch.h"
+#include "app/kit/playback_launch.h"
 
 #include "app/kit/snack_bar_host.h"
 #include "runtime/router/router.h"

@@ -1,4 +1,4 @@
-#include "app/lists/content_lists_page_model.h"
+#include "app/kit/content_lists_page_model.h"
 
 #include <QVariantMap>
 

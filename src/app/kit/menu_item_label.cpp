@@ -1,4 +1,4 @@
-#include "app/shell/menu_item_label.h"
+#include "app/kit/menu_item_label.h"
 
 #include "runtime/l10n/app_localizations.h"
 

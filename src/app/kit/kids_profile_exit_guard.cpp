@@ -1,4 +1,4 @@
-#include "app/kids_profile_exit_guard.h"
+#include "app/kit/kids_profile_exit_guard.h"
 
 #include "providers/profile_cells.h"
 #include "providers/profile_pin_prompt_cells.h"
