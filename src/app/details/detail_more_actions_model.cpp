@@ -5,6 +5,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "app/kit/action_rows.h"
+#include "app/kit/content_actions.h"
 #include "base/async/async.h"
 #include "core/api/api_config.h"
 #include "core/details/title_watched_rules.h"
@@ -140,41 +141,80 @@ std::string DetailMoreActionsModel::downloadSourceId() const {
   return inputs_.chosenVersion ? inputs_.chosenVersion->sourceId : inputs_.title.sourceId;
 }
 
-void DetailMoreActionsModel::rebuild() {
+void DetailMoreActionsModel::readCells(state::ProviderContainer& c) {
   Cells& in = *cells_;
   const Channel& title = inputs_.title;
-  if (services_.container) {
-    state::ProviderContainer& c = *services_.container;
-    if (const auto& p = c.read(contentProgressStateProvider(progressKeyOf(inputs_)));
-        p.valueOrNull()) {
-      in.progress = *p.valueOrNull();
-    }
-    if (title.type == "series" && inputs_.isXtreamSeries) {
-      if (const auto& s = c.read(episodesProvider(inputs_.episodesChannelId)); s.valueOrNull()) {
-        in.seasons = *s.valueOrNull();
-      }
-    }
-    if (usesEpisodeKeys(inputs_)) {
-      if (const auto& k = c.read(watchedEpisodesStateProvider(title.id)); k.valueOrNull()) {
-        in.watchedKeys = std::set<std::string>(*k.valueOrNull());
-      }
-    }
-    if (isM3uSeries(inputs_)) {
-      const auto& b =
-          c.read(batchProgressStateProvider(batchProgressKey(itemEpisodeIds(*inputs_.episodes))));
-      if (b.valueOrNull()) {
-        in.batch = std::map<std::string, BatchProgressEntry>(*b.valueOrNull());
-      }
-    }
-    if (isFilm(title)) {
-      in.downloads = c.read(downloadProvider);
-      in.hasIptvSource = c.read(hasActiveIptvSourceProvider);
-    }
-    if (title.tmdbId && isFilmOrSeries(title.type)) {
-      dismissed_ =
-          c.read(dismissedContentProvider).contains(DismissedContent{title.type, *title.tmdbId});
+  if (const auto& p = c.read(contentProgressStateProvider(progressKeyOf(inputs_)));
+      p.valueOrNull()) {
+    in.progress = *p.valueOrNull();
+  }
+  if (title.type == "series" && inputs_.isXtreamSeries) {
+    if (const auto& s = c.read(episodesProvider(inputs_.episodesChannelId)); s.valueOrNull()) {
+      in.seasons = *s.valueOrNull();
     }
   }
+  if (usesEpisodeKeys(inputs_)) {
+    if (const auto& k = c.read(watchedEpisodesStateProvider(title.id)); k.valueOrNull()) {
+      in.watchedKeys = std::set<std::string>(*k.valueOrNull());
+    }
+  }
+  if (isM3uSeries(inputs_)) {
+    const auto& b =
+        c.read(batchProgressStateProvider(batchProgressKey(itemEpisodeIds(*inputs_.episodes))));
+    if (b.valueOrNull()) {
+      in.batch = std::map<std::string, BatchProgressEntry>(*b.valueOrNull());
+    }
+  }
+  if (isFilm(title)) {
+    in.downloads = c.read(downloadProvider);
+    in.hasIptvSource = c.read(hasActiveIptvSourceProvider);
+  }
+  if (title.tmdbId && isFilmOrSeries(title.type)) {
+    dismissed_ =
+        c.read(dismissedContentProvider).contains(DismissedContent{title.type, *title.tmdbId});
+  }
+}
+
+std::optional<QVariantMap> DetailMoreActionsModel::downloadRow() const {
+  const Cells& in = *cells_;
+  const Channel& title = inputs_.title;
+  const AppLocalizations& l10n = moreText();
+  const bool addon = static_cast<bool>(inputs_.addonDownload);
+  if (!addon && !in.hasIptvSource) return std::nullopt;
+  QVariantMap row = entry("download", l10n.download(), lucide::download);
+  if (!addon && SourceShareAccess::instance().leaseFor(downloadSourceId()).has_value()) {
+    row["title"] = l10n.sharedSourceRestricted();
+    row["enabled"] = false;
+    return row;
+  }
+  const std::string target = addon ? title.id : targetId();
+  bool completed = false;
+  const DownloadItem* active = nullptr;
+  for (const DownloadItem& item : in.downloads) {
+    if (item.channelId != target) continue;
+    completed = completed || item.status == DownloadStatus::completed;
+    if (!active &&
+        (item.status == DownloadStatus::pending || item.status == DownloadStatus::downloading)) {
+      active = &item;
+    }
+  }
+  if (completed) {
+    row["glyph"] = glyph(lucide::circleCheck);
+    row["success"] = true;
+    row["enabled"] = false;
+  } else if (active) {
+    row["progress"] = active->totalBytes < 1 ? 0.0
+                                             : static_cast<double>(active->downloadedBytes) /
+                                                   static_cast<double>(active->totalBytes);
+  }
+  row["busy"] = busy("download");
+  return row;
+}
+
+void DetailMoreActionsModel::rebuild() {
+  const Cells& in = *cells_;
+  const Channel& title = inputs_.title;
+  if (services_.container) readCells(*services_.container);
   TitleWatchedInputs w = watchedInputsOf(inputs_);
   w.progress = in.progress ? &*in.progress : nullptr;
   w.seasons = in.seasons ? &*in.seasons : nullptr;
@@ -198,39 +238,7 @@ void DetailMoreActionsModel::rebuild() {
   mainRows_ << lists;
 
   if (isFilm(title)) {
-    const bool addon = static_cast<bool>(inputs_.addonDownload);
-    const bool restricted =
-        !addon && SourceShareAccess::instance().leaseFor(downloadSourceId()).has_value();
-    if (addon || in.hasIptvSource) {
-      QVariantMap row = entry("download", l10n.download(), lucide::download);
-      if (restricted) {
-        row["title"] = l10n.sharedSourceRestricted();
-        row["enabled"] = false;
-      } else {
-        const std::string target = addon ? title.id : targetId();
-        bool completed = false;
-        const DownloadItem* active = nullptr;
-        for (const DownloadItem& item : in.downloads) {
-          if (item.channelId != target) continue;
-          completed = completed || item.status == DownloadStatus::completed;
-          if (!active && (item.status == DownloadStatus::pending ||
-                          item.status == DownloadStatus::downloading)) {
-            active = &item;
-          }
-        }
-        if (completed) {
-          row["glyph"] = glyph(lucide::circleCheck);
-          row["success"] = true;
-          row["enabled"] = false;
-        } else if (active) {
-          row["progress"] = active->totalBytes < 1 ? 0.0
-                                                   : static_cast<double>(active->downloadedBytes) /
-                                                         static_cast<double>(active->totalBytes);
-        }
-        row["busy"] = busy("download");
-      }
-      secondRows_ << row;
-    }
+    if (auto row = downloadRow()) secondRows_ << *row;
   }
   if (canShareContent(title) && !services_.tv) {
     secondRows_ << entry("share", l10n.shareContent(), lucide::share2);
@@ -450,14 +458,7 @@ QCoro::Task<void> DetailMoreActionsModel::toggleWatched() {
   if (!*alive) co_return;
   setBusy("watched", false);
   if (closed_) co_return;
-  const AppLocalizations& l10n = moreText();
-  if (failed) {
-    feedback_.show(wasWatched ? l10n.failedToMarkAsUnwatched() : l10n.failedToMarkAsWatched(),
-                   ContentActionFeedback::kDefaultDuration, true);
-  } else {
-    feedback_.show(wasWatched ? l10n.markedAsUnwatched() : l10n.markedAsWatched(),
-                   ContentActionFeedback::kShortDuration);
-  }
+  showWatchedOutcome(feedback_, wasWatched, failed);
 }
 
 QCoro::Task<void> DetailMoreActionsModel::toggleDismiss() {
@@ -468,25 +469,12 @@ QCoro::Task<void> DetailMoreActionsModel::toggleDismiss() {
   const int64_t tmdbId = *title.tmdbId;
   const std::string type = title.type;
   setBusy("notInterested", true);
-  DismissedContentNotifier& notifier =
-      services_.container->read(dismissedContentProvider.notifier());
-  bool failed = false;
-  try {
-    auto changing = undoing ? notifier.undismiss(tmdbId, type) : notifier.dismiss(tmdbId, type);
-    co_await std::move(changing);
-  } catch (...) {
-    failed = true;
-  }
+  auto changing = changeDismissal(*services_.container, tmdbId, type, undoing);
+  const bool failed = !co_await std::move(changing);
   if (!*alive) co_return;
   setBusy("notInterested", false);
   if (closed_) co_return;
-  const AppLocalizations& l10n = moreText();
-  if (failed) {
-    feedback_.show(l10n.failedToLoadContent(), ContentActionFeedback::kDefaultDuration, true);
-  } else {
-    feedback_.show(undoing ? l10n.undoDismissed() : l10n.dismissedContent(),
-                   ContentActionFeedback::kShortDuration);
-  }
+  showDismissalOutcome(feedback_, undoing, failed);
 }
 
 QCoro::Task<void> DetailMoreActionsModel::startDownload() {

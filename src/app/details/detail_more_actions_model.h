@@ -140,6 +140,11 @@ class DetailMoreActionsModel : public QObject {
   struct Cells;
   void watch();
   void rebuild();
+  // The cells the entries read, into the cells' latest values.
+  void readCells(state::ProviderContainer& c);
+  // A film's download entry, when it can be downloaded (or its download is
+  // restricted).
+  std::optional<QVariantMap> downloadRow() const;
   void setBusy(const std::string& key, bool on);
   bool busy(const std::string& key) const { return busy_.contains(key); }
   void close();

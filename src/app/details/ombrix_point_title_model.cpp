@@ -1,5 +1,7 @@
 #include "app/details/ombrix_point_title_model.h"
 
+#include "base/errors/errors.h"
+
 #include "providers/api_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/platform/platform_utils.h"
@@ -42,6 +44,14 @@ QCoro::Task<OmbrixPointSession> OmbrixPointTitleModel::openSession(
     session.profile = co_await std::move(reading);
   }
   session.client = container.read(backendClientProvider);
+  co_return session;
+}
+
+QCoro::Task<OmbrixPointSession> OmbrixPointTitleModel::openSessionOf(
+    state::ProviderContainer& container, std::optional<std::string> profileId) {
+  auto opening = openSession(container);
+  OmbrixPointSession session = co_await std::move(opening);
+  if (std::optional(session.profile.id) != profileId) throw StateError("profile changed");
   co_return session;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
@@ -62,6 +63,10 @@ class OmbrixPointTitleModel : public ContentModel {
 
   // The current profile, then the client.
   static QCoro::Task<OmbrixPointSession> openSession(state::ProviderContainer& container);
+  // The session, only while `profileId` is the current profile (a
+  // StateError otherwise, also without one).
+  static QCoro::Task<OmbrixPointSession> openSessionOf(state::ProviderContainer& container,
+                                                       std::optional<std::string> profileId);
 
   Services services_;
   OmbrixPointKey key_;

@@ -30,6 +30,15 @@ bool flag(const json& comment, const char* key) {
   return it != comment.end() && it->is_boolean() && it->get<bool>();
 }
 
+// Deletes the profile's rating of `key`, then drops the title's summary
+// (also when the view went meanwhile).
+QCoro::Task<void> deleteRatingOf(OmbrixPointRoutes& routes, state::ProviderContainer* container,
+                                 OmbrixPointKey key) {
+  auto sending = routes.deleteRating(key);
+  co_await std::move(sending);
+  container->invalidate(ombrixPointSummaryProvider(key));
+}
+
 }  // namespace
 
 // ---- ReviewListModel
@@ -326,26 +335,12 @@ void OmbrixPointViewModel::vote(int row) { detach(voteNow(row), "OmbrixPoint"); 
 
 QCoro::Task<void> OmbrixPointViewModel::voteNow(int row) {
   if (!services_.container || row < 0 || row >= reviews_.rowCount()) co_return;
-  QPointer<OmbrixPointViewModel> self(this);
-  state::ProviderContainer* container = services_.container;
   const json comment = reviews_.list().at(static_cast<size_t>(row));
-  try {
-    OmbrixPointSession session;
-    {
-      auto opening = openSession(*container);
-      session = co_await std::move(opening);
-    }
-    OmbrixPointRoutes routes = session.routes();
-    {
-      auto sending =
-          routes.toggleHelpful(ReviewList::idOf(comment), flag(comment, "viewer_voted_helpful"));
-      co_await std::move(sending);
-    }
-    if (!self) co_return;
-    reload();
-  } catch (...) {
-    if (self) showError();
-  }
+  auto sending =
+      sendThen([id = ReviewList::idOf(comment), voted = flag(comment, "viewer_voted_helpful")](
+                   OmbrixPointRoutes& routes) { return routes.toggleHelpful(id, voted); },
+               [this] { reload(); });
+  co_await std::move(sending);
 }
 
 void OmbrixPointViewModel::report(int row, const QString& reason) {
@@ -355,28 +350,16 @@ void OmbrixPointViewModel::report(int row, const QString& reason) {
 
 QCoro::Task<void> OmbrixPointViewModel::reportNow(int row, std::string reason) {
   if (!services_.container || row < 0 || row >= reviews_.rowCount() || reason.empty()) co_return;
-  QPointer<OmbrixPointViewModel> self(this);
-  state::ProviderContainer* container = services_.container;
   const std::string id = ReviewList::idOf(reviews_.list().at(static_cast<size_t>(row)));
-  try {
-    OmbrixPointSession session;
-    {
-      auto opening = openSession(*container);
-      session = co_await std::move(opening);
-    }
-    OmbrixPointRoutes routes = session.routes();
-    {
-      auto sending = routes.report(id, reason);
-      co_await std::move(sending);
-    }
-    if (!self) co_return;
-    notice_ = AppLocalizations::instance().opReported();
-    noticeIsError_ = false;
-    emit changed();
-    reload();
-  } catch (...) {
-    if (self) showError();
-  }
+  auto sending =
+      sendThen([id, reason](OmbrixPointRoutes& routes) { return routes.report(id, reason); },
+               [this] {
+                 notice_ = AppLocalizations::instance().opReported();
+                 noticeIsError_ = false;
+                 emit changed();
+                 reload();
+               });
+  co_await std::move(sending);
 }
 
 void OmbrixPointViewModel::revealSpoiler(int row) {
@@ -440,9 +423,17 @@ void OmbrixPointViewModel::ratingAction(RatingAction action) {
 
 QCoro::Task<void> OmbrixPointViewModel::deleteRatingNow() {
   if (!services_.container) co_return;
+  auto sending =
+      sendThen([container = services_.container, key = key_](
+                   OmbrixPointRoutes& routes) { return deleteRatingOf(routes, container, key); },
+               [this] { reload(); });
+  co_await std::move(sending);
+}
+
+template <typename Send, typename Then>
+QCoro::Task<void> OmbrixPointViewModel::sendThen(Send send, Then then) {
   QPointer<OmbrixPointViewModel> self(this);
   state::ProviderContainer* container = services_.container;
-  const OmbrixPointKey key = key_;
   try {
     OmbrixPointSession session;
     {
@@ -451,12 +442,11 @@ QCoro::Task<void> OmbrixPointViewModel::deleteRatingNow() {
     }
     OmbrixPointRoutes routes = session.routes();
     {
-      auto sending = routes.deleteRating(key);
+      auto sending = send(routes);
       co_await std::move(sending);
     }
-    container->invalidate(ombrixPointSummaryProvider(key));
     if (!self) co_return;
-    reload();
+    then();
   } catch (...) {
     if (self) showError();
   }

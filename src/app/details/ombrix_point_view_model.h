@@ -163,6 +163,11 @@ class OmbrixPointViewModel : public OmbrixPointTitleModel {
   QCoro::Task<void> voteNow(int row);
   QCoro::Task<void> reportNow(int row, std::string reason);
   QCoro::Task<void> deleteRatingNow();
+  // One request through the current profile's session (`send(routes)`),
+  // then, while this model lives, `then()`; a failure shows the notice to
+  // try again.
+  template <typename Send, typename Then>
+  QCoro::Task<void> sendThen(Send send, Then then);
 
  signals:
   void changed();

@@ -219,12 +219,11 @@ QCoro::Task<void> RateFormModel::saveNow() {
   try {
     OmbrixPointSession session;
     {
-      auto opening = openSession(*container);
+      auto opening = openSessionOf(*container, loadedProfile_);
       session = co_await std::move(opening);
     }
     const Profile& profile = session.profile;
     if (!self) co_return;
-    if (std::optional(profile.id) != loadedProfile_) throw StateError("profile changed");
     OmbrixPointRoutes routes = session.routes();
     {
       auto sending = routes.putRating(key, value);
@@ -264,12 +263,10 @@ QCoro::Task<void> RateFormModel::deleteCommentNow() {
   try {
     OmbrixPointSession session;
     {
-      auto opening = openSession(*container);
+      auto opening = openSessionOf(*container, loadedProfile_);
       session = co_await std::move(opening);
     }
-    const Profile& profile = session.profile;
     if (!self) co_return;
-    if (std::optional(profile.id) != loadedProfile_) throw StateError("profile changed");
     OmbrixPointRoutes routes = session.routes();
     {
       auto sending = routes.deleteReview(key);

@@ -7,8 +7,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-#include "app/kit/catchup_programs_sheet.h"
-#include "app/kit/content_quick_actions_model.h"
+#include "app/kit/content_actions.h"
 #include "app/kit/responsive.h"
 #include "base/async/async.h"
 #include "models/content_identity.h"
@@ -695,13 +694,7 @@ void ChannelCardsModel::openQuickActions(int row) {
     services_.quickActions(channel);
     return;
   }
-  detach(
-      [](Channel item, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
-        auto menu = showContentQuickActionsSheet(std::move(item));
-        const std::optional<Channel> replay = co_await std::move(menu);
-        if (replay && *alive) co_await showCatchupProgramsSheet(*replay);
-      }(channel, alive_),
-      "cards");
+  detach(showQuickActionsThenReplay(channel, alive_), "cards");
 }
 
 void ChannelCardsModel::toggleFavorite(int row) {

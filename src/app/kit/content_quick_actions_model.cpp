@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include "app/kit/action_rows.h"
+#include "app/kit/content_actions.h"
 #include "app/kit/content_lists_page_model.h"
 #include "base/async/async.h"
 #include "core/recordings/recording_availability.h"
@@ -184,111 +185,123 @@ void ContentQuickActionsModel::watch() {
 }
 
 void ContentQuickActionsModel::rebuild() {
+  if (services_.container) readCells(*services_.container);
+  placeFavorite();
+  placeWatched();
+  buildRows();
+}
+
+void ContentQuickActionsModel::readCells(state::ProviderContainer& c) {
   Inputs& in = *inputs_;
   const AppLocalizations& l10n = quickActionsText();
-  if (services_.container) {
-    state::ProviderContainer& c = *services_.container;
-    const auto& favorites = c.read(favoritesListProvider);
-    in.favoritesLoaded = favorites.hasValue();
-    if (const auto& value = favorites.valueOrNull()) in.favorites = *value;
-    if (!channel_.sourceId.starts_with("stremio-live:")) {
-      const auto& progress = c.read(contentProgressStateProvider(progressKeyOf(channel_)));
-      in.progressLoading = progress.isLoading() && !progress.hasValue();
-      in.progress = progress.valueOrNull() ? std::optional(*progress.valueOrNull()) : std::nullopt;
-    }
-    const auto& lists = c.read(listsForChannelProvider(listMembershipKey(channel_)));
-    in.listIds.clear();
-    if (const auto& value = lists.valueOrNull(); value && *value) {
-      for (const CustomList& list : **value) in.listIds.insert(list.id);
-    }
-    in.resolvedTmdbId = channel_.tmdbId;
-    if (const auto imdb = extractStremioImdbId(channel_.id); imdb && !in.resolvedTmdbId) {
-      const auto& lookup = c.read(tmdbFromImdbProvider(*imdb));
-      if (const auto& found = lookup.valueOrNull()) in.resolvedTmdbId = found->tmdbId;
-    }
-    if (channel_.type == "series") {
-      in.episodes.reset();
-      in.seasonsLoading = false;
-      if (channel_.xtreamId) {
-        const auto& seasons = c.read(episodesProvider(channel_.id));
-        in.seasonsLoading = seasons.isLoading() && !seasons.hasValue();
-        if (const auto& value = seasons.valueOrNull()) {
-          std::vector<MenuEpisode> list;
-          for (const EpisodeSeason& s : *value) {
-            for (const EpisodeDetail& e : s.episodes) {
-              list.push_back({e.id, s.seasonNumber, e.episodeNumber});
-            }
-          }
-          in.episodes = std::move(list);
-        }
-      } else if (!usesEpisodeKeys(channel_)) {
-        const auto& detail = c.read(channelDetailProvider(channel_.id));
-        in.seasonsLoading = detail.isLoading() && !detail.hasValue();
-        if (const auto& value = detail.valueOrNull(); value && *value) {
-          std::vector<MenuEpisode> list;
-          if ((*value)->episodesBySeason) {
-            for (const auto& [season, items] : *(*value)->episodesBySeason) {
-              for (const Channel& e : items) {
-                list.push_back(
-                    {e.id, e.seasonNumber.value_or(season), e.episodeNumber.value_or(1)});
-              }
-            }
-          }
-          in.episodes = std::move(list);
-        }
-        in.batch.clear();
-        if (in.episodes && !in.episodes->empty()) {
-          std::vector<std::string> ids;
-          for (const MenuEpisode& e : *in.episodes) ids.push_back(e.id);
-          const auto& batch = c.read(batchProgressProvider(batchProgressKey(ids)));
-          if (const auto& value = batch.valueOrNull()) in.batch = *value;
-        }
-      }
-      if (usesEpisodeKeys(channel_)) {
-        const auto& keys = c.read(watchedEpisodesProvider(channel_.id));
-        in.keysLoading = keys.isLoading() && !keys.hasValue();
-        in.watchedKeys = keys.valueOrNull() ? std::optional(*keys.valueOrNull()) : std::nullopt;
-      }
-    }
-    if (channel_.isLive()) {
-      const auto& sources = c.read(sourcesProvider);
-      in.sources.clear();
-      if (const auto& list = sources.valueOrNull()) in.sources.assign(list->begin(), list->end());
-      const auto& separate = c.read(separateLiveChannelsProvider);
-      in.separateLive = separate.valueOrNull() && *separate.valueOrNull();
-      in.variantRefs.clear();
-      if (!in.separateLive) {
-        // The group's copies count only while channels are grouped; they
-        // are read from the first time they do.
-        const auto variants = liveGroupVariantRefsProvider(
-            LiveGroupRefsKey{channel_.effectiveLiveGroupKey(), channel_.sourceId});
-        if (!variantRefsWatched_) {
-          variantRefsWatched_ = true;
-          subscriptions_.push_back(c.listen(variants, [this](const auto&...) { rebuild(); }));
-        }
-        const auto& refs = c.read(variants);
-        if (const auto& value = refs.valueOrNull()) in.variantRefs = *value;
-      }
-    }
-    in.detailTitle.reset();
-    if (const auto key = detailTitleKey(channel_, in.resolvedTmdbId, l10n.languageCode())) {
-      // The detail record is read from the first time the title needs it.
-      if (!detailTitleWatched_.contains(*key)) {
-        detailTitleWatched_.insert(*key);
-        subscriptions_.push_back(
-            c.listen(detailProvider(*key), [this](const auto&...) { rebuild(); }));
-      }
-      const auto& detail = c.read(detailProvider(*key));
-      if (const auto& value = detail.valueOrNull()) {
-        in.detailTitle = detailTitleIn(*value, l10n.languageCode());
-      }
-    }
-    in.dismissed =
-        canDismiss(channel_) && c.read(dismissedContentProvider)
-                                    .contains(DismissedContent{channel_.type, *channel_.tmdbId});
+  const auto& favorites = c.read(favoritesListProvider);
+  in.favoritesLoaded = favorites.hasValue();
+  if (const auto& value = favorites.valueOrNull()) in.favorites = *value;
+  if (!channel_.sourceId.starts_with("stremio-live:")) {
+    const auto& progress = c.read(contentProgressStateProvider(progressKeyOf(channel_)));
+    in.progressLoading = progress.isLoading() && !progress.hasValue();
+    in.progress = progress.valueOrNull() ? std::optional(*progress.valueOrNull()) : std::nullopt;
   }
+  const auto& lists = c.read(listsForChannelProvider(listMembershipKey(channel_)));
+  in.listIds.clear();
+  if (const auto& value = lists.valueOrNull(); value && *value) {
+    for (const CustomList& list : **value) in.listIds.insert(list.id);
+  }
+  in.resolvedTmdbId = channel_.tmdbId;
+  if (const auto imdb = extractStremioImdbId(channel_.id); imdb && !in.resolvedTmdbId) {
+    const auto& lookup = c.read(tmdbFromImdbProvider(*imdb));
+    if (const auto& found = lookup.valueOrNull()) in.resolvedTmdbId = found->tmdbId;
+  }
+  if (channel_.type == "series") readSeriesCells(c);
+  if (channel_.isLive()) readLiveCells(c);
+  in.detailTitle.reset();
+  if (const auto key = detailTitleKey(channel_, in.resolvedTmdbId, l10n.languageCode())) {
+    // The detail record is read from the first time the title needs it.
+    if (!detailTitleWatched_.contains(*key)) {
+      detailTitleWatched_.insert(*key);
+      subscriptions_.push_back(
+          c.listen(detailProvider(*key), [this](const auto&...) { rebuild(); }));
+    }
+    const auto& detail = c.read(detailProvider(*key));
+    if (const auto& value = detail.valueOrNull()) {
+      in.detailTitle = detailTitleIn(*value, l10n.languageCode());
+    }
+  }
+  in.dismissed =
+      canDismiss(channel_) &&
+      c.read(dismissedContentProvider).contains(DismissedContent{channel_.type, *channel_.tmdbId});
+}
 
-  // The live reference set and the favourite state.
+void ContentQuickActionsModel::readSeriesCells(state::ProviderContainer& c) {
+  Inputs& in = *inputs_;
+  in.episodes.reset();
+  in.seasonsLoading = false;
+  if (channel_.xtreamId) {
+    const auto& seasons = c.read(episodesProvider(channel_.id));
+    in.seasonsLoading = seasons.isLoading() && !seasons.hasValue();
+    if (const auto& value = seasons.valueOrNull()) {
+      std::vector<MenuEpisode> list;
+      for (const EpisodeSeason& s : *value) {
+        for (const EpisodeDetail& e : s.episodes) {
+          list.push_back({e.id, s.seasonNumber, e.episodeNumber});
+        }
+      }
+      in.episodes = std::move(list);
+    }
+  } else if (!usesEpisodeKeys(channel_)) {
+    const auto& detail = c.read(channelDetailProvider(channel_.id));
+    in.seasonsLoading = detail.isLoading() && !detail.hasValue();
+    if (const auto& value = detail.valueOrNull(); value && *value) {
+      std::vector<MenuEpisode> list;
+      if ((*value)->episodesBySeason) {
+        for (const auto& [season, items] : *(*value)->episodesBySeason) {
+          for (const Channel& e : items) {
+            list.push_back({e.id, e.seasonNumber.value_or(season), e.episodeNumber.value_or(1)});
+          }
+        }
+      }
+      in.episodes = std::move(list);
+    }
+    in.batch.clear();
+    if (in.episodes && !in.episodes->empty()) {
+      std::vector<std::string> ids;
+      for (const MenuEpisode& e : *in.episodes) ids.push_back(e.id);
+      const auto& batch = c.read(batchProgressProvider(batchProgressKey(ids)));
+      if (const auto& value = batch.valueOrNull()) in.batch = *value;
+    }
+  }
+  if (usesEpisodeKeys(channel_)) {
+    const auto& keys = c.read(watchedEpisodesProvider(channel_.id));
+    in.keysLoading = keys.isLoading() && !keys.hasValue();
+    in.watchedKeys = keys.valueOrNull() ? std::optional(*keys.valueOrNull()) : std::nullopt;
+  }
+}
+
+void ContentQuickActionsModel::readLiveCells(state::ProviderContainer& c) {
+  Inputs& in = *inputs_;
+  const auto& sources = c.read(sourcesProvider);
+  in.sources.clear();
+  if (const auto& list = sources.valueOrNull()) in.sources.assign(list->begin(), list->end());
+  const auto& separate = c.read(separateLiveChannelsProvider);
+  in.separateLive = separate.valueOrNull() && *separate.valueOrNull();
+  in.variantRefs.clear();
+  if (!in.separateLive) {
+    // The group's copies count only while channels are grouped; they
+    // are read from the first time they do.
+    const auto variants = liveGroupVariantRefsProvider(
+        LiveGroupRefsKey{channel_.effectiveLiveGroupKey(), channel_.sourceId});
+    if (!variantRefsWatched_) {
+      variantRefsWatched_ = true;
+      subscriptions_.push_back(c.listen(variants, [this](const auto&...) { rebuild(); }));
+    }
+    const auto& refs = c.read(variants);
+    if (const auto& value = refs.valueOrNull()) in.variantRefs = *value;
+  }
+}
+
+// The live reference set and the favourite state.
+void ContentQuickActionsModel::placeFavorite() {
+  Inputs& in = *inputs_;
   std::set<LiveFavoriteRef> liveRefs;
   if (channel_.isLive()) {
     liveRefs.insert(in.variantRefs.begin(), in.variantRefs.end());
@@ -339,8 +352,10 @@ void ContentQuickActionsModel::rebuild() {
                     hasSourceRefFavorite(in.favorites.virtualFavorites, channel_) ||
                     !in.matchingVirtualRefs.empty() || !in.favoriteLiveIds.empty();
   }
+}
 
-  // Watched.
+void ContentQuickActionsModel::placeWatched() {
+  Inputs& in = *inputs_;
   in.watched = false;
   // NOLINTNEXTLINE(bugprone-branch-clone): a series without episode keys or batch falls back
   if (channel_.type != "series") {
@@ -358,8 +373,11 @@ void ContentQuickActionsModel::rebuild() {
     in.watched = in.progress && in.progress->isCompleted();
   }
   in.watchedLoading = in.progressLoading || in.seasonsLoading || in.keysLoading;
+}
 
-  // Rows.
+void ContentQuickActionsModel::buildRows() {
+  const Inputs& in = *inputs_;
+  const AppLocalizations& l10n = quickActionsText();
   mainRows_.clear();
   secondRows_.clear();
   if (programme_) {
@@ -716,14 +734,7 @@ QCoro::Task<void> ContentQuickActionsModel::toggleWatched() {
     failed = true;
   }
   if (!*alive || closed_) co_return;
-  const AppLocalizations& l10n = quickActionsText();
-  if (failed) {
-    feedback_.show(in.watched ? l10n.failedToMarkAsUnwatched() : l10n.failedToMarkAsWatched(),
-                   ContentActionFeedback::kDefaultDuration, true);
-  } else {
-    feedback_.show(in.watched ? l10n.markedAsUnwatched() : l10n.markedAsWatched(),
-                   ContentActionFeedback::kShortDuration);
-  }
+  showWatchedOutcome(feedback_, in.watched, failed);
   invalidateProgress();
   setBusy("watched", false);
 }
@@ -759,23 +770,10 @@ QCoro::Task<void> ContentQuickActionsModel::toggleDismiss() {
   const int64_t tmdbId = *channel_.tmdbId;
   const std::string type = channel_.type;
   setBusy("recommendation", true);
-  DismissedContentNotifier& notifier =
-      services_.container->read(dismissedContentProvider.notifier());
-  bool failed = false;
-  try {
-    auto changing = undoing ? notifier.undismiss(tmdbId, type) : notifier.dismiss(tmdbId, type);
-    co_await std::move(changing);
-  } catch (...) {
-    failed = true;
-  }
+  auto changing = changeDismissal(*services_.container, tmdbId, type, undoing);
+  const bool failed = !co_await std::move(changing);
   if (!*alive || closed_) co_return;
-  const AppLocalizations& l10n = quickActionsText();
-  if (failed) {
-    feedback_.show(l10n.failedToLoadContent(), ContentActionFeedback::kDefaultDuration, true);
-  } else {
-    feedback_.show(undoing ? l10n.undoDismissed() : l10n.dismissedContent(),
-                   ContentActionFeedback::kShortDuration);
-  }
+  showDismissalOutcome(feedback_, undoing, failed);
   setBusy("recommendation", false);
 }
 

@@ -142,6 +142,14 @@ class ContentQuickActionsModel : public QObject {
   struct Inputs;
   void watch();
   void rebuild();
+  // The cells the rows read, into the inputs.
+  void readCells(state::ProviderContainer& c);
+  void readSeriesCells(state::ProviderContainer& c);
+  void readLiveCells(state::ProviderContainer& c);
+  // Whether the item is a favourite, and by which references.
+  void placeFavorite();
+  void placeWatched();
+  void buildRows();
   void publishRows();
   void finish(std::optional<Channel> result);
   bool busy(const std::string& key) const { return busy_.contains(key); }

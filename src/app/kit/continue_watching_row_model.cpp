@@ -2,8 +2,7 @@
 
 #include <QStringList>
 
-#include "app/kit/catchup_programs_sheet.h"
-#include "app/kit/content_quick_actions_model.h"
+#include "app/kit/content_actions.h"
 #include "app/kit/responsive.h"
 #include "base/async/async.h"
 #include "core/home/home_artwork.h"
@@ -149,13 +148,7 @@ void ContinueWatchingRowModel::openQuickActions(int row) {
     services_.quickActions(channel);
     return;
   }
-  detach(
-      [](Channel item, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
-        auto menu = showContentQuickActionsSheet(std::move(item));
-        const std::optional<Channel> replay = co_await std::move(menu);
-        if (replay && *alive) co_await showCatchupProgramsSheet(*replay);
-      }(channel, alive_),
-      "continue watching quick actions");
+  detach(showQuickActionsThenReplay(channel, alive_), "continue watching quick actions");
 }
 
 bool ContinueWatchingRowModel::keyPressed(int row, int qtKey, bool isRepeat, bool rightToLeft) {

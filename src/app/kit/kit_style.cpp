@@ -72,13 +72,25 @@ QColor KitStyle::kitHovered(QColor color) const {
 
 QColor KitStyle::kitPressed(QColor color) const { return kitHovered(kitHovered(color)); }
 
+void KitStyle::paint(ButtonLook& l, QColor background, QColor foreground) {
+  l.background = background;
+  l.foreground = foreground;
+  l.hoverBackground = overlay(background, foreground, 0.08);
+  l.pressedBackground = overlay(background, foreground, 0.1);
+}
+
+ButtonLook KitStyle::unfilled() const {
+  ButtonLook l;
+  paint(l, Qt::transparent, c(d().scheme.onSurface));
+  l.disabledBackground = Qt::transparent;
+  l.disabledForeground = c(d().extras.faintText);
+  return l;
+}
+
 ButtonLook KitStyle::filledButton() const {
   const ThemeData& t = d();
   ButtonLook l;
-  l.background = c(t.scheme.primary);
-  l.foreground = c(t.scheme.onPrimary);
-  l.hoverBackground = overlay(l.background, l.foreground, 0.08);
-  l.pressedBackground = overlay(l.background, l.foreground, 0.1);
+  paint(l, c(t.scheme.primary), c(t.scheme.onPrimary));
   l.disabledBackground = c(t.extras.raised);
   l.disabledForeground = c(t.extras.faintText);
   l.borderColor = Qt::transparent;
@@ -99,24 +111,14 @@ ButtonLook KitStyle::authActionButton() const {
 }
 
 ButtonLook KitStyle::dangerButton() const {
-  const ThemeData& t = d();
   ButtonLook l = filledButton();
-  l.background = c(t.extras.danger);
-  l.foreground = Qt::white;
-  l.hoverBackground = overlay(l.background, l.foreground, 0.08);
-  l.pressedBackground = overlay(l.background, l.foreground, 0.1);
+  paint(l, c(d().extras.danger), Qt::white);
   return l;
 }
 
 ButtonLook KitStyle::outlinedButton() const {
   const ThemeData& t = d();
-  ButtonLook l;
-  l.background = Qt::transparent;
-  l.foreground = c(t.scheme.onSurface);
-  l.hoverBackground = overlay(l.background, l.foreground, 0.08);
-  l.pressedBackground = overlay(l.background, l.foreground, 0.1);
-  l.disabledBackground = Qt::transparent;
-  l.disabledForeground = c(t.extras.faintText);
+  ButtonLook l = unfilled();
   l.borderColor = c(t.extras.strongOutline);
   l.borderWidth = 1;
   l.radius = t.shape.radiusMedium;
@@ -128,13 +130,7 @@ ButtonLook KitStyle::outlinedButton() const {
 
 ButtonLook KitStyle::textButton() const {
   const ThemeData& t = d();
-  ButtonLook l;
-  l.background = Qt::transparent;
-  l.foreground = c(t.scheme.onSurface);
-  l.hoverBackground = overlay(l.background, l.foreground, 0.08);
-  l.pressedBackground = overlay(l.background, l.foreground, 0.1);
-  l.disabledBackground = Qt::transparent;
-  l.disabledForeground = c(t.extras.faintText);
+  ButtonLook l = unfilled();
   l.borderColor = Qt::transparent;
   l.radius = t.shape.radiusSmall;
   l.paddingHorizontal = 12;
@@ -153,10 +149,7 @@ ButtonLook KitStyle::iconButton() const {
 ButtonLook KitStyle::chip() const {
   const ThemeData& t = d();
   ButtonLook l;
-  l.background = c(t.extras.card);
-  l.foreground = c(t.scheme.onSurface);
-  l.hoverBackground = overlay(l.background, l.foreground, 0.08);
-  l.pressedBackground = overlay(l.background, l.foreground, 0.1);
+  paint(l, c(t.extras.card), c(t.scheme.onSurface));
   l.disabledBackground = c(withOpacity(t.extras.card, 0.4));
   l.disabledForeground = c(t.extras.faintText);
   l.borderColor = c(t.extras.hairline);
@@ -170,10 +163,7 @@ ButtonLook KitStyle::chip() const {
 
 ButtonLook KitStyle::selectedChip() const {
   ButtonLook l = chip();
-  l.background = c(d().scheme.primary);
-  l.foreground = c(d().scheme.onPrimary);
-  l.hoverBackground = overlay(l.background, l.foreground, 0.08);
-  l.pressedBackground = overlay(l.background, l.foreground, 0.1);
+  paint(l, c(d().scheme.primary), c(d().scheme.onPrimary));
   return l;
 }
 
@@ -198,26 +188,31 @@ ButtonLook kitButton(QColor background, QColor foreground, double disabledOpacit
 
 }  // namespace
 
-ButtonLook KitStyle::kitPrimary() const {
-  ButtonLook l = kitButton(c(kit().primary), c(kit().primaryForeground), kit().disabledOpacity);
+ButtonLook KitStyle::kitFilled(QColor background, QColor foreground) const {
+  ButtonLook l = kitButton(background, foreground, kit().disabledOpacity);
   l.hoverBackground = kitHovered(l.background);
   l.pressedBackground = kitPressed(l.background);
   l.font = font(theme_.labelLarge());
   return l;
 }
 
+ButtonLook KitStyle::kitPrimary() const {
+  return kitFilled(c(kit().primary), c(kit().primaryForeground));
+}
+
 ButtonLook KitStyle::kitSecondary() const {
-  ButtonLook l = kitButton(c(kit().secondary), c(kit().secondaryForeground), kit().disabledOpacity);
-  l.hoverBackground = kitHovered(l.background);
-  l.pressedBackground = kitPressed(l.background);
-  l.font = font(theme_.labelLarge());
+  return kitFilled(c(kit().secondary), c(kit().secondaryForeground));
+}
+
+ButtonLook KitStyle::kitUnfilled() const {
+  ButtonLook l = kitButton(Qt::transparent, c(kit().foreground), kit().disabledOpacity);
+  l.hoverBackground = c(kit().secondary);
+  l.pressedBackground = kitHovered(c(kit().secondary));
   return l;
 }
 
 ButtonLook KitStyle::kitOutline() const {
-  ButtonLook l = kitButton(Qt::transparent, c(kit().foreground), kit().disabledOpacity);
-  l.hoverBackground = c(kit().secondary);
-  l.pressedBackground = kitHovered(c(kit().secondary));
+  ButtonLook l = kitUnfilled();
   l.borderColor = c(kit().border);
   l.borderWidth = 1;
   l.font = font(theme_.labelLarge());
@@ -225,9 +220,7 @@ ButtonLook KitStyle::kitOutline() const {
 }
 
 ButtonLook KitStyle::kitGhost() const {
-  ButtonLook l = kitButton(Qt::transparent, c(kit().foreground), kit().disabledOpacity);
-  l.hoverBackground = c(kit().secondary);
-  l.pressedBackground = kitHovered(c(kit().secondary));
+  ButtonLook l = kitUnfilled();
   l.paddingHorizontal = 12;
   l.paddingVertical = 8;
   l.font = font(theme_.labelMedium());

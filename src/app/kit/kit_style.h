@@ -217,6 +217,15 @@ class KitStyle : public QObject {
   static QColor c(Argb argb) { return QColor::fromRgba(argb); }
   // Standard hover and press: the foreground laid over the background.
   static QColor overlay(QColor background, QColor foreground, double amount);
+  // A theme button in `background` and `foreground`, hovered and pressed by
+  // the overlay.
+  static void paint(ButtonLook& l, QColor background, QColor foreground);
+  // A theme button without a fill: the surface's text, faint when disabled.
+  ButtonLook unfilled() const;
+  // A filled kit button: hovered and pressed by the kit's shading.
+  ButtonLook kitFilled(QColor background, QColor foreground) const;
+  // A kit button without a fill: hovered and pressed in the secondary colour.
+  ButtonLook kitUnfilled() const;
 
   const ThemeProperties& theme_;
   KitColors kit_;

@@ -100,28 +100,17 @@ void CustomListDetailModel::start() {
 
 void CustomListDetailModel::show() {
   const auto value = services_.container()->read(customListPageStateProvider(listId_));
-  const CellView view = cellView(value);
-  if (view == CellView::value) {
-    const CustomListPage& page = *value.valueOrNull();
-    cards_->updateChannels(page.items);
-    paging_.take(page);
-    kind_ = page.items.empty() && !page.hasMore ? Kind::empty : Kind::content;
-  } else {
-    kind_ = view == CellView::failed ? Kind::failed : Kind::loading;
-    paging_.clear();
-  }
+  paging_.show(value);
+  if (paging_.holdsPage()) cards_->updateChannels(value.valueOrNull()->items);
   emit changed();
 }
 
 void CustomListDetailModel::filled(int columns) {
-  if (kind_ == Kind::content && paging_.wantsMoreWhenFilled(columns)) loadMore();
+  if (paging_.wantsMoreWhenFilled(columns)) loadMore();
 }
 
 void CustomListDetailModel::scrolled(qreal contentHeight, qreal contentY, qreal viewportHeight) {
-  if (kind_ == Kind::content &&
-      paging_.wantsMoreWhenScrolled(contentHeight, contentY, viewportHeight)) {
-    loadMore();
-  }
+  if (paging_.wantsMoreWhenScrolled(contentHeight, contentY, viewportHeight)) loadMore();
 }
 
 void CustomListDetailModel::loadMore() {

@@ -72,7 +72,7 @@ class CustomListDetailModel : public ContentModel {
   bool showReorder() const { return record_ && !record_->readOnly && reorderSupported_; }
   bool showShare() const { return !readOnly(); }
   bool showMore() const { return record_ && !record_->readOnly; }
-  Kind kind() const { return kind_; }
+  Kind kind() const { return paging_.kind; }
   bool hasMore() const { return paging_.hasMore; }
   bool loadMoreFailed() const { return paging_.loadMoreFailed; }
   ChannelCardsModel* cards() const { return cards_.get(); }
@@ -117,7 +117,6 @@ class CustomListDetailModel : public ContentModel {
   QString routeTitle_;
   std::optional<CustomList> record_;
   bool reorderSupported_ = false;
-  Kind kind_ = Kind::loading;
   ListPagePaging paging_;
   QString shareLink_;
   bool sharing_ = false;

@@ -68,12 +68,11 @@ void SubscriptionDetailModel::start() {
 
 void SubscriptionDetailModel::show() {
   const auto value = services_.container()->read(subscriptionItemsStateProvider(sourceListId_));
-  const CellView view = cellView(value);
+  paging_.show(value);
   unavailable_.clear();
-  if (view == CellView::value) {
-    const SubscriptionItemsPage& page = *value.valueOrNull();
+  if (paging_.holdsPage()) {
     std::vector<Channel> available;
-    for (const ResolvedSubscriptionItem& item : page.items) {
+    for (const ResolvedSubscriptionItem& item : value.valueOrNull()->items) {
       // An available entry without a channel cannot be shown as a card.
       if (item.available && item.channel) {
         available.push_back(*item.channel);
@@ -84,24 +83,16 @@ void SubscriptionDetailModel::show() {
       }
     }
     cards_->updateChannels(available);
-    paging_.take(page);
-    kind_ = page.items.empty() && !page.hasMore ? Kind::empty : Kind::content;
-  } else {
-    kind_ = view == CellView::failed ? Kind::failed : Kind::loading;
-    paging_.clear();
   }
   emit changed();
 }
 
 void SubscriptionDetailModel::filled(int columns) {
-  if (kind_ == Kind::content && paging_.wantsMoreWhenFilled(columns)) loadMore();
+  if (paging_.wantsMoreWhenFilled(columns)) loadMore();
 }
 
 void SubscriptionDetailModel::scrolled(qreal contentHeight, qreal contentY, qreal viewportHeight) {
-  if (kind_ == Kind::content &&
-      paging_.wantsMoreWhenScrolled(contentHeight, contentY, viewportHeight)) {
-    loadMore();
-  }
+  if (paging_.wantsMoreWhenScrolled(contentHeight, contentY, viewportHeight)) loadMore();
 }
 
 void SubscriptionDetailModel::loadMore() {

@@ -54,7 +54,7 @@ class SubscriptionDetailModel : public ContentModel {
   void setSourceListId(const QString& id);
   QString title() const { return title_.isEmpty() ? QStringLiteral("List") : title_; }
   void setTitle(const QString& title);
-  Kind kind() const { return kind_; }
+  Kind kind() const { return paging_.kind; }
   bool hasAvailable() const { return cards_ && cards_->count() > 0; }
   QVariantList unavailable() const { return unavailable_; }
   QString unavailableHeading() const;
@@ -81,7 +81,6 @@ class SubscriptionDetailModel : public ContentModel {
   ListScreenServices services_;
   std::string sourceListId_;
   QString title_;
-  Kind kind_ = Kind::loading;
   QVariantList unavailable_;
   ListPagePaging paging_;
   bool unsubscribing_ = false;

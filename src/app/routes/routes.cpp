@@ -1,5 +1,9 @@
 #include "app/routes/routes.h"
 
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 #include "app/routes/route_args.h"
 #include "runtime/router/location.h"
 #include "runtime/router/router.h"
@@ -19,99 +23,118 @@ RedirectFn settingMovesTo(std::string setting, std::string target) {
   };
 }
 
-RouteDef route(const char* path, const char* name, T transition,
-               const char* page = kPlaceholderPage, RedirectFn redirect = {}) {
-  return RouteDef{path, name, page, transition, std::move(redirect), false, {}};
+// One route of the table, before its redirect is attached.
+struct RouteRow {
+  const char* path;
+  const char* name;
+  T transition;
+  const char* page;
+};
+
+// The routes in matching order: the 53 screens, then the invalid-link page.
+constexpr RouteRow kRouteRows[] = {
+    {"/disclaimer", "disclaimer", T::standard, kDisclaimerPage},
+    {"/login", "login", T::standard, kLoginPage},
+    {"/forgot-password", "forgotPassword", T::standard, kForgotPasswordPage},
+    {"/tv-login", "tvLogin", T::standard, kTvLoginPage},
+    {"/pairing", "pairing", T::standard, kPairingPage},
+    {"/link-device", "linkDevice", T::standard, kDeviceLinkPage},
+    {"/profiles", "profiles", T::standard, kProfileSelectionPage},
+    {"/onboarding", "onboarding", T::standard, kOnboardingPage},
+    {"/onboarding/profile", "onboardingProfile", T::standard, kOnboardingProfilePage},
+    {"/home", "home", T::standard, kHomePage},
+    {"/settings/live", "settingsLive", T::slide, kSettingsPage},
+    {"/settings/customization", "settingsCustomization", T::slide, kCustomizationPage},
+    {"/settings/live/channels", "channelManagement", T::slide, kChannelManagementPage},
+    {"/channel/:id", "channel", T::slide, kChannelDetailPage},
+    {"/detail/:type/:tmdbId", "detail", T::slide, kChannelDetailPage},
+    {"/detail/imdb/:type/:imdbId", "imdbDetail", T::slide, kChannelDetailPage},
+    {"/actor/:personId", "actor", T::slide, kActorProfilePage},
+    {"/player", "player", T::player, kPlayerLaunchPage},
+    {"/category/:catId", "category", T::fade, kCategoryPage},
+    {"/iptv-collection/:collectionId", "iptvCollection", T::fade, kIptvCollectionPage},
+    {"/stremio-catalog/:addonId/:type/:catalogId", "stremioCatalog", T::fade, kStremioCatalogPage},
+    {"/recently-added/:type", "recentlyAdded", T::fade, kRecentlyAddedPage},
+    {"/favorites", "favorites", T::fade, kFavoritesPage},
+    {"/search", "search", T::fade, kSearchPage},
+    {"/series-calendar", "seriesCalendar", T::fade, kSeriesCalendarPage},
+    {"/settings", "settings", T::standard, kSettingsPage},
+    {"/settings/recordings", "recordings", T::standard, kRecordingsPage},
+    {"/settings/search", "settingsSearch", T::slide, kSettingsSearchPage},
+    {"/settings/notifications", "settingsNotifications", T::slide, kSettingsPage},
+    {"/settings/playback/advanced", "settingsAdvancedPlayback", T::slide, kSettingsPage},
+    {"/settings/account", "settingsAccount", T::slide, kSettingsPage},
+    {"/settings/sources", "settingsSources", T::slide, kSettingsPage},
+    {"/settings/playback", "settingsPlayback", T::slide, kSettingsPage},
+    {"/settings/display", "settingsDisplay", T::slide, kSettingsPage},
+    {"/settings/data", "settingsData", T::slide, kSettingsPage},
+    {"/settings/services", "settingsServices", T::slide, kSettingsPage},
+    {"/settings/about/attributions", "attributions", T::slide, kAttributionsPage},
+    {"/settings/about", "settingsAbout", T::slide, kSettingsPage},
+    {"/settings/appearance", "appearance", T::slide, kAppearancePage},
+    {"/settings/add-source", "addSource", T::standard, kSourceSetupPage},
+    {"/settings/sources/:sourceId/share", "sourceShare", T::standard, kSourceSharePage},
+    {"/settings/sources/:sourceId/diagnostic", "sourceDiagnostic", T::slide, kSourceDiagnosticPage},
+    {"/settings/sources/:sourceId/refresh-schedule", "sourceRefreshSchedule", T::slide,
+     kSourceRefreshSchedulePage},
+    {"/settings/stremio-addons", "stremioAddons", T::standard, kStremioAddonsPage},
+    {"/stremio-detail/:type/:id", "stremioDetail", T::standard, kStremioDetailPage},
+    {"/stats", "stats", T::standard, kStatsPage},
+    {"/stats/recap", "recap", T::standard, kRecapPage},
+    {"/debug", "debug", T::standard, kDebugLogPage},
+    {"/downloads", "downloads", T::standard, kDownloadsPage},
+    {"/lists", "lists", T::fade, kCustomListsPage},
+    {"/lists/:listId", "listDetail", T::slide, kCustomListDetailPage},
+    {"/l/:token", "sharedList", T::standard, kSharedListPreviewPage},
+    {"/subscriptions/:sourceListId", "subscription", T::slide, kSubscriptionDetailPage},
+    {kInvalidLinkLocation, "invalidLink", T::standard, kInvalidLinkPage},
+};
+
+// The route-level redirect of the route named `name`, if it has one.
+RedirectFn redirectOf(std::string_view name) {
+  if (name == "settingsCustomization") {
+    // The interface scale moved to the appearance screen: same query.
+    return [](const RouterState& s) -> std::optional<std::string> {
+      if (settingArg(s) != "interface-scale") return std::nullopt;
+      const Location loc = Location::parse(s.location);
+      std::string target = "/settings/appearance";
+      if (!loc.queryText.empty()) target += "?" + loc.queryText;
+      return target;
+    };
+  }
+  if (name == "player") {
+    return [](const RouterState& s) -> std::optional<std::string> {
+      if (isValidPlayerRouteData(s.extra)) return std::nullopt;
+      return std::string("/home");
+    };
+  }
+  if (name == "favorites") {
+    return [](const RouterState& s) -> std::optional<std::string> {
+      if (favoritesRouteData(s.extra)) return std::nullopt;
+      return std::string("/home");
+    };
+  }
+  // Settings that moved to another category's screen.
+  static const std::pair<const char*, std::pair<const char*, const char*>> kMoved[] = {
+      {"settingsNotifications", {"trakt", "/settings/services?setting=trakt"}},
+      {"settingsSources", {"tmdb", "/settings/services?setting=tmdb"}},
+      {"settingsPlayback", {"subtitles", "/settings/services?setting=subtitles"}},
+      {"settingsDisplay", {"hidden-categories", "/settings/sources?setting=hidden-categories"}},
+      {"settingsAbout", {"diagnostics", "/settings/sources?setting=source-diagnostic"}},
+  };
+  for (const auto& [route, move] : kMoved) {
+    if (name == route) return settingMovesTo(move.first, move.second);
+  }
+  return {};
 }
 
 std::vector<RouteDef> buildTable() {
   std::vector<RouteDef> r;
-  r.reserve(54);
-  r.push_back(route("/disclaimer", "disclaimer", T::standard, kDisclaimerPage));
-  r.push_back(route("/login", "login", T::standard, kLoginPage));
-  r.push_back(route("/forgot-password", "forgotPassword", T::standard, kForgotPasswordPage));
-  r.push_back(route("/tv-login", "tvLogin", T::standard, kTvLoginPage));
-  r.push_back(route("/pairing", "pairing", T::standard, kPairingPage));
-  r.push_back(route("/link-device", "linkDevice", T::standard, kDeviceLinkPage));
-  r.push_back(route("/profiles", "profiles", T::standard, kProfileSelectionPage));
-  r.push_back(route("/onboarding", "onboarding", T::standard, kOnboardingPage));
-  r.push_back(
-      route("/onboarding/profile", "onboardingProfile", T::standard, kOnboardingProfilePage));
-  r.push_back(route("/home", "home", T::standard, kHomePage));
-  r.push_back(route("/settings/live", "settingsLive", T::slide, kSettingsPage));
-  // The interface scale moved to the appearance screen: same query.
-  r.push_back(route("/settings/customization", "settingsCustomization", T::slide,
-                    kCustomizationPage, [](const RouterState& s) -> std::optional<std::string> {
-                      if (settingArg(s) != "interface-scale") return std::nullopt;
-                      const Location loc = Location::parse(s.location);
-                      std::string target = "/settings/appearance";
-                      if (!loc.queryText.empty()) target += "?" + loc.queryText;
-                      return target;
-                    }));
-  r.push_back(
-      route("/settings/live/channels", "channelManagement", T::slide, kChannelManagementPage));
-  r.push_back(route("/channel/:id", "channel", T::slide, kChannelDetailPage));
-  r.push_back(route("/detail/:type/:tmdbId", "detail", T::slide, kChannelDetailPage));
-  r.push_back(route("/detail/imdb/:type/:imdbId", "imdbDetail", T::slide, kChannelDetailPage));
-  r.push_back(route("/actor/:personId", "actor", T::slide, kActorProfilePage));
-  r.push_back(route("/player", "player", T::player, kPlayerLaunchPage,
-                    [](const RouterState& s) -> std::optional<std::string> {
-                      if (isValidPlayerRouteData(s.extra)) return std::nullopt;
-                      return std::string("/home");
-                    }));
-  r.push_back(route("/category/:catId", "category", T::fade, kCategoryPage));
-  r.push_back(
-      route("/iptv-collection/:collectionId", "iptvCollection", T::fade, kIptvCollectionPage));
-  r.push_back(route("/stremio-catalog/:addonId/:type/:catalogId", "stremioCatalog", T::fade,
-                    kStremioCatalogPage));
-  r.push_back(route("/recently-added/:type", "recentlyAdded", T::fade, kRecentlyAddedPage));
-  r.push_back(route("/favorites", "favorites", T::fade, kFavoritesPage,
-                    [](const RouterState& s) -> std::optional<std::string> {
-                      if (favoritesRouteData(s.extra)) return std::nullopt;
-                      return std::string("/home");
-                    }));
-  r.push_back(route("/search", "search", T::fade, kSearchPage));
-  r.push_back(route("/series-calendar", "seriesCalendar", T::fade, kSeriesCalendarPage));
-  r.push_back(route("/settings", "settings", T::standard, kSettingsPage));
-  r.push_back(route("/settings/recordings", "recordings", T::standard, kRecordingsPage));
-  r.push_back(route("/settings/search", "settingsSearch", T::slide, kSettingsSearchPage));
-  r.push_back(route("/settings/notifications", "settingsNotifications", T::slide, kSettingsPage,
-                    settingMovesTo("trakt", "/settings/services?setting=trakt")));
-  r.push_back(
-      route("/settings/playback/advanced", "settingsAdvancedPlayback", T::slide, kSettingsPage));
-  r.push_back(route("/settings/account", "settingsAccount", T::slide, kSettingsPage));
-  r.push_back(route("/settings/sources", "settingsSources", T::slide, kSettingsPage,
-                    settingMovesTo("tmdb", "/settings/services?setting=tmdb")));
-  r.push_back(route("/settings/playback", "settingsPlayback", T::slide, kSettingsPage,
-                    settingMovesTo("subtitles", "/settings/services?setting=subtitles")));
-  r.push_back(
-      route("/settings/display", "settingsDisplay", T::slide, kSettingsPage,
-            settingMovesTo("hidden-categories", "/settings/sources?setting=hidden-categories")));
-  r.push_back(route("/settings/data", "settingsData", T::slide, kSettingsPage));
-  r.push_back(route("/settings/services", "settingsServices", T::slide, kSettingsPage));
-  r.push_back(route("/settings/about/attributions", "attributions", T::slide, kAttributionsPage));
-  r.push_back(route("/settings/about", "settingsAbout", T::slide, kSettingsPage,
-                    settingMovesTo("diagnostics", "/settings/sources?setting=source-diagnostic")));
-  r.push_back(route("/settings/appearance", "appearance", T::slide, kAppearancePage));
-  r.push_back(route("/settings/add-source", "addSource", T::standard, kSourceSetupPage));
-  r.push_back(
-      route("/settings/sources/:sourceId/share", "sourceShare", T::standard, kSourceSharePage));
-  r.push_back(route("/settings/sources/:sourceId/diagnostic", "sourceDiagnostic", T::slide,
-                    kSourceDiagnosticPage));
-  r.push_back(route("/settings/sources/:sourceId/refresh-schedule", "sourceRefreshSchedule",
-                    T::slide, kSourceRefreshSchedulePage));
-  r.push_back(route("/settings/stremio-addons", "stremioAddons", T::standard, kStremioAddonsPage));
-  r.push_back(route("/stremio-detail/:type/:id", "stremioDetail", T::standard, kStremioDetailPage));
-  r.push_back(route("/stats", "stats", T::standard, kStatsPage));
-  r.push_back(route("/stats/recap", "recap", T::standard, kRecapPage));
-  r.push_back(route("/debug", "debug", T::standard, kDebugLogPage));
-  r.push_back(route("/downloads", "downloads", T::standard, kDownloadsPage));
-  r.push_back(route("/lists", "lists", T::fade, kCustomListsPage));
-  r.push_back(route("/lists/:listId", "listDetail", T::slide, kCustomListDetailPage));
-  r.push_back(route("/l/:token", "sharedList", T::standard, kSharedListPreviewPage));
-  r.push_back(
-      route("/subscriptions/:sourceListId", "subscription", T::slide, kSubscriptionDetailPage));
-  r.push_back(route(kInvalidLinkLocation, "invalidLink", T::standard, kInvalidLinkPage));
+  r.reserve(std::size(kRouteRows));
+  for (const RouteRow& row : kRouteRows) {
+    r.push_back(
+        RouteDef{row.path, row.name, row.page, row.transition, redirectOf(row.name), false, {}});
+  }
   return r;
 }
 
