@@ -650,6 +650,16 @@ bool refreshesWholeSource(size_t rowCount, size_t affected) {
   return affected > 5000 || (rowCount > 0 && affected * 4 > rowCount);
 }
 
+// Whether the catalogue holds items of another source than `sourceId` (two
+// seeks on the source index).
+bool holdsOtherSources(db::Connection& c, const std::string& sourceId) {
+  const db::ResultSet rs = c.select(
+      "SELECT EXISTS (SELECT 1 FROM local_channels WHERE source_id < ?1) OR EXISTS (SELECT 1 "
+      "FROM local_channels WHERE source_id > ?1)",
+      db::args(sourceId));
+  return !rs.empty() && rs[0][0].asInt() != 0;
+}
+
 void refreshDiffFullText(db::Connection& c, size_t rowCount,
                          const std::vector<std::string_view>& deletedIds,
                          const std::vector<std::string_view>& touchedIds,
@@ -658,11 +668,18 @@ void refreshDiffFullText(db::Connection& c, size_t rowCount,
   std::vector<std::string_view> affected = deletedIds;
   affected.insert(affected.end(), touchedIds.begin(), touchedIds.end());
   if (refreshesWholeSource(rowCount, affected.size())) {
-    deleteFtsIds(c, deletedIds);
-    c.execute(
-        "DELETE FROM local_channels_fts WHERE channel_id IN (SELECT id FROM local_channels "
-        "WHERE source_id = ?)",
-        db::args(sourceId));
+    if (holdsOtherSources(c, sourceId)) {
+      deleteFtsIds(c, deletedIds);
+      c.execute(
+          "DELETE FROM local_channels_fts WHERE channel_id IN (SELECT id FROM local_channels "
+          "WHERE source_id = ?)",
+          db::args(sourceId));
+    } else {
+      // Every row is the source's: a new table costs nothing, where deleting
+      // the rows would read the terms of each to remove them.
+      SchemaMigrations::dropFts5(c);
+      SchemaMigrations::createFts5Table(c);
+    }
     // The source's rows by row id, a slice at a time, with the large buffer:
     // the full-text index takes them in the order it stores them.
     SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
