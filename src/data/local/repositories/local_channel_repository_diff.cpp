@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <unordered_map>
 
 #include <QDebug>
 
 #include "base/async/clock.h"
 #include "base/logging/log_categories.h"
+#include "base/text/text_arena.h"
 #include "data/local/app_database.h"
 #include "data/local/browse_category_previews.h"
 #include "data/local/browse_title_order.h"
@@ -65,29 +68,59 @@ std::string upsertRowPlaceholders() {
   return row + ")";
 }
 
-std::string upsertConflictClause() {
-  std::string s = "ON CONFLICT(source_id, type, source_local_ref) DO UPDATE SET ";
+// The assignments that write a changed stored item, `incoming(column)` naming
+// the incoming value of a column: the provider's columns and the order are
+// taken, a TMDB id only when one comes (a new one drops the stored TMDB
+// values), and the creation time, rename and hiding stay.
+template <class Incoming>
+std::string changedItemAssignments(const Incoming& incoming) {
   std::vector<std::string> sets;
-  sets.push_back(takeIncomingValues(kProviderNameColumns));
+  auto take = [&](std::span<const db::ColumnInfo> columns) {
+    for (const auto& column : columns) {
+      const std::string name(column.name);
+      sets.push_back(name + "=" + incoming(name));
+    }
+  };
+  take(kProviderNameColumns);
+  const std::string tmdbId = incoming("tmdb_id");
   for (const char* c : {"tmdb_validated_at", "tmdb_popularity", "tmdb_rating", "tmdb_vote_count",
                         "tmdb_release_date", "tmdb_title", "tmdb_sort_hydrated_at"}) {
-    sets.push_back(std::string(c) +
-                   "=CASE WHEN excluded.tmdb_id IS NOT NULL AND excluded.tmdb_id IS NOT "
-                   "local_channels.tmdb_id THEN NULL ELSE local_channels." +
-                   c + " END");
+    sets.push_back(std::string(c) + "=CASE WHEN " + tmdbId + " IS NOT NULL AND " + tmdbId +
+                   " IS NOT local_channels.tmdb_id THEN NULL ELSE local_channels." + c + " END");
   }
-  sets.push_back("tmdb_id=COALESCE(excluded.tmdb_id,local_channels.tmdb_id)");
-  sets.push_back("source_order=excluded.source_order");
-  sets.push_back(takeIncomingValues(kProviderStreamColumns));
-  sets.push_back("updated_at=excluded.updated_at,content_hash=excluded.content_hash");
+  sets.push_back("tmdb_id=COALESCE(" + tmdbId + ",local_channels.tmdb_id)");
+  sets.push_back("source_order=" + incoming("source_order"));
+  take(kProviderStreamColumns);
+  sets.push_back("updated_at=" + incoming("updated_at"));
+  sets.push_back("content_hash=" + incoming("content_hash"));
+  std::string s;
   for (size_t i = 0; i < sets.size(); ++i) {
     if (i) s += ',';
     s += sets[i];
   }
-  s += " WHERE local_channels.content_hash IS NULL OR local_channels.content_hash IS NOT "
-       "excluded.content_hash OR (excluded.tmdb_id IS NOT NULL AND local_channels.tmdb_id IS NOT "
-       "excluded.tmdb_id) OR local_channels.source_order IS NOT excluded.source_order";
   return s;
+}
+
+std::string upsertConflictClause() {
+  return "ON CONFLICT(source_id, type, source_local_ref) DO UPDATE SET " +
+         changedItemAssignments([](const std::string& c) { return "excluded." + c; }) +
+         " WHERE local_channels.content_hash IS NULL OR local_channels.content_hash IS NOT "
+         "excluded.content_hash OR (excluded.tmdb_id IS NOT NULL AND local_channels.tmdb_id IS "
+         "NOT excluded.tmdb_id) OR local_channels.source_order IS NOT excluded.source_order";
+}
+
+// The write of one changed stored item by its row id, its values bound as an
+// upserted row's (parameters 1 to kUpsertColumns.size()), the row id after
+// them.
+std::string updateByRowidSql() {
+  auto parameterOf = [](const std::string& column) {
+    for (size_t i = 0; i < kUpsertColumns.size(); ++i) {
+      if (kUpsertColumns[i].name == column) return "?" + std::to_string(i + 1);
+    }
+    throw std::logic_error("not an upserted column: " + column);
+  };
+  return "UPDATE local_channels SET " + changedItemAssignments(parameterOf) + " WHERE rowid = ?" +
+         std::to_string(kUpsertColumns.size() + 1);
 }
 
 std::string upsertSql(size_t rows) {
@@ -210,25 +243,31 @@ RowKey keyOf(const Row& r) {
   return RowKey{typeOf(r), refOf(r)};
 }
 
+struct StoredKey {
+  int64_t rowid = 0;
+  // Texts of the owning StoredRows' arena.
+  std::string_view id;
+  std::string_view type;
+  std::string_view ref;
+  std::optional<int64_t> order;
+  std::optional<std::string_view> hash;
+  std::optional<int64_t> tmdbId;
+};
+
 // What the diff knows about one incoming key (from its last occurrence).
 struct IncomingKey {
   size_t row = 0;  // index of the last occurrence
   std::string_view hash;
   int64_t order = 0;
   std::optional<int64_t> tmdbId;
+  // The stored item of the same key, once classified; none for a new key.
+  const StoredKey* stored = nullptr;
 };
 
-struct StoredKey {
-  std::string id;
-  std::string type;
-  std::string ref;
-  std::optional<int64_t> order;
-  std::optional<std::string> hash;
-  std::optional<int64_t> tmdbId;
-};
-
-// The stored items of the source by key; the keys view the items.
+// The stored items of the source by key; the keys view the items, whose
+// texts lie side by side in one arena.
 struct StoredRows {
+  TextArena texts;
   std::deque<StoredKey> items;
   std::unordered_map<RowKey, const StoredKey*, RowKeyHash> byKey;
   bool empty() const { return byKey.empty(); }
@@ -256,7 +295,7 @@ struct IncomingRows {
   std::deque<std::string> computedHashes;  // of rows that came without one
   // The distinct keys in the order of their last occurrence (the map's
   // entries, which stay where they are).
-  std::vector<const IncomingKey*> upsertRows;
+  std::vector<IncomingKey*> upsertRows;
 };
 
 // What the diff keeps of incoming row `i`, in `k`.
@@ -275,7 +314,7 @@ IncomingRows indexIncoming(const Rows& rows) {
   auto& incoming = out.byKey;
   incoming.reserve(rows.size());
   // The key of each row, looked up once.
-  std::vector<const IncomingKey*> keyOfRow(rows.size());
+  std::vector<IncomingKey*> keyOfRow(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& r = rows[i];
     checkRequired(r);
@@ -314,19 +353,27 @@ StoredRows readStored(db::Connection& c, const std::string& sourceId) {
   StoredRows stored;
   {
     db::Statement st = c.prepare(
-        "SELECT type, source_local_ref, id, source_order, content_hash, tmdb_id FROM "
+        "SELECT type, source_local_ref, id, source_order, content_hash, tmdb_id, rowid FROM "
         "local_channels WHERE source_id = ?");
     st.bindText(1, sourceId);
+    // The few types, kept once.
+    std::vector<std::string_view> types;
+    auto typeOf = [&](std::string_view type) {
+      for (std::string_view t : types) {
+        if (t == type) return t;
+      }
+      return types.emplace_back(stored.texts.keep(type));
+    };
     while (st.step()) {
-      StoredKey s;
-      s.type = std::string(st.columnText(0));
-      s.ref = std::string(st.columnText(1));
-      s.id = std::string(st.columnText(2));
+      StoredKey& s = stored.items.emplace_back();
+      s.type = typeOf(st.columnText(0));
+      s.ref = stored.texts.keep(st.columnText(1));
+      s.id = stored.texts.keep(st.columnText(2));
       if (!st.columnIsNull(3)) s.order = st.columnInt(3);
-      if (!st.columnIsNull(4)) s.hash = std::string(st.columnText(4));
+      if (!st.columnIsNull(4)) s.hash = stored.texts.keep(st.columnText(4));
       if (!st.columnIsNull(5)) s.tmdbId = st.columnInt(5);
-      const StoredKey& kept = stored.items.emplace_back(std::move(s));
-      stored.byKey.emplace(RowKey{kept.type, kept.ref}, &kept);
+      s.rowid = st.columnInt(6);
+      stored.byKey.emplace(RowKey{s.type, s.ref}, &s);
     }
   }
   qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
@@ -344,13 +391,14 @@ std::vector<std::string_view> classify(const Rows& rows, IncomingRows& in, const
                                        DiffStats& stats) {
   const auto& incoming = in.byKey;
   std::vector<std::string_view> touchedIds;
-  std::vector<const IncomingKey*> written;
+  std::vector<IncomingKey*> written;
   written.reserve(in.upsertRows.size());
   touchedIds.reserve(in.upsertRows.size());
-  for (const IncomingKey* key : in.upsertRows) {
+  for (IncomingKey* key : in.upsertRows) {
     const size_t i = key->row;
-    const IncomingKey& k = *key;
+    IncomingKey& k = *key;
     const StoredKey* s = stored.empty() ? nullptr : stored.find(keyOf(rows[i]));
+    k.stored = s;
     if (!s) {
       ++stats.inserted;
       touchedIds.push_back(idOf(rows[i]));
@@ -367,11 +415,12 @@ std::vector<std::string_view> classify(const Rows& rows, IncomingRows& in, const
   }
   in.upsertRows = std::move(written);
   if (!stats.sourceWasEmpty) {
+    stats.idRemap.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       const RowKey key = keyOf(rows[i]);
       const StoredKey* s = stored.find(key);
       stats.idRemap[std::string(idOf(rows[i]))] =
-          s ? s->id : std::string(idOf(rows[incoming.at(key).row]));
+          std::string(s ? s->id : idOf(rows[incoming.at(key).row]));
     }
   }
   return touchedIds;
@@ -493,32 +542,54 @@ class WriteProgress {
   int64_t total_ = 0;
 };
 
-// Upsert every distinct key; the conflict condition skips unchanged rows.
+// Writes the new and changed keys: the new ones inserted in slices of
+// kUpsertSlice rows (an upsert, for a key that another write stored meanwhile),
+// the changed ones written by the row id of their stored item, one statement
+// prepared once for all of them.
 template <class Rows>
 void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows& incoming,
                         const std::string& sourceId, int64_t nowSeconds, WriteProgress& progress) {
-  const std::vector<const IncomingKey*>& upsertRows = incoming.upsertRows;
+  std::vector<const IncomingKey*> inserted;
+  std::vector<const IncomingKey*> changed;
+  for (const IncomingKey* key : incoming.upsertRows) {
+    (key->stored ? changed : inserted).push_back(key);
+  }
   const auto t0 = SteadyClock::now();
-  for (size_t from = 0; from < upsertRows.size(); from += kUpsertSlice) {
-    const size_t n = std::min(kUpsertSlice, upsertRows.size() - from);
+  for (size_t from = 0; from < inserted.size(); from += kUpsertSlice) {
+    const size_t n = std::min(kUpsertSlice, inserted.size() - from);
     const std::string sql = upsertSql(n);
     db::Statement st = n == kUpsertSlice ? c.prepare(sql) : c.prepareUncached(sql);
     int p = 1;
     for (size_t j = 0; j < n; ++j) {
-      const IncomingKey& in = *upsertRows[from + j];
+      const IncomingKey& in = *inserted[from + j];
       bindRow(st, p, rows[in.row], in, nowSeconds, sourceId);
     }
     static_assert(kUpsertColumns.size() == 27);
     st.run();
-    p = 1;
     progress.advance(static_cast<int64_t>(n));
+  }
+  if (!changed.empty()) {
+    static const std::string updateSql = updateByRowidSql();
+    db::Statement st = c.prepare(updateSql);
+    constexpr int kRowidParameter = static_cast<int>(kUpsertColumns.size()) + 1;
+    for (size_t j = 0; j < changed.size(); ++j) {
+      const IncomingKey& in = *changed[j];
+      int p = 1;
+      bindRow(st, p, rows[in.row], in, nowSeconds, sourceId);
+      st.bindInt(kRowidParameter, in.stored->rowid);
+      st.run();
+      if ((j + 1) % kUpsertSlice == 0 || j + 1 == changed.size()) {
+        progress.advance(static_cast<int64_t>((j % kUpsertSlice) + 1));
+      }
+    }
   }
   const int64_t upsertMs = millisecondsSince(t0);
   const QString rate =
       upsertMs < 1 ? QStringLiteral("∞")
                    : QString::number(std::llround(double(rows.size()) * 1000.0 / double(upsertMs)));
   qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
-                                        ": upsert " + QString::number(rows.size()) + " rows in " +
+                                        ": upsert " + QString::number(rows.size()) + " rows (" +
+                                        QString::number(changed.size()) + " changed) in " +
                                         QString::number(upsertMs) + "ms (" + rate + " rows/s)";
 }
 
@@ -579,6 +650,16 @@ bool refreshesWholeSource(size_t rowCount, size_t affected) {
   return affected > 5000 || (rowCount > 0 && affected * 4 > rowCount);
 }
 
+// Whether the catalogue holds items of another source than `sourceId` (two
+// seeks on the source index).
+bool holdsOtherSources(db::Connection& c, const std::string& sourceId) {
+  const db::ResultSet rs = c.select(
+      "SELECT EXISTS (SELECT 1 FROM local_channels WHERE source_id < ?1) OR EXISTS (SELECT 1 "
+      "FROM local_channels WHERE source_id > ?1)",
+      db::args(sourceId));
+  return !rs.empty() && rs[0][0].asInt() != 0;
+}
+
 void refreshDiffFullText(db::Connection& c, size_t rowCount,
                          const std::vector<std::string_view>& deletedIds,
                          const std::vector<std::string_view>& touchedIds,
@@ -587,11 +668,18 @@ void refreshDiffFullText(db::Connection& c, size_t rowCount,
   std::vector<std::string_view> affected = deletedIds;
   affected.insert(affected.end(), touchedIds.begin(), touchedIds.end());
   if (refreshesWholeSource(rowCount, affected.size())) {
-    deleteFtsIds(c, deletedIds);
-    c.execute(
-        "DELETE FROM local_channels_fts WHERE channel_id IN (SELECT id FROM local_channels "
-        "WHERE source_id = ?)",
-        db::args(sourceId));
+    if (holdsOtherSources(c, sourceId)) {
+      deleteFtsIds(c, deletedIds);
+      c.execute(
+          "DELETE FROM local_channels_fts WHERE channel_id IN (SELECT id FROM local_channels "
+          "WHERE source_id = ?)",
+          db::args(sourceId));
+    } else {
+      // Every row is the source's: a new table costs nothing, where deleting
+      // the rows would read the terms of each to remove them.
+      SchemaMigrations::dropFts5(c);
+      SchemaMigrations::createFts5Table(c);
+    }
     // The source's rows by row id, a slice at a time, with the large buffer:
     // the full-text index takes them in the order it stores them.
     SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
@@ -680,13 +768,17 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   // A first load into a table that holds fewer items than it brings builds
   // the secondary indexes once afterwards instead of row by row (each index
   // counts as a pass over the rows written).
+  // So does a re-sync that writes most of the table: an index built in key
+  // order costs less than one kept up to date at a random place per row.
   DeferredIndexes deferred;
-  if (stats.sourceWasEmpty && largeBatch && itemCount(c) < writtenRows) {
-    deferred = dropSecondaryIndexes(c, "local_channels");
-  }
+  const int64_t storedItems = largeBatch ? itemCount(c) : 0;
+  const bool most = stats.sourceWasEmpty ? storedItems < writtenRows
+                                         : writtenRows >= BrowseTitleOrder::kBulkWriteRows &&
+                                               2 * writtenRows > storedItems;
+  if (largeBatch && most) deferred = dropSecondaryIndexes(c, "local_channels");
   progress.plan(writtenRows * static_cast<int64_t>(deferred.sql.size()));
   // A bulk write regroups the browse orders whole instead of noting each row.
-  const bool bulkBrowse = largeBatch && BrowseTitleOrder::isBulkWrite(writtenRows, itemCount(c));
+  const bool bulkBrowse = largeBatch && BrowseTitleOrder::isBulkWrite(writtenRows, storedItems);
   if (bulkBrowse) BrowseTitleOrder::suspendNotes(c);
   if (largeBatch && refreshesWholeSource(rows.size(), touchedIds.size())) {
     progress.plan(writtenRows);

@@ -38,6 +38,41 @@ struct DiffApplyTest : ::testing::Test {
   }
   int64_t scalar(const std::string& sql) { return await(db->select(sql))[0][0].asInt(); }
   void TearDown() override { await(db->close()); }
+
+  // Writes a playlist's rows and their links as a sync does.
+  static DiffStats writeWithLinks(AppDatabase& into, const M3uCatalogue& lean,
+                                  const LocalChannelRepository::RowProgress& onRows) {
+    return await(into.write([&](db::Connection& c) {
+      const DiffStats stats =
+          LocalChannelRepository::diffApplyOn(c, lean, false, 1700000000, onRows);
+      std::vector<CategoryLinkView> links;
+      for (const auto& row : lean.rows()) links.push_back({row.id, lean.categoryIdOf(row)});
+      LocalCategoryRepository::replaceCategoryLinksOn(c, "src", links, stats.sourceWasEmpty, {});
+      return stats;
+    }));
+  }
+  // What a database stores of source "src": its rows, links and full-text
+  // rows, with the schema and its statistics.
+  static std::string dumpSource(AppDatabase& from) {
+    static const char* const kQueries[] = {
+        "SELECT * FROM local_channels WHERE source_id = 'src' ORDER BY id",
+        "SELECT channel_id, category_id FROM local_channel_categories WHERE channel_id IN (SELECT "
+        "id FROM local_channels WHERE source_id = 'src') ORDER BY 1, 2",
+        "SELECT channel_id, search_name FROM local_channels_fts WHERE channel_id IN (SELECT id "
+        "FROM local_channels WHERE source_id = 'src') ORDER BY 1",
+        "SELECT name, sql FROM sqlite_master ORDER BY name",
+        "SELECT * FROM sqlite_stat1 ORDER BY tbl, idx"};
+    std::string out;
+    for (const char* sql : kQueries) {
+      const auto rows = await(from.select(sql));
+      for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t c = 0; c < rows.columns().size(); ++c) out += rows.cell(i, c).debugText() + "|";
+        out += "\n";
+      }
+      out += "--\n";
+    }
+    return out;
+  }
 };
 
 // The per-row triggers stay for small batches; larger ones are maintained by a
@@ -264,33 +299,7 @@ TEST_F(DiffApplyTest, AFirstLoadWithIndexesBuiltAfterStoresWhatTheRowByRowWriteS
   ASSERT_GT(lean.size(), 1000u);
 
   const auto write = [&](AppDatabase& into, const LocalChannelRepository::RowProgress& onRows) {
-    await(into.write([&](db::Connection& c) {
-      const DiffStats stats =
-          LocalChannelRepository::diffApplyOn(c, lean, false, 1700000000, onRows);
-      std::vector<CategoryLinkView> links;
-      for (const auto& row : lean.rows()) links.push_back({row.id, lean.categoryIdOf(row)});
-      LocalCategoryRepository::replaceCategoryLinksOn(c, "src", links, stats.sourceWasEmpty, {});
-    }));
-  };
-  const auto dump = [](AppDatabase& from) {
-    static const char* const kQueries[] = {
-        "SELECT * FROM local_channels WHERE source_id = 'src' ORDER BY id",
-        "SELECT channel_id, category_id FROM local_channel_categories WHERE channel_id IN (SELECT "
-        "id FROM local_channels WHERE source_id = 'src') ORDER BY 1, 2",
-        "SELECT channel_id, search_name FROM local_channels_fts WHERE channel_id IN (SELECT id "
-        "FROM local_channels WHERE source_id = 'src') ORDER BY 1",
-        "SELECT name, sql FROM sqlite_master ORDER BY name",
-        "SELECT * FROM sqlite_stat1 ORDER BY tbl, idx"};
-    std::string out;
-    for (const char* sql : kQueries) {
-      const auto rows = await(from.select(sql));
-      for (size_t i = 0; i < rows.size(); ++i) {
-        for (size_t c = 0; c < rows.columns().size(); ++c) out += rows.cell(i, c).debugText() + "|";
-        out += "\n";
-      }
-      out += "--\n";
-    }
-    return out;
+    writeWithLinks(into, lean, onRows);
   };
 
   // Into an empty table: the indexes are built after the rows.
@@ -319,7 +328,53 @@ TEST_F(DiffApplyTest, AFirstLoadWithIndexesBuiltAfterStoresWhatTheRowByRowWriteS
   write(*rowByRow, {});
   await(rowByRow->execute("DELETE FROM local_channels WHERE source_id = 'filler'"));
   await(rowByRow->execute("DELETE FROM local_channel_categories WHERE category_id = 'c-filler'"));
-  EXPECT_EQ(dump(*db), dump(*rowByRow));
+  EXPECT_EQ(dumpSource(*db), dumpSource(*rowByRow));
+  await(rowByRow->close());
+}
+
+// A re-sync that rewrites most of the table (every entry renamed and moved to
+// another group, the keys kept) builds its indexes again after the rows: it
+// stores what the row-by-row write beside a larger source stores.
+TEST_F(DiffApplyTest, AReSyncRewritingMostRowsStoresWhatTheRowByRowWriteStores) {
+  std::string text;
+  bench_data::generatePlaylist(text, 3000, 11);
+  // Each entry renamed and moved: the lines of its attributes end in its name.
+  std::string changed;
+  for (size_t from = 0; from < text.size();) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    if (line.starts_with("#EXTINF")) {
+      if (const size_t at = line.find("group-title=\""); at != std::string::npos) {
+        line.insert(at + 13, "Moved | ");
+      }
+      line += " (2)";
+    }
+    changed += line + "\n";
+    from = end + 1;
+  }
+  const auto first = M3uCatalogueBuilder::build(M3uPlaylist::read(std::move(text)), {}, "src");
+  const auto second = M3uCatalogueBuilder::build(M3uPlaylist::read(std::move(changed)), {}, "src");
+  ASSERT_GT(first.catalogue.size(), 1000u);
+
+  writeWithLinks(*db, first.catalogue, {});
+  const std::string before = dumpSource(*db);
+  const DiffStats stats = writeWithLinks(*db, second.catalogue, {});
+  EXPECT_EQ(stats.inserted, 0);
+  EXPECT_EQ(stats.updated, static_cast<int64_t>(second.catalogue.size()));
+  EXPECT_NE(dumpSource(*db), before);
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+
+  test::LocalDbFixture other;
+  std::unique_ptr<AppDatabase> rowByRow = other.open();
+  // A source of its own, twice as large: the re-sync beside it writes row by row.
+  auto filler = items(2 * static_cast<int>(first.catalogue.size()) + 10, "live", "f");
+  for (auto& row : filler) row.sourceId = std::string("filler");
+  await(LocalChannelRepository{*rowByRow}.diffApply(filler, "filler"));
+  writeWithLinks(*rowByRow, first.catalogue, {});
+  writeWithLinks(*rowByRow, second.catalogue, {});
+  await(rowByRow->execute("DELETE FROM local_channels WHERE source_id = 'filler'"));
+  EXPECT_EQ(dumpSource(*db), dumpSource(*rowByRow));
   await(rowByRow->close());
 }
 
