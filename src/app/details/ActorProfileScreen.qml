@@ -24,7 +24,10 @@ Page {
     readonly property real sidePadding: Responsive.horizontalPadding(page.width)
     readonly property real gridWidth: page.width - 2 * page.sidePadding
     readonly property int columns: Responsive.gridCrossAxisCount(page.width, page.app ? page.app.cardScale : 1)
-    readonly property real cellWidth: (page.gridWidth + 12) / Math.max(1, page.columns)
+    // The filmography's tile: 12 between columns and between rows.
+    readonly property contentGridTile tile: Responsive.contentGridTile(
+        page.gridWidth, Math.max(1, page.columns), 12, 12, Theme.textScale)
+    readonly property real cellWidth: page.tile.crossAxisStride
     readonly property bool ready: page.model.kind === ActorProfileView.Kind.content
     focus: true
     background: Rectangle { color: Theme.scaffoldBackground }
@@ -185,7 +188,7 @@ Page {
                 keyNavigationEnabled: true
                 focus: page.ready && count > 0
                 cellWidth: page.cellWidth
-                cellHeight: page.cellWidth * 1.5 + 64
+                cellHeight: page.tile.mainAxisStride
                 model: page.model.movies
                 onModelChanged: if (page.model.movies) page.model.movies.columns = page.columns
                 delegate: ChannelCard {
@@ -221,7 +224,7 @@ Page {
                 interactive: false
                 keyNavigationEnabled: true
                 cellWidth: page.cellWidth
-                cellHeight: page.cellWidth * 1.5 + 64
+                cellHeight: page.tile.mainAxisStride
                 model: page.model.series
                 onModelChanged: if (page.model.series) page.model.series.columns = page.columns
                 delegate: ChannelCard {

@@ -16,12 +16,17 @@ GridView {
     id: root
     required property ChannelCardsModel cards
     property real spacing: 12
+    property real rowSpacing: root.spacing
     property real sidePadding: 12
     property real cardScale: 1
     readonly property real gridWidth: root.width - 2 * root.sidePadding
     readonly property int columns: Math.max(1, Responsive.gridCrossAxisCount(root.gridWidth, root.cardScale))
-    readonly property real cardWidth: (root.gridWidth + root.spacing) / root.columns - root.spacing
-    property real cardHeight: root.cardWidth * 1.5 + 64
+    // The shared content-grid tile: the columns share the width less the
+    // gaps; the height is the 2:3 artwork and the two-line title footer.
+    readonly property contentGridTile tile: Responsive.contentGridTile(
+        root.gridWidth, root.columns, root.spacing, root.rowSpacing, Theme.textScale)
+    readonly property real cardWidth: root.tile.width
+    readonly property real cardHeight: root.tile.height
     signal cardFocused(int index, Item card)
     signal cardFocusLost(int index)
     signal nearEnd()
@@ -42,8 +47,8 @@ GridView {
     // keeps rounding from dropping the last column.
     leftMargin: root.sidePadding
     rightMargin: root.sidePadding - root.spacing
-    cellWidth: root.cardWidth + root.spacing - 0.001
-    cellHeight: root.cardHeight + root.spacing
+    cellWidth: root.tile.crossAxisStride - 0.001
+    cellHeight: root.tile.mainAxisStride
     keyNavigationEnabled: true
     boundsBehavior: Flickable.StopAtBounds
     reuseItems: false
@@ -144,6 +149,5 @@ GridView {
         cards: root.cards
         width: root.cardWidth
         focus: GridView.isCurrentItem
-        onHeightChanged: if (card.index === 0 && card.height > 0) root.cardHeight = card.height
     }
 }

@@ -7,7 +7,9 @@ import Ombrix.Kit
 Item {
     id: root
     readonly property int columns: SkeletonLayout.gridColumns(root.width, 1, FocusToolkit.tv)
-    readonly property real cellWidth: (root.width - 32 - (root.columns - 1) * 10) / root.columns
+    // The content grids' tile, so the cards land where the cells stood.
+    readonly property contentGridTile tile: Responsive.contentGridTile(
+        root.width - 32, root.columns, 10, 10, Theme.textScale)
     clip: true
     Accessible.ignored: true
 
@@ -23,7 +25,8 @@ Item {
                 model: 9
                 Column {
                     required property int index
-                    width: root.cellWidth
+                    width: root.tile.width
+                    height: root.tile.height
                     spacing: 8
                     SkeletonBar {
                         width: parent.width

@@ -179,6 +179,12 @@ int Responsive::gridCrossAxisCount(qreal width, qreal cardScale, int max) {
                                         max > 0 ? std::optional<int>(max) : std::nullopt);
 }
 
+ContentGridTile Responsive::contentGridTile(qreal extent, int columns, qreal crossSpacing,
+                                            qreal mainSpacing, qreal textScale) {
+  return responsive::contentGridTile(responsiveWindowContext(extent, 1, textScale), extent, columns,
+                                     crossSpacing, mainSpacing);
+}
+
 qreal Responsive::contentRowHeight(qreal width, qreal cardScale, qreal textScale) {
   return responsive::contentRowHeight(responsiveWindowContext(width, cardScale, textScale));
 }

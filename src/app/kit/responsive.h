@@ -41,8 +41,16 @@ struct HomeCardDimensions {
 };
 
 // One tile of a fixed-column grid of content cards (2:3 image over a title
-// footer).
+// footer). QML: `Responsive.contentGridTile(…)`.
 struct ContentGridTile {
+  Q_GADGET
+  QML_VALUE_TYPE(contentGridTile)
+  Q_PROPERTY(qreal width MEMBER width CONSTANT)
+  Q_PROPERTY(qreal height MEMBER height CONSTANT)
+  Q_PROPERTY(qreal mainAxisStride MEMBER mainAxisStride CONSTANT)
+  Q_PROPERTY(qreal crossAxisStride MEMBER crossAxisStride CONSTANT)
+
+ public:
   qreal width = 0;
   qreal height = 0;
   qreal mainAxisStride = 0;
@@ -106,6 +114,12 @@ class Responsive : public QObject {
   Q_INVOKABLE static qreal cardWidth(qreal width, qreal cardScale = 1);
   Q_INVOKABLE static int gridCrossAxisCount(qreal width, qreal cardScale = 1, int max = 0);
   Q_INVOKABLE static qreal contentRowHeight(qreal width, qreal cardScale = 1, qreal textScale = 1);
+  // The tile of a content-card grid `extent` wide with `columns` columns:
+  // its width shares the extent less the gaps, its height is the 2:3 image
+  // and the title footer at `textScale`.
+  Q_INVOKABLE static ombrix::ContentGridTile contentGridTile(qreal extent, int columns,
+                                                             qreal crossSpacing, qreal mainSpacing,
+                                                             qreal textScale = 1);
   Q_INVOKABLE static qreal largeHeroCardHeight(qreal width, qreal height) {
     return responsive::largeHeroCardHeight(width, height);
   }

@@ -110,15 +110,19 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             leftMargin: 16
-            rightMargin: 16
+            // The last cell's gap reaches into the end margin.
+            rightMargin: 16 - 10
             topMargin: 16
             bottomMargin: 16
             clip: true
             readonly property int columns: root.model.resultColumns(grid.width - 32)
-            // Cells share the width inside the margins; 10 of each is the gap.
-            cellWidth: Math.floor((grid.width - 32) / grid.columns)
-            readonly property real cardWidth: grid.cellWidth - 10
-            cellHeight: grid.cardWidth * 1.5 + 64 + 10
+            // The shared content-grid tile inside the margins, 10 between
+            // columns and rows; each cell holds a card and the gap after it.
+            readonly property contentGridTile tile: Responsive.contentGridTile(
+                grid.width - 32, grid.columns, 10, 10, Theme.textScale)
+            readonly property real cardWidth: grid.tile.width
+            cellWidth: grid.tile.crossAxisStride - 0.001
+            cellHeight: grid.tile.mainAxisStride
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
             model: root.model.cards

@@ -222,10 +222,11 @@ FocusScope {
                     height: shown ? contentHeight + 28 + page.hpad : 0
                     topMargin: 28
                     readonly property int columns: Math.max(1, Responsive.gridCrossAxisCount(grid.width, 1))
-                    readonly property real cardWidth: (grid.width + 12) / grid.columns - 12
-                    property real cardHeight: grid.cardWidth * 1.5 + 64
-                    cellWidth: grid.cardWidth + 12 - 0.001
-                    cellHeight: grid.cardHeight + 20
+                    readonly property contentGridTile tile: Responsive.contentGridTile(
+                        grid.width, grid.columns, 12, 20, Theme.textScale)
+                    readonly property real cardWidth: grid.tile.width
+                    cellWidth: grid.tile.crossAxisStride - 0.001
+                    cellHeight: grid.tile.mainAxisStride
                     keyNavigationEnabled: true
                     reuseItems: false
                     model: page.model.results
@@ -242,7 +243,6 @@ FocusScope {
                         cards: page.model.results
                         width: grid.cardWidth
                         focus: GridView.isCurrentItem
-                        onHeightChanged: if (card.index === 0 && card.height > 0) grid.cardHeight = card.height
                         onActiveFocusChanged: {
                             if (!card.activeFocus) return
                             grid.currentIndex = card.index

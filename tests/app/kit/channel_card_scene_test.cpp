@@ -13,6 +13,7 @@
 #include "app/kit/channel_card_accessibility.h"
 #include "app/kit/channel_cards_model.h"
 #include "app/kit/kit_glyphs.h"
+#include "app/kit/responsive.h"
 #include "base/async/clock.h"
 #include "providers/favorites_cells.h"
 #include "providers/source_status_cells.h"
@@ -488,8 +489,9 @@ TEST_F(PosterCardGrid, AccessibilityTurnedOnLaterReachesTheShownCards) {
 }
 
 // The page grid at every width: its rows hold exactly its column count of
-// cards, and the last card of a row ends inside the side padding.
-TEST_F(PosterCardGrid, ThePageGridFillsEveryColumnAtEveryWidth) {
+// cards, the last card of a row ends inside the side padding, and cards and
+// rows follow the shared content-grid tile.
+TEST_F(PosterCardGrid, ThePageGridFillsEveryColumnWithTheContentTileAtEveryWidth) {
   open(40,
        "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Kit\n"
        "Item {\n"
@@ -514,7 +516,11 @@ TEST_F(PosterCardGrid, ThePageGridFillsEveryColumnAtEveryWidth) {
     const QPointF wrapped = nextRow->mapToItem(grid, QPointF(0, 0));
     EXPECT_DOUBLE_EQ(last.y(), first.y()) << "the row holds " << columns << " cards";
     EXPECT_GT(wrapped.y(), first.y()) << "card " << columns << " starts the next row";
-    EXPECT_LE(last.x(), width - grid->property("sidePadding").toReal() + 0.5);
+    const qreal side = grid->property("sidePadding").toReal();
+    EXPECT_LE(last.x(), width - side + 0.5);
+    const ContentGridTile tile = Responsive::contentGridTile(width - 2 * side, columns, 12, 12);
+    EXPECT_NEAR(scene->find("gridCard-0")->width(), tile.width, 1e-6);
+    EXPECT_NEAR(wrapped.y() - first.y(), tile.mainAxisStride, 0.01);
   }
 }
 

@@ -77,6 +77,36 @@ TEST(Responsive, RowAndTitleHeights) {
   EXPECT_EQ(tile.mainAxisStride, tile.height + 8);
 }
 
+// The tile QML binds to: the extent less the gaps shared by the columns,
+// the 2:3 artwork over a footer of two small-title lines and 10.
+TEST(Responsive, ContentGridTileSharesTheExtentAndGrowsItsFooterWithTheText) {
+  struct Case {
+    const char* name;
+    qreal extent;
+    int columns;
+    qreal crossSpacing, mainSpacing, textScale;
+    qreal width, height;
+  };
+  const Case cases[] = {
+      {"seven columns of a 1280 page", 1184, 7, 12, 12, 1, 1112.0 / 7, 1.5 * 1112.0 / 7 + 52},
+      // 2 × ceil(15 × 1.3 × 1.4 = 27.3) + 10.
+      {"enlarged text", 430, 3, 5, 8, 1.3, 140, 210 + 66},
+      {"different row and column gaps", 430, 3, 5, 20, 1, 140, 210 + 52},
+      {"one column", 300, 1, 10, 10, 1, 300, 450 + 52},
+      // Gaps wider than the extent leave no artwork, only the footer.
+      {"gaps wider than the extent", 20, 4, 10, 10, 1, 0, 52},
+      {"no columns counts as one", 200, 0, 10, 10, 1, 200, 300 + 52},
+  };
+  for (const auto& c : cases) {
+    const ContentGridTile tile = Responsive::contentGridTile(c.extent, c.columns, c.crossSpacing,
+                                                             c.mainSpacing, c.textScale);
+    EXPECT_NEAR(tile.width, c.width, 1e-9) << c.name;
+    EXPECT_NEAR(tile.height, c.height, 1e-9) << c.name;
+    EXPECT_NEAR(tile.crossAxisStride, c.width + c.crossSpacing, 1e-9) << c.name;
+    EXPECT_NEAR(tile.mainAxisStride, c.height + c.mainSpacing, 1e-9) << c.name;
+  }
+}
+
 TEST(HomeCardDimensions, StylesFollowTheWindowAndTheHeightLimit) {
   struct Case {
     const char* name;
