@@ -4,6 +4,21 @@ option(OMBRIX_PRECOMPILED_HEADERS "Precompile the Qt, QCoro, json and GoogleTest
 option(OMBRIX_UNITY_BUILD "Compile the sources of a target in unity batches" ON)
 option(OMBRIX_TEST_DEBUG_INFO "Build the tests and benchmarks with debug information" OFF)
 set(OMBRIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# The QML compiled to C++ ahead of time (qmlcachegen: a translation unit for
+# each of the five hundred QML files). The application keeps
+# it; the test build (scripts/test) turns it off, and its engines compile the
+# QML when they load it. qmllint checks the same QML either way (QmlLint).
+option(OMBRIX_QML_CACHEGEN "Compile the QML to C++ ahead of time" ON)
+# The benchmarks and the tools beside them (the screenshot tool, the parse
+# tools, the playlist generator) in the default build. No test runs them; the
+# test build (scripts/test) turns this off and builds them only when asked
+# (`--target <benchmark>`, `--target screenshots`).
+option(OMBRIX_EXTRAS_IN_ALL "Build the benchmarks and the screenshot and parse tools by default" ON)
+function(ombrix_extra target)
+  if(NOT OMBRIX_EXTRAS_IN_ALL)
+    set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
 # Debug information in the library, the application and the tools: off by
 # default (it is most of their compile time and of their size on disk), on
 # for a debugging session (`scripts/build -DOMBRIX_DEBUG_INFO=ON`).
