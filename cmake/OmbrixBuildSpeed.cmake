@@ -4,6 +4,25 @@ option(OMBRIX_PRECOMPILED_HEADERS "Precompile the Qt, QCoro, json and GoogleTest
 option(OMBRIX_UNITY_BUILD "Compile the sources of a target in unity batches" ON)
 option(OMBRIX_TEST_DEBUG_INFO "Build the tests and benchmarks with debug information" OFF)
 set(OMBRIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# The test areas' batches are larger: a test file is small beside the
+# headers it includes (the views, the cells, Qt Quick, GoogleTest), which a
+# batch parses once for all its files.
+set(OMBRIX_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a test area")
+# The QML compiled to C++ ahead of time (qmlcachegen: a translation unit for
+# each of the five hundred QML files). The application keeps
+# it; the test build (scripts/test) turns it off, and its engines compile the
+# QML when they load it. qmllint checks the same QML either way (QmlLint).
+option(OMBRIX_QML_CACHEGEN "Compile the QML to C++ ahead of time" ON)
+# The benchmarks and the tools beside them (the screenshot tool, the parse
+# tools, the playlist generator) in the default build. No test runs them; the
+# test build (scripts/test) turns this off and builds them only when asked
+# (`--target <benchmark>`, `--target screenshots`).
+option(OMBRIX_EXTRAS_IN_ALL "Build the benchmarks and the screenshot and parse tools by default" ON)
+function(ombrix_extra target)
+  if(NOT OMBRIX_EXTRAS_IN_ALL)
+    set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
 # Debug information in the library, the application and the tools: off by
 # default (it is most of their compile time and of their size on disk), on
 # for a debugging session (`scripts/build -DOMBRIX_DEBUG_INFO=ON`).
@@ -29,8 +48,11 @@ endif()
 # Unity batches for one target. Sources listed in SKIP are compiled alone
 # (they define a file-local name another source of the target defines too).
 #
+#   ombrix_unity(<target> [BATCH <sources per batch>] [SKIP <sources>...])
+#
 # Batches are formed per folder (GROUP mode): the sources of one folder, in
-# name order, are cut into batches of OMBRIX_UNITY_BATCH_SIZE, so a source
+# name order, are cut into batches of BATCH (OMBRIX_UNITY_BATCH_SIZE unless
+# given), so a source
 # added to one folder renumbers only that folder's batches, and the other
 # batches keep their contents (and their cache entries). A folder with fewer
 # than OMBRIX_UNITY_MIN_FOLDER sources joins its parent's batches instead, so
@@ -42,9 +64,13 @@ endif()
 # source's name a more precise name, or list the source in SKIP.
 set(OMBRIX_UNITY_MIN_FOLDER 4 CACHE STRING "Smallest folder that gets unity batches of its own")
 function(ombrix_unity target)
-  cmake_parse_arguments(ARG "" "" "SKIP" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "SKIP" ${ARGN})
   if(NOT OMBRIX_UNITY_BUILD)
     return()
+  endif()
+  set(batch_size ${OMBRIX_UNITY_BATCH_SIZE})
+  if(ARG_BATCH)
+    set(batch_size ${ARG_BATCH})
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # In a batch each source is an included file: GCC then reports coroutine
@@ -129,7 +155,7 @@ function(ombrix_unity target)
     if(NOT DEFINED ${i})
       set(${i} 0)
     endif()
-    math(EXPR batch "${${i}} / ${OMBRIX_UNITY_BATCH_SIZE}")
+    math(EXPR batch "${${i}} / ${batch_size}")
     math(EXPR ${i} "${${i}} + 1")
     string(MAKE_C_IDENTIFIER "${d}_${batch}" group)
     set_property(SOURCE ${s} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${group}")

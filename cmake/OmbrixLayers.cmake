@@ -59,6 +59,12 @@ function(ombrix_qml_module target uri)
   if(ARG_QML_FILES)
     set(qml QML_FILES ${ARG_QML_FILES})
   endif()
+  # Without the cache units (OMBRIX_QML_CACHEGEN off) the QML goes into the
+  # resources as source and the engine compiles it when it loads it.
+  set(cachegen "")
+  if(NOT OMBRIX_QML_CACHEGEN)
+    set(cachegen NO_CACHEGEN)
+  endif()
   qt_add_qml_module(${target}
     URI ${uri}
     VERSION 1.0
@@ -67,6 +73,7 @@ function(ombrix_qml_module target uri)
     ${imports}
     ${qml}
     DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
+    ${cachegen}
     NO_PLUGIN)
   # Qt gives the whole library the source folder and its private QML headers
   # for the generated registration; only that one file gets them, so that the

@@ -22,6 +22,13 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<ActorProfile>, ActorProfileParams> actorProfileProvider =
+    state::FutureProvider<ActorProfile>::family<ActorProfileParams>(
+        [](state::Ref& ref, ActorProfileParams params) {
+          return loadActorProfile(ref, std::move(params));
+        },
+        state::ProviderOptions{}.named("actorProfileProvider"));
+
 using nlohmann::json;
 
 namespace {

@@ -17,11 +17,7 @@ namespace ombrix {
 // fail its filter. Fails with the request or a malformed answer.
 QCoro::Task<ActorProfile> loadActorProfile(state::Ref& ref, ActorProfileParams params);
 
-inline const auto actorProfileProvider =
-    state::FutureProvider<ActorProfile>::family<ActorProfileParams>(
-        [](state::Ref& ref, ActorProfileParams params) {
-          return loadActorProfile(ref, std::move(params));
-        },
-        state::ProviderOptions{}.named("actorProfileProvider"));
+extern const state::Family<state::FutureProvider<ActorProfile>, ActorProfileParams>
+    actorProfileProvider;
 
 }  // namespace ombrix

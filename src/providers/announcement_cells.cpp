@@ -6,6 +6,13 @@
 
 namespace ombrix {
 
+const state::AsyncNotifierProvider<AnnouncementNotifier> announcementProvider(
+    state::ProviderOptions{}.named("announcementProvider"));
+
+const state::AsyncNotifierProvider<DismissedAnnouncementHashNotifier>
+    dismissedAnnouncementHashProvider(
+        state::ProviderOptions{}.named("dismissedAnnouncementHashProvider"));
+
 QCoro::Task<std::optional<AnnouncementInfo>> AnnouncementNotifier::build(state::Ref&) {
   ++generation_;
   auto fetching = fetch();

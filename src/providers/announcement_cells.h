@@ -38,8 +38,7 @@ class AnnouncementNotifier : public state::AsyncNotifier<std::optional<Announcem
   uint64_t generation_ = 0;
 };
 
-inline const auto announcementProvider = state::AsyncNotifierProvider<AnnouncementNotifier>(
-    state::ProviderOptions{}.named("announcementProvider"));
+extern const state::AsyncNotifierProvider<AnnouncementNotifier> announcementProvider;
 
 // The stored dismissal key, or none.
 class DismissedAnnouncementHashNotifier : public state::AsyncNotifier<std::optional<std::string>> {
@@ -50,8 +49,7 @@ class DismissedAnnouncementHashNotifier : public state::AsyncNotifier<std::optio
   QCoro::Task<void> dismiss(std::string key);
 };
 
-inline const auto dismissedAnnouncementHashProvider =
-    state::AsyncNotifierProvider<DismissedAnnouncementHashNotifier>(
-        state::ProviderOptions{}.named("dismissedAnnouncementHashProvider"));
+extern const state::AsyncNotifierProvider<DismissedAnnouncementHashNotifier>
+    dismissedAnnouncementHashProvider;
 
 }  // namespace ombrix

@@ -7,6 +7,12 @@
 
 namespace ombrix {
 
+const state::NotifierProvider<AppLocaleNotifier> appLocaleProvider{};
+
+const state::Provider<DateTime> themeSessionDateProvider([](state::Ref&) {
+  return DateTime::systemNow();
+});
+
 QCoro::Task<void> AppLocaleNotifier::setLocale(std::optional<AppLocale> locale) {
   if (locale == state()) co_return;
   std::optional<std::string> tag;

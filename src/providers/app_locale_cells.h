@@ -30,7 +30,7 @@ class AppLocaleNotifier : public state::Notifier<std::optional<AppLocale>> {
   std::optional<AppLocale> initial_;
 };
 
-inline const auto appLocaleProvider = state::NotifierProvider<AppLocaleNotifier>();
+extern const state::NotifierProvider<AppLocaleNotifier> appLocaleProvider;
 
 // Keeps the application's catalogue (`AppLocalizations::instance()`) on the
 // chosen language, resolved against the supported list (none: the device's
@@ -39,7 +39,6 @@ inline const auto appLocaleProvider = state::NotifierProvider<AppLocaleNotifier>
 [[nodiscard]] state::ProviderSubscription followAppLocale(state::ProviderContainer& container);
 
 // The date the seasonal themes use for this session: the start-up time.
-inline const auto themeSessionDateProvider =
-    state::Provider<DateTime>([](state::Ref&) { return DateTime::systemNow(); });
+extern const state::Provider<DateTime> themeSessionDateProvider;
 
 }  // namespace ombrix

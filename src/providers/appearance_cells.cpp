@@ -11,6 +11,30 @@
 
 namespace ombrix {
 
+const state::Provider<AppearanceStore> appearanceStoreProvider(
+    [](state::Ref&) { return AppearanceStore::preferences(); },
+    state::ProviderOptions{}.named("appearanceStoreProvider"));
+
+const state::NotifierProvider<ThemeModeNotifier> themeModeProvider(
+    state::ProviderOptions{}
+        .named("themeModeProvider")
+        .refreshedWith(syncedPreferencesRefreshGroup));
+
+const state::NotifierProvider<VisualThemeNotifier> visualThemeProvider(
+    state::ProviderOptions{}
+        .named("visualThemeProvider")
+        .refreshedWith(syncedPreferencesRefreshGroup));
+
+const state::NotifierProvider<CardScaleNotifier> cardScaleProvider(
+    state::ProviderOptions{}
+        .named("cardScaleProvider")
+        .refreshedWith(syncedPreferencesRefreshGroup));
+
+const state::NotifierProvider<FloatingNavbarNotifier> floatingNavbarProvider(
+    state::ProviderOptions{}
+        .named("floatingNavbarProvider")
+        .refreshedWith(syncedPreferencesRefreshGroup));
+
 namespace {
 
 ThemeMode& lastKnownMode() {

@@ -39,9 +39,7 @@ struct AppearanceStore {
   static AppearanceStore preferences();
 };
 
-inline const auto appearanceStoreProvider =
-    state::Provider<AppearanceStore>([](state::Ref&) { return AppearanceStore::preferences(); },
-                                     state::ProviderOptions{}.named("appearanceStoreProvider"));
+extern const state::Provider<AppearanceStore> appearanceStoreProvider;
 
 // The per-profile appearance notifiers. Each build watches the active
 // profile, starts loading that profile's stored value and returns a
@@ -105,21 +103,9 @@ class FloatingNavbarNotifier : public state::Notifier<bool> {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-inline const auto themeModeProvider =
-    state::NotifierProvider<ThemeModeNotifier>(state::ProviderOptions{}
-                                                   .named("themeModeProvider")
-                                                   .refreshedWith(syncedPreferencesRefreshGroup));
-inline const auto visualThemeProvider =
-    state::NotifierProvider<VisualThemeNotifier>(state::ProviderOptions{}
-                                                     .named("visualThemeProvider")
-                                                     .refreshedWith(syncedPreferencesRefreshGroup));
-inline const auto cardScaleProvider =
-    state::NotifierProvider<CardScaleNotifier>(state::ProviderOptions{}
-                                                   .named("cardScaleProvider")
-                                                   .refreshedWith(syncedPreferencesRefreshGroup));
-inline const auto floatingNavbarProvider = state::NotifierProvider<FloatingNavbarNotifier>(
-    state::ProviderOptions{}
-        .named("floatingNavbarProvider")
-        .refreshedWith(syncedPreferencesRefreshGroup));
+extern const state::NotifierProvider<ThemeModeNotifier> themeModeProvider;
+extern const state::NotifierProvider<VisualThemeNotifier> visualThemeProvider;
+extern const state::NotifierProvider<CardScaleNotifier> cardScaleProvider;
+extern const state::NotifierProvider<FloatingNavbarNotifier> floatingNavbarProvider;
 
 }  // namespace ombrix

@@ -15,6 +15,9 @@
 
 namespace ombrix {
 
+const state::NotifierProvider<AuthNotifier> authProvider(
+    state::ProviderOptions{}.named("authProvider"));
+
 namespace {
 
 AuthSessionHooks& hooks() { return AuthSessionHooks::instance(); }

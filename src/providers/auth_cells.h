@@ -45,7 +45,6 @@ class AuthNotifier : public state::Notifier<AuthState> {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-inline const auto authProvider =
-    state::NotifierProvider<AuthNotifier>(state::ProviderOptions{}.named("authProvider"));
+extern const state::NotifierProvider<AuthNotifier> authProvider;
 
 }  // namespace ombrix

@@ -8,6 +8,9 @@
 
 namespace ombrix {
 
+const state::NotifierProvider<BootstrapStateNotifier> bootstrapStateProvider(
+    state::ProviderOptions{}.named("bootstrapStateProvider"));
+
 const state::Provider<std::shared_ptr<LegacyCleanupService>> legacyCleanupServiceProvider(
     [](state::Ref& ref) {
       return std::make_shared<LegacyCleanupService>(

@@ -55,7 +55,6 @@ class BootstrapStateNotifier : public state::Notifier<BootstrapState> {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-inline const auto bootstrapStateProvider = state::NotifierProvider<BootstrapStateNotifier>(
-    state::ProviderOptions{}.named("bootstrapStateProvider"));
+extern const state::NotifierProvider<BootstrapStateNotifier> bootstrapStateProvider;
 
 }  // namespace ombrix

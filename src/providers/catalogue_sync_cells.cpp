@@ -15,6 +15,31 @@
 
 namespace ombrix {
 
+const state::Provider<std::shared_ptr<SyncOrchestrator>> syncOrchestratorProvider(
+    [](state::Ref& ref) { return buildSyncOrchestrator(ref); },
+    state::ProviderOptions{}.named("syncOrchestratorProvider"));
+
+const state::Provider<std::shared_ptr<SyncCoordinator>> syncCoordinatorProvider(
+    [](state::Ref& ref) { return buildSyncCoordinator(ref); },
+    state::ProviderOptions{}.named("syncCoordinatorProvider"));
+
+const state::StreamProvider<SyncProgressEvent> syncProgressStreamProvider(
+    [](state::Ref& ref) { return ref.watch(syncOrchestratorProvider)->progress(); },
+    state::ProviderOptions{}.named("syncProgressStreamProvider"));
+
+const state::Provider<std::shared_ptr<CataloguePublicationRegistry>>
+    cataloguePublicationRegistryProvider(
+        [](state::Ref&) { return std::make_shared<CataloguePublicationRegistry>(); },
+        state::ProviderOptions{}.named("cataloguePublicationRegistryProvider"));
+
+const state::Provider<std::shared_ptr<SourceSyncController>> sourceSyncControllerProvider(
+    [](state::Ref& ref) {
+      auto controller = std::make_shared<SourceSyncController>(ref.container());
+      ref.onDispose([controller] { controller->dispose(); });
+      return controller;
+    },
+    state::ProviderOptions{}.named("sourceSyncControllerProvider"));
+
 namespace {
 
 // The objects an orchestrator or a coordinator points into live as long as

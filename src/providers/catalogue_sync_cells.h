@@ -19,29 +19,21 @@ namespace ombrix {
 // The orchestrator over the backend client and the database cells; rebuilt
 // when one of them is, its streams closed when its cell goes.
 std::shared_ptr<SyncOrchestrator> buildSyncOrchestrator(state::Ref& ref);
-inline const auto syncOrchestratorProvider = state::Provider<std::shared_ptr<SyncOrchestrator>>(
-    [](state::Ref& ref) { return buildSyncOrchestrator(ref); },
-    state::ProviderOptions{}.named("syncOrchestratorProvider"));
+extern const state::Provider<std::shared_ptr<SyncOrchestrator>> syncOrchestratorProvider;
 
 // The one entry of every catalogue sync: 3 permits, the run lease of the
 // database, the signed-in account as the lease owner, "PRAGMA optimize"
 // after each success and the backend's access check of the source.
 std::shared_ptr<SyncCoordinator> buildSyncCoordinator(state::Ref& ref);
-inline const auto syncCoordinatorProvider = state::Provider<std::shared_ptr<SyncCoordinator>>(
-    [](state::Ref& ref) { return buildSyncCoordinator(ref); },
-    state::ProviderOptions{}.named("syncCoordinatorProvider"));
+extern const state::Provider<std::shared_ptr<SyncCoordinator>> syncCoordinatorProvider;
 
 // Every progress event of the current orchestrator.
-inline const auto syncProgressStreamProvider = state::StreamProvider<SyncProgressEvent>(
-    [](state::Ref& ref) { return ref.watch(syncOrchestratorProvider)->progress(); },
-    state::ProviderOptions{}.named("syncProgressStreamProvider"));
+extern const state::StreamProvider<SyncProgressEvent> syncProgressStreamProvider;
 
 // One registry per root container, through which catalogue readers learn of
 // new publications.
-inline const auto cataloguePublicationRegistryProvider =
-    state::Provider<std::shared_ptr<CataloguePublicationRegistry>>(
-        [](state::Ref&) { return std::make_shared<CataloguePublicationRegistry>(); },
-        state::ProviderOptions{}.named("cataloguePublicationRegistryProvider"));
+extern const state::Provider<std::shared_ptr<CataloguePublicationRegistry>>
+    cataloguePublicationRegistryProvider;
 
 // Starts a source's sync from the settings and mirrors its progress into the
 // app-wide active sync progress until the sync's stream ends (or the
@@ -70,13 +62,6 @@ class SourceSyncController {
   std::vector<Listening> listening_;
 };
 
-inline const auto sourceSyncControllerProvider =
-    state::Provider<std::shared_ptr<SourceSyncController>>(
-        [](state::Ref& ref) {
-          auto controller = std::make_shared<SourceSyncController>(ref.container());
-          ref.onDispose([controller] { controller->dispose(); });
-          return controller;
-        },
-        state::ProviderOptions{}.named("sourceSyncControllerProvider"));
+extern const state::Provider<std::shared_ptr<SourceSyncController>> sourceSyncControllerProvider;
 
 }  // namespace ombrix

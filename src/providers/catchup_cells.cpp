@@ -23,6 +23,45 @@
 
 namespace ombrix {
 
+const state::Provider<std::function<DateTime()>> epgReplayClockProvider =
+    state::Provider<std::function<DateTime()>>(
+        [](state::Ref& ref) -> std::function<DateTime()> {
+          Clock* clock = &ref.clock();
+          return [clock] { return clock->now(); };
+        },
+        state::ProviderOptions{}.named("epgReplayClockProvider"));
+
+const state::Family<state::FutureProvider<CatchupProgramsResult>, std::string>
+    catchupProgramsProvider = state::FutureProvider<CatchupProgramsResult>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return buildCatchupProgramsResult(ref, std::move(channelId));
+        },
+        state::ProviderOptions{}.named("catchupProgramsProvider"));
+
+const state::FutureProvider<ChannelListRef> catchupChannelsProvider(
+    [](state::Ref& ref) { return buildCatchupChannels(ref); },
+    state::ProviderOptions{}.named("catchupChannelsProvider").refreshedWith(catalogueRefreshGroup));
+
+const state::FutureProvider<std::vector<CategoryWithChannels>> catchupCategoriesProvider(
+    [](state::Ref& ref) { return buildCatchupCategories(ref); },
+    state::autoDispose().named("catchupCategoriesProvider"));
+
+const state::Family<state::FutureProvider<std::optional<EpgReplay>>, EpgProgramReplayKey>
+    epgProgramReplayProvider =
+        state::FutureProvider<std::optional<EpgReplay>>::family<EpgProgramReplayKey>(
+            [](state::Ref& ref, EpgProgramReplayKey key) {
+              return buildEpgProgramReplay(ref, std::move(key));
+            },
+            state::autoDispose().named("epgProgramReplayProvider"));
+
+const state::Family<state::FutureProvider<EpgReplayCandidatesRef>, EpgReplayCandidatesKey>
+    epgReplayCandidatesProvider =
+        state::FutureProvider<EpgReplayCandidatesRef>::family<EpgReplayCandidatesKey>(
+            [](state::Ref& ref, EpgReplayCandidatesKey key) {
+              return buildEpgReplayCandidates(ref, std::move(key));
+            },
+            state::autoDispose().named("epgReplayCandidatesProvider"));
+
 namespace {
 
 using state::ContainerHandle;

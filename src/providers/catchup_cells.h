@@ -80,12 +80,7 @@ struct std::hash<ombrix::EpgReplayCandidatesKey> {
 namespace ombrix {
 
 // The current local time of the replay rules: the container's clock.
-inline const auto epgReplayClockProvider = state::Provider<std::function<DateTime()>>(
-    [](state::Ref& ref) -> std::function<DateTime()> {
-      Clock* clock = &ref.clock();
-      return [clock] { return clock->now(); };
-    },
-    state::ProviderOptions{}.named("epgReplayClockProvider"));
+extern const state::Provider<std::function<DateTime()>> epgReplayClockProvider;
 
 // A live channel with an archive that can list its past programmes.
 inline bool isCatchupCapable(const Channel& channel) {
@@ -99,52 +94,35 @@ inline bool isCatchupCapable(const Channel& channel) {
 // Kept for the container's life: the first answer stays until invalidated.
 QCoro::Task<CatchupProgramsResult> buildCatchupProgramsResult(state::Ref& ref,
                                                               std::string channelId);
-inline const auto catchupProgramsProvider =
-    state::FutureProvider<CatchupProgramsResult>::family<std::string>(
-        [](state::Ref& ref, std::string channelId) {
-          return buildCatchupProgramsResult(ref, std::move(channelId));
-        },
-        state::ProviderOptions{}.named("catchupProgramsProvider"));
+extern const state::Family<state::FutureProvider<CatchupProgramsResult>, std::string>
+    catchupProgramsProvider;
 
 // The live channels with an archive (at most 1000, by source order), those
 // of hidden categories left out (never null). Kept for the container's life; rebuilt
 // with the catalogue and on sign-out.
 QCoro::Task<ChannelListRef> buildCatchupChannels(state::Ref& ref);
-inline const auto catchupChannelsProvider = state::FutureProvider<ChannelListRef>(
-    [](state::Ref& ref) { return buildCatchupChannels(ref); },
-    state::ProviderOptions{}.named("catchupChannelsProvider").refreshedWith(catalogueRefreshGroup));
+extern const state::FutureProvider<ChannelListRef> catchupChannelsProvider;
 
 // The live catalogue's categories in the order of the direct live
 // categories (a merged one places every category it merges); unplaced
 // categories after the others, in catalogue order.
 QCoro::Task<std::vector<CategoryWithChannels>> buildCatchupCategories(state::Ref& ref);
-inline const auto catchupCategoriesProvider =
-    state::FutureProvider<std::vector<CategoryWithChannels>>(
-        [](state::Ref& ref) { return buildCatchupCategories(ref); },
-        state::autoDispose().named("catchupCategoriesProvider"));
+extern const state::FutureProvider<std::vector<CategoryWithChannels>> catchupCategoriesProvider;
 
 // The replay of one guide programme of a channel id: the channel and its
 // replay record, or none when it cannot be replayed.
 QCoro::Task<std::optional<EpgReplay>> buildEpgProgramReplay(state::Ref& ref,
                                                             EpgProgramReplayKey key);
-inline const auto epgProgramReplayProvider =
-    state::FutureProvider<std::optional<EpgReplay>>::family<EpgProgramReplayKey>(
-        [](state::Ref& ref, EpgProgramReplayKey key) {
-          return buildEpgProgramReplay(ref, std::move(key));
-        },
-        state::autoDispose().named("epgProgramReplayProvider"));
+extern const state::Family<state::FutureProvider<std::optional<EpgReplay>>, EpgProgramReplayKey>
+    epgProgramReplayProvider;
 
 // The copies of a channel (all the profile's sources, hidden ones left out)
 // whose guide holds the same programme in a replayable form: same start and
 // end, same title up to case and spacing. By copy id (never null).
 QCoro::Task<EpgReplayCandidatesRef> buildEpgReplayCandidates(state::Ref& ref,
                                                              EpgReplayCandidatesKey key);
-inline const auto epgReplayCandidatesProvider =
-    state::FutureProvider<EpgReplayCandidatesRef>::family<EpgReplayCandidatesKey>(
-        [](state::Ref& ref, EpgReplayCandidatesKey key) {
-          return buildEpgReplayCandidates(ref, std::move(key));
-        },
-        state::autoDispose().named("epgReplayCandidatesProvider"));
+extern const state::Family<state::FutureProvider<EpgReplayCandidatesRef>, EpgReplayCandidatesKey>
+    epgReplayCandidatesProvider;
 
 // The reads of a guide replay over `container`: the two replay cells and the
 // copy choice of `quality` within `liveCategoryId`. The container must

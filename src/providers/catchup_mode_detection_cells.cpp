@@ -9,6 +9,14 @@
 
 namespace ombrix {
 
+const state::Provider<CatchupModeDetectionOperation> catchupModeDetectionOperationProvider(
+    [](state::Ref& ref) { return makeCatchupModeDetectionOperation(ref); },
+    state::ProviderOptions{}.named("catchupModeDetectionOperationProvider"));
+
+const state::Provider<std::shared_ptr<CatchupModeDetectionNotifier>> catchupModeDetectionProvider(
+    [](state::Ref& ref) { return makeCatchupModeDetection(ref); },
+    state::ProviderOptions{}.named("catchupModeDetectionProvider"));
+
 namespace {
 
 using state::ContainerHandle;

@@ -18,19 +18,14 @@ using CatchupModeDetectionOperation =
 
 // The detection operation of the container's sync orchestrator.
 CatchupModeDetectionOperation makeCatchupModeDetectionOperation(state::Ref& ref);
-inline const auto catchupModeDetectionOperationProvider =
-    state::Provider<CatchupModeDetectionOperation>(
-        [](state::Ref& ref) { return makeCatchupModeDetectionOperation(ref); },
-        state::ProviderOptions{}.named("catchupModeDetectionOperationProvider"));
+extern const state::Provider<CatchupModeDetectionOperation> catchupModeDetectionOperationProvider;
 
 // The catch-up mode detection of the current profile's sources, kept for the
 // life of the container. It reads the profile, the sources and the operation
 // from the container when a run starts, and reads the sources again after a
 // mode was stored.
 std::shared_ptr<CatchupModeDetectionNotifier> makeCatchupModeDetection(state::Ref& ref);
-inline const auto catchupModeDetectionProvider =
-    state::Provider<std::shared_ptr<CatchupModeDetectionNotifier>>(
-        [](state::Ref& ref) { return makeCatchupModeDetection(ref); },
-        state::ProviderOptions{}.named("catchupModeDetectionProvider"));
+extern const state::Provider<std::shared_ptr<CatchupModeDetectionNotifier>>
+    catchupModeDetectionProvider;
 
 }  // namespace ombrix

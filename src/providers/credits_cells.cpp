@@ -14,6 +14,16 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<std::vector<CastMember>>, DetailKey>
+    detailCreditsProvider = state::FutureProvider<std::vector<CastMember>>::family<DetailKey>(
+        [](state::Ref& ref, DetailKey key) { return loadDetailCredits(ref, std::move(key)); },
+        state::ProviderOptions{}.cachedFor(state::cacheForSession).named("detailCreditsProvider"));
+
+const state::Family<state::FutureProvider<std::vector<CastMember>>, std::string> creditsProvider =
+    state::FutureProvider<std::vector<CastMember>>::family<std::string>(
+        [](state::Ref& ref, std::string id) { return loadCredits(ref, std::move(id)); },
+        state::ProviderOptions{}.cachedFor(state::cacheForSession).named("creditsProvider"));
+
 using nlohmann::json;
 
 std::vector<CastMember> creditsOf(const json& record, bool skipOthers, bool castRequired) {

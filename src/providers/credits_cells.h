@@ -25,17 +25,13 @@ std::vector<CastMember> creditsOf(const nlohmann::json& record, bool skipOthers,
 // the backend's (GET "/profiles/<id>/tmdb/<type>/<tmdb id>/credits"). Never
 // fails: a failing backend path gives an empty list.
 QCoro::Task<std::vector<CastMember>> loadDetailCredits(state::Ref& ref, DetailKey key);
-inline const auto detailCreditsProvider =
-    state::FutureProvider<std::vector<CastMember>>::family<DetailKey>(
-        [](state::Ref& ref, DetailKey key) { return loadDetailCredits(ref, std::move(key)); },
-        state::ProviderOptions{}.cachedFor(state::cacheForSession).named("detailCreditsProvider"));
+extern const state::Family<state::FutureProvider<std::vector<CastMember>>, DetailKey>
+    detailCreditsProvider;
 
 // The credits of a catalogue row with a TMDB id; empty otherwise. Fails only
 // when the row cannot be read.
 QCoro::Task<std::vector<CastMember>> loadCredits(state::Ref& ref, std::string channelId);
-inline const auto creditsProvider =
-    state::FutureProvider<std::vector<CastMember>>::family<std::string>(
-        [](state::Ref& ref, std::string id) { return loadCredits(ref, std::move(id)); },
-        state::ProviderOptions{}.cachedFor(state::cacheForSession).named("creditsProvider"));
+extern const state::Family<state::FutureProvider<std::vector<CastMember>>, std::string>
+    creditsProvider;
 
 }  // namespace ombrix

@@ -22,6 +22,26 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<CustomListsRef>, ListMembershipKey>
+    listsForChannelProvider = state::FutureProvider<CustomListsRef>::family<ListMembershipKey>(
+        [](state::Ref& ref, ListMembershipKey key) {
+          return loadListsForChannel(ref, std::move(key));
+        },
+        state::autoDispose()
+            .named("listsForChannelProvider")
+            .refreshedWith(customListsRefreshGroup)
+            .refreshedWith(listMembershipRefreshGroup));
+
+const state::Provider<std::shared_ptr<CustomListActions>> customListActionsProvider(
+    [](state::Ref& ref) {
+      return std::make_shared<CustomListActions>(state::ContainerHandle::of(ref.container()));
+    },
+    state::ProviderOptions{}.named("customListActionsProvider"));
+
+const state::FutureProvider<CustomListsRef> customListsProvider(
+    [](state::Ref& ref) { return loadCustomLists(ref); },
+    state::ProviderOptions{}.named("customListsProvider").refreshedWith(customListsRefreshGroup));
+
 namespace {
 
 using nlohmann::json;

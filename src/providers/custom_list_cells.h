@@ -47,9 +47,7 @@ std::vector<CustomList> decodeCustomLists(const nlohmann::json& answer);
 // stored. A result of a scope that went stale is dropped, never stored.
 QCoro::Task<CustomListsRef> loadCustomLists(state::Ref& ref);
 
-inline const auto customListsProvider = state::FutureProvider<CustomListsRef>(
-    [](state::Ref& ref) { return loadCustomLists(ref); },
-    state::ProviderOptions{}.named("customListsProvider").refreshedWith(customListsRefreshGroup));
+extern const state::FutureProvider<CustomListsRef> customListsProvider;
 
 // The lists as screens read them: lists of a scope that is no longer current
 // read as loading.
@@ -84,15 +82,8 @@ ListMembershipKey listMembershipKey(const Channel& channel);
 // reference. A failed row lookup sends what the key gave.
 QCoro::Task<CustomListsRef> loadListsForChannel(state::Ref& ref, ListMembershipKey key);
 
-inline const auto listsForChannelProvider =
-    state::FutureProvider<CustomListsRef>::family<ListMembershipKey>(
-        [](state::Ref& ref, ListMembershipKey key) {
-          return loadListsForChannel(ref, std::move(key));
-        },
-        state::autoDispose()
-            .named("listsForChannelProvider")
-            .refreshedWith(customListsRefreshGroup)
-            .refreshedWith(listMembershipRefreshGroup));
+extern const state::Family<state::FutureProvider<CustomListsRef>, ListMembershipKey>
+    listsForChannelProvider;
 
 // The membership as the sheets read it: lists of another scope read as
 // loading.
@@ -145,11 +136,7 @@ class CustomListActions {
   state::ContainerHandle container_;
 };
 
-inline const auto customListActionsProvider = state::Provider<std::shared_ptr<CustomListActions>>(
-    [](state::Ref& ref) {
-      return std::make_shared<CustomListActions>(state::ContainerHandle::of(ref.container()));
-    },
-    state::ProviderOptions{}.named("customListActionsProvider"));
+extern const state::Provider<std::shared_ptr<CustomListActions>> customListActionsProvider;
 
 // The item body of `channel` for the list endpoints, its TMDB id resolved
 // through `listTmdbId`. Throws StateError("Could not resolve extension

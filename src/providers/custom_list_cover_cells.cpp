@@ -17,6 +17,10 @@
 
 namespace ombrix {
 
+const state::Provider<std::shared_ptr<AsyncMutex>> customListCoverProbeMutexProvider(
+    [](state::Ref&) { return std::make_shared<AsyncMutex>(); },
+    state::ProviderOptions{}.named("customListCoverProbeMutexProvider"));
+
 namespace {
 
 using nlohmann::json;

@@ -54,9 +54,7 @@ extern const state::Family<state::FutureProvider<std::optional<std::string>>, Cu
     cachedCustomListCoverProvider;
 
 // The one lock every cover probe of the container takes in turn.
-inline const auto customListCoverProbeMutexProvider = state::Provider<std::shared_ptr<AsyncMutex>>(
-    [](state::Ref&) { return std::make_shared<AsyncMutex>(); },
-    state::ProviderOptions{}.named("customListCoverProbeMutexProvider"));
+extern const state::Provider<std::shared_ptr<AsyncMutex>> customListCoverProbeMutexProvider;
 
 // A probe of the list's first 3 entries (protocol 4, 5 s), one probe at a
 // time: the first image the profile may see, stored under the cover key;

@@ -21,6 +21,12 @@
 
 namespace ombrix {
 
+const state::Provider<std::shared_ptr<CustomListOrderActions>> customListOrderActionsProvider(
+    [](state::Ref& ref) {
+      return std::make_shared<CustomListOrderActions>(state::ContainerHandle::of(ref.container()));
+    },
+    state::ProviderOptions{}.named("customListOrderActionsProvider"));
+
 namespace {
 
 using nlohmann::json;

@@ -51,13 +51,8 @@ class CustomListOrderActions {
   state::ContainerHandle container_;
 };
 
-inline const auto customListOrderActionsProvider =
-    state::Provider<std::shared_ptr<CustomListOrderActions>>(
-        [](state::Ref& ref) {
-          return std::make_shared<CustomListOrderActions>(
-              state::ContainerHandle::of(ref.container()));
-        },
-        state::ProviderOptions{}.named("customListOrderActionsProvider"));
+extern const state::Provider<std::shared_ptr<CustomListOrderActions>>
+    customListOrderActionsProvider;
 
 // True when some list of the current profile has `reorderSupported`.
 extern const state::FutureProvider<bool> customListReorderSupportedProvider;

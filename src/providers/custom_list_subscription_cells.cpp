@@ -19,6 +19,13 @@
 
 namespace ombrix {
 
+const state::Provider<std::shared_ptr<CollaborativeListActions>> collaborativeListActionsProvider(
+    [](state::Ref& ref) {
+      return std::make_shared<CollaborativeListActions>(
+          state::ContainerHandle::of(ref.container()));
+    },
+    state::ProviderOptions{}.named("collaborativeListActionsProvider"));
+
 namespace {
 
 using nlohmann::json;

@@ -98,12 +98,7 @@ class CollaborativeListActions {
   state::ContainerHandle container_;
 };
 
-inline const auto collaborativeListActionsProvider =
-    state::Provider<std::shared_ptr<CollaborativeListActions>>(
-        [](state::Ref& ref) {
-          return std::make_shared<CollaborativeListActions>(
-              state::ContainerHandle::of(ref.container()));
-        },
-        state::ProviderOptions{}.named("collaborativeListActionsProvider"));
+extern const state::Provider<std::shared_ptr<CollaborativeListActions>>
+    collaborativeListActionsProvider;
 
 }  // namespace ombrix

@@ -19,6 +19,64 @@
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
+
+const state::Provider<std::shared_ptr<DownloadHooks>> downloadHooksProvider(
+    [](state::Ref&) { return std::make_shared<DownloadHooks>(); },
+    state::ProviderOptions{}.named("downloadHooksProvider"));
+
+const state::Provider<std::filesystem::path> downloadDocumentsDirectoryProvider(
+    [](state::Ref&) { return AppDirectories::system().documentsDirectory(); },
+    state::ProviderOptions{}.named("downloadDocumentsDirectoryProvider"));
+
+const state::NotifierProvider<DownloadNotifier> downloadProvider(
+    state::ProviderOptions{}.named("downloadProvider"));
+
+const state::Provider<std::vector<DownloadItem>> activeDownloadsProvider(
+    [](state::Ref& ref) {
+      std::vector<DownloadItem> active;
+      for (const DownloadItem& item : ref.watch(downloadProvider)) {
+        if (item.isActive()) active.push_back(item);
+      }
+      return active;
+    },
+    state::ProviderOptions{}.named("activeDownloadsProvider"));
+
+const state::Provider<std::map<std::string, DownloadItem>> downloadItemsByChannelProvider(
+    [](state::Ref& ref) {
+      std::map<std::string, DownloadItem> byId;
+      for (const DownloadItem& item : ref.watch(downloadProvider)) {
+        byId.insert_or_assign(item.channelId, item);
+      }
+      return byId;
+    },
+    state::ProviderOptions{}.named("downloadItemsByChannelProvider"));
+
+const state::Family<state::Provider<std::optional<DownloadItem>>, std::string>
+    downloadItemProvider = state::Provider<std::optional<DownloadItem>>::family<std::string>(
+        [](state::Ref& ref, const std::string& channelId) -> std::optional<DownloadItem> {
+          const auto& byId = ref.watch(downloadItemsByChannelProvider);
+          const auto it = byId.find(channelId);
+          if (it == byId.end()) return std::nullopt;
+          return it->second;
+        },
+        state::autoDispose().named("downloadItemProvider"));
+
+const state::Provider<bool> downloadsAvailableProvider(
+    [](state::Ref& ref) {
+      return ref.watch(hasActiveIptvSourceProvider) || ref.watch(hasStreamProvidingAddonProvider) ||
+             !ref.watch(downloadProvider).empty();
+    },
+    state::ProviderOptions{}.named("downloadsAvailableProvider"));
+
+const state::FutureProvider<std::string> downloadLocationProvider(
+    [](state::Ref& ref) -> QCoro::Task<std::string> {
+      const std::filesystem::path documents = ref.watch(downloadDocumentsDirectoryProvider);
+      auto reading = TokenStorage::getDownloadLocation();
+      const std::optional<std::string> stored = co_await std::move(reading);
+      co_return stored.value_or(documents.string());
+    },
+    state::ProviderOptions{}.named("downloadLocationProvider"));
+
 namespace {
 
 std::string hostOf(const std::string& url) {

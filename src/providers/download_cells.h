@@ -54,14 +54,10 @@ class DownloadHooks {
   }
 };
 
-inline const auto downloadHooksProvider = state::Provider<std::shared_ptr<DownloadHooks>>(
-    [](state::Ref&) { return std::make_shared<DownloadHooks>(); },
-    state::ProviderOptions{}.named("downloadHooksProvider"));
+extern const state::Provider<std::shared_ptr<DownloadHooks>> downloadHooksProvider;
 
 // The application documents directory (the downloads folder's fallback).
-inline const auto downloadDocumentsDirectoryProvider = state::Provider<std::filesystem::path>(
-    [](state::Ref&) { return AppDirectories::system().documentsDirectory(); },
-    state::ProviderOptions{}.named("downloadDocumentsDirectoryProvider"));
+extern const state::Provider<std::filesystem::path> downloadDocumentsDirectoryProvider;
 
 // One place downloads may be kept.
 struct StorageOption {
@@ -165,62 +161,25 @@ class DownloadNotifier : public state::Notifier<std::vector<DownloadItem>>,
   std::optional<std::string> pendingUnreadable_;
 };
 
-inline const auto downloadProvider =
-    state::NotifierProvider<DownloadNotifier>(state::ProviderOptions{}.named("downloadProvider"));
+extern const state::NotifierProvider<DownloadNotifier> downloadProvider;
 
 // The pending and downloading items, in list order.
-inline const auto activeDownloadsProvider = state::Provider<std::vector<DownloadItem>>(
-    [](state::Ref& ref) {
-      std::vector<DownloadItem> active;
-      for (const DownloadItem& item : ref.watch(downloadProvider)) {
-        if (item.isActive()) active.push_back(item);
-      }
-      return active;
-    },
-    state::ProviderOptions{}.named("activeDownloadsProvider"));
+extern const state::Provider<std::vector<DownloadItem>> activeDownloadsProvider;
 
 // Every item by channel id (a later item of an id wins).
-inline const auto downloadItemsByChannelProvider =
-    state::Provider<std::map<std::string, DownloadItem>>(
-        [](state::Ref& ref) {
-          std::map<std::string, DownloadItem> byId;
-          for (const DownloadItem& item : ref.watch(downloadProvider)) {
-            byId.insert_or_assign(item.channelId, item);
-          }
-          return byId;
-        },
-        state::ProviderOptions{}.named("downloadItemsByChannelProvider"));
+extern const state::Provider<std::map<std::string, DownloadItem>> downloadItemsByChannelProvider;
 
 // The item of one channel id, or none; rebuilds only when that entry changes.
-inline const auto downloadItemProvider =
-    state::Provider<std::optional<DownloadItem>>::family<std::string>(
-        [](state::Ref& ref, const std::string& channelId) -> std::optional<DownloadItem> {
-          const auto& byId = ref.watch(downloadItemsByChannelProvider);
-          const auto it = byId.find(channelId);
-          if (it == byId.end()) return std::nullopt;
-          return it->second;
-        },
-        state::autoDispose().named("downloadItemProvider"));
+extern const state::Family<state::Provider<std::optional<DownloadItem>>, std::string>
+    downloadItemProvider;
 
 // True when an active IPTV source exists, an enabled add-on provides film
 // or series streams, or the download list is not empty.
-inline const auto downloadsAvailableProvider = state::Provider<bool>(
-    [](state::Ref& ref) {
-      return ref.watch(hasActiveIptvSourceProvider) || ref.watch(hasStreamProvidingAddonProvider) ||
-             !ref.watch(downloadProvider).empty();
-    },
-    state::ProviderOptions{}.named("downloadsAvailableProvider"));
+extern const state::Provider<bool> downloadsAvailableProvider;
 
 // The chosen location: the preference "download_location", else the
 // documents directory (neither checked nor suffixed here).
-inline const auto downloadLocationProvider = state::FutureProvider<std::string>(
-    [](state::Ref& ref) -> QCoro::Task<std::string> {
-      const std::filesystem::path documents = ref.watch(downloadDocumentsDirectoryProvider);
-      auto reading = TokenStorage::getDownloadLocation();
-      const std::optional<std::string> stored = co_await std::move(reading);
-      co_return stored.value_or(documents.string());
-    },
-    state::ProviderOptions{}.named("downloadLocationProvider"));
+extern const state::FutureProvider<std::string> downloadLocationProvider;
 
 // Whether episode downloads of the series `channelId` are withheld: true
 // while its detail has no value, and when its source is a received share.

@@ -2,6 +2,37 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<EpgGuideProgramsRef>, EpgGuideRevisionWindow>
+    epgGuideProgramsAtRevisionProvider =
+        state::FutureProvider<EpgGuideProgramsRef>::family<EpgGuideRevisionWindow>(
+            [](state::Ref& ref, EpgGuideRevisionWindow key) {
+              return buildEpgGuideProgramsAt(ref, std::move(key));
+            },
+            state::autoDispose().named("epgGuideProgramsAtRevisionProvider"));
+
+const state::Family<state::FutureProvider<EpgGuideProgramsRef>, EpgGuideWindow>
+    epgGuideProgramsProvider = state::FutureProvider<EpgGuideProgramsRef>::family<EpgGuideWindow>(
+        [](state::Ref& ref, EpgGuideWindow window) {
+          return buildEpgGuidePrograms(ref, std::move(window));
+        },
+        state::autoDispose().named("epgGuideProgramsProvider"));
+
+const state::Family<state::FutureProvider<std::optional<EpgCoverage>>, EpgGuideChannels>
+    epgGuideCoverageProvider =
+        state::FutureProvider<std::optional<EpgCoverage>>::family<EpgGuideChannels>(
+            [](state::Ref& ref, EpgGuideChannels channels) {
+              return buildEpgGuideCoverage(ref, std::move(channels));
+            },
+            state::autoDispose().named("epgGuideCoverageProvider"));
+
+const state::Family<state::FutureProvider<EpgProgramRef>, NextEpgGuideProgramKey>
+    nextEpgGuideProgramProvider =
+        state::FutureProvider<EpgProgramRef>::family<NextEpgGuideProgramKey>(
+            [](state::Ref& ref, NextEpgGuideProgramKey key) {
+              return buildNextEpgGuideProgram(ref, std::move(key));
+            },
+            state::autoDispose().named("nextEpgGuideProgramProvider"));
+
 QCoro::Task<EpgGuideProgramsRef> buildEpgGuideProgramsAt(state::Ref& ref,
                                                          EpgGuideRevisionWindow key) {
   if (key.window.channels.pairs().empty()) {

@@ -19,40 +19,24 @@ using EpgGuideProgramsRef = std::shared_ptr<const EpgGuidePrograms>;
 // channel key present; `createdAt` is each programme's start).
 QCoro::Task<EpgGuideProgramsRef> buildEpgGuideProgramsAt(state::Ref& ref,
                                                          EpgGuideRevisionWindow key);
-inline const auto epgGuideProgramsAtRevisionProvider =
-    state::FutureProvider<EpgGuideProgramsRef>::family<EpgGuideRevisionWindow>(
-        [](state::Ref& ref, EpgGuideRevisionWindow key) {
-          return buildEpgGuideProgramsAt(ref, std::move(key));
-        },
-        state::autoDispose().named("epgGuideProgramsAtRevisionProvider"));
+extern const state::Family<state::FutureProvider<EpgGuideProgramsRef>, EpgGuideRevisionWindow>
+    epgGuideProgramsAtRevisionProvider;
 
 // The stored programmes of a window at the current guide revision: a new
 // revision moves the window to a new inner cell.
 QCoro::Task<EpgGuideProgramsRef> buildEpgGuidePrograms(state::Ref& ref, EpgGuideWindow window);
-inline const auto epgGuideProgramsProvider =
-    state::FutureProvider<EpgGuideProgramsRef>::family<EpgGuideWindow>(
-        [](state::Ref& ref, EpgGuideWindow window) {
-          return buildEpgGuidePrograms(ref, std::move(window));
-        },
-        state::autoDispose().named("epgGuideProgramsProvider"));
+extern const state::Family<state::FutureProvider<EpgGuideProgramsRef>, EpgGuideWindow>
+    epgGuideProgramsProvider;
 
 // The span of the channels' stored guide; none without channels or rows.
 QCoro::Task<std::optional<EpgCoverage>> buildEpgGuideCoverage(state::Ref& ref,
                                                               EpgGuideChannels channels);
-inline const auto epgGuideCoverageProvider =
-    state::FutureProvider<std::optional<EpgCoverage>>::family<EpgGuideChannels>(
-        [](state::Ref& ref, EpgGuideChannels channels) {
-          return buildEpgGuideCoverage(ref, std::move(channels));
-        },
-        state::autoDispose().named("epgGuideCoverageProvider"));
+extern const state::Family<state::FutureProvider<std::optional<EpgCoverage>>, EpgGuideChannels>
+    epgGuideCoverageProvider;
 
 // The next stored programme of one channel after an instant, or null.
 QCoro::Task<EpgProgramRef> buildNextEpgGuideProgram(state::Ref& ref, NextEpgGuideProgramKey key);
-inline const auto nextEpgGuideProgramProvider =
-    state::FutureProvider<EpgProgramRef>::family<NextEpgGuideProgramKey>(
-        [](state::Ref& ref, NextEpgGuideProgramKey key) {
-          return buildNextEpgGuideProgram(ref, std::move(key));
-        },
-        state::autoDispose().named("nextEpgGuideProgramProvider"));
+extern const state::Family<state::FutureProvider<EpgProgramRef>, NextEpgGuideProgramKey>
+    nextEpgGuideProgramProvider;
 
 }  // namespace ombrix

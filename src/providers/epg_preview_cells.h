@@ -7,7 +7,6 @@ namespace ombrix {
 
 // The now-playing previews of guide refreshes, by guide channel key; kept for
 // the life of the container. The guide refresh service publishes into it.
-inline const auto epgPreviewProvider = state::NotifierProvider<EpgPreviewNotifier>(
-    state::ProviderOptions{}.named("epgPreviewProvider"));
+extern const state::NotifierProvider<EpgPreviewNotifier> epgPreviewProvider;
 
 }  // namespace ombrix

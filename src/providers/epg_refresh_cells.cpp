@@ -8,6 +8,20 @@
 
 namespace ombrix {
 
+const state::NotifierProvider<LiveEpgRefreshNotifier> liveEpgRefreshProvider(
+    state::ProviderOptions{}.named("liveEpgRefreshProvider"));
+
+const state::Provider<EpgRefreshOperation> epgRefreshOperationProvider(
+    [](state::Ref& ref) { return makeEpgRefreshOperation(ref); },
+    state::ProviderOptions{}.named("epgRefreshOperationProvider"));
+
+const state::Provider<EpgLoadProgressMap> epgLoadProgressProvider(
+    [](state::Ref& ref) { return watchEpgLoadProgress(ref); },
+    state::ProviderOptions{}.named("epgLoadProgressProvider"));
+
+const state::NotifierProvider<EpgRefreshCellNotifier> epgRefreshProvider(
+    state::ProviderOptions{}.named("epgRefreshProvider"));
+
 namespace {
 
 QCoro::Task<LocalEpgRefreshOutcome> refreshThrough(std::shared_ptr<LocalEpgRefreshService> service,

@@ -18,8 +18,7 @@ namespace ombrix {
 
 // The guide revision: every reader of stored guide data watches it; the
 // guide refresh service's post-refresh notice and the resume handler add 1.
-inline const auto liveEpgRefreshProvider = state::NotifierProvider<LiveEpgRefreshNotifier>(
-    state::ProviderOptions{}.named("liveEpgRefreshProvider"));
+extern const state::NotifierProvider<LiveEpgRefreshNotifier> liveEpgRefreshProvider;
 
 // What the guide's runs read of the profile's sources.
 std::vector<EpgSourceInfo> epgSourceInfosOf(const std::vector<Source>& sources);
@@ -29,17 +28,13 @@ std::vector<EpgSourceInfo> epgSourceInfosOf(const std::vector<Source>& sources);
 using EpgRefreshOperation = std::function<QCoro::Task<LocalEpgRefreshOutcome>(
     std::string sourceId, std::string profileId, EpgRefreshBatch* batch)>;
 EpgRefreshOperation makeEpgRefreshOperation(state::Ref& ref);
-inline const auto epgRefreshOperationProvider = state::Provider<EpgRefreshOperation>(
-    [](state::Ref& ref) { return makeEpgRefreshOperation(ref); },
-    state::ProviderOptions{}.named("epgRefreshOperationProvider"));
+extern const state::Provider<EpgRefreshOperation> epgRefreshOperationProvider;
 
 // The per-source load progress the guide refresh service reports; the cell
 // recomputes on every report.
 using EpgLoadProgressMap = std::map<std::string, EpgLoadProgress>;
 EpgLoadProgressMap watchEpgLoadProgress(state::Ref& ref);
-inline const auto epgLoadProgressProvider =
-    state::Provider<EpgLoadProgressMap>([](state::Ref& ref) { return watchEpgLoadProgress(ref); },
-                                        state::ProviderOptions{}.named("epgLoadProgressProvider"));
+extern const state::Provider<EpgLoadProgressMap> epgLoadProgressProvider;
 
 // The EpgRefreshNotifier of `epgRefreshProvider`: reads the current profile,
 // the profile's sources, the refresh operation, the service and the
@@ -50,7 +45,6 @@ class EpgRefreshCellNotifier final : public EpgRefreshNotifier {
 };
 
 // The guide refresh run state, kept for the life of the container.
-inline const auto epgRefreshProvider = state::NotifierProvider<EpgRefreshCellNotifier>(
-    state::ProviderOptions{}.named("epgRefreshProvider"));
+extern const state::NotifierProvider<EpgRefreshCellNotifier> epgRefreshProvider;
 
 }  // namespace ombrix

@@ -33,6 +33,16 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<std::vector<LiveFavoriteRef>>, LiveGroupRefsKey>
+    liveGroupVariantRefsProvider =
+        state::FutureProvider<std::vector<LiveFavoriteRef>>::family<LiveGroupRefsKey>(
+            [](state::Ref& ref, LiveGroupRefsKey key) {
+              return loadLiveGroupVariantRefs(ref, std::move(key));
+            },
+            state::ProviderOptions{}
+                .named("liveGroupVariantRefsProvider")
+                .refreshedWith(catalogueRefreshGroup));
+
 namespace {
 
 using nlohmann::json;

@@ -191,14 +191,8 @@ namespace ombrix {
 QCoro::Task<std::vector<LiveFavoriteRef>> loadLiveGroupVariantRefs(state::Ref& ref,
                                                                    LiveGroupRefsKey key);
 
-inline const auto liveGroupVariantRefsProvider =
-    state::FutureProvider<std::vector<LiveFavoriteRef>>::family<LiveGroupRefsKey>(
-        [](state::Ref& ref, LiveGroupRefsKey key) {
-          return loadLiveGroupVariantRefs(ref, std::move(key));
-        },
-        state::ProviderOptions{}
-            .named("liveGroupVariantRefsProvider")
-            .refreshedWith(catalogueRefreshGroup));
+extern const state::Family<state::FutureProvider<std::vector<LiveFavoriteRef>>, LiveGroupRefsKey>
+    liveGroupVariantRefsProvider;
 
 // The favourite ids of the current profile, tagged with the scope they were
 // loaded for (GET .../favorites/ids), and every favourite write. Each write

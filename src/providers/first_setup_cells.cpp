@@ -11,6 +11,9 @@
 
 namespace ombrix {
 
+const state::NotifierProvider<FirstSetupNotifier> firstSetupProvider(
+    state::ProviderOptions{}.named("firstSetupProvider"));
+
 const state::Provider<SetupSignIn> setupSignInProvider(
     [](state::Ref& ref) {
       const AuthState auth = ref.watch(authProvider);

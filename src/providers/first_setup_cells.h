@@ -67,8 +67,7 @@ class FirstSetupNotifier : public state::Notifier<std::optional<FirstSetup>> {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-inline const auto firstSetupProvider = state::NotifierProvider<FirstSetupNotifier>(
-    state::ProviderOptions{}.named("firstSetupProvider"));
+extern const state::NotifierProvider<FirstSetupNotifier> firstSetupProvider;
 
 // The first setup when signed in as its owner; none otherwise.
 extern const state::Provider<std::optional<FirstSetup>> currentFirstSetupProvider;

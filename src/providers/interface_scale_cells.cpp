@@ -8,6 +8,9 @@
 
 namespace ombrix {
 
+const state::AsyncNotifierProvider<InterfaceScaleNotifier> interfaceScaleProvider(
+    state::ProviderOptions{}.named("interfaceScaleProvider"));
+
 double InterfaceScaleNotifier::normalize(double scale) {
   if (!std::isfinite(scale)) return 1.0;
   return std::round(std::clamp(scale, 0.5, 1.1) * 100) / 100;

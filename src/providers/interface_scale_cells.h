@@ -23,7 +23,6 @@ class InterfaceScaleNotifier : public state::AsyncNotifier<double> {
   static double normalize(double scale);
 };
 
-inline const auto interfaceScaleProvider = state::AsyncNotifierProvider<InterfaceScaleNotifier>(
-    state::ProviderOptions{}.named("interfaceScaleProvider"));
+extern const state::AsyncNotifierProvider<InterfaceScaleNotifier> interfaceScaleProvider;
 
 }  // namespace ombrix

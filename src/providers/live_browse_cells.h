@@ -34,7 +34,6 @@ class LiveBrowseNotifier : public state::Notifier<LiveBrowseState> {
   }
 };
 
-inline const auto liveBrowseProvider = state::NotifierProvider<LiveBrowseNotifier>(
-    state::ProviderOptions{}.named("liveBrowseProvider"));
+extern const state::NotifierProvider<LiveBrowseNotifier> liveBrowseProvider;
 
 }  // namespace ombrix

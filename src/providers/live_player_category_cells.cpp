@@ -12,6 +12,15 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<ChannelListRef>, std::string>
+    livePlayerCategoryChannelsProvider = state::FutureProvider<ChannelListRef>::family<std::string>(
+        [](state::Ref& ref, std::string key) {
+          return loadLivePlayerCategoryChannels(ref, std::move(key));
+        },
+        state::autoDispose()
+            .named("livePlayerCategoryChannelsProvider")
+            .refreshedWith(liveChannelRowsRefreshGroup));
+
 QCoro::Task<ChannelListRef> loadLivePlayerCategoryChannels(state::Ref& ref, std::string key) {
   std::vector<std::string> ids;
   for (const QString& part :

@@ -21,13 +21,7 @@ namespace ombrix {
 // categories cannot be read.
 QCoro::Task<ChannelListRef> loadLivePlayerCategoryChannels(state::Ref& ref, std::string key);
 
-inline const auto livePlayerCategoryChannelsProvider =
-    state::FutureProvider<ChannelListRef>::family<std::string>(
-        [](state::Ref& ref, std::string key) {
-          return loadLivePlayerCategoryChannels(ref, std::move(key));
-        },
-        state::autoDispose()
-            .named("livePlayerCategoryChannelsProvider")
-            .refreshedWith(liveChannelRowsRefreshGroup));
+extern const state::Family<state::FutureProvider<ChannelListRef>, std::string>
+    livePlayerCategoryChannelsProvider;
 
 }  // namespace ombrix

@@ -2,6 +2,9 @@
 
 namespace ombrix {
 
+const state::NotifierProvider<LiveTvNotifier> liveTvStateProvider(
+    state::ProviderOptions{}.named("liveTvStateProvider"));
+
 void LiveTvNotifier::updateIndex(size_t /*index*/) {
   LiveTvState same = state();
   setState(std::move(same));

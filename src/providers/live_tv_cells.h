@@ -28,7 +28,6 @@ class LiveTvNotifier : public state::Notifier<LiveTvState> {
   void updateIndex(size_t index);
 };
 
-inline const auto liveTvStateProvider =
-    state::NotifierProvider<LiveTvNotifier>(state::ProviderOptions{}.named("liveTvStateProvider"));
+extern const state::NotifierProvider<LiveTvNotifier> liveTvStateProvider;
 
 }  // namespace ombrix

@@ -12,6 +12,62 @@
 
 namespace ombrix {
 
+const state::Provider<std::shared_ptr<AppDatabase>> appDatabaseProvider([](state::Ref& ref) {
+  return openAppDatabase(ref, appDatabaseOptions());
+});
+
+namespace {
+// A cell of one object built over the database.
+template <typename R>
+state::Provider<std::shared_ptr<R>> repositoryCell() {
+  return state::Provider<std::shared_ptr<R>>(
+      [](state::Ref& ref) { return std::make_shared<R>(*ref.watch(appDatabaseProvider)); });
+}
+}  // namespace
+
+const state::Provider<std::shared_ptr<LocalAppMetaRepository>> localAppMetaRepositoryProvider =
+    repositoryCell<LocalAppMetaRepository>();
+const state::Provider<std::shared_ptr<LocalSourceSyncStateRepository>>
+    localSourceSyncStateRepositoryProvider = repositoryCell<LocalSourceSyncStateRepository>();
+const state::Provider<std::shared_ptr<LocalDetailCacheRepository>>
+    localDetailCacheRepositoryProvider([](state::Ref& ref) {
+      return std::make_shared<LocalDetailCacheRepository>(*ref.watch(appDatabaseProvider),
+                                                          Clock::system(),
+                                                          LocalDetailCacheRepository::kDefaultTtl);
+    });
+const state::Provider<std::shared_ptr<LocalStremioCatalogCacheRepository>>
+    localStremioCatalogCacheRepositoryProvider =
+        repositoryCell<LocalStremioCatalogCacheRepository>();
+const state::Provider<std::shared_ptr<LocalStremioMetaCacheRepository>>
+    localStremioMetaCacheRepositoryProvider = repositoryCell<LocalStremioMetaCacheRepository>();
+const state::Provider<std::shared_ptr<LocalChannelRepository>> localChannelRepositoryProvider =
+    repositoryCell<LocalChannelRepository>();
+const state::Provider<std::shared_ptr<LocalCategoryRepository>> localCategoryRepositoryProvider =
+    repositoryCell<LocalCategoryRepository>();
+const state::Provider<std::shared_ptr<LocalEpgRepository>> localEpgRepositoryProvider =
+    repositoryCell<LocalEpgRepository>();
+const state::Provider<std::shared_ptr<LocalAccountRepository>> localAccountRepositoryProvider =
+    repositoryCell<LocalAccountRepository>();
+const state::Provider<std::shared_ptr<LocalSourceContentSyncStateRepository>>
+    localSourceContentSyncStateRepositoryProvider =
+        repositoryCell<LocalSourceContentSyncStateRepository>();
+const state::Provider<std::shared_ptr<LocalDataWipeService>> localDataWipeServiceProvider =
+    repositoryCell<LocalDataWipeService>();
+const state::Provider<std::shared_ptr<LocalCatalogueBrowseRepository>>
+    localCatalogueBrowseRepositoryProvider([](state::Ref& ref) {
+      return std::make_shared<LocalCatalogueBrowseRepository>(*ref.watch(appDatabaseProvider),
+                                                              ref.clock());
+    });
+const state::Provider<std::shared_ptr<LocalCatalogueSyncRuntimeRepository>>
+    localCatalogueSyncRuntimeRepositoryProvider([](state::Ref& ref) {
+      return std::make_shared<LocalCatalogueSyncRuntimeRepository>(*ref.watch(appDatabaseProvider),
+                                                                   ref.clock());
+    });
+
+const state::Provider<std::shared_ptr<LocalEpgRefreshService>> localEpgRefreshServiceProvider(
+    [](state::Ref& ref) { return buildLocalEpgRefreshService(ref); },
+    state::ProviderOptions{}.named("localEpgRefreshServiceProvider"));
+
 namespace {
 
 // Reads cells of the container at the moment a callback of the guide service

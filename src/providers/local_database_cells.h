@@ -44,52 +44,35 @@ AppDatabaseOptions appDatabaseOptions();
 // it disposes the cell. Overrides of `appDatabaseProvider` (tests) use it too.
 std::shared_ptr<AppDatabase> openAppDatabase(state::Ref& ref, const AppDatabaseOptions& options);
 
-inline const auto appDatabaseProvider = state::Provider<std::shared_ptr<AppDatabase>>(
-    [](state::Ref& ref) { return openAppDatabase(ref, appDatabaseOptions()); });
+extern const state::Provider<std::shared_ptr<AppDatabase>> appDatabaseProvider;
 
-namespace detail {
-// A cell of one object built over the database.
-template <typename R>
-state::Provider<std::shared_ptr<R>> repositoryCell() {
-  return state::Provider<std::shared_ptr<R>>(
-      [](state::Ref& ref) { return std::make_shared<R>(*ref.watch(appDatabaseProvider)); });
-}
-}  // namespace detail
-
-inline const auto localAppMetaRepositoryProvider = detail::repositoryCell<LocalAppMetaRepository>();
-inline const auto localSourceSyncStateRepositoryProvider =
-    detail::repositoryCell<LocalSourceSyncStateRepository>();
-inline const auto localDetailCacheRepositoryProvider =
-    state::Provider<std::shared_ptr<LocalDetailCacheRepository>>([](state::Ref& ref) {
-      return std::make_shared<LocalDetailCacheRepository>(*ref.watch(appDatabaseProvider),
-                                                          Clock::system(),
-                                                          LocalDetailCacheRepository::kDefaultTtl);
-    });
-inline const auto localStremioCatalogCacheRepositoryProvider =
-    detail::repositoryCell<LocalStremioCatalogCacheRepository>();
-inline const auto localStremioMetaCacheRepositoryProvider =
-    detail::repositoryCell<LocalStremioMetaCacheRepository>();
-inline const auto localChannelRepositoryProvider = detail::repositoryCell<LocalChannelRepository>();
-inline const auto localCategoryRepositoryProvider =
-    detail::repositoryCell<LocalCategoryRepository>();
-inline const auto localEpgRepositoryProvider = detail::repositoryCell<LocalEpgRepository>();
-inline const auto localAccountRepositoryProvider = detail::repositoryCell<LocalAccountRepository>();
-inline const auto localSourceContentSyncStateRepositoryProvider =
-    detail::repositoryCell<LocalSourceContentSyncStateRepository>();
-inline const auto localDataWipeServiceProvider = detail::repositoryCell<LocalDataWipeService>();
+extern const state::Provider<std::shared_ptr<LocalAppMetaRepository>>
+    localAppMetaRepositoryProvider;
+extern const state::Provider<std::shared_ptr<LocalSourceSyncStateRepository>>
+    localSourceSyncStateRepositoryProvider;
+extern const state::Provider<std::shared_ptr<LocalDetailCacheRepository>>
+    localDetailCacheRepositoryProvider;
+extern const state::Provider<std::shared_ptr<LocalStremioCatalogCacheRepository>>
+    localStremioCatalogCacheRepositoryProvider;
+extern const state::Provider<std::shared_ptr<LocalStremioMetaCacheRepository>>
+    localStremioMetaCacheRepositoryProvider;
+extern const state::Provider<std::shared_ptr<LocalChannelRepository>>
+    localChannelRepositoryProvider;
+extern const state::Provider<std::shared_ptr<LocalCategoryRepository>>
+    localCategoryRepositoryProvider;
+extern const state::Provider<std::shared_ptr<LocalEpgRepository>> localEpgRepositoryProvider;
+extern const state::Provider<std::shared_ptr<LocalAccountRepository>>
+    localAccountRepositoryProvider;
+extern const state::Provider<std::shared_ptr<LocalSourceContentSyncStateRepository>>
+    localSourceContentSyncStateRepositoryProvider;
+extern const state::Provider<std::shared_ptr<LocalDataWipeService>> localDataWipeServiceProvider;
 // Film, series and category browsing, its recently-added window on the
 // container's clock.
-inline const auto localCatalogueBrowseRepositoryProvider =
-    state::Provider<std::shared_ptr<LocalCatalogueBrowseRepository>>([](state::Ref& ref) {
-      return std::make_shared<LocalCatalogueBrowseRepository>(*ref.watch(appDatabaseProvider),
-                                                              ref.clock());
-    });
+extern const state::Provider<std::shared_ptr<LocalCatalogueBrowseRepository>>
+    localCatalogueBrowseRepositoryProvider;
 // The cross-process catalogue sync lease, on the container's clock.
-inline const auto localCatalogueSyncRuntimeRepositoryProvider =
-    state::Provider<std::shared_ptr<LocalCatalogueSyncRuntimeRepository>>([](state::Ref& ref) {
-      return std::make_shared<LocalCatalogueSyncRuntimeRepository>(*ref.watch(appDatabaseProvider),
-                                                                   ref.clock());
-    });
+extern const state::Provider<std::shared_ptr<LocalCatalogueSyncRuntimeRepository>>
+    localCatalogueSyncRuntimeRepositoryProvider;
 
 // The (status, signed-in user id) pair that the guide refresh service is
 // bound to; other changes of the sign-in state do not rebuild it.
@@ -107,10 +90,8 @@ std::shared_ptr<LocalEpgRefreshService> buildLocalEpgRefreshService(state::Ref& 
 // The one guide refresh service of a container. Rebuilt when the sign-in
 // status or user changes, when a cell it watches is rebuilt, or when sign-in,
 // registration or sign-out invalidate it; the old service is disposed first.
-inline const auto localEpgRefreshServiceProvider =
-    state::Provider<std::shared_ptr<LocalEpgRefreshService>>(
-        [](state::Ref& ref) { return buildLocalEpgRefreshService(ref); },
-        state::ProviderOptions{}.named("localEpgRefreshServiceProvider"));
+extern const state::Provider<std::shared_ptr<LocalEpgRefreshService>>
+    localEpgRefreshServiceProvider;
 
 // Makes sign-in, registration and sign-out (AuthSessionHooks'
 // `invalidateLocalEpgRefresh`) rebuild the guide refresh service of `root`,

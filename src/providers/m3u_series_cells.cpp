@@ -10,6 +10,21 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<M3uEpisodesRef>, std::string> m3uSeriesEpisodesProvider =
+    state::FutureProvider<M3uEpisodesRef>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return loadM3uSeriesEpisodes(ref, std::move(channelId), std::nullopt);
+        },
+        state::ProviderOptions{}.named("m3uSeriesEpisodesProvider"));
+
+const state::Family<state::FutureProvider<M3uEpisodesRef>, M3uSeriesVersionsKey>
+    m3uSeriesAllVersionsProvider =
+        state::FutureProvider<M3uEpisodesRef>::family<M3uSeriesVersionsKey>(
+            [](state::Ref& ref, M3uSeriesVersionsKey key) {
+              return loadM3uSeriesEpisodes(ref, std::move(key.channelId), std::move(key.sourceId));
+            },
+            state::ProviderOptions{}.named("m3uSeriesAllVersionsProvider"));
+
 QCoro::Task<M3uEpisodesRef> loadM3uSeriesEpisodes(state::Ref& ref, std::string channelId,
                                                   std::optional<std::string> sourceId) {
   ref.watch(sourceSignatureProvider);

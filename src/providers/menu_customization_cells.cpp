@@ -15,6 +15,11 @@
 
 namespace ombrix {
 
+const state::AsyncNotifierProvider<MenuCustomizationNotifier> menuCustomizationProvider(
+    state::ProviderOptions{}
+        .refreshedWith(syncedPreferencesRefreshGroup)
+        .named("menuCustomizationProvider"));
+
 const state::Provider<std::shared_ptr<AppMetaStorage>> menuCustomizationAppMetaProvider(
     [](state::Ref& ref) -> std::shared_ptr<AppMetaStorage> {
       return std::make_shared<AppMetaTableStorage>(*ref.watch(appDatabaseProvider));

@@ -57,10 +57,6 @@ class MenuCustomizationNotifier : public state::AsyncNotifier<MenuCustomization>
   std::optional<std::string> preferenceProfile();
 };
 
-inline const auto menuCustomizationProvider =
-    state::AsyncNotifierProvider<MenuCustomizationNotifier>(
-        state::ProviderOptions{}
-            .refreshedWith(syncedPreferencesRefreshGroup)
-            .named("menuCustomizationProvider"));
+extern const state::AsyncNotifierProvider<MenuCustomizationNotifier> menuCustomizationProvider;
 
 }  // namespace ombrix

@@ -9,6 +9,13 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<nlohmann::json>, OmbrixPointKey>
+    ombrixPointSummaryProvider = state::FutureProvider<nlohmann::json>::family<OmbrixPointKey>(
+        [](state::Ref& ref, OmbrixPointKey key) {
+          return loadOmbrixPointSummary(ref, std::move(key));
+        },
+        state::autoDispose().named("ombrixPointSummaryProvider"));
+
 QCoro::Task<nlohmann::json> loadOmbrixPointSummary(state::Ref& ref, OmbrixPointKey key) {
   Profile profile;
   {

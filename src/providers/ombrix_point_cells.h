@@ -16,11 +16,7 @@ namespace ombrix {
 // own rating or review.
 QCoro::Task<nlohmann::json> loadOmbrixPointSummary(state::Ref& ref, OmbrixPointKey key);
 
-inline const auto ombrixPointSummaryProvider =
-    state::FutureProvider<nlohmann::json>::family<OmbrixPointKey>(
-        [](state::Ref& ref, OmbrixPointKey key) {
-          return loadOmbrixPointSummary(ref, std::move(key));
-        },
-        state::autoDispose().named("ombrixPointSummaryProvider"));
+extern const state::Family<state::FutureProvider<nlohmann::json>, OmbrixPointKey>
+    ombrixPointSummaryProvider;
 
 }  // namespace ombrix

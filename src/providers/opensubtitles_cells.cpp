@@ -11,6 +11,22 @@
 
 namespace ombrix {
 
+const state::Provider<OpenSubtitlesSettings> openSubtitlesSettingsProvider([](state::Ref&) {
+  return OpenSubtitlesSettings::fromBuild();
+});
+
+const state::Provider<std::shared_ptr<OpenSubtitlesStorage>> openSubtitlesStorageProvider(
+    [](state::Ref& ref) { return openSubtitlesStorageOverPreferences(ref); });
+
+const state::Provider<std::shared_ptr<OpenSubtitlesClient>> openSubtitlesClientProvider(
+    [](state::Ref& ref) { return makeOpenSubtitlesClient(ref); });
+
+const state::Provider<std::shared_ptr<OpenSubtitlesSubStorage>> openSubtitlesSubStorageProvider(
+    [](state::Ref& ref) { return openSubtitlesSubStorageInDocuments(ref); });
+
+const state::NotifierProvider<OpenSubtitlesNotifier> openSubtitlesProvider(
+    state::ProviderOptions{}.named("openSubtitlesProvider"));
+
 std::shared_ptr<OpenSubtitlesStorage> openSubtitlesStorageOverPreferences(state::Ref& ref) {
   TokenStorage::Platform platform = TokenStorage::platform();
   if (!platform.store || !platform.secure)

@@ -11,30 +11,24 @@
 namespace ombrix {
 
 // Where the OpenSubtitles API is and the build's API key.
-inline const auto openSubtitlesSettingsProvider = state::Provider<OpenSubtitlesSettings>(
-    [](state::Ref&) { return OpenSubtitlesSettings::fromBuild(); });
+extern const state::Provider<OpenSubtitlesSettings> openSubtitlesSettingsProvider;
 
 // The device's OpenSubtitles credentials over the application's preference
 // store and secure storage (TokenStorage's platform services). Throws
 // StateError when start-up has not configured them.
 std::shared_ptr<OpenSubtitlesStorage> openSubtitlesStorageOverPreferences(state::Ref& ref);
-inline const auto openSubtitlesStorageProvider =
-    state::Provider<std::shared_ptr<OpenSubtitlesStorage>>(
-        [](state::Ref& ref) { return openSubtitlesStorageOverPreferences(ref); });
+extern const state::Provider<std::shared_ptr<OpenSubtitlesStorage>> openSubtitlesStorageProvider;
 
 // One OpenSubtitles client per container; its HTTP client is closed when the
 // cell is disposed, after which calls fail.
 std::shared_ptr<OpenSubtitlesClient> makeOpenSubtitlesClient(state::Ref& ref);
-inline const auto openSubtitlesClientProvider =
-    state::Provider<std::shared_ptr<OpenSubtitlesClient>>(
-        [](state::Ref& ref) { return makeOpenSubtitlesClient(ref); });
+extern const state::Provider<std::shared_ptr<OpenSubtitlesClient>> openSubtitlesClientProvider;
 
 // The downloaded subtitle files, in the folder "subtitles" of the
 // application documents directory.
 std::shared_ptr<OpenSubtitlesSubStorage> openSubtitlesSubStorageInDocuments(state::Ref& ref);
-inline const auto openSubtitlesSubStorageProvider =
-    state::Provider<std::shared_ptr<OpenSubtitlesSubStorage>>(
-        [](state::Ref& ref) { return openSubtitlesSubStorageInDocuments(ref); });
+extern const state::Provider<std::shared_ptr<OpenSubtitlesSubStorage>>
+    openSubtitlesSubStorageProvider;
 
 // The OpenSubtitles account of the device: restores itself after build()
 // (readers see the initial anonymous state first), signs in and out and
@@ -65,7 +59,6 @@ class OpenSubtitlesNotifier : public state::Notifier<OsAuthState> {
   ~OpenSubtitlesNotifier() override { *alive_ = false; }
 };
 
-inline const auto openSubtitlesProvider = state::NotifierProvider<OpenSubtitlesNotifier>(
-    state::ProviderOptions{}.named("openSubtitlesProvider"));
+extern const state::NotifierProvider<OpenSubtitlesNotifier> openSubtitlesProvider;
 
 }  // namespace ombrix

@@ -9,6 +9,9 @@
 
 namespace ombrix {
 
+const state::NotifierProvider<PairingNotifier> pairingProvider(
+    state::ProviderOptions{}.named("pairingProvider"));
+
 PairingNotifier::~PairingNotifier() { *alive_ = false; }
 
 QCoro::Task<PairingCode> PairingNotifier::generateCode(std::optional<std::string> profileId) {

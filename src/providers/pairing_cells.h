@@ -56,7 +56,6 @@ class PairingNotifier : public state::Notifier<std::optional<PairingCode>> {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-inline const auto pairingProvider =
-    state::NotifierProvider<PairingNotifier>(state::ProviderOptions{}.named("pairingProvider"));
+extern const state::NotifierProvider<PairingNotifier> pairingProvider;
 
 }  // namespace ombrix

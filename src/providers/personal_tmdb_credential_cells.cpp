@@ -11,6 +11,27 @@
 
 namespace ombrix {
 
+const state::Provider<PersonalTmdbHosts> personalTmdbHostsProvider(
+    [](state::Ref&) { return PersonalTmdbHosts{}; },
+    state::ProviderOptions{}.named("personalTmdbHostsProvider"));
+
+const state::Provider<std::shared_ptr<const PersonalTmdbCredentialStore>>
+    personalTmdbCredentialStorageProvider(
+        [](state::Ref&) -> std::shared_ptr<const PersonalTmdbCredentialStore> {
+          return makePersonalTmdbCredentialStorage();
+        },
+        state::ProviderOptions{}.named("personalTmdbCredentialStorageProvider"));
+
+const state::Provider<std::shared_ptr<PersonalTmdbCredentialValidator>>
+    personalTmdbCredentialValidatorProvider(
+        [](state::Ref& ref) {
+          return makeTmdbCredentialValidator(ref.watch(personalTmdbHostsProvider));
+        },
+        state::ProviderOptions{}.named("personalTmdbCredentialValidatorProvider"));
+
+const state::AsyncNotifierProvider<PersonalTmdbCredentialNotifier> personalTmdbCredentialProvider(
+    state::ProviderOptions{}.named("personalTmdbCredentialProvider"));
+
 namespace {
 
 constexpr const char* kMirrorPath = "/users/me/tmdb-api-key";

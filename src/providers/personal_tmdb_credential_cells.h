@@ -15,26 +15,16 @@ namespace ombrix {
 
 // The hosts the personal TMDB client and the credential test talk to (tests
 // point them at loopback).
-inline const auto personalTmdbHostsProvider =
-    state::Provider<PersonalTmdbHosts>([](state::Ref&) { return PersonalTmdbHosts{}; },
-                                       state::ProviderOptions{}.named("personalTmdbHostsProvider"));
+extern const state::Provider<PersonalTmdbHosts> personalTmdbHostsProvider;
 
 // The device's store of the credential, over TokenStorage's secure storage.
 std::shared_ptr<const PersonalTmdbCredentialStore> makePersonalTmdbCredentialStorage();
-inline const auto personalTmdbCredentialStorageProvider =
-    state::Provider<std::shared_ptr<const PersonalTmdbCredentialStore>>(
-        [](state::Ref&) -> std::shared_ptr<const PersonalTmdbCredentialStore> {
-          return makePersonalTmdbCredentialStorage();
-        },
-        state::ProviderOptions{}.named("personalTmdbCredentialStorageProvider"));
+extern const state::Provider<std::shared_ptr<const PersonalTmdbCredentialStore>>
+    personalTmdbCredentialStorageProvider;
 
 // A new credential test against TMDB at the personal hosts.
-inline const auto personalTmdbCredentialValidatorProvider =
-    state::Provider<std::shared_ptr<PersonalTmdbCredentialValidator>>(
-        [](state::Ref& ref) {
-          return makeTmdbCredentialValidator(ref.watch(personalTmdbHostsProvider));
-        },
-        state::ProviderOptions{}.named("personalTmdbCredentialValidatorProvider"));
+extern const state::Provider<std::shared_ptr<PersonalTmdbCredentialValidator>>
+    personalTmdbCredentialValidatorProvider;
 
 // The user's personal TMDB credential (an API key or a read access token),
 // or none. The device keeps a copy in secure storage and the backend one at
@@ -80,9 +70,8 @@ class PersonalTmdbCredentialNotifier : public state::AsyncNotifier<std::optional
   ~PersonalTmdbCredentialNotifier() override { *alive_ = false; }
 };
 
-inline const auto personalTmdbCredentialProvider =
-    state::AsyncNotifierProvider<PersonalTmdbCredentialNotifier>(
-        state::ProviderOptions{}.named("personalTmdbCredentialProvider"));
+extern const state::AsyncNotifierProvider<PersonalTmdbCredentialNotifier>
+    personalTmdbCredentialProvider;
 
 // What sign-in, registration, the authenticated-state change and sign-out
 // do to the credential: both device entries go (failures ignored) and the

@@ -8,6 +8,33 @@
 
 namespace ombrix {
 
+const state::FutureProvider<std::vector<SubtitleAddon>> subtitleAddonsProvider(
+    [](state::Ref&) -> QCoro::Task<std::vector<SubtitleAddon>> { co_return {}; });
+
+const state::Provider<PlaybackSubtitleLookups> playbackSubtitleLookupsProvider([](state::Ref&) {
+  return defaultPlaybackSubtitleLookups();
+});
+
+const state::Provider<AddonSubtitleFetch> addonSubtitleFetchProvider([](state::Ref& ref) {
+  return addonSubtitleFetchOverHttp(ref);
+});
+
+const state::Family<state::FutureProvider<std::vector<StremioSubtitle>>, StremioSubtitleRequest>
+    stremioSubtitlesProvider =
+        state::FutureProvider<std::vector<StremioSubtitle>>::family<StremioSubtitleRequest>(
+            [](state::Ref& ref, StremioSubtitleRequest request) {
+              return buildStremioSubtitles(ref, std::move(request));
+            },
+            state::autoDispose());
+
+const state::Family<state::FutureProvider<std::vector<StremioSubtitle>>, PlaybackSubtitleRequest>
+    playbackSubtitlesProvider =
+        state::FutureProvider<std::vector<StremioSubtitle>>::family<PlaybackSubtitleRequest>(
+            [](state::Ref& ref, PlaybackSubtitleRequest request) {
+              return buildPlaybackSubtitles(ref, std::move(request));
+            },
+            state::autoDispose());
+
 PlaybackSubtitleLookups defaultPlaybackSubtitleLookups() {
   PlaybackSubtitleLookups lookups;
   lookups.identity = [](const std::string&,

@@ -12,8 +12,7 @@ namespace ombrix {
 // The installed add-ons of the current profile, as far as subtitles go. A
 // stand-in: nothing is installed unless a container overrides the cell with
 // the add-ons it knows.
-inline const auto subtitleAddonsProvider = state::FutureProvider<std::vector<SubtitleAddon>>(
-    [](state::Ref&) -> QCoro::Task<std::vector<SubtitleAddon>> { co_return {}; });
+extern const state::FutureProvider<std::vector<SubtitleAddon>> subtitleAddonsProvider;
 
 // The two lookups that turn a played item into an add-on title: the watch
 // history identity of an item and the IMDb id of a TMDB title. Provided by the
@@ -23,14 +22,12 @@ struct PlaybackSubtitleLookups {
   ImdbLookup imdb;
 };
 PlaybackSubtitleLookups defaultPlaybackSubtitleLookups();
-inline const auto playbackSubtitleLookupsProvider = state::Provider<PlaybackSubtitleLookups>(
-    [](state::Ref&) { return defaultPlaybackSubtitleLookups(); });
+extern const state::Provider<PlaybackSubtitleLookups> playbackSubtitleLookupsProvider;
 
 // One add-on's subtitles for a title, over the add-on client's own HTTP
 // client (connect 10 s, receive 15 s, send 10 s), closed with the cell.
 AddonSubtitleFetch addonSubtitleFetchOverHttp(state::Ref& ref);
-inline const auto addonSubtitleFetchProvider = state::Provider<AddonSubtitleFetch>(
-    [](state::Ref& ref) { return addonSubtitleFetchOverHttp(ref); });
+extern const state::Provider<AddonSubtitleFetch> addonSubtitleFetchProvider;
 
 QCoro::Task<std::vector<StremioSubtitle>> buildStremioSubtitles(state::Ref& ref,
                                                                 StremioSubtitleRequest request);
@@ -41,22 +38,16 @@ QCoro::Task<std::vector<StremioSubtitle>> buildPlaybackSubtitles(state::Ref& ref
 // all at once, joined in add-on order, web addresses only, each URL and
 // language once. An empty id gives the empty list. Released with its last
 // listener.
-inline const auto stremioSubtitlesProvider =
-    state::FutureProvider<std::vector<StremioSubtitle>>::family<StremioSubtitleRequest>(
-        [](state::Ref& ref, StremioSubtitleRequest request) {
-          return buildStremioSubtitles(ref, std::move(request));
-        },
-        state::autoDispose());
+extern const state::Family<state::FutureProvider<std::vector<StremioSubtitle>>,
+                           StremioSubtitleRequest>
+    stremioSubtitlesProvider;
 
 // The add-on subtitles of the played item: empty for live, without a
 // subtitle add-on or an add-on identity, and on any failure; otherwise it
 // follows stremioSubtitlesProvider of the resolved title. Released with its
 // last listener; equal requests share one cell.
-inline const auto playbackSubtitlesProvider =
-    state::FutureProvider<std::vector<StremioSubtitle>>::family<PlaybackSubtitleRequest>(
-        [](state::Ref& ref, PlaybackSubtitleRequest request) {
-          return buildPlaybackSubtitles(ref, std::move(request));
-        },
-        state::autoDispose());
+extern const state::Family<state::FutureProvider<std::vector<StremioSubtitle>>,
+                           PlaybackSubtitleRequest>
+    playbackSubtitlesProvider;
 
 }  // namespace ombrix

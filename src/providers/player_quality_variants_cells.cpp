@@ -15,6 +15,14 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<std::vector<QualityVariant>>, std::string>
+    playerQualityVariantsProvider =
+        state::FutureProvider<std::vector<QualityVariant>>::family<std::string>(
+            [](state::Ref& ref, std::string channelId) {
+              return loadPlayerQualityVariants(ref, std::move(channelId));
+            },
+            state::autoDispose().named("playerQualityVariantsProvider"));
+
 namespace {
 
 // A catalogue row as the player names it.

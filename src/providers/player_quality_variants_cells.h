@@ -23,11 +23,7 @@ namespace ombrix {
 QCoro::Task<std::vector<QualityVariant>> loadPlayerQualityVariants(state::Ref& ref,
                                                                    std::string channelId);
 
-inline const auto playerQualityVariantsProvider =
-    state::FutureProvider<std::vector<QualityVariant>>::family<std::string>(
-        [](state::Ref& ref, std::string channelId) {
-          return loadPlayerQualityVariants(ref, std::move(channelId));
-        },
-        state::autoDispose().named("playerQualityVariantsProvider"));
+extern const state::Family<state::FutureProvider<std::vector<QualityVariant>>, std::string>
+    playerQualityVariantsProvider;
 
 }  // namespace ombrix

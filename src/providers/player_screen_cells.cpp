@@ -27,6 +27,10 @@
 
 namespace ombrix {
 
+const state::Provider<Clock*> playerClockProvider =
+    state::Provider<Clock*>([](state::Ref& ref) { return &ref.clock(); },
+                            state::ProviderOptions{}.named("playerClockProvider"));
+
 namespace {
 
 QCoro::Task<M3uPlaybackOptionsMap> optionsOf(std::shared_ptr<AppMetaStorage> meta,

@@ -8,9 +8,7 @@ namespace ombrix {
 // The clock of the player screens' delays (recovery and supervision, the
 // controls' timers, the progress ticks): the container's. A test of the
 // whole application moves it by hand instead of waiting real minutes.
-inline const auto playerClockProvider =
-    state::Provider<Clock*>([](state::Ref& ref) { return &ref.clock(); },
-                            state::ProviderOptions{}.named("playerClockProvider"));
+extern const state::Provider<Clock*> playerClockProvider;
 
 // What a player screen reads and calls, over the container's stream slot
 // service, preferences, local catalogue and stored playback options, with

@@ -26,6 +26,13 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<PopularPreview>, std::string>
+    onboardingPopularPreviewProvider = state::FutureProvider<PopularPreview>::family<std::string>(
+        [](state::Ref& ref, std::string profileId) {
+          return loadOnboardingPopularPreview(ref, std::move(profileId));
+        },
+        state::ProviderOptions{}.named("onboardingPopularPreviewProvider"));
+
 bool addonStreamsType(const std::vector<StremioAddonEntry>& addons, const std::string& type) {
   return std::any_of(addons.begin(), addons.end(), [&type](const StremioAddonEntry& addon) {
     return addon.isEnabled && addon.manifest.providesStream(type);

@@ -64,12 +64,8 @@ struct PopularPreview {
 };
 QCoro::Task<PopularPreview> loadOnboardingPopularPreview(state::Ref& ref, std::string profileId);
 
-inline const auto onboardingPopularPreviewProvider =
-    state::FutureProvider<PopularPreview>::family<std::string>(
-        [](state::Ref& ref, std::string profileId) {
-          return loadOnboardingPopularPreview(ref, std::move(profileId));
-        },
-        state::ProviderOptions{}.named("onboardingPopularPreviewProvider"));
+extern const state::Family<state::FutureProvider<PopularPreview>, std::string>
+    onboardingPopularPreviewProvider;
 
 // Whether an enabled add-on of `addons` streams titles of `type`.
 struct StremioAddonEntry;

@@ -37,8 +37,6 @@ class ProfilePinPrompt {
 
 // The root container's prompt; the application content installs its
 // presenter, tests their own.
-inline const auto profilePinPromptProvider = state::Provider<std::shared_ptr<ProfilePinPrompt>>(
-    [](state::Ref&) { return std::make_shared<ProfilePinPrompt>(); },
-    state::ProviderOptions{}.named("profilePinPromptProvider"));
+extern const state::Provider<std::shared_ptr<ProfilePinPrompt>> profilePinPromptProvider;
 
 }  // namespace ombrix

@@ -20,6 +20,17 @@
 
 namespace ombrix {
 
+const state::Provider<std::shared_ptr<RecordingBridge>> recordingBridgeProvider(
+    [](state::Ref&) -> std::shared_ptr<RecordingBridge> {
+      auto bridge = TokenStorage::platform().recorder;
+      return bridge ? bridge : RecordingBridge::none();
+    },
+    state::ProviderOptions{}.named("recordingBridgeProvider"));
+
+const state::Provider<std::shared_ptr<RecordingNotifier>> recordingProvider(
+    [](state::Ref& ref) { return makeRecordingNotifier(ref); },
+    state::ProviderOptions{}.named("recordingProvider"));
+
 namespace {
 
 QCoro::Task<RecordingProfile> currentRecordingProfile(state::ProviderContainer* container) {

@@ -13,12 +13,7 @@ namespace ombrix {
 
 // The process's recorder bridge (TokenStorage's platform bridge; one over no
 // recorder when none is installed).
-inline const auto recordingBridgeProvider = state::Provider<std::shared_ptr<RecordingBridge>>(
-    [](state::Ref&) -> std::shared_ptr<RecordingBridge> {
-      auto bridge = TokenStorage::platform().recorder;
-      return bridge ? bridge : RecordingBridge::none();
-    },
-    state::ProviderOptions{}.named("recordingBridgeProvider"));
+extern const state::Provider<std::shared_ptr<RecordingBridge>> recordingBridgeProvider;
 
 // What the notifier reads, from the container at call time: the current
 // profile and its sources, the local catalogue and guide, the URL builder,
@@ -27,9 +22,7 @@ RecordingNotifierDependencies recordingDependencies(state::Ref& ref);
 
 // The recording notifier; lives as long as the container.
 std::shared_ptr<RecordingNotifier> makeRecordingNotifier(state::Ref& ref);
-inline const auto recordingProvider = state::Provider<std::shared_ptr<RecordingNotifier>>(
-    [](state::Ref& ref) { return makeRecordingNotifier(ref); },
-    state::ProviderOptions{}.named("recordingProvider"));
+extern const state::Provider<std::shared_ptr<RecordingNotifier>> recordingProvider;
 
 // Sign-in and sign-out suspend the recordings of the account being left.
 void installRecordingHooks(state::ProviderContainer& root);

@@ -10,6 +10,17 @@
 
 namespace ombrix {
 
+const state::Provider<std::function<DateTime()>> seasonalThemeClockProvider =
+    state::Provider<std::function<DateTime()>>(
+        [](state::Ref& ref) -> std::function<DateTime()> {
+          Clock* clock = &ref.clock();
+          return [clock] { return clock->now(); };
+        },
+        state::ProviderOptions{}.named("seasonalThemeClockProvider"));
+
+const state::NotifierProvider<SeasonalThemeSessionNotifier> seasonalThemeSessionProvider(
+    state::ProviderOptions{}.named("seasonalThemeSessionProvider"));
+
 std::optional<std::string> watchActiveProfileId(state::Ref& ref) {
   return ref.watch(currentProfileProvider.select(&profileIdOf));
 }

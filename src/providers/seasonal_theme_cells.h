@@ -20,12 +20,7 @@ namespace ombrix {
 inline constexpr std::string_view kDevelopmentAppId = "com.ombrix.ombrix.debug";
 
 // The clock the seasonal rules read (the container's clock unless replaced).
-inline const auto seasonalThemeClockProvider = state::Provider<std::function<DateTime()>>(
-    [](state::Ref& ref) -> std::function<DateTime()> {
-      Clock* clock = &ref.clock();
-      return [clock] { return clock->now(); };
-    },
-    state::ProviderOptions{}.named("seasonalThemeClockProvider"));
+extern const state::Provider<std::function<DateTime()>> seasonalThemeClockProvider;
 
 // Today as the seasonal rules see it (time of day included). Recomputes
 // itself at each local midnight; the root application invalidates it on
@@ -45,9 +40,7 @@ class SeasonalThemeSessionNotifier : public state::Notifier<SeasonalThemeSession
   void retain(const std::optional<std::string>& profileId, VisualThemeId id);
 };
 
-inline const auto seasonalThemeSessionProvider =
-    state::NotifierProvider<SeasonalThemeSessionNotifier>(
-        state::ProviderOptions{}.named("seasonalThemeSessionProvider"));
+extern const state::NotifierProvider<SeasonalThemeSessionNotifier> seasonalThemeSessionProvider;
 
 // The application's package name: the build setting OMBRIX_APP_ID.
 extern const state::FutureProvider<std::string> appPackageNameProvider;

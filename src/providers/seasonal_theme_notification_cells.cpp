@@ -12,6 +12,18 @@
 
 namespace ombrix {
 
+const state::Provider<bool> seasonalThemeNotificationsMobileProvider(
+    [](state::Ref&) { return false; },
+    state::ProviderOptions{}.named("seasonalThemeNotificationsMobileProvider"));
+
+const state::Provider<std::shared_ptr<SeasonalThemeNotificationDelivery>>
+    seasonalThemeNotificationDeliveryProvider(
+        [](state::Ref&) {
+          return std::shared_ptr<SeasonalThemeNotificationDelivery>(
+              std::shared_ptr<void>(), &SeriesEpisodeNotificationService::instance());
+        },
+        state::ProviderOptions{}.named("seasonalThemeNotificationDeliveryProvider"));
+
 namespace {
 
 std::optional<std::string> signedInUserIdOf(const AuthState& auth) {

@@ -13,19 +13,12 @@ namespace ombrix {
 
 // Whether this platform shows seasonal theme notifications: never on the
 // Linux desktop (tests override it).
-inline const auto seasonalThemeNotificationsMobileProvider = state::Provider<bool>(
-    [](state::Ref&) { return false; },
-    state::ProviderOptions{}.named("seasonalThemeNotificationsMobileProvider"));
+extern const state::Provider<bool> seasonalThemeNotificationsMobileProvider;
 
 // The delivery of seasonal notifications: the process-wide notification
 // service (not owned).
-inline const auto seasonalThemeNotificationDeliveryProvider =
-    state::Provider<std::shared_ptr<SeasonalThemeNotificationDelivery>>(
-        [](state::Ref&) {
-          return std::shared_ptr<SeasonalThemeNotificationDelivery>(
-              std::shared_ptr<void>(), &SeriesEpisodeNotificationService::instance());
-        },
-        state::ProviderOptions{}.named("seasonalThemeNotificationDeliveryProvider"));
+extern const state::Provider<std::shared_ptr<SeasonalThemeNotificationDelivery>>
+    seasonalThemeNotificationDeliveryProvider;
 
 // True when a user is signed in and the current profile is loaded: the
 // moment a seasonal notification may be shown or a tap followed.

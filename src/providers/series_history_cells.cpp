@@ -14,6 +14,37 @@
 
 namespace ombrix {
 
+const state::Family<state::AsyncNotifierProvider<WatchedEpisodesNotifier>, std::string>
+    watchedEpisodesProvider =
+        state::AsyncNotifierProvider<WatchedEpisodesNotifier>::family<std::string>(
+            state::ProviderOptions{}
+                .named("watchedEpisodesProvider")
+                .refreshedWith(titleProgressRefreshGroup));
+
+const state::Family<state::Provider<state::AsyncValue<WatchedEpisodeKeys>>, std::string>
+    watchedEpisodesStateProvider =
+        state::Provider<state::AsyncValue<WatchedEpisodeKeys>>::family<std::string>(
+            [](state::Ref& ref, std::string seriesId) {
+              return profileScopedRead(ref,
+                                       ref.watch(watchedEpisodesProvider(std::move(seriesId))));
+            },
+            state::ProviderOptions{}.named("watchedEpisodesStateProvider"));
+
+const state::Family<state::FutureProvider<BatchProgressMap>, std::string> batchProgressProvider =
+    state::FutureProvider<BatchProgressMap>::family<std::string>(
+        [](state::Ref& ref, std::string key) { return loadBatchProgress(ref, std::move(key)); },
+        state::ProviderOptions{}
+            .named("batchProgressProvider")
+            .refreshedWith(batchProgressRefreshGroup));
+
+const state::Family<state::Provider<state::AsyncValue<BatchProgressMap>>, std::string>
+    batchProgressStateProvider =
+        state::Provider<state::AsyncValue<BatchProgressMap>>::family<std::string>(
+            [](state::Ref& ref, std::string key) {
+              return profileScopedRead(ref, ref.watch(batchProgressProvider(std::move(key))));
+            },
+            state::ProviderOptions{}.named("batchProgressStateProvider"));
+
 namespace {
 
 using nlohmann::json;

@@ -66,18 +66,11 @@ class WatchedEpisodesNotifier : public state::AsyncNotifier<WatchedEpisodeKeys>,
   std::string seriesId_;
 };
 
-inline const auto watchedEpisodesProvider =
-    state::AsyncNotifierProvider<WatchedEpisodesNotifier>::family<std::string>(
-        state::ProviderOptions{}
-            .named("watchedEpisodesProvider")
-            .refreshedWith(titleProgressRefreshGroup));
+extern const state::Family<state::AsyncNotifierProvider<WatchedEpisodesNotifier>, std::string>
+    watchedEpisodesProvider;
 // The set as views may see it: another profile scope's set reads as loading.
-inline const auto watchedEpisodesStateProvider =
-    state::Provider<state::AsyncValue<WatchedEpisodeKeys>>::family<std::string>(
-        [](state::Ref& ref, std::string seriesId) {
-          return profileScopedRead(ref, ref.watch(watchedEpisodesProvider(std::move(seriesId))));
-        },
-        state::ProviderOptions{}.named("watchedEpisodesStateProvider"));
+extern const state::Family<state::Provider<state::AsyncValue<WatchedEpisodeKeys>>, std::string>
+    watchedEpisodesStateProvider;
 
 // The saved progress of titles by id (ids without history are absent),
 // tagged with the profile scope it was loaded for.
@@ -110,18 +103,10 @@ QCoro::Task<BatchProgressMap> loadBatchProgress(state::Ref& ref, std::string key
 // Every batch progress member, rebuilt after every history write.
 inline const state::RefreshGroup batchProgressRefreshGroup{"batch progress"};
 
-inline const auto batchProgressProvider =
-    state::FutureProvider<BatchProgressMap>::family<std::string>(
-        [](state::Ref& ref, std::string key) { return loadBatchProgress(ref, std::move(key)); },
-        state::ProviderOptions{}
-            .named("batchProgressProvider")
-            .refreshedWith(batchProgressRefreshGroup));
+extern const state::Family<state::FutureProvider<BatchProgressMap>, std::string>
+    batchProgressProvider;
 // The batch as views may see it: another profile scope's map reads as loading.
-inline const auto batchProgressStateProvider =
-    state::Provider<state::AsyncValue<BatchProgressMap>>::family<std::string>(
-        [](state::Ref& ref, std::string key) {
-          return profileScopedRead(ref, ref.watch(batchProgressProvider(std::move(key))));
-        },
-        state::ProviderOptions{}.named("batchProgressStateProvider"));
+extern const state::Family<state::Provider<state::AsyncValue<BatchProgressMap>>, std::string>
+    batchProgressStateProvider;
 
 }  // namespace ombrix

@@ -11,6 +11,13 @@
 
 namespace ombrix {
 
+const state::FutureProvider<std::shared_ptr<SourceActions>> sourceActionsProvider(
+    [](state::Ref& ref) { return buildSourceActions(ref); },
+    state::ProviderOptions{}.named("sourceActionsProvider"));
+
+const state::NotifierProvider<ActiveSyncProgressNotifier> activeSyncProgressProvider(
+    state::ProviderOptions{}.named("activeSyncProgressProvider"));
+
 namespace {
 
 // The source actions keep the cells' objects they point into alive.

@@ -15,9 +15,7 @@ namespace ombrix {
 // orchestrator cells. Fails with "Invalid profile id: \"…\"" for a profile
 // id the backend would not accept; rebuilt when the profile changes.
 QCoro::Task<std::shared_ptr<SourceActions>> buildSourceActions(state::Ref& ref);
-inline const auto sourceActionsProvider = state::FutureProvider<std::shared_ptr<SourceActions>>(
-    [](state::Ref& ref) { return buildSourceActions(ref); },
-    state::ProviderOptions{}.named("sourceActionsProvider"));
+extern const state::FutureProvider<std::shared_ptr<SourceActions>> sourceActionsProvider;
 
 // The latest progress of every source that syncs now, by source id.
 class ActiveSyncProgressNotifier : public state::Notifier<std::map<std::string, SyncProgress>> {
@@ -35,7 +33,6 @@ class ActiveSyncProgressNotifier : public state::Notifier<std::map<std::string, 
     setState(std::move(next));
   }
 };
-inline const auto activeSyncProgressProvider = state::NotifierProvider<ActiveSyncProgressNotifier>(
-    state::ProviderOptions{}.named("activeSyncProgressProvider"));
+extern const state::NotifierProvider<ActiveSyncProgressNotifier> activeSyncProgressProvider;
 
 }  // namespace ombrix

@@ -16,6 +16,18 @@
 
 namespace ombrix {
 
+const state::Provider<std::function<SourceDiagnosticProbeSettings()>>
+    sourceDiagnosticProbeSettingsProvider =
+        state::Provider<std::function<SourceDiagnosticProbeSettings()>>(
+            [](state::Ref&) -> std::function<SourceDiagnosticProbeSettings()> {
+              return [] { return SourceDiagnosticProbeSettings::defaults(); };
+            },
+            state::ProviderOptions{}.named("sourceDiagnosticProbeSettingsProvider"));
+
+const state::Provider<Clock*> sourceDiagnosticClockProvider(
+    [](state::Ref&) { return &Clock::system(); },
+    state::ProviderOptions{}.named("sourceDiagnosticClockProvider"));
+
 namespace {
 
 // A URI with a scheme and a non-empty host, else "Invalid source URL".

@@ -34,17 +34,11 @@ SourceDiagnosticTarget buildSourceDiagnosticTarget(
 bool isRetriableDiagnosticFailure(const std::exception_ptr& error);
 
 // The clock of the diagnostic (run limit, stamps, retry back-off).
-inline const auto sourceDiagnosticClockProvider =
-    state::Provider<Clock*>([](state::Ref&) { return &Clock::system(); },
-                            state::ProviderOptions{}.named("sourceDiagnosticClockProvider"));
+extern const state::Provider<Clock*> sourceDiagnosticClockProvider;
 
 // Where the probes reach out; tests point them at loopback servers.
-inline const auto sourceDiagnosticProbeSettingsProvider =
-    state::Provider<std::function<SourceDiagnosticProbeSettings()>>(
-        [](state::Ref&) -> std::function<SourceDiagnosticProbeSettings()> {
-          return [] { return SourceDiagnosticProbeSettings::defaults(); };
-        },
-        state::ProviderOptions{}.named("sourceDiagnosticProbeSettingsProvider"));
+extern const state::Provider<std::function<SourceDiagnosticProbeSettings()>>
+    sourceDiagnosticProbeSettingsProvider;
 
 // The source with that id in the current profile's list (read once, not
 // watched). Fails with StateError "Source not found".

@@ -11,6 +11,25 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<ProfileStats>, StatsKey> profileStatsProvider =
+    state::FutureProvider<ProfileStats>::family<StatsKey>(
+        [](state::Ref& ref, StatsKey key) { return loadProfileStats(ref, std::move(key)); },
+        state::ProviderOptions{}.named("profileStatsProvider").refreshedWith(statsRefreshGroup));
+
+const state::Family<state::FutureProvider<HeatmapData>, int64_t> statsHeatmapProvider =
+    state::FutureProvider<HeatmapData>::family<int64_t>(
+        [](state::Ref& ref, int64_t weeks) { return loadStatsHeatmap(ref, weeks); },
+        state::ProviderOptions{}.named("statsHeatmapProvider").refreshedWith(statsRefreshGroup));
+
+const state::Family<state::FutureProvider<RecapStats>, RecapKey> statsRecapProvider =
+    state::FutureProvider<RecapStats>::family<RecapKey>(
+        [](state::Ref& ref, RecapKey key) { return loadStatsRecap(ref, std::move(key)); },
+        state::ProviderOptions{}.named("statsRecapProvider").refreshedWith(statsRefreshGroup));
+
+const state::FutureProvider<AchievementStatus> statsAchievementsProvider(
+    [](state::Ref& ref) { return loadStatsAchievements(ref); },
+    state::autoDispose().named("statsAchievementsProvider").refreshedWith(statsRefreshGroup));
+
 namespace {
 
 // The reply of GET "/profiles/<current profile>/stats<suffix>" as a JSON

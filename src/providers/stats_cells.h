@@ -25,20 +25,12 @@ QCoro::Task<HeatmapData> loadStatsHeatmap(state::Ref& ref, int64_t weeks);
 QCoro::Task<RecapStats> loadStatsRecap(state::Ref& ref, RecapKey key);
 QCoro::Task<AchievementStatus> loadStatsAchievements(state::Ref& ref);
 
-inline const auto profileStatsProvider = state::FutureProvider<ProfileStats>::family<StatsKey>(
-    [](state::Ref& ref, StatsKey key) { return loadProfileStats(ref, std::move(key)); },
-    state::ProviderOptions{}.named("profileStatsProvider").refreshedWith(statsRefreshGroup));
+extern const state::Family<state::FutureProvider<ProfileStats>, StatsKey> profileStatsProvider;
 
-inline const auto statsHeatmapProvider = state::FutureProvider<HeatmapData>::family<int64_t>(
-    [](state::Ref& ref, int64_t weeks) { return loadStatsHeatmap(ref, weeks); },
-    state::ProviderOptions{}.named("statsHeatmapProvider").refreshedWith(statsRefreshGroup));
+extern const state::Family<state::FutureProvider<HeatmapData>, int64_t> statsHeatmapProvider;
 
-inline const auto statsRecapProvider = state::FutureProvider<RecapStats>::family<RecapKey>(
-    [](state::Ref& ref, RecapKey key) { return loadStatsRecap(ref, std::move(key)); },
-    state::ProviderOptions{}.named("statsRecapProvider").refreshedWith(statsRefreshGroup));
+extern const state::Family<state::FutureProvider<RecapStats>, RecapKey> statsRecapProvider;
 
-inline const auto statsAchievementsProvider = state::FutureProvider<AchievementStatus>(
-    [](state::Ref& ref) { return loadStatsAchievements(ref); },
-    state::autoDispose().named("statsAchievementsProvider").refreshedWith(statsRefreshGroup));
+extern const state::FutureProvider<AchievementStatus> statsAchievementsProvider;
 
 }  // namespace ombrix

@@ -9,6 +9,10 @@
 
 namespace ombrix {
 
+const state::Provider<std::shared_ptr<StreamConcurrencyService>> streamConcurrencyProvider(
+    [](state::Ref& ref) { return makeStreamConcurrencyService(ref); },
+    state::ProviderOptions{}.named("streamConcurrencyProvider"));
+
 namespace {
 
 QCoro::Task<std::vector<StreamRecordingJob>> localRecordingJobs(

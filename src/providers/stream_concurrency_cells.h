@@ -10,9 +10,6 @@ namespace ombrix {
 // One stream slot service over the main backend client; disposed with the
 // cell (and replaced when the client is).
 std::shared_ptr<StreamConcurrencyService> makeStreamConcurrencyService(state::Ref& ref);
-inline const auto streamConcurrencyProvider =
-    state::Provider<std::shared_ptr<StreamConcurrencyService>>(
-        [](state::Ref& ref) { return makeStreamConcurrencyService(ref); },
-        state::ProviderOptions{}.named("streamConcurrencyProvider"));
+extern const state::Provider<std::shared_ptr<StreamConcurrencyService>> streamConcurrencyProvider;
 
 }  // namespace ombrix

@@ -8,6 +8,13 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<TmdbFromImdbResult>, std::string> tmdbFromImdbProvider =
+    state::FutureProvider<TmdbFromImdbResult>::family<std::string>(
+        [](state::Ref& ref, std::string imdbId) {
+          return loadTmdbFromImdb(ref, std::move(imdbId));
+        },
+        state::autoDispose().named("tmdbFromImdbProvider"));
+
 namespace {
 
 // The answers of the look-up kept for the container's life.

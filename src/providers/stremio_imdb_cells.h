@@ -25,11 +25,7 @@ struct TmdbFromImdbResult {
 // asked again on the next read.
 QCoro::Task<TmdbFromImdbResult> loadTmdbFromImdb(state::Ref& ref, std::string imdbId);
 
-inline const auto tmdbFromImdbProvider =
-    state::FutureProvider<TmdbFromImdbResult>::family<std::string>(
-        [](state::Ref& ref, std::string imdbId) {
-          return loadTmdbFromImdb(ref, std::move(imdbId));
-        },
-        state::autoDispose().named("tmdbFromImdbProvider"));
+extern const state::Family<state::FutureProvider<TmdbFromImdbResult>, std::string>
+    tmdbFromImdbProvider;
 
 }  // namespace ombrix

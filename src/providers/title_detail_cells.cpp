@@ -37,6 +37,40 @@
 
 namespace ombrix {
 
+const state::Family<state::AsyncNotifierProvider<EpisodesNotifier>, std::string> episodesProvider =
+    state::AsyncNotifierProvider<EpisodesNotifier>::family<std::string>(
+        state::autoDispose().named("episodesProvider"));
+
+const state::Family<state::FutureProvider<ChannelDetailRef>, std::string> channelDetailProvider =
+    state::FutureProvider<ChannelDetailRef>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return loadChannelDetail(ref, std::move(channelId));
+        },
+        state::ProviderOptions{}.named("channelDetailProvider"));
+
+const state::Family<state::FutureProvider<nlohmann::json>, DetailKey> ombrixDetailProvider =
+    state::FutureProvider<nlohmann::json>::family<DetailKey>(
+        [](state::Ref& ref, DetailKey key) { return loadOmbrixDetail(ref, std::move(key)); },
+        state::ProviderOptions{}.named("ombrixDetailProvider"));
+
+const state::Family<state::FutureProvider<nlohmann::json>, DetailKey> detailProvider =
+    state::FutureProvider<nlohmann::json>::family<DetailKey>(
+        [](state::Ref& ref, DetailKey key) { return loadTitleDetail(ref, std::move(key)); },
+        state::ProviderOptions{}.named("detailProvider"));
+
+const state::Family<state::FutureProvider<ChannelDetailRef>, DetailKey> tmdbDetailProvider =
+    state::FutureProvider<ChannelDetailRef>::family<DetailKey>(
+        [](state::Ref& ref, DetailKey key) { return loadTmdbDetail(ref, std::move(key)); },
+        state::ProviderOptions{}.named("tmdbDetailProvider"));
+
+const state::Family<state::FutureProvider<AddonSeriesEpisodesRef>, StremioSeriesEpisodesRequest>
+    stremioSeriesEpisodesProvider =
+        state::FutureProvider<AddonSeriesEpisodesRef>::family<StremioSeriesEpisodesRequest>(
+            [](state::Ref& ref, StremioSeriesEpisodesRequest request) {
+              return loadStremioSeriesEpisodes(ref, request.tmdbId);
+            },
+            state::ProviderOptions{}.named("stremioSeriesEpisodesProvider"));
+
 using nlohmann::json;
 
 QCoro::Task<bool> EpisodeSpoilerProtectionNotifier::build(state::Ref& ref) {

@@ -83,9 +83,8 @@ class EpisodesNotifier : public state::AsyncNotifier<std::vector<EpisodeSeason>>
   std::unique_ptr<ClockTimer> releaseTimer_;
 };
 
-inline const auto episodesProvider =
-    state::AsyncNotifierProvider<EpisodesNotifier>::family<std::string>(
-        state::autoDispose().named("episodesProvider"));
+extern const state::Family<state::AsyncNotifierProvider<EpisodesNotifier>, std::string>
+    episodesProvider;
 
 // A title's item from its local catalogue row, with its TMDB id resolved and,
 // for an M3U series, its episodes. Fails like a backend "not found" (404 for
@@ -93,12 +92,8 @@ inline const auto episodesProvider =
 // source of the current profile.
 QCoro::Task<ChannelDetailRef> loadChannelDetail(state::Ref& ref, std::string channelId);
 
-inline const auto channelDetailProvider =
-    state::FutureProvider<ChannelDetailRef>::family<std::string>(
-        [](state::Ref& ref, std::string channelId) {
-          return loadChannelDetail(ref, std::move(channelId));
-        },
-        state::ProviderOptions{}.named("channelDetailProvider"));
+extern const state::Family<state::FutureProvider<ChannelDetailRef>, std::string>
+    channelDetailProvider;
 
 // The TMDB id of a catalogue row: its own, else that of a row of the same
 // type, cleaned name and year in any source, else (films and series only) the
@@ -110,26 +105,20 @@ QCoro::Task<std::optional<int64_t>> resolveRowTmdbId(state::Ref& ref, LocalChann
 // be reached or errs. A 404 deletes the copy and fails.
 QCoro::Task<nlohmann::json> loadOmbrixDetail(state::Ref& ref, DetailKey key);
 
-inline const auto ombrixDetailProvider = state::FutureProvider<nlohmann::json>::family<DetailKey>(
-    [](state::Ref& ref, DetailKey key) { return loadOmbrixDetail(ref, std::move(key)); },
-    state::ProviderOptions{}.named("ombrixDetailProvider"));
+extern const state::Family<state::FutureProvider<nlohmann::json>, DetailKey> ombrixDetailProvider;
 
 // A title's detail record: the personal TMDB one when there is a personal
 // credential and it answers, else the backend's (`ombrixDetailProvider`).
 QCoro::Task<nlohmann::json> loadTitleDetail(state::Ref& ref, DetailKey key);
 
-inline const auto detailProvider = state::FutureProvider<nlohmann::json>::family<DetailKey>(
-    [](state::Ref& ref, DetailKey key) { return loadTitleDetail(ref, std::move(key)); },
-    state::ProviderOptions{}.named("detailProvider"));
+extern const state::Family<state::FutureProvider<nlohmann::json>, DetailKey> detailProvider;
 
 // The item of a title known by its TMDB id: a local copy of the profile's
 // sources (by TMDB id, else by name), else one built from the detail record
 // with, for a series, its add-on episodes.
 QCoro::Task<ChannelDetailRef> loadTmdbDetail(state::Ref& ref, DetailKey key);
 
-inline const auto tmdbDetailProvider = state::FutureProvider<ChannelDetailRef>::family<DetailKey>(
-    [](state::Ref& ref, DetailKey key) { return loadTmdbDetail(ref, std::move(key)); },
-    state::ProviderOptions{}.named("tmdbDetailProvider"));
+extern const state::Family<state::FutureProvider<ChannelDetailRef>, DetailKey> tmdbDetailProvider;
 
 using AddonSeriesEpisodesRef = std::shared_ptr<const AddonSeriesEpisodes>;
 
@@ -142,12 +131,9 @@ using AddonSeriesEpisodesRef = std::shared_ptr<const AddonSeriesEpisodes>;
 // when TMDB's seasons are its only source.
 QCoro::Task<AddonSeriesEpisodesRef> loadStremioSeriesEpisodes(state::Ref& ref, int64_t tmdbId);
 
-inline const auto stremioSeriesEpisodesProvider =
-    state::FutureProvider<AddonSeriesEpisodesRef>::family<StremioSeriesEpisodesRequest>(
-        [](state::Ref& ref, StremioSeriesEpisodesRequest request) {
-          return loadStremioSeriesEpisodes(ref, request.tmdbId);
-        },
-        state::ProviderOptions{}.named("stremioSeriesEpisodesProvider"));
+extern const state::Family<state::FutureProvider<AddonSeriesEpisodesRef>,
+                           StremioSeriesEpisodesRequest>
+    stremioSeriesEpisodesProvider;
 
 // The selected profile's spoiler protection of episode cards (off until
 // the user turns it on). Loads again on every change of the selected

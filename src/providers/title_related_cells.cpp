@@ -16,6 +16,31 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<RelatedTitles>, DetailKey> detailSimilarProvider =
+    state::FutureProvider<RelatedTitles>::family<DetailKey>(
+        [](state::Ref& ref, DetailKey key) { return loadDetailSimilar(ref, std::move(key)); },
+        state::ProviderOptions{}.named("detailSimilarProvider"));
+
+const state::Family<state::FutureProvider<RelatedTitles>, std::string> similarChannelsProvider =
+    state::FutureProvider<RelatedTitles>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return loadSimilarChannels(ref, std::move(channelId));
+        },
+        state::ProviderOptions{}.named("similarChannelsProvider"));
+
+const state::Family<state::FutureProvider<std::optional<CollectionPayload>>, DetailKey>
+    detailCollectionProvider =
+        state::FutureProvider<std::optional<CollectionPayload>>::family<DetailKey>(
+            [](state::Ref& ref, DetailKey key) {
+              return loadDetailCollection(ref, std::move(key));
+            },
+            state::ProviderOptions{}.named("detailCollectionProvider"));
+
+const state::Family<state::FutureProvider<nlohmann::json>, DetailKey> detailRatingsProvider =
+    state::FutureProvider<nlohmann::json>::family<DetailKey>(
+        [](state::Ref& ref, DetailKey key) { return loadDetailRatings(ref, std::move(key)); },
+        state::ProviderOptions{}.named("detailRatingsProvider"));
+
 using nlohmann::json;
 
 namespace {

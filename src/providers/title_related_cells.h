@@ -38,36 +38,26 @@ struct CollectionPayload {
 // fail are dropped), limited as `filterRelatedTitles` says. Fails with the
 // backend record, or with a field of the wrong kind.
 QCoro::Task<RelatedTitles> loadDetailSimilar(state::Ref& ref, DetailKey key);
-inline const auto detailSimilarProvider = state::FutureProvider<RelatedTitles>::family<DetailKey>(
-    [](state::Ref& ref, DetailKey key) { return loadDetailSimilar(ref, std::move(key)); },
-    state::ProviderOptions{}.named("detailSimilarProvider"));
+extern const state::Family<state::FutureProvider<RelatedTitles>, DetailKey> detailSimilarProvider;
 
 // The similar titles of a catalogue row through its stored TMDB id (no
 // resolution); empty without a row or a TMDB id.
 QCoro::Task<RelatedTitles> loadSimilarChannels(state::Ref& ref, std::string channelId);
-inline const auto similarChannelsProvider =
-    state::FutureProvider<RelatedTitles>::family<std::string>(
-        [](state::Ref& ref, std::string channelId) {
-          return loadSimilarChannels(ref, std::move(channelId));
-        },
-        state::ProviderOptions{}.named("similarChannelsProvider"));
+extern const state::Family<state::FutureProvider<RelatedTitles>, std::string>
+    similarChannelsProvider;
 
 // The record's collection, also when none of its parts is left; none when
 // the record has no "collection".
 QCoro::Task<std::optional<CollectionPayload>> loadDetailCollection(state::Ref& ref, DetailKey key);
-inline const auto detailCollectionProvider =
-    state::FutureProvider<std::optional<CollectionPayload>>::family<DetailKey>(
-        [](state::Ref& ref, DetailKey key) { return loadDetailCollection(ref, std::move(key)); },
-        state::ProviderOptions{}.named("detailCollectionProvider"));
+extern const state::Family<state::FutureProvider<std::optional<CollectionPayload>>, DetailKey>
+    detailCollectionProvider;
 
 // The outside-rating objects of a title (a JSON list, possibly empty): the
 // backend record's whenever it answers with a list; with a personal TMDB
 // credential the personal detail's stand in when the backend cannot. Fails
 // only without a personal detail, with the detail record.
 QCoro::Task<nlohmann::json> loadDetailRatings(state::Ref& ref, DetailKey key);
-inline const auto detailRatingsProvider = state::FutureProvider<nlohmann::json>::family<DetailKey>(
-    [](state::Ref& ref, DetailKey key) { return loadDetailRatings(ref, std::move(key)); },
-    state::ProviderOptions{}.named("detailRatingsProvider"));
+extern const state::Family<state::FutureProvider<nlohmann::json>, DetailKey> detailRatingsProvider;
 
 // The titles among `channels` the profile can play now
 // (`filterPlayableDiscoveryChannels`) and, on a kids profile, whose first

@@ -18,6 +18,22 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<ChannelQualityVariants>, std::string>
+    channelQualityVariantsProvider =
+        state::FutureProvider<ChannelQualityVariants>::family<std::string>(
+            [](state::Ref& ref, std::string channelId) {
+              return loadChannelQualityVariants(ref, std::move(channelId));
+            },
+            state::ProviderOptions{}.named("channelQualityVariantsProvider"));
+
+const state::Family<state::FutureProvider<ChannelQualityVariants>, std::string>
+    mergedQualityVariantsProvider =
+        state::FutureProvider<ChannelQualityVariants>::family<std::string>(
+            [](state::Ref& ref, std::string channelId) {
+              return loadMergedQualityVariants(ref, std::move(channelId));
+            },
+            state::ProviderOptions{}.named("mergedQualityVariantsProvider"));
+
 namespace {
 
 struct ActiveSourceTable {

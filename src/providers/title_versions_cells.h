@@ -34,12 +34,8 @@ struct ChannelQualityVariants {
 QCoro::Task<ChannelQualityVariants> loadChannelQualityVariants(state::Ref& ref,
                                                                std::string channelId);
 
-inline const auto channelQualityVariantsProvider =
-    state::FutureProvider<ChannelQualityVariants>::family<std::string>(
-        [](state::Ref& ref, std::string channelId) {
-          return loadChannelQualityVariants(ref, std::move(channelId));
-        },
-        state::ProviderOptions{}.named("channelQualityVariantsProvider"));
+extern const state::Family<state::FutureProvider<ChannelQualityVariants>, std::string>
+    channelQualityVariantsProvider;
 
 // The copies above followed by the title's add-on streams (through its TMDB
 // id, then its IMDb id). An id "tmdb:<n>" without a row takes the first
@@ -49,11 +45,7 @@ inline const auto channelQualityVariantsProvider =
 QCoro::Task<ChannelQualityVariants> loadMergedQualityVariants(state::Ref& ref,
                                                               std::string channelId);
 
-inline const auto mergedQualityVariantsProvider =
-    state::FutureProvider<ChannelQualityVariants>::family<std::string>(
-        [](state::Ref& ref, std::string channelId) {
-          return loadMergedQualityVariants(ref, std::move(channelId));
-        },
-        state::ProviderOptions{}.named("mergedQualityVariantsProvider"));
+extern const state::Family<state::FutureProvider<ChannelQualityVariants>, std::string>
+    mergedQualityVariantsProvider;
 
 }  // namespace ombrix

@@ -31,7 +31,6 @@ class TmdbCacheVersion : public state::Notifier<int64_t> {
   std::unique_ptr<ClockTimer> pending_;
 };
 
-inline const auto tmdbCacheVersionProvider = state::NotifierProvider<TmdbCacheVersion>(
-    state::ProviderOptions{}.named("tmdbCacheVersionProvider"));
+extern const state::NotifierProvider<TmdbCacheVersion> tmdbCacheVersionProvider;
 
 }  // namespace ombrix

@@ -9,6 +9,16 @@
 
 namespace ombrix {
 
+const state::Provider<std::string> traktWebHostProvider(
+    [](state::Ref&) { return std::string("https://trakt.tv"); },
+    state::ProviderOptions{}.named("traktWebHostProvider"));
+
+const state::Provider<std::shared_ptr<TraktService>> traktServiceProvider(
+    [](state::Ref& ref) {
+      return std::make_shared<TraktService>(state::ContainerHandle::of(ref.container()));
+    },
+    state::ProviderOptions{}.named("traktServiceProvider"));
+
 namespace {
 
 std::string traktPath(const std::string& profileId, const char* endpoint) {

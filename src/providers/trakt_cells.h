@@ -14,9 +14,7 @@ namespace ombrix {
 
 // Trakt's web host; the activation page is this + "/activate/" + the user
 // code. "https://trakt.tv" by default; tests point it at the stand-in.
-inline const auto traktWebHostProvider =
-    state::Provider<std::string>([](state::Ref&) { return std::string("https://trakt.tv"); },
-                                 state::ProviderOptions{}.named("traktWebHostProvider"));
+extern const state::Provider<std::string> traktWebHostProvider;
 
 // A profile's Trakt link through the backend, one operation per endpoint
 // under "/profiles/<id>/trakt/". Keeps nothing but its handle on the
@@ -52,11 +50,7 @@ class TraktService {
   state::ContainerHandle container_;
 };
 
-inline const auto traktServiceProvider = state::Provider<std::shared_ptr<TraktService>>(
-    [](state::Ref& ref) {
-      return std::make_shared<TraktService>(state::ContainerHandle::of(ref.container()));
-    },
-    state::ProviderOptions{}.named("traktServiceProvider"));
+extern const state::Provider<std::shared_ptr<TraktService>> traktServiceProvider;
 
 // The current profile's Trakt status; recomputes on a profile change and
 // when invalidated. No fallback: a failure is its error state.

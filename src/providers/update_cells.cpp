@@ -12,6 +12,12 @@
 
 namespace ombrix {
 
+const state::NotifierProvider<ForceUpdateCheck> forceUpdateCheckProvider(
+    state::ProviderOptions{}.named("forceUpdateCheckProvider"));
+
+const state::NotifierProvider<UpdateDownloadNotifier> updateDownloadProvider(
+    state::ProviderOptions{}.named("updateDownloadProvider"));
+
 namespace {
 
 std::optional<int64_t> storedInteger(const std::optional<std::string>& text) {

@@ -51,8 +51,7 @@ class ForceUpdateCheck : public state::Notifier<int> {
   int build(state::Ref&) override { return 0; }
   void increment() { setState(state() + 1); }
 };
-inline const auto forceUpdateCheckProvider = state::NotifierProvider<ForceUpdateCheck>(
-    state::ProviderOptions{}.named("forceUpdateCheckProvider"));
+extern const state::NotifierProvider<ForceUpdateCheck> forceUpdateCheckProvider;
 
 // The update status: the manifest read at most once in 6 hours (the last
 // read is cached in the preference store; a forced check skips the cache),
@@ -91,8 +90,7 @@ class UpdateDownloadNotifier : public state::Notifier<DownloadState> {
   std::optional<int> lastPercent_;
   uint64_t generation_ = 0;
 };
-inline const auto updateDownloadProvider = state::NotifierProvider<UpdateDownloadNotifier>(
-    state::ProviderOptions{}.named("updateDownloadProvider"));
+extern const state::NotifierProvider<UpdateDownloadNotifier> updateDownloadProvider;
 
 // Shows the system notification of a new release `version`; yields whether
 // it was shown (the notification service; never on this build).

@@ -13,6 +13,19 @@
 
 namespace ombrix {
 
+const state::Family<state::FutureProvider<std::vector<TmdbVideo>>, DetailVideosParams>
+    detailVideosProvider =
+        state::FutureProvider<std::vector<TmdbVideo>>::family<DetailVideosParams>(
+            [](state::Ref& ref, DetailVideosParams params) {
+              return loadDetailVideos(ref, std::move(params));
+            },
+            state::autoDispose().cachedFor(state::cacheForSession).named("detailVideosProvider"));
+
+const state::Family<state::FutureProvider<std::vector<TmdbVideo>>, VideosParams> videosProvider =
+    state::FutureProvider<std::vector<TmdbVideo>>::family<VideosParams>(
+        [](state::Ref& ref, VideosParams params) { return loadVideos(ref, params); },
+        state::autoDispose().cachedFor(state::cacheForSession).named("videosProvider"));
+
 using nlohmann::json;
 
 namespace {

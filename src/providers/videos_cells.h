@@ -52,19 +52,13 @@ namespace ombrix {
 // with "lang", every entry converted. Never fails: a failing backend path
 // gives an empty list.
 QCoro::Task<std::vector<TmdbVideo>> loadDetailVideos(state::Ref& ref, DetailVideosParams params);
-inline const auto detailVideosProvider =
-    state::FutureProvider<std::vector<TmdbVideo>>::family<DetailVideosParams>(
-        [](state::Ref& ref, DetailVideosParams params) {
-          return loadDetailVideos(ref, std::move(params));
-        },
-        state::autoDispose().cachedFor(state::cacheForSession).named("detailVideosProvider"));
+extern const state::Family<state::FutureProvider<std::vector<TmdbVideo>>, DetailVideosParams>
+    detailVideosProvider;
 
 // The videos of a catalogue row with a TMDB id; none otherwise (nothing is
 // asked).
 QCoro::Task<std::vector<TmdbVideo>> loadVideos(state::Ref& ref, VideosParams params);
-inline const auto videosProvider =
-    state::FutureProvider<std::vector<TmdbVideo>>::family<VideosParams>(
-        [](state::Ref& ref, VideosParams params) { return loadVideos(ref, params); },
-        state::autoDispose().cachedFor(state::cacheForSession).named("videosProvider"));
+extern const state::Family<state::FutureProvider<std::vector<TmdbVideo>>, VideosParams>
+    videosProvider;
 
 }  // namespace ombrix

@@ -29,6 +29,20 @@
 
 namespace ombrix {
 
+const state::Provider<Millis> favoriteDetailReceiveTimeoutProvider(
+    [](state::Ref&) { return Millis(8000); },
+    state::ProviderOptions{}.named("favoriteDetailReceiveTimeoutProvider"));
+
+const state::Family<state::FutureProvider<SynthesizedFavorites>, std::optional<std::string>>
+    synthesizedVirtualFavoritesAsyncProvider =
+        state::FutureProvider<SynthesizedFavorites>::family<std::optional<std::string>>(
+            [](state::Ref& ref, std::optional<std::string> scope) {
+              return synthesizeVirtualFavorites(ref, std::move(scope));
+            },
+            state::autoDispose()
+                .named("synthesizedVirtualFavoritesAsyncProvider")
+                .refreshedWith(catalogueRefreshGroup));
+
 namespace {
 
 using nlohmann::json;

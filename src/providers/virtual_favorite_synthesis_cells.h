@@ -37,9 +37,7 @@ inline constexpr size_t kFavoriteSynthesisHomeQuota = 12;
 inline constexpr size_t kFavoriteDetailConcurrency = 4;
 
 // How long a title-detail request of the synthesis waits for its reply.
-inline const auto favoriteDetailReceiveTimeoutProvider =
-    state::Provider<Millis>([](state::Ref&) { return Millis(8000); },
-                            state::ProviderOptions{}.named("favoriteDetailReceiveTimeoutProvider"));
+extern const state::Provider<Millis> favoriteDetailReceiveTimeoutProvider;
 
 // A title card from a virtual favourite and its title-detail object.
 Channel channelFromDetailJson(const VirtualFavorite& favorite, const nlohmann::json& detail);
@@ -54,14 +52,8 @@ std::optional<std::vector<std::string>> favoriteScopeKinds(const std::optional<s
 QCoro::Task<SynthesizedFavorites> synthesizeVirtualFavorites(state::Ref& ref,
                                                              std::optional<std::string> scope);
 
-inline const auto synthesizedVirtualFavoritesAsyncProvider =
-    state::FutureProvider<SynthesizedFavorites>::family<std::optional<std::string>>(
-        [](state::Ref& ref, std::optional<std::string> scope) {
-          return synthesizeVirtualFavorites(ref, std::move(scope));
-        },
-        state::autoDispose()
-            .named("synthesizedVirtualFavoritesAsyncProvider")
-            .refreshedWith(catalogueRefreshGroup));
+extern const state::Family<state::FutureProvider<SynthesizedFavorites>, std::optional<std::string>>
+    synthesizedVirtualFavoritesAsyncProvider;
 
 // The list's live channels that the unscoped synthesis re-resolved (empty
 // while it has no value).

@@ -36,6 +36,58 @@
 
 namespace ombrix {
 
+const state::NotifierProvider<WatchedEpisodesRevision> watchedEpisodesRevisionProvider(
+    state::ProviderOptions{}.named("watchedEpisodesRevisionProvider"));
+
+const state::Family<state::FutureProvider<ChannelProgress>, std::string> channelProgressProvider =
+    state::FutureProvider<ChannelProgress>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return loadChannelProgress(ref, std::move(channelId), true);
+        },
+        state::ProviderOptions{}
+            .named("channelProgressProvider")
+            .refreshedWith(titleProgressRefreshGroup));
+
+const state::Family<state::FutureProvider<ChannelProgress>, std::string> seriesProgressProvider =
+    state::FutureProvider<ChannelProgress>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return loadChannelProgress(ref, std::move(channelId), false);
+        },
+        state::ProviderOptions{}
+            .named("seriesProgressProvider")
+            .refreshedWith(titleProgressRefreshGroup));
+
+const state::Family<state::FutureProvider<ChannelProgress>, ContentProgressKey>
+    typedChannelProgressProvider =
+        state::FutureProvider<ChannelProgress>::family<ContentProgressKey>(
+            [](state::Ref& ref, ContentProgressKey key) {
+              return loadTypedChannelProgress(ref, std::move(key));
+            },
+            state::ProviderOptions{}
+                .named("typedChannelProgressProvider")
+                .refreshedWith(titleProgressRefreshGroup));
+
+const state::Family<state::Provider<state::AsyncValue<ChannelProgress>>, ContentProgressKey>
+    contentProgressStateProvider =
+        state::Provider<state::AsyncValue<ChannelProgress>>::family<ContentProgressKey>(
+            [](state::Ref& ref, ContentProgressKey key) { return readContentProgress(ref, key); },
+            state::ProviderOptions{}.named("contentProgressStateProvider"));
+
+const state::Family<state::Provider<state::AsyncValue<ChannelProgress>>, std::string>
+    seriesProgressStateProvider =
+        state::Provider<state::AsyncValue<ChannelProgress>>::family<std::string>(
+            [](state::Ref& ref, std::string channelId) {
+              return profileScopedRead(ref,
+                                       ref.watch(seriesProgressProvider(std::move(channelId))));
+            },
+            state::ProviderOptions{}.named("seriesProgressStateProvider"));
+
+const state::Provider<std::shared_ptr<WatchHistoryService>> watchHistoryServiceProvider(
+    [](state::Ref& ref) {
+      return std::make_shared<WatchHistoryService>(state::ContainerHandle::of(ref.container()));
+    },
+    state::ProviderOptions{}.named("watchHistoryServiceProvider"));
+
 namespace {
 
 using nlohmann::json;

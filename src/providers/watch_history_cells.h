@@ -122,12 +122,7 @@ class WatchHistoryService {
   state::ContainerHandle container_;
 };
 
-inline const auto watchHistoryServiceProvider =
-    state::Provider<std::shared_ptr<WatchHistoryService>>(
-        [](state::Ref& ref) {
-          return std::make_shared<WatchHistoryService>(state::ContainerHandle::of(ref.container()));
-        },
-        state::ProviderOptions{}.named("watchHistoryServiceProvider"));
+extern const state::Provider<std::shared_ptr<WatchHistoryService>> watchHistoryServiceProvider;
 
 // The profile scope a history write may be made under: the current profile
 // and selection epoch, when they agree with `expected` (when given). None
@@ -274,9 +269,7 @@ class WatchedEpisodesRevision : public state::Notifier<int64_t> {
   int64_t build(state::Ref&) override { return 0; }
   void bump() { setState(state() + 1); }
 };
-inline const auto watchedEpisodesRevisionProvider =
-    state::NotifierProvider<WatchedEpisodesRevision>(
-        state::ProviderOptions{}.named("watchedEpisodesRevisionProvider"));
+extern const state::NotifierProvider<WatchedEpisodesRevision> watchedEpisodesRevisionProvider;
 
 // One load of a title's progress for `scope`: GET ".../history/<id>" with
 // the identity built from the hint and `perEpisodeHistory`. Fails with the
@@ -294,51 +287,27 @@ QCoro::Task<ChannelProgress> loadChannelProgress(
 
 // A title's progress, identified as the played item itself (an M3U series
 // episode by its own source reference).
-inline const auto channelProgressProvider =
-    state::FutureProvider<ChannelProgress>::family<std::string>(
-        [](state::Ref& ref, std::string channelId) {
-          return loadChannelProgress(ref, std::move(channelId), true);
-        },
-        state::ProviderOptions{}
-            .named("channelProgressProvider")
-            .refreshedWith(titleProgressRefreshGroup));
+extern const state::Family<state::FutureProvider<ChannelProgress>, std::string>
+    channelProgressProvider;
 // A series' progress, an M3U episode row identified by its series.
-inline const auto seriesProgressProvider =
-    state::FutureProvider<ChannelProgress>::family<std::string>(
-        [](state::Ref& ref, std::string channelId) {
-          return loadChannelProgress(ref, std::move(channelId), false);
-        },
-        state::ProviderOptions{}
-            .named("seriesProgressProvider")
-            .refreshedWith(titleProgressRefreshGroup));
+extern const state::Family<state::FutureProvider<ChannelProgress>, std::string>
+    seriesProgressProvider;
 // The progress of a title known only by a synthetic TMDB id, whose identity
 // needs its content type. Reloads whenever the untyped cell of the same id
 // or the full history starts reloading.
 QCoro::Task<ChannelProgress> loadTypedChannelProgress(state::Ref& ref, ContentProgressKey key);
-inline const auto typedChannelProgressProvider =
-    state::FutureProvider<ChannelProgress>::family<ContentProgressKey>(
-        [](state::Ref& ref, ContentProgressKey key) {
-          return loadTypedChannelProgress(ref, std::move(key));
-        },
-        state::ProviderOptions{}
-            .named("typedChannelProgressProvider")
-            .refreshedWith(titleProgressRefreshGroup));
+extern const state::Family<state::FutureProvider<ChannelProgress>, ContentProgressKey>
+    typedChannelProgressProvider;
 
 // A title's progress as views may see it: the typed cell for a synthetic
 // TMDB id of a film or series, else the untyped one; another profile
 // scope's progress reads as loading.
 state::AsyncValue<ChannelProgress> readContentProgress(state::Ref& ref,
                                                        const ContentProgressKey& key);
-inline const auto contentProgressStateProvider =
-    state::Provider<state::AsyncValue<ChannelProgress>>::family<ContentProgressKey>(
-        [](state::Ref& ref, ContentProgressKey key) { return readContentProgress(ref, key); },
-        state::ProviderOptions{}.named("contentProgressStateProvider"));
+extern const state::Family<state::Provider<state::AsyncValue<ChannelProgress>>, ContentProgressKey>
+    contentProgressStateProvider;
 // A series' progress as views may see it.
-inline const auto seriesProgressStateProvider =
-    state::Provider<state::AsyncValue<ChannelProgress>>::family<std::string>(
-        [](state::Ref& ref, std::string channelId) {
-          return profileScopedRead(ref, ref.watch(seriesProgressProvider(std::move(channelId))));
-        },
-        state::ProviderOptions{}.named("seriesProgressStateProvider"));
+extern const state::Family<state::Provider<state::AsyncValue<ChannelProgress>>, std::string>
+    seriesProgressStateProvider;
 
 }  // namespace ombrix

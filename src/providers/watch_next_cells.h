@@ -10,17 +10,11 @@ namespace ombrix {
 
 // The platform's watch-next row; the desktop form does nothing (tests put a
 // recording form in its place).
-inline const auto watchNextServiceProvider = state::Provider<std::shared_ptr<WatchNextService>>(
-    [](state::Ref&) -> std::shared_ptr<WatchNextService> {
-      return std::make_shared<DesktopWatchNextService>();
-    },
-    state::ProviderOptions{}.named("watchNextServiceProvider"));
+extern const state::Provider<std::shared_ptr<WatchNextService>> watchNextServiceProvider;
 
 // Keeps the watch-next row in step with the history; the root view watches it
 // while no player is in front. The desktop has no row to keep, so it has no
 // value and does nothing.
-inline const auto watchNextSyncProvider =
-    state::Provider<std::monostate>([](state::Ref&) { return std::monostate{}; },
-                                    state::ProviderOptions{}.named("watchNextSyncProvider"));
+extern const state::Provider<std::monostate> watchNextSyncProvider;
 
 }  // namespace ombrix

@@ -9,6 +9,14 @@
 
 namespace ombrix {
 
+const state::Provider<XtreamUrlBuilderStores> xtreamUrlBuilderStoresProvider([](state::Ref& ref) {
+  return xtreamUrlBuilderStoresFromDatabase(ref);
+});
+
+const state::Provider<std::shared_ptr<XtreamUrlBuilder>> xtreamUrlBuilderProvider(
+    [](state::Ref& ref) { return makeXtreamUrlBuilder(ref); },
+    state::ProviderOptions{}.named("xtreamUrlBuilderProvider"));
+
 namespace {
 
 // Keeps the stores alive as long as the builder that points into them.

@@ -20,16 +20,13 @@ struct XtreamUrlBuilderStores {
   std::function<QCoro::Task<bool>(std::string sourceId)> supportsHls;
 };
 XtreamUrlBuilderStores xtreamUrlBuilderStoresFromDatabase(state::Ref& ref);
-inline const auto xtreamUrlBuilderStoresProvider = state::Provider<XtreamUrlBuilderStores>(
-    [](state::Ref& ref) { return xtreamUrlBuilderStoresFromDatabase(ref); });
+extern const state::Provider<XtreamUrlBuilderStores> xtreamUrlBuilderStoresProvider;
 
 // One builder with empty caches per backend client and set of stores: a new
 // builder replaces the old one whenever either is rebuilt. The live format preference comes
 // from TokenStorage.
 std::shared_ptr<XtreamUrlBuilder> makeXtreamUrlBuilder(state::Ref& ref);
-inline const auto xtreamUrlBuilderProvider = state::Provider<std::shared_ptr<XtreamUrlBuilder>>(
-    [](state::Ref& ref) { return makeXtreamUrlBuilder(ref); },
-    state::ProviderOptions{}.named("xtreamUrlBuilderProvider"));
+extern const state::Provider<std::shared_ptr<XtreamUrlBuilder>> xtreamUrlBuilderProvider;
 
 // The playback URL of a catalogue row through the container's builder.
 QCoro::Task<std::optional<std::string>> resolvePlaybackUrl(LocalChannel row, std::string profileId,
