@@ -296,6 +296,8 @@ struct IncomingRows {
   // The distinct keys in the order of their last occurrence (the map's
   // entries, which stay where they are).
   std::vector<IncomingKey*> upsertRows;
+  // The key of each incoming row (when indexed).
+  std::vector<IncomingKey*> keyOfRow;
 };
 
 // What the diff keeps of incoming row `i`, in `k`.
@@ -314,7 +316,8 @@ IncomingRows indexIncoming(const Rows& rows) {
   auto& incoming = out.byKey;
   incoming.reserve(rows.size());
   // The key of each row, looked up once.
-  std::vector<IncomingKey*> keyOfRow(rows.size());
+  std::vector<IncomingKey*>& keyOfRow = out.keyOfRow;
+  keyOfRow.resize(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& r = rows[i];
     checkRequired(r);
@@ -389,7 +392,6 @@ StoredRows readStored(db::Connection& c, const std::string& sourceId) {
 template <class Rows>
 std::vector<std::string_view> classify(const Rows& rows, IncomingRows& in, const StoredRows& stored,
                                        DiffStats& stats) {
-  const auto& incoming = in.byKey;
   std::vector<std::string_view> touchedIds;
   std::vector<IncomingKey*> written;
   written.reserve(in.upsertRows.size());
@@ -415,12 +417,12 @@ std::vector<std::string_view> classify(const Rows& rows, IncomingRows& in, const
   }
   in.upsertRows = std::move(written);
   if (!stats.sourceWasEmpty) {
+    // Every key was classified above: its stored item, if any, is known.
     stats.idRemap.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-      const RowKey key = keyOf(rows[i]);
-      const StoredKey* s = stored.find(key);
+      const IncomingKey& k = *in.keyOfRow[i];
       stats.idRemap[std::string(idOf(rows[i]))] =
-          std::string(s ? s->id : idOf(rows[incoming.at(key).row]));
+          std::string(k.stored ? k.stored->id : idOf(rows[k.row]));
     }
   }
   return touchedIds;
@@ -753,6 +755,7 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   const bool largeBatch = rows.size() > kLargeBatch;
   if (largeBatch) SchemaMigrations::dropFts5Triggers(c);
   const StoredRows stored = readStored(c, sourceId);
+  const auto classifyStart = SteadyClock::now();
   IncomingRows incoming;
   if constexpr (Rows::kDistinctKeys) {
     incoming = stored.empty() ? listIncoming(rows) : indexIncoming(rows);
@@ -762,6 +765,10 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   DiffStats stats;
   stats.sourceWasEmpty = stored.empty();
   const std::vector<std::string_view> touchedIds = classify(rows, incoming, stored, stats);
+  qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                                        ": classified " + QString::number(rows.size()) +
+                                        " rows in " +
+                                        QString::number(millisecondsSince(classifyStart)) + "ms";
   const auto writtenRows = static_cast<int64_t>(incoming.upsertRows.size());
   WriteProgress progress(onRows);
   progress.plan(writtenRows);
@@ -809,8 +816,12 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
     if (largeBatch) {
       refreshDiffFullText(c, rows.size(), deletedIds, touchedIds, sourceId, progress);
     }
+    const auto browseStart = SteadyClock::now();
     if (bulkBrowse) BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
     BrowseTitleOrder::refreshStale(c);
+    qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
+                                          ": browse orders in " +
+                                          QString::number(millisecondsSince(browseStart)) + "ms";
   }
   savepoint.commit();
   progress.finish();
