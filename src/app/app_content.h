@@ -169,6 +169,7 @@ class AppContent : public AppContext, public ProfileDialogsOwner {
   void installOverlays();
   void installSessionHooks();
   void installAppState();
+  AppHooks appHooks();
   void installPlayerSupervision();
   void installZappingOverlay();
   void installAutomaticSync();

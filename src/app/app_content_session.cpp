@@ -86,7 +86,10 @@ void AppContent::installSessionHooks() {
   session.resetCatalogueFreshness = [] { CatalogueFreshnessService::instance().resetBaseline(); };
 }
 
-void AppContent::installAppState() {
+// What the root state asks of the content: the route, the cells it
+// refreshes on return to the foreground, the services that follow the
+// lifecycle.
+AppHooks AppContent::appHooks() {
   AppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
   hooks.watchWhileNoPlayer = [this](bool watched) {
@@ -169,9 +172,13 @@ void AppContent::installAppState() {
     return container->read(selectedProfileIdProvider);
   };
   hooks.openLocation = [this](const std::string& location) { appRouter_->router().go(location); };
+  return hooks;
+}
+
+void AppContent::installAppState() {
   auto* connectivity = new SystemConnectivity();
   connectivity_.reset(connectivity);
-  appState_ = std::make_unique<AppState>(std::move(hooks), AppLifecycleTracker::instance(),
+  appState_ = std::make_unique<AppState>(appHooks(), AppLifecycleTracker::instance(),
                                          NativePlayerPresentation::instance(), Clock::system());
   appState_->onConnectivityChanged(std::nullopt, connectivity->isOnline());
   appState_->followServiceHealth();
