@@ -72,6 +72,48 @@ QCoro::Task<SharedListPreview> loadSharedListPreview(state::Ref& ref, std::strin
   co_return SharedListPreview::fromJson(answer["list"]);
 }
 
+// The entries whose title is known by its TMDB id alone get their card.
+QCoro::Task<void> enrichBareSubscriptionEntries(state::ProviderContainer& container,
+                                                std::vector<ResolvedSubscriptionItem>& entries) {
+  std::vector<size_t> positions;
+  std::vector<Channel> channels;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].channel) continue;
+    positions.push_back(i);
+    channels.push_back(*entries[i].channel);
+  }
+  auto enriching = enrichBareTmdbChannels(container, std::move(channels));
+  std::vector<Channel> enriched = co_await std::move(enriching);
+  for (size_t k = 0; k < positions.size(); ++k) {
+    if (isBareTmdbPlaceholder(*entries[positions[k]].channel)) {
+      entries[positions[k]] = entries[positions[k]].withChannel(std::move(enriched[k]));
+    }
+  }
+}
+
+// The page of `entries` the reply `answer` describes (its total, its order token).
+SubscriptionItemsPage subscriptionPageOf(const json& answer,
+                                         std::vector<ResolvedSubscriptionItem> entries,
+                                         int64_t page, ProfileStateScope loadedFor) {
+  SubscriptionItemsPage out;
+  out.loadedFor = std::move(loadedFor);
+  const auto total = answer.find("total");
+  const int64_t count = total != answer.end() && total->is_number()
+                            ? static_cast<int64_t>(total->get<double>())
+                            : static_cast<int64_t>(entries.size());
+  out.hasMore = !entries.empty() && page * SubscriptionItemsNotifier::kPageSize < count;
+  out.page = page;
+  const auto version = answer.find("version");
+  if (version != answer.end() && version->is_number() && version->get<double>() == 4) {
+    if (!answer.contains("order_token") || !answer["order_token"].is_string()) {
+      throw TypeError("followed list items: \"order_token\" must be a text");
+    }
+    out.orderToken = answer["order_token"].get<std::string>();
+  }
+  out.items = std::move(entries);
+  return out;
+}
+
 }  // namespace
 
 const state::FutureProvider<ProfileScopedList<CustomListSubscription>> subscriptionsProvider =
@@ -174,38 +216,11 @@ QCoro::Task<SubscriptionItemsPage> SubscriptionItemsNotifier::fetchPage(int64_t 
     }
   }
   {
-    std::vector<size_t> positions;
-    std::vector<Channel> channels;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      if (!entries[i].channel) continue;
-      positions.push_back(i);
-      channels.push_back(*entries[i].channel);
-    }
-    auto enriching = enrichBareTmdbChannels(container, std::move(channels));
-    std::vector<Channel> enriched = co_await std::move(enriching);
-    for (size_t k = 0; k < positions.size(); ++k) {
-      if (isBareTmdbPlaceholder(*entries[positions[k]].channel)) {
-        entries[positions[k]] = entries[positions[k]].withChannel(std::move(enriched[k]));
-      }
-    }
+    auto enriching = enrichBareSubscriptionEntries(container, entries);
+    co_await std::move(enriching);
   }
-  SubscriptionItemsPage out;
-  out.loadedFor = ProfileStateScope{profile.id, epoch};
-  const auto total = answer.find("total");
-  const int64_t count = total != answer.end() && total->is_number()
-                            ? static_cast<int64_t>(total->get<double>())
-                            : static_cast<int64_t>(entries.size());
-  out.hasMore = !entries.empty() && page * kPageSize < count;
-  out.page = page;
-  const auto version = answer.find("version");
-  if (version != answer.end() && version->is_number() && version->get<double>() == 4) {
-    if (!answer.contains("order_token") || !answer["order_token"].is_string()) {
-      throw TypeError("followed list items: \"order_token\" must be a text");
-    }
-    out.orderToken = answer["order_token"].get<std::string>();
-  }
-  out.items = std::move(entries);
-  co_return out;
+  co_return subscriptionPageOf(answer, std::move(entries), page,
+                               ProfileStateScope{profile.id, epoch});
 }
 
 QCoro::Task<void> SubscriptionItemsNotifier::loadMore() {

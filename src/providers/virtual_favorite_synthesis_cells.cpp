@@ -234,6 +234,119 @@ std::vector<std::string> splitKinds(std::string_view text) {
   return kinds;
 }
 
+// The favourites a scope shows: the first of each kind for a home scope
+// (in their order), those of one kind, or all of them.
+std::vector<VirtualFavorite> favoritesInScope(
+    const FavoritesList& list, const std::optional<std::string>& scope,
+    const std::optional<std::vector<std::string>>& kinds) {
+  std::vector<VirtualFavorite> selected;
+  if (kinds) {
+    std::vector<VirtualFavorite> sorted = list.virtualFavorites;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.position < b.position; });
+    std::map<std::string, size_t> quota;
+    for (const std::string& kind : *kinds) quota[kind] = kFavoriteSynthesisHomeQuota;
+    for (VirtualFavorite& f : sorted) {
+      const auto left = quota.find(favoriteKind(f.type));
+      if (left == quota.end() || left->second == 0) continue;
+      --left->second;
+      selected.push_back(std::move(f));
+    }
+  } else if (scope) {
+    for (const VirtualFavorite& f : list.virtualFavorites) {
+      if (favoriteKind(f.type) == *scope) selected.push_back(f);
+    }
+  } else {
+    selected = list.virtualFavorites;
+  }
+  return selected;
+}
+
+// Live favourites kept as channels, for the scopes that show live channels.
+std::vector<Channel> legacyLiveFavorites(const FavoritesList& list,
+                                         const std::optional<std::string>& scope,
+                                         const std::optional<std::vector<std::string>>& kinds) {
+  const auto wanted = [&](const std::string& kind) {
+    return std::find(kinds->begin(), kinds->end(), kind) != kinds->end();
+  };
+  std::vector<Channel> legacy;
+  if (!scope || *scope == "live" || (kinds && wanted("live"))) {
+    for (const Channel& c : list.channels) {
+      if (c.type == "live" && !c.sourceId.empty()) legacy.push_back(c);
+    }
+    if (kinds) {
+      std::stable_sort(legacy.begin(), legacy.end(), [](const Channel& a, const Channel& b) {
+        return a.favoritePosition.value_or(0) < b.favoritePosition.value_or(0);
+      });
+      if (legacy.size() > kFavoriteSynthesisHomeQuota) legacy.resize(kFavoriteSynthesisHomeQuota);
+    }
+  }
+  return legacy;
+}
+
+// What the live favourites are filtered and merged by.
+QCoro::Task<void> readLiveFilters(state::Ref& ref, LiveContext& live) {
+  auto hiding = ref.watch(hiddenChannelIdsProvider.future());
+  auto separating = ref.watch(separateLiveChannelsProvider.future());
+  try {
+    const IdSetRef hidden = co_await std::move(hiding);
+    if (hidden) live.hiddenIds = *hidden;
+  } catch (const std::exception&) {
+    live.hiddenIds.clear();
+  }
+  live.separate = co_await std::move(separating);
+  if (!live.separate) {
+    auto merging = ref.watch(liveAutoMergeProvider.future());
+    live.autoMerge = co_await std::move(merging);
+    if (live.autoMerge) {
+      auto listing = ref.watch(profileLiveSourceIdsProvider.future());
+      live.liveSourceIds = co_await std::move(listing);
+    }
+  }
+}
+
+QCoro::Task<void> addSourceRefFavorites(LocalChannelRepository& channels, LiveContext& live,
+                                        std::vector<Channel>& out,
+                                        const std::vector<VirtualFavorite>& bySource) {
+  for (const VirtualFavorite& f : bySource) {
+    try {
+      auto finding = channels.findByLocalRef(*f.sourceId, *f.sourceLocalRef, f.type);
+      const std::optional<LocalChannel> row = co_await std::move(finding);
+      if (!row) continue;
+      if (row->type == "live") {
+        auto adding = addLiveFavorite(live, out, *row, f.position, f.id);
+        co_await std::move(adding);
+      } else {
+        Channel c = channelFromLocal(*row);
+        c.favoritePosition = f.position;
+        out.push_back(std::move(c));
+      }
+    } catch (const std::exception& e) {
+      qCDebug(lcFavorites).noquote() << "[favorites] source favourite skipped:" << e.what();
+    }
+  }
+}
+
+QCoro::Task<void> addAddonLiveFavorites(state::Ref& ref, std::vector<Channel>& out,
+                                        const std::vector<VirtualFavorite>& addon) {
+  try {
+    auto reading = ref.watch(stremioLiveChannelsByIdentityProvider.future());
+    const StremioLiveChannelsRef byIdentity = co_await std::move(reading);
+    for (const VirtualFavorite& f : addon) {
+      if (!byIdentity) break;
+      const auto hit = byIdentity->find(
+          {std::string(kAddonLiveSourcePrefix) + *f.extensionAddonId, *f.extensionContentId});
+      if (hit == byIdentity->end()) continue;
+      Channel c = hit->second;
+      c.favoritePosition = f.position;
+      c.virtualFavoriteId = f.id;
+      out.push_back(std::move(c));
+    }
+  } catch (const std::exception& e) {
+    qCDebug(lcFavorites).noquote() << "[favorites] add-on favourites skipped:" << e.what();
+  }
+}
+
 }  // namespace
 
 Channel channelFromDetailJson(const VirtualFavorite& favorite, const json& detail) {
@@ -276,29 +389,7 @@ QCoro::Task<SynthesizedFavorites> synthesizeVirtualFavorites(state::Ref& ref,
   const FavoritesList list = *listValue.valueOrNull();
 
   const std::optional<std::vector<std::string>> kinds = favoriteScopeKinds(scope);
-  const auto wanted = [&](const std::string& kind) {
-    return std::find(kinds->begin(), kinds->end(), kind) != kinds->end();
-  };
-  std::vector<VirtualFavorite> selected;
-  if (kinds) {
-    std::vector<VirtualFavorite> sorted = list.virtualFavorites;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.position < b.position; });
-    std::map<std::string, size_t> quota;
-    for (const std::string& kind : *kinds) quota[kind] = kFavoriteSynthesisHomeQuota;
-    for (VirtualFavorite& f : sorted) {
-      const auto left = quota.find(favoriteKind(f.type));
-      if (left == quota.end() || left->second == 0) continue;
-      --left->second;
-      selected.push_back(std::move(f));
-    }
-  } else if (scope) {
-    for (const VirtualFavorite& f : list.virtualFavorites) {
-      if (favoriteKind(f.type) == *scope) selected.push_back(f);
-    }
-  } else {
-    selected = list.virtualFavorites;
-  }
+  std::vector<VirtualFavorite> selected = favoritesInScope(list, scope, kinds);
   std::vector<VirtualFavorite> tmdb;
   std::vector<VirtualFavorite> bySource;
   std::vector<VirtualFavorite> addon;
@@ -311,18 +402,7 @@ QCoro::Task<SynthesizedFavorites> synthesizeVirtualFavorites(state::Ref& ref,
       addon.push_back(std::move(f));
     }
   }
-  std::vector<Channel> legacy;
-  if (!scope || *scope == "live" || (kinds && wanted("live"))) {
-    for (const Channel& c : list.channels) {
-      if (c.type == "live" && !c.sourceId.empty()) legacy.push_back(c);
-    }
-    if (kinds) {
-      std::stable_sort(legacy.begin(), legacy.end(), [](const Channel& a, const Channel& b) {
-        return a.favoritePosition.value_or(0) < b.favoritePosition.value_or(0);
-      });
-      if (legacy.size() > kFavoriteSynthesisHomeQuota) legacy.resize(kFavoriteSynthesisHomeQuota);
-    }
-  }
+  const std::vector<Channel> legacy = legacyLiveFavorites(list, scope, kinds);
   if (tmdb.empty() && bySource.empty() && addon.empty() && legacy.empty()) co_return result;
 
   state::ProviderContainer& container = ref.container();
@@ -337,23 +417,8 @@ QCoro::Task<SynthesizedFavorites> synthesizeVirtualFavorites(state::Ref& ref,
       std::any_of(bySource.begin(), bySource.end(),
                   [](const VirtualFavorite& f) { return favoriteKind(f.type) == "live"; });
   if (!legacy.empty() || liveSourceFavorite) {
-    auto hiding = ref.watch(hiddenChannelIdsProvider.future());
-    auto separating = ref.watch(separateLiveChannelsProvider.future());
-    try {
-      const IdSetRef hidden = co_await std::move(hiding);
-      if (hidden) live.hiddenIds = *hidden;
-    } catch (const std::exception&) {
-      live.hiddenIds.clear();
-    }
-    live.separate = co_await std::move(separating);
-    if (!live.separate) {
-      auto merging = ref.watch(liveAutoMergeProvider.future());
-      live.autoMerge = co_await std::move(merging);
-      if (live.autoMerge) {
-        auto listing = ref.watch(profileLiveSourceIdsProvider.future());
-        live.liveSourceIds = co_await std::move(listing);
-      }
-    }
+    auto reading = readLiveFilters(ref, live);
+    co_await std::move(reading);
   }
 
   std::vector<Channel> out;
@@ -362,40 +427,13 @@ QCoro::Task<SynthesizedFavorites> synthesizeVirtualFavorites(state::Ref& ref,
     out = co_await std::move(resolving);
   }
   LocalChannelRepository channels(*live.db);
-  for (const VirtualFavorite& f : bySource) {
-    try {
-      auto finding = channels.findByLocalRef(*f.sourceId, *f.sourceLocalRef, f.type);
-      const std::optional<LocalChannel> row = co_await std::move(finding);
-      if (!row) continue;
-      if (row->type == "live") {
-        auto adding = addLiveFavorite(live, out, *row, f.position, f.id);
-        co_await std::move(adding);
-      } else {
-        Channel c = channelFromLocal(*row);
-        c.favoritePosition = f.position;
-        out.push_back(std::move(c));
-      }
-    } catch (const std::exception& e) {
-      qCDebug(lcFavorites).noquote() << "[favorites] source favourite skipped:" << e.what();
-    }
+  {
+    auto adding = addSourceRefFavorites(channels, live, out, bySource);
+    co_await std::move(adding);
   }
   if (!addon.empty()) {
-    try {
-      auto reading = ref.watch(stremioLiveChannelsByIdentityProvider.future());
-      const StremioLiveChannelsRef byIdentity = co_await std::move(reading);
-      for (const VirtualFavorite& f : addon) {
-        if (!byIdentity) break;
-        const auto hit = byIdentity->find(
-            {std::string(kAddonLiveSourcePrefix) + *f.extensionAddonId, *f.extensionContentId});
-        if (hit == byIdentity->end()) continue;
-        Channel c = hit->second;
-        c.favoritePosition = f.position;
-        c.virtualFavoriteId = f.id;
-        out.push_back(std::move(c));
-      }
-    } catch (const std::exception& e) {
-      qCDebug(lcFavorites).noquote() << "[favorites] add-on favourites skipped:" << e.what();
-    }
+    auto adding = addAddonLiveFavorites(ref, out, addon);
+    co_await std::move(adding);
   }
   for (const Channel& c : legacy) {
     try {

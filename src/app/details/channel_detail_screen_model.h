@@ -259,7 +259,21 @@ class ChannelDetailScreenModel : public ContentModel {
   void onAddons();
   void rebuildContent();
   void watchContentCells();
+  void watchRecord();
+  void applySourceOrder();
+  // An add-on chosen for a series with a TMDB id: the add-on's episodes.
+  void watchAddonEpisodes();
   void updatePlay();
+  PlayControl choosePlayControl() const;
+  void relabelPlay();
+  // The progress each play control needs, and the choice it makes from it.
+  void watchPlainProgress();
+  void watchHeldEpisodesProgress();
+  void watchAddonEpisodesProgress();
+  void watchSeriesEpisodes();
+  void chooseHeldEpisode(const std::map<std::string, BatchProgressEntry>& progress, bool loaded);
+  void chooseAddonEpisode();
+  void chooseSeriesEpisode();
   void updateLayout();
   void updateSelector();
   void updateEpisodeStrip();

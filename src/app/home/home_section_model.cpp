@@ -200,63 +200,103 @@ void HomeSectionModel::showItems(const std::vector<Channel>& items, const RowSpe
   setView(View::row);
 }
 
+void HomeSectionModel::updateContinueWatching() {
+  state::ProviderContainer* c = services_.container;
+  const auto value = c->read(continueWatchingStateProvider);
+  const WatchHistoryList* list = value.valueOrNull() ? &*value.valueOrNull() : nullptr;
+  if (!list || list->empty()) {
+    retire(history_);
+    setView(firstLoading(value) ? View::skeleton : View::nothing);
+    return;
+  }
+  std::vector<WatchHistoryItem> items(list->begin(), list->end());
+  if (history_) {
+    history_->setItems(std::move(items));
+  } else {
+    ContinueWatchingRowModel::Services s;
+    s.container = c;
+    auto push = services_.push;
+    s.push = [push](const std::string& route) {
+      if (push) push(route, {});
+    };
+    auto openLive = services_.openLive;
+    s.openLive = [openLive](const Channel& channel, std::string title) {
+      if (openLive) openLive(channel, {}, std::move(title));
+    };
+    s.quickActions = services_.quickActions;
+    s.moveLeftToMenu = services_.moveLeftToMenu;
+    history_ = std::make_unique<ContinueWatchingRowModel>(std::move(s), "home_continueWatching",
+                                                          services_.wide, std::move(items));
+  }
+  setView(View::continueWatching);
+}
+
+void HomeSectionModel::updateMyLists() {
+  state::ProviderContainer* c = services_.container;
+  const auto value = c->read(customListsProvider);
+  const CustomListsRef lists = value.valueOrNull().value_or(nullptr);
+  if (!lists || lists->empty()) {
+    retire(lists_);
+    setView(firstLoading(value) ? View::skeleton : View::nothing);
+    return;
+  }
+  MyListsRowModel::Services s;
+  s.container = c;
+  auto push = services_.push;
+  s.push = [push](const std::string& route, std::optional<std::string> name) {
+    if (push) push(route, name ? std::any(*name) : std::any());
+  };
+  s.moveLeftToMenu = services_.moveLeftToMenu;
+  retire(lists_);
+  lists_ = std::make_unique<MyListsRowModel>(
+      std::move(s), *lists, effectiveHomeCardStyle(scope_.cardStyle), services_.tv);
+  setView(View::myLists);
+}
+
+void HomeSectionModel::updateFavorites() {
+  state::ProviderContainer* c = services_.container;
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  const HomeFavoritesByType favorites = c->read(homeFavoritesByTypeProvider);
+  const auto list = c->read(favoritesListProvider);
+  std::string kind;
+  QString title;
+  const std::vector<Channel>* items = nullptr;
+  if (section_ == HomeSection::favoriteMovies) {
+    kind = "movie";
+    title = l10n.favoriteMovies();
+    items = &favorites.movies;
+  } else if (section_ == HomeSection::favoriteSeries) {
+    kind = "series";
+    title = l10n.favoriteSeries();
+    items = &favorites.series;
+  } else {
+    kind = "live";
+    title = l10n.favoriteChannels();
+    items = &favorites.live;
+  }
+  RowSpec spec{.title = title.toStdString()};
+  spec.hasMore = favorites.hasMore(kind);
+  spec.onSeeAll =
+      pushAction("/favorites", RouteExtraMap{{"title", title.toStdString()}, {"kind", kind}});
+  // Only the films' row stands in while the favourites first load.
+  const bool skeleton = section_ == HomeSection::favoriteMovies && firstLoading(list);
+  // A kind with favourites beyond the preview keeps its row (and its
+  // see-all) even with an empty preview.
+  showItems(*items, spec, skeleton, spec.hasMore);
+}
+
 void HomeSectionModel::update() {
   state::ProviderContainer* c = services_.container;
   if (!c) return;
   const AppLocalizations& l10n = AppLocalizations::instance();
   const auto titled = [](const QString& title) { return RowSpec{.title = title.toStdString()}; };
   switch (section_) {
-    case HomeSection::continueWatching: {
-      const auto value = c->read(continueWatchingStateProvider);
-      const WatchHistoryList* list = value.valueOrNull() ? &*value.valueOrNull() : nullptr;
-      if (!list || list->empty()) {
-        retire(history_);
-        setView(firstLoading(value) ? View::skeleton : View::nothing);
-        return;
-      }
-      std::vector<WatchHistoryItem> items(list->begin(), list->end());
-      if (history_) {
-        history_->setItems(std::move(items));
-      } else {
-        ContinueWatchingRowModel::Services s;
-        s.container = c;
-        auto push = services_.push;
-        s.push = [push](const std::string& route) {
-          if (push) push(route, {});
-        };
-        auto openLive = services_.openLive;
-        s.openLive = [openLive](const Channel& channel, std::string title) {
-          if (openLive) openLive(channel, {}, std::move(title));
-        };
-        s.quickActions = services_.quickActions;
-        s.moveLeftToMenu = services_.moveLeftToMenu;
-        history_ = std::make_unique<ContinueWatchingRowModel>(std::move(s), "home_continueWatching",
-                                                              services_.wide, std::move(items));
-      }
-      setView(View::continueWatching);
+    case HomeSection::continueWatching:
+      updateContinueWatching();
       return;
-    }
-    case HomeSection::myLists: {
-      const auto value = c->read(customListsProvider);
-      const CustomListsRef lists = value.valueOrNull().value_or(nullptr);
-      if (!lists || lists->empty()) {
-        retire(lists_);
-        setView(firstLoading(value) ? View::skeleton : View::nothing);
-        return;
-      }
-      MyListsRowModel::Services s;
-      s.container = c;
-      auto push = services_.push;
-      s.push = [push](const std::string& route, std::optional<std::string> name) {
-        if (push) push(route, name ? std::any(*name) : std::any());
-      };
-      s.moveLeftToMenu = services_.moveLeftToMenu;
-      retire(lists_);
-      lists_ = std::make_unique<MyListsRowModel>(
-          std::move(s), *lists, effectiveHomeCardStyle(scope_.cardStyle), services_.tv);
-      setView(View::myLists);
+    case HomeSection::myLists:
+      updateMyLists();
       return;
-    }
     case HomeSection::newContent: {
       const auto value = c->read(newContentProvider);
       showItems(channelsOf(value.valueOrNull().value_or(std::vector<ChannelRef>{})),
@@ -315,36 +355,9 @@ void HomeSectionModel::update() {
     }
     case HomeSection::favoriteMovies:
     case HomeSection::favoriteSeries:
-    case HomeSection::favoriteChannels: {
-      const HomeFavoritesByType favorites = c->read(homeFavoritesByTypeProvider);
-      const auto list = c->read(favoritesListProvider);
-      std::string kind;
-      QString title;
-      const std::vector<Channel>* items = nullptr;
-      if (section_ == HomeSection::favoriteMovies) {
-        kind = "movie";
-        title = l10n.favoriteMovies();
-        items = &favorites.movies;
-      } else if (section_ == HomeSection::favoriteSeries) {
-        kind = "series";
-        title = l10n.favoriteSeries();
-        items = &favorites.series;
-      } else {
-        kind = "live";
-        title = l10n.favoriteChannels();
-        items = &favorites.live;
-      }
-      RowSpec spec = titled(title);
-      spec.hasMore = favorites.hasMore(kind);
-      spec.onSeeAll =
-          pushAction("/favorites", RouteExtraMap{{"title", title.toStdString()}, {"kind", kind}});
-      // Only the films' row stands in while the favourites first load.
-      const bool skeleton = section_ == HomeSection::favoriteMovies && firstLoading(list);
-      // A kind with favourites beyond the preview keeps its row (and its
-      // see-all) even with an empty preview.
-      showItems(*items, spec, skeleton, spec.hasMore);
+    case HomeSection::favoriteChannels:
+      updateFavorites();
       return;
-    }
     case HomeSection::recentlyWatched: {
       std::vector<Channel> items;
       for (const WatchHistoryItem& h : c->read(homeRecentlyWatchedProvider)) {

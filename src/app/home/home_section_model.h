@@ -96,6 +96,9 @@ class HomeSectionModel : public QObject {
   };
   void watch();
   void update();
+  void updateContinueWatching();
+  void updateMyLists();
+  void updateFavorites();
   void showItems(const std::vector<Channel>& items, const RowSpec& spec, bool loading,
                  bool keepEmpty = false);
   void showRails();

@@ -27,6 +27,42 @@ qreal lineHeightOffset(const QFont& font, qreal factor) {
   return std::max<qreal>(0, static_cast<int>((1.0 - factor) * fontHeight));
 }
 
+// The text of the last shown line `line` of `shown`, cut with "…": the rest
+// of the text runs on, or the line ends at a line break.
+QString elidedLastLine(QTextLayout& layout, const QTextLine& line, const QString& shown,
+                       const QFont& font, qreal width) {
+  const int end = line.textStart() + line.textLength();
+  if (shown.at(end - 1) != QChar::LineSeparator) {
+    const QTextLine next = layout.createLine();
+    return layout.engine()->elidedText(Qt::ElideRight, QFixed::fromReal(line.width()), 0,
+                                       line.textStart(), line.textLength() + next.textLength());
+  }
+  QString elideText = shown.mid(line.textStart(), line.textLength());
+  elideText[elideText.size() - 1] = kEllipsis;
+  const QFontMetricsF metrics(font);
+  if (metrics.horizontalAdvance(kEllipsis) + line.naturalTextWidth() >= width) {
+    elideText = metrics.elidedText(elideText, Qt::ElideRight, width);
+  }
+  return elideText;
+}
+
+// The layout of the shortened last line, drawn at `top` in place of the one
+// it replaces.
+std::unique_ptr<QTextLayout> elidedLineLayout(const QFont& font, const QTextOption& option,
+                                              const QString& text, qreal width, qreal top) {
+  auto elided = std::make_unique<QTextLayout>();
+  elided->setCacheEnabled(true);
+  elided->setFont(font);
+  elided->setTextOption(option);
+  elided->setText(text);
+  elided->beginLayout();
+  QTextLine line = elided->createLine();
+  line.setLineWidth(width);
+  line.setPosition(QPointF(0, top));
+  elided->endLayout();
+  return elided;
+}
+
 }  // namespace
 
 ChannelCardTitle::ChannelCardTitle(QQuickItem* parent) : QQuickItem(parent) {
@@ -159,19 +195,7 @@ void ChannelCardTitle::relayout() {
     }
     if (last) {
       truncated_ = true;
-      if (shown.at(end - 1) != QChar::LineSeparator) {
-        const QTextLine next = layout_.createLine();
-        elideText =
-            layout_.engine()->elidedText(Qt::ElideRight, QFixed::fromReal(line.width()), 0,
-                                         line.textStart(), line.textLength() + next.textLength());
-      } else {
-        elideText = shown.mid(line.textStart(), line.textLength());
-        elideText[elideText.size() - 1] = kEllipsis;
-        const QFontMetricsF metrics(font_);
-        if (metrics.horizontalAdvance(kEllipsis) + line.naturalTextWidth() >= width) {
-          elideText = metrics.elidedText(elideText, Qt::ElideRight, width);
-        }
-      }
+      elideText = elidedLastLine(layout_, line, shown, font_, width);
       break;
     }
     height = natural;
@@ -182,16 +206,7 @@ void ChannelCardTitle::relayout() {
   drawnLines_ = lines;
 
   if (truncated_) {
-    elided_ = std::make_unique<QTextLayout>();
-    elided_->setCacheEnabled(true);
-    elided_->setFont(layout_.font());
-    elided_->setTextOption(option);
-    elided_->setText(elideText);
-    elided_->beginLayout();
-    QTextLine line = elided_->createLine();
-    line.setLineWidth(width);
-    line.setPosition(QPointF(0, height));
-    elided_->endLayout();
+    elided_ = elidedLineLayout(layout_.font(), option, elideText, width, height);
     drawnLines_ = lines - 1;
   }
   // The lines' height as first laid out: with a shortened last line, the

@@ -26,6 +26,8 @@
 
 namespace ombrix {
 
+struct ProfileCreationFields;
+
 class BackendClient;
 
 // What the add-profile dialog ends with: either the copy's id alone, or the
@@ -314,6 +316,11 @@ class ProfileWizardModel : public QObject {
   void message(const QString& text) const;
   QCoro::Task<std::optional<std::string>> accountOwner() const;
   QCoro::Task<bool> creationSessionMatches(std::optional<std::string> expectedOwner);
+  ProfileCreationFields creationFields(bool addLater) const;
+  // The source of a submission, checked (customisation) or prepared for its
+  // import; false when the submission ends there.
+  QCoro::Task<bool> prepareSubmittedSource(nlohmann::json& body, bool beginCustomization,
+                                           std::optional<std::string> owner);
   bool sourceDecided(bool addLater) const;
   void showCreateFailure(bool addLater, bool retryable, const QString& onboardingMessage);
   QCoro::Task<void> handleCreateFailure(std::exception_ptr failure, bool addLater,

@@ -68,11 +68,8 @@ class CatalogueBuilder {
 
 QStringList words(std::initializer_list<QString> list) { return QStringList(list); }
 
-}  // namespace
-
-std::vector<SettingsEntry> settingsEntries(const AppLocalizations& l,
-                                           const SettingsAvailability& availability) {
-  CatalogueBuilder b(l);
+// The account and its profiles.
+void addAccountEntries(CatalogueBuilder& b, const AppLocalizations& l) {
   b.add("account-email", "account", l.email(), {.aliases = words({l.emailVerifyAddress()})});
   b.add("profiles", "account", l.manageProfiles());
   b.add("create-profile", "account", l.createProfile());
@@ -83,7 +80,10 @@ std::vector<SettingsEntry> settingsEntries(const AppLocalizations& l,
   b.add("logout", "account", l.logOut());
   b.add("logout-all", "account", l.logOutAllDevices());
   b.add("delete-account", "account", l.deleteAccount());
+}
 
+// The sources, their schedule and the add-ons.
+void addSourceEntries(CatalogueBuilder& b, const AppLocalizations& l) {
   b.add("sources", "sources", l.sources(), {.aliases = words({l.sync(), l.syncAllSources()})});
   b.add("add-source", "sources", l.add() + QStringLiteral(" · ") + l.sources());
   b.add("source-priority", "sources", l.sourcePriority(),
@@ -95,7 +95,10 @@ std::vector<SettingsEntry> settingsEntries(const AppLocalizations& l,
   b.add("source-epg", "sources", l.settingsGuideSetup(),
         {.aliases = words({QStringLiteral("EPG")}), .sourceAction = "edit-epg"});
   b.add("stremio", "sources", l.stremioAddons(), {.aliases = words({QStringLiteral("Stremio")})});
+}
 
+// Playback.
+void addPlaybackEntries(CatalogueBuilder& b, const AppLocalizations& l) {
   b.add("quality", "playback", l.defaultQuality(), {.description = l.defaultQualitySubtitle()});
   b.add("default-audio-language", "playback", l.defaultAudioLanguage(),
         {.description = l.defaultAudioLanguageDescription()});
@@ -121,7 +124,10 @@ std::vector<SettingsEntry> settingsEntries(const AppLocalizations& l,
       "vod-buffer", "playback", l.settingsVodBuffer(),
       {.aliases = words({QStringLiteral("buffer"), l.bufferMemory(), l.settingsAdvancedPlayback()}),
        .path = "/settings/playback/advanced"});
+}
 
+// Live TV.
+void addLiveEntries(CatalogueBuilder& b, const AppLocalizations& l) {
   b.add("live-display", "live", l.liveDisplayMode(), {.description = l.liveDisplayModeSubtitle()});
   b.add("live-merge", "live", l.liveAutoMerge(), {.description = l.liveAutoMergeSubtitle()});
   b.add("live-separate-channels", "live", l.separateLiveChannels(),
@@ -137,7 +143,11 @@ std::vector<SettingsEntry> settingsEntries(const AppLocalizations& l,
          .path = "/settings/sources",
          .sourceAction = "edit-epg",
          .targetId = "source-epg"});
+}
 
+// Appearance and customisation.
+void addAppearanceEntries(CatalogueBuilder& b, const AppLocalizations& l,
+                          const SettingsAvailability& availability) {
   b.add("appearance-theme", "appearance", l.settingsColorMode(),
         {.aliases = words({l.brightness(), l.theme()})});
   b.add("appearance-style", "appearance", l.interfaceStyle(),
@@ -162,7 +172,11 @@ std::vector<SettingsEntry> settingsEntries(const AppLocalizations& l,
         {.path = "/settings/customization"});
   b.add("hidden-categories", "sources", l.hiddenCategories(), {.path = "/settings/sources"});
   b.add("platforms", "appearance", l.managePlatforms(), {.path = "/settings/customization"});
+}
 
+// Notifications, statistics and the tracking services.
+void addServiceEntries(CatalogueBuilder& b, const AppLocalizations& l,
+                       const SettingsAvailability& availability) {
   b.add("episode-checks", "notifications", l.seriesEpisodeChecks(),
         {.description = l.seriesEpisodeChecksSubtitle()});
   b.add("simkl", "services", QStringLiteral("SIMKL"),
@@ -180,7 +194,11 @@ std::vector<SettingsEntry> settingsEntries(const AppLocalizations& l,
     b.add("email-preferences", "notifications", l.settingsEmailSection(),
           {.aliases = words({l.emailMarketingTitle()})});
   }
+}
 
+// Storage and backups.
+void addStorageEntries(CatalogueBuilder& b, const AppLocalizations& l,
+                       const SettingsAvailability& availability) {
   if (availability.hasActiveIptvSource || availability.downloadsAvailable) {
     b.add("downloads", "storage", l.downloads());
   }
@@ -189,7 +207,11 @@ std::vector<SettingsEntry> settingsEntries(const AppLocalizations& l,
              {l.exportProfile(), l.importProfile(), l.exportSettings(), l.importSettings()})});
   b.add("reset-local", "storage", l.settingsResetLocalDataTitle(),
         {.description = l.settingsResetLocalDataSubtitle()});
+}
 
+// Help.
+void addHelpEntries(CatalogueBuilder& b, const AppLocalizations& l,
+                    const SettingsAvailability& availability) {
   b.add("discord", "help", l.joinDiscord(), {.aliases = words({QStringLiteral("Discord")})});
   if (availability.updaterEnabled) b.add("updates", "help", l.updateSectionTitle());
   b.add("attributions", "help", l.attributionsTitle(),
@@ -198,6 +220,21 @@ std::vector<SettingsEntry> settingsEntries(const AppLocalizations& l,
                            QStringLiteral("SkipDB"), QStringLiteral("Trakt"),
                            QStringLiteral("SIMKL"), QStringLiteral("OpenSubtitles")})});
   b.add("version", "help", l.version());
+}
+
+}  // namespace
+
+std::vector<SettingsEntry> settingsEntries(const AppLocalizations& l,
+                                           const SettingsAvailability& availability) {
+  CatalogueBuilder b(l);
+  addAccountEntries(b, l);
+  addSourceEntries(b, l);
+  addPlaybackEntries(b, l);
+  addLiveEntries(b, l);
+  addAppearanceEntries(b, l, availability);
+  addServiceEntries(b, l, availability);
+  addStorageEntries(b, l, availability);
+  addHelpEntries(b, l, availability);
   return b.take();
 }
 

@@ -65,6 +65,100 @@ QString setupFailureText(const std::exception_ptr& failure, const std::string& l
   return QString::fromStdString(formatSyncErrorMessage(failure, languageCode));
 }
 
+// What the form submits, trimmed and checked.
+struct SourceSubmission {
+  std::string name;
+  std::string playlist;
+  std::optional<std::string> host;
+  std::optional<std::string> username;
+  std::optional<std::string> password;
+  AutoSyncInterval interval;
+  std::string epg;
+};
+
+// Reads the form into `sub`; the message of the first field that is wrong, if any.
+std::optional<QString> submissionError(const SourceFormInput& in, const AppLocalizations& l10n,
+                                       SourceSubmission& sub) {
+  sub.name = trimSourceText(in.name);
+  if (sub.name.empty()) return l10n.nameRequired();
+  if (in.xtream) {
+    sub.host = trimSourceText(in.host);
+    sub.username = trimSourceText(in.username);
+    sub.password = trimSourceText(in.password);
+    if (sub.host->empty() || sub.username->empty() || sub.password->empty()) {
+      return l10n.allFieldsRequired();
+    }
+    sub.playlist = buildXtreamPlaylistUrl(*sub.host, *sub.username, *sub.password);
+  } else {
+    sub.playlist = trimSourceText(in.m3uUrl);
+    if (sub.playlist.empty()) return l10n.urlRequired();
+  }
+  sub.interval = parseAutoSyncEveryDays(in.autoSync, in.interval);
+  if (sub.interval.error == AutoSyncInterval::Error::notWholeNumber) {
+    return l10n.autoSyncEveryDaysInvalid();
+  }
+  if (sub.interval.error == AutoSyncInterval::Error::outOfRange) {
+    return l10n.autoSyncEveryDaysRange();
+  }
+  sub.epg = trimSourceText(in.epgUrl);
+  if (!sub.epg.empty() && !isValidEpgUrl(sub.epg)) return l10n.epgUrlInvalid();
+  return std::nullopt;
+}
+
+// Checks the source answers: a playlist that is an Xtream account takes its
+// credentials, and a server that refuses TLS is tried again over HTTP.
+// True when the HTTP form answered (the submission then holds it).
+QCoro::Task<bool> verifySubmission(const SourceSetupServices& services, bool xtream,
+                                   SourceSubmission& sub, const AppLocalizations& l10n) {
+  bool verified = false;
+  if (!xtream && services.prepareImport) {
+    nlohmann::json fields = nlohmann::json::object();
+    fields["url"] = sub.playlist;
+    const nlohmann::json prepared = co_await services.prepareImport(std::move(fields));
+    if (auto preparedHost = textMember(prepared, "xtream_host")) {
+      sub.host = preparedHost;
+      sub.username = textMember(prepared, "xtream_username");
+      sub.password = textMember(prepared, "xtream_password");
+      verified = true;
+    }
+  }
+  if (verified || !services.probe) co_return false;
+  std::exception_ptr probeFailure;
+  try {
+    co_await services.probe(xtream, sub.playlist, sub.host.value_or(""), sub.username.value_or(""),
+                            sub.password.value_or(""));
+  } catch (...) {
+    probeFailure = std::current_exception();
+  }
+  if (!probeFailure) co_return false;
+  if (!isTlsWrongVersionError(probeFailure)) std::rethrow_exception(probeFailure);
+  const std::string httpPlaylist = toHttpScheme(sub.playlist);
+  const std::optional<std::string> httpHost =
+      sub.host ? std::optional<std::string>(toHttpScheme(*sub.host)) : std::nullopt;
+  if (httpPlaylist == sub.playlist && httpHost == sub.host) std::rethrow_exception(probeFailure);
+  co_await services.probe(xtream, httpPlaylist, httpHost.value_or(""), sub.username.value_or(""),
+                          sub.password.value_or(""));
+  if (services.showFallbackNotice) services.showFallbackNotice(l10n.sourceFellBackToHttp());
+  sub.playlist = httpPlaylist;
+  sub.host = httpHost;
+  co_return true;
+}
+
+// The body the backend creates the source from, in its key order.
+nlohmann::json submissionBody(const SourceSubmission& sub) {
+  nlohmann::ordered_json ordered;
+  ordered["name"] = sub.name;
+  ordered["url"] = sub.playlist;
+  if (!sub.epg.empty()) ordered["epg_url"] = sub.epg;
+  if (sub.interval.days) ordered["auto_sync_every_days"] = *sub.interval.days;
+  if (sub.host && sub.username && sub.password) {
+    ordered["xtream_host"] = *sub.host;
+    ordered["xtream_username"] = *sub.username;
+    ordered["xtream_password"] = *sub.password;
+  }
+  return nlohmann::json::parse(ordered.dump());
+}
+
 }  // namespace
 
 QCoro::Task<void> probeSourceProvider(bool xtream, std::string url, std::string host,
@@ -127,34 +221,8 @@ QCoro::Task<void> SourceSetupFormModel::handleSubmit() {
   const AppLocalizations& l10n = AppLocalizations::instance();
   const SourceFormInput in = form_->input();
   const bool xtream = in.xtream;
-
-  const std::string name = trimSourceText(in.name);
-  if (name.empty()) co_return fail(l10n.nameRequired());
-  std::string playlist;
-  std::optional<std::string> host;
-  std::optional<std::string> username;
-  std::optional<std::string> password;
-  if (xtream) {
-    host = trimSourceText(in.host);
-    username = trimSourceText(in.username);
-    password = trimSourceText(in.password);
-    if (host->empty() || username->empty() || password->empty()) {
-      co_return fail(l10n.allFieldsRequired());
-    }
-    playlist = buildXtreamPlaylistUrl(*host, *username, *password);
-  } else {
-    playlist = trimSourceText(in.m3uUrl);
-    if (playlist.empty()) co_return fail(l10n.urlRequired());
-  }
-  const AutoSyncInterval interval = parseAutoSyncEveryDays(in.autoSync, in.interval);
-  if (interval.error == AutoSyncInterval::Error::notWholeNumber) {
-    co_return fail(l10n.autoSyncEveryDaysInvalid());
-  }
-  if (interval.error == AutoSyncInterval::Error::outOfRange) {
-    co_return fail(l10n.autoSyncEveryDaysRange());
-  }
-  const std::string epg = trimSourceText(in.epgUrl);
-  if (!epg.empty() && !isValidEpgUrl(epg)) co_return fail(l10n.epgUrlInvalid());
+  SourceSubmission sub;
+  if (const std::optional<QString> error = submissionError(in, l10n, sub)) co_return fail(*error);
 
   submitting_ = true;
   errorMessage_.clear();
@@ -167,57 +235,12 @@ QCoro::Task<void> SourceSetupFormModel::handleSubmit() {
   std::optional<Source> created;
   nlohmann::json body;
   try {
-    bool verified = false;
-    if (!xtream && services.prepareImport) {
-      nlohmann::json fields = nlohmann::json::object();
-      fields["url"] = playlist;
-      const nlohmann::json prepared = co_await services.prepareImport(std::move(fields));
-      if (auto preparedHost = textMember(prepared, "xtream_host")) {
-        host = preparedHost;
-        username = textMember(prepared, "xtream_username");
-        password = textMember(prepared, "xtream_password");
-        verified = true;
-      }
-    }
-    bool fellBack = false;
-    if (!verified && services.probe) {
-      std::exception_ptr probeFailure;
-      try {
-        co_await services.probe(xtream, playlist, host.value_or(""), username.value_or(""),
-                                password.value_or(""));
-      } catch (...) {
-        probeFailure = std::current_exception();
-      }
-      if (probeFailure) {
-        if (!isTlsWrongVersionError(probeFailure)) std::rethrow_exception(probeFailure);
-        const std::string httpPlaylist = toHttpScheme(playlist);
-        const std::optional<std::string> httpHost =
-            host ? std::optional<std::string>(toHttpScheme(*host)) : std::nullopt;
-        if (httpPlaylist == playlist && httpHost == host) std::rethrow_exception(probeFailure);
-        co_await services.probe(xtream, httpPlaylist, httpHost.value_or(""), username.value_or(""),
-                                password.value_or(""));
-        if (services.showFallbackNotice) services.showFallbackNotice(l10n.sourceFellBackToHttp());
-        playlist = httpPlaylist;
-        host = httpHost;
-        fellBack = true;
-      }
-    }
+    const bool fellBack = co_await verifySubmission(services, xtream, sub, l10n);
     if (!alive.expired()) {
       progressMessage_ = l10n.creatingSource();
       emit changed();
     }
-
-    nlohmann::ordered_json ordered;
-    ordered["name"] = name;
-    ordered["url"] = playlist;
-    if (!epg.empty()) ordered["epg_url"] = epg;
-    if (interval.days) ordered["auto_sync_every_days"] = *interval.days;
-    if (host && username && password) {
-      ordered["xtream_host"] = *host;
-      ordered["xtream_username"] = *username;
-      ordered["xtream_password"] = *password;
-    }
-    body = nlohmann::json::parse(ordered.dump());
+    body = submissionBody(sub);
     if ((xtream || fellBack) && services.prepareImport) {
       body = co_await services.prepareImport(body);
     }

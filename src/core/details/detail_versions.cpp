@@ -212,77 +212,73 @@ std::map<std::string, std::string> allVersionsLabels(
   return labels;
 }
 
-std::vector<VersionOption> buildVersionOptions(const VersionSelectorInputs& inputs) {
-  const TitleVersions& versions = inputs.versions;
-  const Channel& title = versions.title;
-  const size_t sourceCount = inputs.sourceNames.size();
+namespace {
 
+// How the options read a source: its name and its place in the user's order.
+struct VersionSourceOrder {
+  const VersionSelectorInputs& inputs;
+
+  std::string sourceName(const std::string& id) const {
+    const auto found = inputs.sourceNames.find(id);
+    return found != inputs.sourceNames.end() ? found->second : std::string();
+  }
+  std::string withSource(const std::string& label, const std::string& sourceId,
+                         const std::string& fallback) const {
+    std::string suffix = sourceName(sourceId);
+    if (suffix.empty()) suffix = fallback;
+    if (suffix.empty()) return label;
+    if (label.empty()) return suffix;
+    return label + std::string(kVersionLabelSeparator) + suffix;
+  }
+  int64_t position(const std::string& id, bool addon) const {
+    const auto& map = addon ? inputs.addonPriorities : inputs.sourcePositions;
+    const auto found = map.find(id);
+    return found != map.end() ? found->second : kUnrankedPriorityOrder;
+  }
+  int compare(const std::string& a, bool aAddon, const std::string& b, bool bAddon) const {
+    const int64_t pa = position(a, aAddon);
+    const int64_t pb = position(b, bAddon);
+    if (pa != pb) return pa < pb ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+  }
+};
+
+// The shown label of the own row (index 0) and of each version (i + 1).
+std::vector<std::string> versionDisplayLabels(const TitleVersions& versions) {
   std::vector<VariantLabelEntry> entries;
   entries.reserve(versions.variants.size() + 1);
-  entries.push_back({.label = ownRowQualityLabel(versions),
-                     .qualifier = ownRowLanguageTag(versions),
-                     .rawName = versions.ownRawName,
-                     .fallback = categoryLabel(title.groupTitle, versions.ownCategoryNames)});
+  entries.push_back(
+      {.label = ownRowQualityLabel(versions),
+       .qualifier = ownRowLanguageTag(versions),
+       .rawName = versions.ownRawName,
+       .fallback = categoryLabel(versions.title.groupTitle, versions.ownCategoryNames)});
   for (const QualityVariant& v : versions.variants) {
     entries.push_back({.label = versionQualityLabel(v),
                        .qualifier = v.languageTag,
                        .rawName = rawOrName(v.rawName, v.name),
                        .fallback = categoryLabel(std::nullopt, v.categoryNames)});
   }
-  const std::vector<std::string> display = buildVariantLabels(entries);
+  return buildVariantLabels(entries);
+}
 
-  const auto sourceName = [&](const std::string& id) -> std::string {
-    const auto found = inputs.sourceNames.find(id);
-    return found != inputs.sourceNames.end() ? found->second : std::string();
-  };
-  const auto withSource = [&](const std::string& label, const std::string& sourceId,
-                              const std::string& fallback) {
-    std::string suffix = sourceName(sourceId);
-    if (suffix.empty()) suffix = fallback;
-    if (suffix.empty()) return label;
-    if (label.empty()) return suffix;
-    return label + std::string(kVersionLabelSeparator) + suffix;
-  };
-  const auto position = [&](const std::string& id, bool addon) {
-    const auto& map = addon ? inputs.addonPriorities : inputs.sourcePositions;
-    const auto found = map.find(id);
-    return found != map.end() ? found->second : kUnrankedPriorityOrder;
-  };
-  const auto compareSources = [&](const std::string& a, bool aAddon, const std::string& b,
-                                  bool bAddon) {
-    const int64_t pa = position(a, aAddon);
-    const int64_t pb = position(b, bAddon);
-    if (pa != pb) return pa < pb ? -1 : 1;
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-  };
+// Rows: index 0 is the own row, i + 1 the version i.
+struct VersionRow {
+  size_t index;
+  std::string sourceId;
+  bool addon;
+  std::string quality;
+  std::optional<std::string> tag;
+  std::string raw;
+};
 
-  std::vector<VersionOption> options;
-  options.reserve(inputs.allVersionsLabels.size() + versions.variants.size() + 1 +
-                  inputs.addonNames.size());
-  std::vector<std::pair<std::string, std::string>> allVersions(inputs.allVersionsLabels.begin(),
-                                                               inputs.allVersionsLabels.end());
-  std::ranges::stable_sort(allVersions, [&](const auto& a, const auto& b) {
-    return compareSources(a.first, false, b.first, false) < 0;
-  });
-  for (const auto& [sourceId, label] : allVersions) {
-    options.push_back({.kind = VersionOptionKind::allVersions,
-                       .label = label,
-                       .value = std::string(kAllVersionsOptionPrefix) + sourceId});
-  }
-
-  // Rows: index 0 is the own row, i + 1 the version i.
-  struct Row {
-    size_t index;
-    std::string sourceId;
-    bool addon;
-    std::string quality;
-    std::optional<std::string> tag;
-    std::string raw;
-  };
-  std::vector<Row> rows;
+// The rows by source order, then quality, language and name.
+std::vector<VersionRow> sortedVersionRows(const VersionSelectorInputs& inputs,
+                                          const VersionSourceOrder& order) {
+  const TitleVersions& versions = inputs.versions;
+  std::vector<VersionRow> rows;
   rows.reserve(versions.variants.size() + 1);
   if (inputs.hasOwnRow) {
-    rows.push_back({0, title.sourceId, false, ownRowQualityLabel(versions),
+    rows.push_back({0, versions.title.sourceId, false, ownRowQualityLabel(versions),
                     ownRowLanguageTag(versions), versions.ownRawName});
   }
   for (size_t i = 0; i < versions.variants.size(); ++i) {
@@ -290,9 +286,8 @@ std::vector<VersionOption> buildVersionOptions(const VersionSelectorInputs& inpu
     rows.push_back({i + 1, v.sourceId, v.isAddon(), versionQualityLabel(v), v.languageTag,
                     rawOrName(v.rawName, v.name)});
   }
-  std::ranges::stable_sort(rows, [&](const Row& a, const Row& b) {
-    if (const int c = compareSources(a.sourceId, a.addon, b.sourceId, b.addon); c != 0)
-      return c < 0;
+  std::ranges::stable_sort(rows, [&](const VersionRow& a, const VersionRow& b) {
+    if (const int c = order.compare(a.sourceId, a.addon, b.sourceId, b.addon); c != 0) return c < 0;
     const int ra = qualityRank(a.quality);
     const int rb = qualityRank(b.quality);
     if (ra != rb) return ra < rb;
@@ -303,8 +298,49 @@ std::vector<VersionOption> buildVersionOptions(const VersionSelectorInputs& inpu
     if (a.raw != b.raw) return a.raw < b.raw;
     return a.index < b.index;
   });
+  return rows;
+}
 
-  std::string ownLabel = withSource(display.front(), title.sourceId, "");
+// An add-on version reads as its label, the stream's description and the add-on.
+std::string addonVersionLabel(const QualityVariant& v, const std::string& shown) {
+  std::string label;
+  for (const std::string* part :
+       {&shown,
+        v.stremioStream && v.stremioStream->description ? &*v.stremioStream->description : nullptr,
+        &v.sourceName}) {
+    if (!part || part->empty()) continue;
+    if (!label.empty()) label += kVersionLabelSeparator;
+    label += *part;
+  }
+  if (label.empty()) label = v.sourceName;
+  return label;
+}
+
+}  // namespace
+
+std::vector<VersionOption> buildVersionOptions(const VersionSelectorInputs& inputs) {
+  const TitleVersions& versions = inputs.versions;
+  const Channel& title = versions.title;
+  const size_t sourceCount = inputs.sourceNames.size();
+  const std::vector<std::string> display = versionDisplayLabels(versions);
+  const VersionSourceOrder order{inputs};
+
+  std::vector<VersionOption> options;
+  options.reserve(inputs.allVersionsLabels.size() + versions.variants.size() + 1 +
+                  inputs.addonNames.size());
+  std::vector<std::pair<std::string, std::string>> allVersions(inputs.allVersionsLabels.begin(),
+                                                               inputs.allVersionsLabels.end());
+  std::ranges::stable_sort(allVersions, [&](const auto& a, const auto& b) {
+    return order.compare(a.first, false, b.first, false) < 0;
+  });
+  for (const auto& [sourceId, label] : allVersions) {
+    options.push_back({.kind = VersionOptionKind::allVersions,
+                       .label = label,
+                       .value = std::string(kAllVersionsOptionPrefix) + sourceId});
+  }
+
+  const std::vector<VersionRow> rows = sortedVersionRows(inputs, order);
+  std::string ownLabel = order.withSource(display.front(), title.sourceId, "");
   if (ownLabel.empty()) ownLabel = title.name;
   std::set<std::string> seen;
   const auto seenKey = [](const std::string& label, const std::string& sourceId) {
@@ -312,32 +348,19 @@ std::vector<VersionOption> buildVersionOptions(const VersionSelectorInputs& inpu
   };
   if (inputs.hasOwnRow) seen.insert(seenKey(ownLabel, title.sourceId));
 
-  for (const Row& row : rows) {
+  for (const VersionRow& row : rows) {
     if (row.index == 0) {
       options.push_back({.kind = VersionOptionKind::ownRow, .label = ownLabel, .value = ""});
       continue;
     }
     const QualityVariant& v = versions.variants[row.index - 1];
     const std::string& shown = display[row.index];
-    std::string label;
-    if (v.isAddon()) {
-      for (const std::string* part :
-           {&shown,
-            v.stremioStream && v.stremioStream->description ? &*v.stremioStream->description
-                                                            : nullptr,
-            &v.sourceName}) {
-        if (!part || part->empty()) continue;
-        if (!label.empty()) label += kVersionLabelSeparator;
-        label += *part;
-      }
-      if (label.empty()) label = v.sourceName;
-    } else {
-      label = withSource(shown, v.sourceId, v.sourceName);
-    }
+    std::string label = v.isAddon() ? addonVersionLabel(v, shown)
+                                    : order.withSource(shown, v.sourceId, v.sourceName);
     if (label.empty()) continue;
     if (!seen.insert(seenKey(label, v.sourceId)).second) continue;
-    if (sourceCount > 1 && sourceName(v.sourceId).empty() && v.sourceName.empty() && !v.isAddon() &&
-        options.size() >= 2) {
+    if (sourceCount > 1 && order.sourceName(v.sourceId).empty() && v.sourceName.empty() &&
+        !v.isAddon() && options.size() >= 2) {
       const std::string& id = v.sourceId;
       label += kVersionLabelSeparator;
       label += id.size() > 4 ? id.substr(id.size() - 4) : id;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/text/search_fold.h"
+#include "core/live/live_programme_occasion.h"
 #include "data/local/repositories/local_epg_repository.h"
 
 namespace ombrix {
@@ -38,157 +39,6 @@ std::string foldedTrimmed(std::string_view text) { return std::string(trimmed(se
 template <size_t N>
 bool oneOf(const std::array<std::string_view, N>& list, std::string_view text) {
   return std::find(list.begin(), list.end(), text) != list.end();
-}
-
-// A folded text with every run outside [a-z0-9] made one blank, trimmed.
-std::string occasionText(std::string_view folded) {
-  std::string out;
-  out.reserve(folded.size());
-  bool gap = false;
-  for (const char c : folded) {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      if (gap && !out.empty()) out += ' ';
-      gap = false;
-      out += c;
-    } else {
-      gap = true;
-    }
-  }
-  return out;
-}
-
-bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
-  return std::any_of(parts.begin(), parts.end(),
-                     [text](std::string_view p) { return text.find(p) != std::string_view::npos; });
-}
-
-bool startsWithAny(std::string_view text, std::initializer_list<std::string_view> parts) {
-  return std::any_of(parts.begin(), parts.end(),
-                     [text](std::string_view p) { return text.starts_with(p); });
-}
-
-// `text` starts with one of `words`, after one of `articles` or without one.
-bool opensWithAny(std::string_view text, std::initializer_list<std::string_view> articles,
-                  std::initializer_list<std::string_view> words) {
-  if (startsWithAny(text, words)) return true;
-  return std::any_of(articles.begin(), articles.end(), [&](std::string_view article) {
-    return text.starts_with(article) && startsWithAny(text.substr(article.size()), words);
-  });
-}
-
-// The occasion rules read occasion texts: runs of [a-z0-9] one blank apart.
-// On those the word boundaries of the rules' wording are the blanks and the
-// ends, so the rules are matched by hand rather than by patterns.
-
-// Whether one of `words` (each opening and ending with a letter or digit)
-// stands in `text` as whole words.
-bool hasWords(std::string_view text, std::initializer_list<std::string_view> words) {
-  return std::any_of(words.begin(), words.end(), [text](std::string_view word) {
-    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-      const size_t end = at + word.size();
-      if ((at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ')) {
-        return true;
-      }
-    }
-    return false;
-  });
-}
-
-// `title` without a leading article, and as it is.
-template <typename Rule>
-bool withOrWithoutArticle(std::string_view title, std::initializer_list<std::string_view> articles,
-                          Rule rule) {
-  for (const std::string_view article : articles) {
-    if (title.starts_with(article) && rule(title.substr(article.size()))) return true;
-  }
-  return rule(title);
-}
-
-// "meteo", "weather" or "weather forecast", after "la" or "the" or not,
-// alone or followed by "de", "du" or "for".
-bool isWeatherTitle(std::string_view title) {
-  return withOrWithoutArticle(title, {"la ", "the "}, [](std::string_view rest) {
-    for (const std::string_view head : {"meteo", "weather forecast", "weather"}) {
-      if (!rest.starts_with(head)) continue;
-      const std::string_view tail = rest.substr(head.size());
-      if (tail.empty() || tail.starts_with(" de ") || tail.starts_with(" du ") ||
-          tail.starts_with(" for ")) {
-        return true;
-      }
-    }
-    return false;
-  });
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A news bulletin's title, after "le" or "the" or not: "news bulletin",
-// "telejournal", "journal televise", or "journal" or "bulletin" alone or
-// followed by an hour ("journal de 20 h").
-bool isBulletinTitle(std::string_view title) {
-  return withOrWithoutArticle(title, {"le ", "the "}, [](std::string_view rest) {
-    if (startsWithAny(rest, {"news bulletin", "telejournal", "journal televise"})) return true;
-    for (const std::string_view head : {"journal", "bulletin"}) {
-      if (!rest.starts_with(head)) continue;
-      const std::string_view tail = rest.substr(head.size());
-      if (tail.empty()) return true;
-      if (tail.front() != ' ') continue;
-      for (const std::string_view link : {"de ", "du ", ""}) {
-        if (!tail.substr(1).starts_with(link)) continue;
-        const std::string_view hour = tail.substr(1 + link.size());
-        for (const size_t digits : {2, 1}) {
-          if (hour.size() < digits + 2) continue;
-          if (!std::all_of(hour.begin(), hour.begin() + static_cast<std::ptrdiff_t>(digits),
-                           isDigit)) {
-            continue;
-          }
-          if (hour.substr(digits, 2) == " h" &&
-              (hour.size() == digits + 2 || hour[digits + 2] == ' ')) {
-            return true;
-          }
-        }
-      }
-    }
-    return false;
-  });
-}
-
-// `foldedTitle` is the folded title; `category` the category's occasion text.
-int programmeOccasion(std::string_view foldedTitle, const std::string& category,
-                      std::optional<Topic> topic) {
-  const std::string title = occasionText(foldedTitle);
-  const std::string both = title + " " + category;
-  if (category == "repeat") return -2;
-  // Each rule's words are looked for only when a part they share is there.
-  if (containsAny(both, {"rediff", "rerun", "repeat broadcast", "interprogramme", "interlude",
-                         "publicite", "bande annonce", "commercial break"}) &&
-      hasWords(both, {"rediffusion", "rediff", "rerun", "repeat broadcast", "interprogramme",
-                      "interlude", "publicite", "bande annonce", "commercial break"})) {
-    return -2;
-  }
-  if (opensWithAny(title, {"la ", "the "}, {"meteo", "weather"}) && isWeatherTitle(title)) {
-    return -1;
-  }
-  if (opensWithAny(title, {"le ", "the "},
-                   {"news bulletin", "telejournal", "journal", "bulletin"}) &&
-      isBulletinTitle(title)) {
-    return -1;
-  }
-  if (topic == Topic::news &&
-      hasWords(title, {"journal", "telejournal", "bulletin", "news bulletin"})) {
-    return -1;
-  }
-  if (category == "premiere") return 1;
-  if (topic == Topic::sports && hasWords(both, {"final", "live"})) return 1;
-  if (containsAny(both,
-                  {"final", "semi", "inedit", "premiere", "new episode", "en direct", "live "}) &&
-      hasWords(both, {"finale", "semifinal", "semi final", "inedit", "inedite", "inedits",
-                      "inedites", "premiere diffusion", "premiere mondiale", "en premiere",
-                      "avant premiere", "world premiere", "season premiere", "series premiere",
-                      "new episode", "en direct", "live event", "live match", "live concert"})) {
-    return 1;
-  }
-  return 0;
 }
 
 // The distance of a tonight candidate from prime time; none for a
@@ -614,7 +464,7 @@ class Builder {
     const auto it = categories_.find(*category);
     if (it != categories_.end()) return it->second;
     CategoryFacts facts{isAdultLiveDiscoveryLabel(*category), liveDiscoveryTopicForLabel(*category),
-                        trimmed(*category).empty(), occasionText(searchFold(*category))};
+                        trimmed(*category).empty(), liveOccasionText(searchFold(*category))};
     return categories_.emplace(*category, std::move(facts)).first->second;
   }
 
@@ -670,7 +520,7 @@ class Builder {
       if (category == p.category) return value;
     }
     const int value =
-        programmeOccasion(title.folded, row.category->occasionText, row.category->topic);
+        liveProgrammeOccasion(title.folded, row.category->occasionText, row.category->topic);
     title.occasions.emplace_back(p.category, value);
     return value;
   }
@@ -729,6 +579,22 @@ class Builder {
     return it == map.end() ? nullptr : &it->second;
   }
 
+  // A channel without a listing; what the personal order reads is taken
+  // once rather than looked up again on every comparison.
+  struct Fallback {
+    Draft draft;
+    const LiveDiscoveryStation* station = nullptr;
+    bool favorite = false;
+    int viewingDays = 0;
+    const DateTime* lastWatchedAt = nullptr;
+  };
+
+  // Reads one channel into the ranks, the fallbacks and the topic groups.
+  void gather(const LiveDiscoveryCandidate& cand);
+  void sortPersonalFallback();
+  void sortStationFallback();
+  std::vector<LiveDiscoveryEntry> nowRail(bool cold);
+  std::vector<LiveDiscoveryEntry> tonightRail();
   void tonightOf(ChannelFacts& facts, const std::string* key, int affinity,
                  const LiveDiscoveryStation* station, int viewingDays);
   std::vector<LiveDiscoveryEntry> recentWithListings();
@@ -742,6 +608,12 @@ class Builder {
   std::vector<Rank> nowRanks_;
   std::vector<Rank> tonightRanks_;
   std::vector<ChannelFacts> facts_;
+  std::vector<Fallback> personalFallback_;
+  std::vector<Fallback> stationFallback_;
+  std::unordered_map<std::string, std::unordered_set<std::string>> marketNames_;
+  std::vector<Topic> topicOrder_;
+  std::unordered_map<Topic, std::vector<Draft>> groups_;
+  size_t personalChannels_ = 0;
 };
 
 void Builder::tonightOf(ChannelFacts& facts, const std::string* key, int affinity,
@@ -796,155 +668,20 @@ LiveDiscoverySnapshot Builder::build() {
   facts_.reserve(count);
   nowRanks_.reserve(count);
   tonightRanks_.reserve(count);
+  for (const LiveDiscoveryCandidate& cand : in_.channels) gather(cand);
 
-  // A channel without a listing; what the personal order reads is taken
-  // once rather than looked up again on every comparison.
-  struct Fallback {
-    Draft draft;
-    const LiveDiscoveryStation* station = nullptr;
-    bool favorite = false;
-    int viewingDays = 0;
-    const DateTime* lastWatchedAt = nullptr;
-  };
-  std::vector<Fallback> personalFallback;
-  std::vector<Fallback> stationFallback;
-  std::unordered_map<std::string, std::unordered_set<std::string>> marketNames;
-  std::vector<Topic> topicOrder;
-  std::unordered_map<Topic, std::vector<Draft>> groups;
-  size_t personalChannels = 0;
-
-  for (size_t i = 0; i < count; ++i) {
-    const LiveDiscoveryCandidate& cand = in_.channels[i];
-    const Channel& c = *cand.channel;
-    LiveChannelPair pair{c.sourceId, c.id};
-    const LiveDiscoveryStation* station = lookup(in_.mainstream, pair);
-    const std::string* raw = lookup(in_.rawName, pair);
-    const bool favorite = !in_.favorites.empty() && in_.favorites.contains(pair);
-    const int* daysOf = lookup(in_.viewingDays, pair);
-    const int days = daysOf ? *daysOf : 0;
-    const bool personal = favorite || days > 1;
-    const DateTime* last = lookup(in_.lastWatchedAt, pair);
-    const int affinity = liveDiscoveryAffinity(
-        favorite, last ? std::optional<DateTime>(*last) : std::nullopt, in_.now);
-    // The guide key is built once and read in the three guide maps.
-    std::string guideKey;
-    const std::string* key = nullptr;
-    if (c.tvgId && !c.tvgId->empty()) {
-      guideKey = LocalEpgRepository::batchKey(c.sourceId, *c.tvgId);
-      key = &guideKey;
-    }
-    facts_.push_back(ChannelFacts{&cand.channel, &cand.categoryId, &cand.playbackCategoryId,
-                                  cand.bouquetTopic,
-                                  raw ? std::string_view(*raw) : std::string_view(c.name)});
-    ChannelFacts& facts = facts_.back();
-
-    const EpgProgram* current = currentProgram(key);
-    RowFacts row;
-    if (const std::optional<Draft> draft = entry(facts, current, row)) {
-      if (personal) ++personalChannels;
-      if (station) marketNames[station->market].insert(station->name);
-      if (!draft->programme) {
-        if (!current || !oneOf(kOffAirTitles, row.title->folded)) {
-          const Fallback fallback{*draft, station, favorite, days, last};
-          if (personal) personalFallback.push_back(fallback);
-          if (station) stationFallback.push_back(fallback);
-        }
-      } else {
-        const EpgProgram& p = *draft->programme;
-        const Duration elapsed = in_.now.difference(p.startTime);
-        const int occasionValue = occasion(p, row);
-        const int band = liveDiscoveryNowBand(p, in_.now, occasionValue);
-        nowRanks_.push_back(
-            rank(facts, *draft, row, band, elapsed, affinity, station, occasionValue, days, false));
-        nowRanks_.back().found = nowRanks_.size() - 1;
-      }
-      if (const std::optional<Topic> topic = draft->topic()) {
-        auto [it, added] = groups.try_emplace(*topic);
-        if (added) topicOrder.push_back(*topic);
-        it->second.push_back(*draft);
-      }
-    }
-    tonightOf(facts, key, affinity, station, days);
-  }
-
-  const bool cold = personalChannels < 3;
-  if (nowRanks_.empty()) {
-    std::stable_sort(personalFallback.begin(), personalFallback.end(),
-                     [](const Fallback& a, const Fallback& b) {
-                       if (a.favorite != b.favorite) return a.favorite;
-                       if (a.viewingDays != b.viewingDays) return a.viewingDays > b.viewingDays;
-                       const DateTime* lA = a.lastWatchedAt;
-                       const DateTime* lB = b.lastWatchedAt;
-                       if ((lA != nullptr) != (lB != nullptr)) return lA != nullptr;
-                       if (lA && *lA != *lB) return *lA > *lB;
-                       return stableChannelOrder(a.draft.ch(), b.draft.ch()) < 0;
-                     });
-  }
-  if (cold) {
-    std::stable_sort(stationFallback.begin(), stationFallback.end(),
-                     [&marketNames](const Fallback& a, const Fallback& b) {
-                       const size_t nA = marketNames[a.station->market].size();
-                       const size_t nB = marketNames[b.station->market].size();
-                       if (nA != nB) return nA > nB;
-                       if (a.station->order != b.station->order) {
-                         return a.station->order < b.station->order;
-                       }
-                       return stableChannelOrder(a.draft.ch(), b.draft.ch()) < 0;
-                     });
-  }
-
-  DiverseOrder diversified(nowRanks_, false, cold);
-  const auto stationKey = [](const LiveDiscoveryStation& s) { return s.market + '\x1f' + s.name; };
-  std::unordered_set<std::string> stations;
-  for (const Rank& r : nowRanks_) {
-    if (r.station) stations.insert(stationKey(*r.station));
-  }
-  std::vector<const Draft*> fillIns;
-  if (cold) {
-    for (const Fallback& f : stationFallback) {
-      if (stations.insert(stationKey(*f.station)).second) fillIns.push_back(&f.draft);
-    }
-  }
-  size_t leading = 0;
-  while (leading < 3 && diversified.at(leading) && diversified.at(leading)->strong()) ++leading;
+  const bool cold = personalChannels_ < 3;
+  if (nowRanks_.empty()) sortPersonalFallback();
+  if (cold) sortStationFallback();
 
   LiveDiscoverySnapshot out;
   out.profileId = in_.profileId;
   out.time = in_.now;
-  {
-    Rail rail(in_.separate);
-    if (!nowRanks_.empty()) {
-      size_t taken = 0;
-      if (cold && !fillIns.empty()) {
-        for (; taken < leading; ++taken) rail.add(diversified.at(taken)->entry);
-      }
-      if (cold) {
-        for (size_t k = 0; k + taken < 3 && k < fillIns.size(); ++k) rail.add(*fillIns[k]);
-      }
-      for (size_t i = 0; !rail.full(); ++i) {
-        const Rank* r = diversified.at(i);
-        if (!r) break;
-        rail.add(r->entry);
-      }
-    } else {
-      for (const Fallback& f : personalFallback) rail.add(f.draft);
-      for (const Draft* d : fillIns) rail.add(*d);
-    }
-    out.now = rail.take();
-  }
-  {
-    Rail rail(in_.separate);
-    DiverseOrder tonight(tonightRanks_, true, false);
-    for (size_t i = 0; !rail.full(); ++i) {
-      const Rank* r = tonight.at(i);
-      if (!r) break;
-      rail.add(r->entry);
-    }
-    out.tonight = rail.take();
-  }
+  out.now = nowRail(cold);
+  out.tonight = tonightRail();
   out.recent = recentWithListings();
-  for (const Topic topic : topicOrder) {
-    const std::vector<Draft>& drafts = groups[topic];
+  for (const Topic topic : topicOrder_) {
+    const std::vector<Draft>& drafts = groups_[topic];
     Rail rail(in_.separate);
     for (const Draft& d : drafts) {
       if (d.programme) rail.add(d);
@@ -957,6 +694,133 @@ LiveDiscoverySnapshot Builder::build() {
   return out;
 }
 
+void Builder::gather(const LiveDiscoveryCandidate& cand) {
+  const Channel& c = *cand.channel;
+  LiveChannelPair pair{c.sourceId, c.id};
+  const LiveDiscoveryStation* station = lookup(in_.mainstream, pair);
+  const std::string* raw = lookup(in_.rawName, pair);
+  const bool favorite = !in_.favorites.empty() && in_.favorites.contains(pair);
+  const int* daysOf = lookup(in_.viewingDays, pair);
+  const int days = daysOf ? *daysOf : 0;
+  const bool personal = favorite || days > 1;
+  const DateTime* last = lookup(in_.lastWatchedAt, pair);
+  const int affinity = liveDiscoveryAffinity(
+      favorite, last ? std::optional<DateTime>(*last) : std::nullopt, in_.now);
+  // The guide key is built once and read in the three guide maps.
+  std::string guideKey;
+  const std::string* key = nullptr;
+  if (c.tvgId && !c.tvgId->empty()) {
+    guideKey = LocalEpgRepository::batchKey(c.sourceId, *c.tvgId);
+    key = &guideKey;
+  }
+  facts_.push_back(ChannelFacts{&cand.channel, &cand.categoryId, &cand.playbackCategoryId,
+                                cand.bouquetTopic,
+                                raw ? std::string_view(*raw) : std::string_view(c.name)});
+  ChannelFacts& facts = facts_.back();
+
+  const EpgProgram* current = currentProgram(key);
+  RowFacts row;
+  if (const std::optional<Draft> draft = entry(facts, current, row)) {
+    if (personal) ++personalChannels_;
+    if (station) marketNames_[station->market].insert(station->name);
+    if (!draft->programme) {
+      if (!current || !oneOf(kOffAirTitles, row.title->folded)) {
+        const Fallback fallback{*draft, station, favorite, days, last};
+        if (personal) personalFallback_.push_back(fallback);
+        if (station) stationFallback_.push_back(fallback);
+      }
+    } else {
+      const EpgProgram& p = *draft->programme;
+      const Duration elapsed = in_.now.difference(p.startTime);
+      const int occasionValue = occasion(p, row);
+      const int band = liveDiscoveryNowBand(p, in_.now, occasionValue);
+      nowRanks_.push_back(
+          rank(facts, *draft, row, band, elapsed, affinity, station, occasionValue, days, false));
+      nowRanks_.back().found = nowRanks_.size() - 1;
+    }
+    if (const std::optional<Topic> topic = draft->topic()) {
+      auto [it, added] = groups_.try_emplace(*topic);
+      if (added) topicOrder_.push_back(*topic);
+      it->second.push_back(*draft);
+    }
+  }
+  tonightOf(facts, key, affinity, station, days);
+}
+
+void Builder::sortPersonalFallback() {
+  std::stable_sort(personalFallback_.begin(), personalFallback_.end(),
+                   [](const Fallback& a, const Fallback& b) {
+                     if (a.favorite != b.favorite) return a.favorite;
+                     if (a.viewingDays != b.viewingDays) return a.viewingDays > b.viewingDays;
+                     const DateTime* lA = a.lastWatchedAt;
+                     const DateTime* lB = b.lastWatchedAt;
+                     if ((lA != nullptr) != (lB != nullptr)) return lA != nullptr;
+                     if (lA && *lA != *lB) return *lA > *lB;
+                     return stableChannelOrder(a.draft.ch(), b.draft.ch()) < 0;
+                   });
+}
+
+void Builder::sortStationFallback() {
+  std::stable_sort(stationFallback_.begin(), stationFallback_.end(),
+                   [this](const Fallback& a, const Fallback& b) {
+                     const size_t nA = marketNames_[a.station->market].size();
+                     const size_t nB = marketNames_[b.station->market].size();
+                     if (nA != nB) return nA > nB;
+                     if (a.station->order != b.station->order) {
+                       return a.station->order < b.station->order;
+                     }
+                     return stableChannelOrder(a.draft.ch(), b.draft.ch()) < 0;
+                   });
+}
+
+std::vector<LiveDiscoveryEntry> Builder::nowRail(bool cold) {
+  DiverseOrder diversified(nowRanks_, false, cold);
+  const auto stationKey = [](const LiveDiscoveryStation& s) { return s.market + '\x1f' + s.name; };
+  std::unordered_set<std::string> stations;
+  for (const Rank& r : nowRanks_) {
+    if (r.station) stations.insert(stationKey(*r.station));
+  }
+  std::vector<const Draft*> fillIns;
+  if (cold) {
+    for (const Fallback& f : stationFallback_) {
+      if (stations.insert(stationKey(*f.station)).second) fillIns.push_back(&f.draft);
+    }
+  }
+  size_t leading = 0;
+  while (leading < 3 && diversified.at(leading) && diversified.at(leading)->strong()) ++leading;
+
+  Rail rail(in_.separate);
+  if (!nowRanks_.empty()) {
+    size_t taken = 0;
+    if (cold && !fillIns.empty()) {
+      for (; taken < leading; ++taken) rail.add(diversified.at(taken)->entry);
+    }
+    if (cold) {
+      for (size_t k = 0; k + taken < 3 && k < fillIns.size(); ++k) rail.add(*fillIns[k]);
+    }
+    for (size_t i = 0; !rail.full(); ++i) {
+      const Rank* r = diversified.at(i);
+      if (!r) break;
+      rail.add(r->entry);
+    }
+  } else {
+    for (const Fallback& f : personalFallback_) rail.add(f.draft);
+    for (const Draft* d : fillIns) rail.add(*d);
+  }
+  return rail.take();
+}
+
+std::vector<LiveDiscoveryEntry> Builder::tonightRail() {
+  Rail rail(in_.separate);
+  DiverseOrder tonight(tonightRanks_, true, false);
+  for (size_t i = 0; !rail.full(); ++i) {
+    const Rank* r = tonight.at(i);
+    if (!r) break;
+    rail.add(r->entry);
+  }
+  return rail.take();
+}
+
 }  // namespace
 
 LiveDiscoveryEvening liveDiscoveryEvening(DateTime time) {
@@ -967,9 +831,9 @@ LiveDiscoveryEvening liveDiscoveryEvening(DateTime time) {
 }
 
 int liveDiscoveryProgrammeOccasion(const EpgProgram& programme) {
-  return programmeOccasion(
+  return liveProgrammeOccasion(
       trimmed(searchFold(programme.title)),
-      programme.category ? occasionText(searchFold(*programme.category)) : std::string(),
+      programme.category ? liveOccasionText(searchFold(*programme.category)) : std::string(),
       liveDiscoveryTopicForLabel(programme.category));
 }
 

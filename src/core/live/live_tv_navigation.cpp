@@ -280,6 +280,64 @@ QCoro::Task<void> resolveQualityThenLaunch(LaunchContext context, LiveTvNavigati
   co_await std::move(launching);
 }
 
+// The user picks the quality of the channel, the choice then saved for its group.
+QCoro::Task<std::optional<QualityVariant>> pickLiveQualityVariant(
+    const LaunchContext& context, const LiveQualityServices& services, const SourcesInUse& sources,
+    const std::optional<LiveQualityPreference>& saved, const std::vector<QualityVariant>& variants,
+    const std::string& groupKey) {
+  if (!context.mounted()) co_return std::nullopt;
+  SourcePriorityMap priorities;
+  {
+    auto reading = services.sourcePriorities();
+    priorities = co_await std::move(reading);
+  }
+  if (!context.mounted()) co_return std::nullopt;
+  LiveQualityPickerRequest request;
+  if (saved) {
+    request.savedQuality = saved->quality;
+    request.savedSourceId = saved->sourceId;
+  }
+  int64_t position = 0;
+  for (const Source& s : orderSourcesByPriority(sources.sources, priorities)) {
+    request.sourceOrder.emplace(s.id, position++);
+  }
+  request.variants = variants;
+  std::optional<QualityVariant> picked;
+  {
+    auto picking = services.showPicker(std::move(request));
+    picked = co_await std::move(picking);
+  }
+  if (!picked) co_return std::nullopt;
+  {
+    auto saving =
+        TokenStorage::saveLiveQualityPreference(groupKey, picked->quality, picked->sourceId);
+    co_await std::move(saving);
+  }
+  co_return picked;
+}
+
+// The row of the chosen version as the channel that plays, with its guide.
+QCoro::Task<std::optional<Channel>> chosenLiveQualityChannel(
+    const LaunchContext& context, const LiveQualityServices& services, const Channel& channel,
+    const std::vector<LocalChannel>& rows, const QualityVariant& chosen, bool uncounted) {
+  auto row = std::find_if(rows.begin(), rows.end(),
+                          [&](const LocalChannel& r) { return r.id == chosen.channelId; });
+  if (row == rows.end()) co_return std::nullopt;
+  ChannelOverrides overrides;
+  overrides.name = channel.name;
+  if (uncounted) overrides.qualityVariantCount = static_cast<int64_t>(rows.size());
+  Channel copy = channelFromLocal(*row).copyWith(overrides);
+  LocalEpgRepository guide(*services.database);
+  std::vector<Channel> hydrated;
+  {
+    auto hydrating = hydrateLiveEpgChannels({std::move(copy)}, guide,
+                                            services.clock ? *services.clock : Clock::system());
+    hydrated = co_await std::move(hydrating);
+  }
+  if (!context.mounted() || hydrated.empty()) co_return std::nullopt;
+  co_return std::move(hydrated.front());
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<Channel>> resolveLiveQualityChannel(
@@ -354,53 +412,13 @@ QCoro::Task<std::optional<Channel>> resolveLiveQualityChannel(
   }
   if (!chosen) {
     if (rows.size() <= 1) co_return channel;
-    if (!context.mounted()) co_return std::nullopt;
-    SourcePriorityMap priorities;
-    {
-      auto reading = services.sourcePriorities();
-      priorities = co_await std::move(reading);
-    }
-    if (!context.mounted()) co_return std::nullopt;
-    LiveQualityPickerRequest request;
-    if (saved) {
-      request.savedQuality = saved->quality;
-      request.savedSourceId = saved->sourceId;
-    }
-    int64_t position = 0;
-    for (const Source& s : orderSourcesByPriority(sources.sources, priorities)) {
-      request.sourceOrder.emplace(s.id, position++);
-    }
-    request.variants = variants;
-    std::optional<QualityVariant> picked;
-    {
-      auto picking = services.showPicker(std::move(request));
-      picked = co_await std::move(picking);
-    }
-    if (!picked) co_return std::nullopt;
-    {
-      auto saving =
-          TokenStorage::saveLiveQualityPreference(groupKey, picked->quality, picked->sourceId);
-      co_await std::move(saving);
-    }
-    chosen = std::move(picked);
+    auto picking = pickLiveQualityVariant(context, services, sources, saved, variants, groupKey);
+    chosen = co_await std::move(picking);
+    if (!chosen) co_return std::nullopt;
   }
   if (!context.mounted()) co_return std::nullopt;
-  auto row = std::find_if(rows.begin(), rows.end(),
-                          [&](const LocalChannel& r) { return r.id == chosen->channelId; });
-  if (row == rows.end()) co_return std::nullopt;
-  ChannelOverrides overrides;
-  overrides.name = channel.name;
-  if (uncounted) overrides.qualityVariantCount = static_cast<int64_t>(rows.size());
-  Channel copy = channelFromLocal(*row).copyWith(overrides);
-  LocalEpgRepository guide(*services.database);
-  std::vector<Channel> hydrated;
-  {
-    auto hydrating = hydrateLiveEpgChannels({std::move(copy)}, guide,
-                                            services.clock ? *services.clock : Clock::system());
-    hydrated = co_await std::move(hydrating);
-  }
-  if (!context.mounted() || hydrated.empty()) co_return std::nullopt;
-  co_return std::move(hydrated.front());
+  auto choosing = chosenLiveQualityChannel(context, services, channel, rows, *chosen, uncounted);
+  co_return co_await std::move(choosing);
 }
 
 QCoro::Task<int64_t> readLiveQualityVariantCount(LiveQualityServices services,

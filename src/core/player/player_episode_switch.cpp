@@ -65,6 +65,31 @@ std::optional<std::string> addonEpisodeId(const PlaybackRequest& request) {
   return std::nullopt;
 }
 
+// An add-on episode's stream and the hints it came with, onto its request.
+void setAddonEpisodeStream(PlaybackRequest& request, const StremioStreamEntry& entry) {
+  const StremioStream& stream = entry.stream;
+  request.set("streamUrl", stream.url);
+  request.set("stremioStream", true);
+  request.set("stremioAddonName", entry.addonName);
+  const StremioBehaviorHints& hints = stream.behaviorHints;
+  auto setOrNull = [&](const char* key, const std::optional<std::string>& value) {
+    if (value) {
+      request.set(key, *value);
+    } else {
+      request.setNull(key);
+    }
+  };
+  setOrNull("stremioFilename", hints.filename);
+  setOrNull("stremioVideoHash", hints.videoHash);
+  if (hints.videoSize) {
+    request.set("stremioVideoSize", *hints.videoSize);
+  } else {
+    request.setNull("stremioVideoSize");
+  }
+  request.set("streamHeaders", hints.requestHeaders);
+  request.set("stremioSubtitles", stream.subtitles);
+}
+
 }  // namespace
 
 PlayerEpisodeSwitch::PlayerEpisodeSwitch(PlayerSession& state) : s_(state) {
@@ -144,21 +169,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
   std::exception_ptr failure;
   try {
     // The next episode's request, with this screen's catalog, content type and track scope.
-    PlaybackRequest request = *target;
-    request.set("skipResumeRestore", !selected.has_value() ? true : false);
-    if (EpisodeCatalogRef catalog = s->facets().episodeBrowser->episodeCatalog();
-        catalog && !catalog->empty()) {
-      request.setEpisodeCatalog(catalog);
-    }
-    if (s->content().playbackContentType) {
-      request.set("playbackContentType", *s->content().playbackContentType);
-    }
-    if (!request.text("trackPreferenceScope")) {
-      if (const auto scope = s->content().trackPreferenceScope ? s->content().trackPreferenceScope
-                                                               : s->content().channelId) {
-        request.set("trackPreferenceScope", *scope);
-      }
-    }
+    PlaybackRequest request = nextEpisodeRequest(*target, selected.has_value());
     // Playback changes still running settle before the content changes under them.
     {
       const auto pending = s->pendingPlaybackChanges();
@@ -172,92 +183,17 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
     if (!alive()) throw std::logic_error("player gone");
     if (s->services().streamSlots) previousSource = s->services().streamSlots->registeredSourceId();
     previousChannel = s->activeChannelId() ? s->activeChannelId() : s->content().channelId;
-    // An add-on episode resolves its stream first.
-    if (const std::optional<std::string> addonId = addonEpisodeId(request)) {
-      std::optional<StremioStreamEntry> entry;
-      {
-        auto resolving = resolveStremioNextEpisode(*addonId);
-        entry = co_await std::move(resolving);
-      }
-      if (!guard) co_return false;
-      if (!entry || !alive()) throw std::logic_error("no add-on stream");
-      const StremioStream& stream = entry->stream;
-      request.set("streamUrl", stream.url);
-      request.set("stremioStream", true);
-      request.set("stremioAddonName", entry->addonName);
-      const StremioBehaviorHints& hints = stream.behaviorHints;
-      auto setOrNull = [&](const char* key, const std::optional<std::string>& value) {
-        if (value) {
-          request.set(key, *value);
-        } else {
-          request.setNull(key);
-        }
-      };
-      setOrNull("stremioFilename", hints.filename);
-      setOrNull("stremioVideoHash", hints.videoHash);
-      if (hints.videoSize) {
-        request.set("stremioVideoSize", *hints.videoSize);
-      } else {
-        request.setNull("stremioVideoSize");
-      }
-      request.set("streamHeaders", hints.requestHeaders);
-      request.set("stremioSubtitles", stream.subtitles);
+    {
+      auto resolving = resolveEpisodeStream(request);
+      if (!co_await std::move(resolving)) co_return false;
     }
-    // A series episode without a URL resolves it from its channel id.
-    std::string url = request.streamUrl();
-    if (url.empty()) {
-      if (const auto channelId = request.channelId();
-          channelId && s->services().series.resolveByChannelId) {
-        auto resolving = s->services().series.resolveByChannelId(*channelId);
-        std::optional<std::string> resolved = co_await std::move(resolving);
-        if (!guard) co_return false;
-        url = resolved.value_or(std::string());
-        request.set("streamUrl", url);
-      }
-    }
-    if (url.empty() || !alive()) throw std::logic_error("no stream");
-    // Remember where the current content was left; a nearly finished one starts over.
-    const PlayerContent& current = s->content();
-    if (const auto key = current.episodeId ? current.episodeId : current.channelId) {
-      int64_t seconds = 0;
-      if (!markCompleted) {
-        seconds = wholeSeconds(s->facets().progress->effectivePosition());
-        const int64_t duration = wholeSeconds(s->facets().progress->effectiveDuration());
-        if (duration > 0 && static_cast<double>(seconds) >= 0.9 * static_cast<double>(duration)) {
-          seconds = 0;
-        }
-      }
-      episodePositions_[*key] = seconds;
-    }
-    // A chosen episode resumes where it was left here.
-    if (selected) {
-      const auto key = request.text("episodeId") ? request.text("episodeId") : request.channelId();
-      if (key) {
-        if (auto it = episodePositions_.find(*key); it != episodePositions_.end()) {
-          request.set("resumeSeconds", it->second);
-          request.set("skipResumeRestore", it->second <= 5);
-        }
-      }
-    }
+    // Where the current content was left; a chosen episode resumes where it was left here.
+    rememberCurrentPosition(markCompleted);
+    if (selected) resumeWhereLeft(request);
     // The current episode is saved: watched and complete, or at its position.
-    if (markCompleted) {
-      {
-        auto marking = markCurrentEpisodeWatched();
-        co_await std::move(marking);
-      }
-      if (!guard) co_return false;
-      if (!alive()) throw std::logic_error("player gone");
-      {
-        auto saving = s->facets().progress->saveCompletedProgress();
-        co_await std::move(saving);
-      }
-      if (!guard) co_return false;
-      if (!alive()) throw std::logic_error("player gone");
-      pushSeriesTotal();
-    } else {
-      auto saving = s->facets().progress->saveProgress(true);
-      co_await std::move(saving);
-      if (!guard) co_return false;
+    {
+      auto saving = saveCurrentEpisode(markCompleted);
+      if (!co_await std::move(saving)) co_return false;
     }
     // The new episode takes its stream slot.
     if (!alive()) throw std::logic_error("player gone");
@@ -306,6 +242,108 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
   s->refresh();
   if (failure) std::rethrow_exception(failure);
   co_return committed;
+}
+
+PlaybackRequest PlayerEpisodeSwitch::nextEpisodeRequest(const PlaybackRequest& target,
+                                                        bool selected) const {
+  const PlayerSession* s = &s_;
+  PlaybackRequest request = target;
+  request.set("skipResumeRestore", !selected ? true : false);
+  if (EpisodeCatalogRef catalog = s->facets().episodeBrowser->episodeCatalog();
+      catalog && !catalog->empty()) {
+    request.setEpisodeCatalog(catalog);
+  }
+  if (s->content().playbackContentType) {
+    request.set("playbackContentType", *s->content().playbackContentType);
+  }
+  if (!request.text("trackPreferenceScope")) {
+    if (const auto scope = s->content().trackPreferenceScope ? s->content().trackPreferenceScope
+                                                             : s->content().channelId) {
+      request.set("trackPreferenceScope", *scope);
+    }
+  }
+  return request;
+}
+
+QCoro::Task<bool> PlayerEpisodeSwitch::resolveEpisodeStream(PlaybackRequest& request) {
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
+  // An add-on episode resolves its stream first.
+  if (const std::optional<std::string> addonId = addonEpisodeId(request)) {
+    std::optional<StremioStreamEntry> entry;
+    {
+      auto resolving = resolveStremioNextEpisode(*addonId);
+      entry = co_await std::move(resolving);
+    }
+    if (!guard) co_return false;
+    if (!entry || !alive()) throw std::logic_error("no add-on stream");
+    setAddonEpisodeStream(request, *entry);
+  }
+  // A series episode without a URL resolves it from its channel id.
+  std::string url = request.streamUrl();
+  if (url.empty()) {
+    if (const auto channelId = request.channelId();
+        channelId && s->services().series.resolveByChannelId) {
+      auto resolving = s->services().series.resolveByChannelId(*channelId);
+      std::optional<std::string> resolved = co_await std::move(resolving);
+      if (!guard) co_return false;
+      url = resolved.value_or(std::string());
+      request.set("streamUrl", url);
+    }
+  }
+  if (url.empty() || !alive()) throw std::logic_error("no stream");
+  co_return true;
+}
+
+void PlayerEpisodeSwitch::rememberCurrentPosition(bool markCompleted) {
+  // A nearly finished content starts over.
+  PlayerSession* s = &s_;
+  const PlayerContent& current = s->content();
+  if (const auto key = current.episodeId ? current.episodeId : current.channelId) {
+    int64_t seconds = 0;
+    if (!markCompleted) {
+      seconds = wholeSeconds(s->facets().progress->effectivePosition());
+      const int64_t duration = wholeSeconds(s->facets().progress->effectiveDuration());
+      if (duration > 0 && static_cast<double>(seconds) >= 0.9 * static_cast<double>(duration)) {
+        seconds = 0;
+      }
+    }
+    episodePositions_[*key] = seconds;
+  }
+}
+
+void PlayerEpisodeSwitch::resumeWhereLeft(PlaybackRequest& request) const {
+  const auto key = request.text("episodeId") ? request.text("episodeId") : request.channelId();
+  if (!key) return;
+  if (auto it = episodePositions_.find(*key); it != episodePositions_.end()) {
+    request.set("resumeSeconds", it->second);
+    request.set("skipResumeRestore", it->second <= 5);
+  }
+}
+
+QCoro::Task<bool> PlayerEpisodeSwitch::saveCurrentEpisode(bool markCompleted) {
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
+  if (markCompleted) {
+    {
+      auto marking = markCurrentEpisodeWatched();
+      co_await std::move(marking);
+    }
+    if (!guard) co_return false;
+    if (!alive()) throw std::logic_error("player gone");
+    {
+      auto saving = s->facets().progress->saveCompletedProgress();
+      co_await std::move(saving);
+    }
+    if (!guard) co_return false;
+    if (!alive()) throw std::logic_error("player gone");
+    pushSeriesTotal();
+  } else {
+    auto saving = s->facets().progress->saveProgress(true);
+    co_await std::move(saving);
+    if (!guard) co_return false;
+  }
+  co_return true;
 }
 
 void PlayerEpisodeSwitch::commit(const PlaybackRequest& request) {
@@ -505,6 +543,61 @@ QCoro::Task<std::optional<StremioStreamEntry>> PlayerEpisodeSwitch::resolveStrem
   co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<std::string>> PlayerEpisodeSwitch::episodeSourceOf(
+    const PlaybackRequest& request) {
+  PlayerSession* s = &s_;
+  const std::optional<std::string> channelId = request.channelId();
+  if (!channelId || !s->services().series.identity) co_return std::nullopt;
+  nlohmann::json identity;
+  {
+    auto identifying = s->services().series.identity(
+        *channelId,
+        request.text("episodeId") ? std::optional<std::string>("series") : std::nullopt);
+    identity = co_await std::move(identifying);
+  }
+  if (identity.is_object() && identity.contains("source_id") && identity["source_id"].is_string()) {
+    co_return identity["source_id"].get<std::string>();
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<bool> PlayerEpisodeSwitch::confirmEpisodeExternalUse(
+    StreamConcurrencyService& slotService, const std::string& source) {
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
+  auto mounted = [&] { return guard && guard->alive(); };
+  bool detection = false;
+  {
+    auto reading = s->services().externalUseDetection();
+    detection = co_await std::move(reading);
+  }
+  if (!mounted()) co_return false;
+  std::optional<XtreamCredentials> credentials;
+  if (detection && s->services().xtreamCredentials) {
+    auto reading = s->services().xtreamCredentials(source);
+    credentials = co_await std::move(reading);
+    if (!mounted()) co_return false;
+  }
+  if (credentials) {
+    bool inUse = false;
+    {
+      auto checking = slotService.checkExternalUse(source, *credentials);
+      inUse = co_await std::move(checking);
+    }
+    if (!mounted()) co_return false;
+    if (inUse) {
+      bool proceed = false;
+      {
+        auto asking = s->facets().externalUseDialog->ask();
+        proceed = co_await std::move(asking);
+      }
+      if (!mounted() || !proceed) co_return false;
+      slotService.clearExternalUseCache();
+    }
+  }
+  co_return true;
+}
+
 QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackRequest& request) {
   QPointer<PlayerSession> guard(&s_);
   PlayerSession* s = &s_;
@@ -532,51 +625,15 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
   }
   // The source of the new episode, from its identity.
   std::optional<std::string> source;
-  if (channelId && s->services().series.identity) {
-    nlohmann::json identity;
-    {
-      auto identifying = s->services().series.identity(
-          *channelId,
-          request.text("episodeId") ? std::optional<std::string>("series") : std::nullopt);
-      identity = co_await std::move(identifying);
-    }
-    if (identity.is_object() && identity.contains("source_id") &&
-        identity["source_id"].is_string()) {
-      source = identity["source_id"].get<std::string>();
-    }
+  {
+    auto identifying = episodeSourceOf(request);
+    source = co_await std::move(identifying);
   }
   if (!mounted()) co_return false;
   // Another source: the subscription may be in use outside the application.
   if (source && source != heldSource && s->services().externalUseDetection) {
-    bool detection = false;
-    {
-      auto reading = s->services().externalUseDetection();
-      detection = co_await std::move(reading);
-    }
-    if (!mounted()) co_return false;
-    std::optional<XtreamCredentials> credentials;
-    if (detection && s->services().xtreamCredentials) {
-      auto reading = s->services().xtreamCredentials(*source);
-      credentials = co_await std::move(reading);
-      if (!mounted()) co_return false;
-    }
-    if (credentials) {
-      bool inUse = false;
-      {
-        auto checking = slotService->checkExternalUse(*source, *credentials);
-        inUse = co_await std::move(checking);
-      }
-      if (!mounted()) co_return false;
-      if (inUse) {
-        bool proceed = false;
-        {
-          auto asking = s->facets().externalUseDialog->ask();
-          proceed = co_await std::move(asking);
-        }
-        if (!mounted() || !proceed) co_return false;
-        slotService->clearExternalUseCache();
-      }
-    }
+    auto confirming = confirmEpisodeExternalUse(*slotService, *source);
+    if (!co_await std::move(confirming)) co_return false;
   }
   // The profile and device the slot is registered for.
   if (!mounted()) co_return false;

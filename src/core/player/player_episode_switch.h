@@ -15,6 +15,8 @@
 
 namespace ombrix {
 
+class StreamConcurrencyService;
+
 // Moving on to another episode without leaving the player: the in-place
 // switch, which replaces the played content by another episode's request
 // while the screen, its presentation and its settings stay; the history
@@ -64,11 +66,26 @@ class PlayerEpisodeSwitch {
   // ---- The next episode's stream and slot ----
   QCoro::Task<std::optional<StremioStreamEntry>> resolveStremioNextEpisode(std::string id);
   QCoro::Task<bool> prepareEpisodeSource(const PlaybackRequest& request);
+  // The source of the episode `request` plays, from its identity.
+  QCoro::Task<std::optional<std::string>> episodeSourceOf(const PlaybackRequest& request);
+  // A source in use outside the application asks first; false when the user
+  // declines or the player went away.
+  QCoro::Task<bool> confirmEpisodeExternalUse(StreamConcurrencyService& slotService,
+                                              const std::string& source);
   QCoro::Task<void> restoreEpisodeRegistration(std::optional<std::string> sourceId,
                                                std::optional<std::string> channelId);
 
  private:
   QCoro::Task<bool> run(bool markCompleted, std::optional<PlaybackRequest> selected);
+  PlaybackRequest nextEpisodeRequest(const PlaybackRequest& target, bool selected) const;
+  // The stream of `request`, from its add-on or its channel id. False when
+  // the player went away meanwhile; throws std::logic_error when there is none.
+  QCoro::Task<bool> resolveEpisodeStream(PlaybackRequest& request);
+  void rememberCurrentPosition(bool markCompleted);
+  void resumeWhereLeft(PlaybackRequest& request) const;
+  // False when the player went away meanwhile; throws std::logic_error when
+  // it closed.
+  QCoro::Task<bool> saveCurrentEpisode(bool markCompleted);
   void commit(const PlaybackRequest& request);
   bool alive() const;
 

@@ -438,85 +438,9 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
     if (v.channelId == playing) playingSource = v.sourceId;
   }
   // The stream slot follows the version.
-  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
-  if (slotService && !NativePlayerLauncher::isLocalFile(*url)) {
-    bool abandon = false;
-    try {
-      std::optional<std::string> profileId;
-      std::string deviceName;
-      {
-        auto stopping = slotService->stopStream();
-        co_await std::move(stopping);
-      }
-      if (!current()) co_return;
-      if (s->services().currentProfileId) {
-        auto reading = s->services().currentProfileId();
-        profileId = co_await std::move(reading);
-        if (!current()) co_return;
-      }
-      if (s->services().deviceName) {
-        auto reading = s->services().deviceName();
-        deviceName = co_await std::move(reading);
-        if (!current()) co_return;
-      }
-      // A subscription in use outside the application asks first; declined, the playing copy
-      // registers again.
-      if (!variant.sourceId.empty() && s->services().xtreamCredentials) {
-        try {
-          std::optional<XtreamCredentials> credentials;
-          {
-            auto reading = s->services().xtreamCredentials(variant.sourceId);
-            credentials = co_await std::move(reading);
-          }
-          bool inUse = false;
-          if (credentials && guard) {
-            auto checking = slotService->checkExternalUse(variant.sourceId, *credentials);
-            inUse = co_await std::move(checking);
-          }
-          if (inUse && guard && !guard->isDisposed()) {
-            bool proceed = false;
-            {
-              auto asking = guard->facets().externalUseDialog->ask();
-              proceed = co_await std::move(asking);
-            }
-            if (!proceed) {
-              if (guard) {
-                reRegisterPlaying(playing, playingSource, profileId, deviceName);
-              }
-              co_return;
-            }
-            slotService->clearExternalUseCache();
-          }
-        } catch (const std::exception& e) {
-          if (guard) guard->debug(std::string("[Player] external-use probe failed: ") + e.what());
-        }
-        if (!current()) co_return;
-      }
-      // The other copies go along as alternatives of the slot.
-      StreamStartOptions options;
-      options.deviceName = deviceName;
-      {
-        auto building = s->facets().versions->alternativesFor(variants, variant.channelId);
-        options.alternatives = co_await std::move(building);
-        if (!current()) co_return;
-      }
-      // Refused, the playing copy registers again and the switch stops.
-      StreamStartResult result;
-      {
-        auto starting = slotService->startStream(
-            variant.channelId, profileId,
-            variant.sourceId.empty() ? std::nullopt : std::optional<std::string>(variant.sourceId),
-            options);
-        result = co_await std::move(starting);
-      }
-      if (!result.allowed && guard && !guard->isDisposed()) {
-        reRegisterPlaying(playing, playingSource, profileId, deviceName);
-        abandon = true;
-      }
-    } catch (...) {
-      abandon = false;
-    }
-    if (abandon || !guard) co_return;
+  if (s->services().streamSlots && !NativePlayerLauncher::isLocalFile(*url)) {
+    auto moving = moveSlotToVariant(variant, variants, playing, playingSource, generation);
+    if (!co_await std::move(moving)) co_return;
   }
   // The version opens; a title seeks back to where it was.
   if (!guard || !guard->alive()) co_return;
@@ -537,6 +461,106 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
     auto seeking = seekAfterOpen(generation, resume);
     co_await std::move(seeking);
   }
+}
+
+QCoro::Task<bool> PlayerQualitySwitch::moveSlotToVariant(
+    const QualityVariant& variant, const std::vector<QualityVariant>& variants,
+    const std::string& playing, const std::string& playingSource, uint64_t generation) {
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  auto current = [&] {
+    return guard && !guard->isDisposed() && guard->contentGeneration() == generation;
+  };
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
+  bool abandon = false;
+  try {
+    std::optional<std::string> profileId;
+    std::string deviceName;
+    {
+      auto stopping = slotService->stopStream();
+      co_await std::move(stopping);
+    }
+    if (!current()) co_return false;
+    if (s->services().currentProfileId) {
+      auto reading = s->services().currentProfileId();
+      profileId = co_await std::move(reading);
+      if (!current()) co_return false;
+    }
+    if (s->services().deviceName) {
+      auto reading = s->services().deviceName();
+      deviceName = co_await std::move(reading);
+      if (!current()) co_return false;
+    }
+    // A subscription in use outside the application asks first; declined, the playing copy
+    // registers again.
+    if (!variant.sourceId.empty() && s->services().xtreamCredentials) {
+      auto asking =
+          confirmExternalUse(variant, *slotService, playing, playingSource, profileId, deviceName);
+      if (!co_await std::move(asking)) co_return false;
+      if (!current()) co_return false;
+    }
+    // The other copies go along as alternatives of the slot.
+    StreamStartOptions options;
+    options.deviceName = deviceName;
+    {
+      auto building = s->facets().versions->alternativesFor(variants, variant.channelId);
+      options.alternatives = co_await std::move(building);
+      if (!current()) co_return false;
+    }
+    // Refused, the playing copy registers again and the switch stops.
+    StreamStartResult result;
+    {
+      auto starting = slotService->startStream(
+          variant.channelId, profileId,
+          variant.sourceId.empty() ? std::nullopt : std::optional<std::string>(variant.sourceId),
+          options);
+      result = co_await std::move(starting);
+    }
+    if (!result.allowed && guard && !guard->isDisposed()) {
+      reRegisterPlaying(playing, playingSource, profileId, deviceName);
+      abandon = true;
+    }
+  } catch (...) {
+    abandon = false;
+  }
+  co_return !abandon && guard;
+}
+
+QCoro::Task<bool> PlayerQualitySwitch::confirmExternalUse(
+    const QualityVariant& variant, StreamConcurrencyService& slotService,
+    const std::string& playing, const std::string& playingSource,
+    const std::optional<std::string>& profileId, const std::string& deviceName) {
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
+  try {
+    std::optional<XtreamCredentials> credentials;
+    {
+      auto reading = s->services().xtreamCredentials(variant.sourceId);
+      credentials = co_await std::move(reading);
+    }
+    bool inUse = false;
+    if (credentials && guard) {
+      auto checking = slotService.checkExternalUse(variant.sourceId, *credentials);
+      inUse = co_await std::move(checking);
+    }
+    if (inUse && guard && !guard->isDisposed()) {
+      bool proceed = false;
+      {
+        auto asking = guard->facets().externalUseDialog->ask();
+        proceed = co_await std::move(asking);
+      }
+      if (!proceed) {
+        if (guard) {
+          reRegisterPlaying(playing, playingSource, profileId, deviceName);
+        }
+        co_return false;
+      }
+      slotService.clearExternalUseCache();
+    }
+  } catch (const std::exception& e) {
+    if (guard) guard->debug(std::string("[Player] external-use probe failed: ") + e.what());
+  }
+  co_return true;
 }
 
 QCoro::Task<void> PlayerQualitySwitch::switchToStremioVariant(QualityVariant variant) {
@@ -586,74 +610,9 @@ QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant v
   s->facets().sourceFallback->resetSourceFallbackState();
   if (PlayerQualityLadder* ladder = s->facets().qualityLadder) ladder->resetQualityLadder();
   // The stream slot follows the version.
-  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
-  if (slotService) {
-    bool abandon = false;
-    try {
-      std::vector<QualityVariant> variants;
-      {
-        auto reading = s->facets().versions->readVariants(reference.id);
-        variants = co_await std::move(reading);
-      }
-      std::string playingSource = reference.sourceId;
-      for (const QualityVariant& v : variants) {
-        if (v.channelId == playing) playingSource = v.sourceId;
-      }
-      {
-        auto stopping = slotService->stopStream();
-        co_await std::move(stopping);
-      }
-      std::optional<std::string> profileId;
-      if (mounted() && s->services().currentProfileId) {
-        auto reading = s->services().currentProfileId();
-        profileId = co_await std::move(reading);
-      }
-      std::string deviceName;
-      if (mounted() && s->services().deviceName) {
-        auto reading = s->services().deviceName();
-        deviceName = co_await std::move(reading);
-      }
-      StreamStartOptions options;
-      options.deviceName = deviceName;
-      if (mounted() && s->services().xtreamCredentials && !variant.sourceId.empty()) {
-        try {
-          auto reading = s->services().xtreamCredentials(variant.sourceId);
-          options.xtreamCredentials = co_await std::move(reading);
-        } catch (...) {
-          options.xtreamCredentials.reset();
-        }
-      }
-      if (mounted()) {
-        auto building = s->facets().versions->alternativesFor(variants, variant.channelId);
-        options.alternatives = co_await std::move(building);
-      }
-      StreamStartResult result;
-      {
-        auto starting =
-            slotService->startStream(variant.channelId, profileId, variant.sourceId, options);
-        result = co_await std::move(starting);
-      }
-      if (!result.allowed && result.externalUse && mounted()) {
-        bool proceed = false;
-        {
-          auto asking = guard->facets().externalUseDialog->ask();
-          proceed = co_await std::move(asking);
-        }
-        if (proceed && guard) {
-          options.forceExternal = true;
-          auto starting =
-              slotService->startStream(variant.channelId, profileId, variant.sourceId, options);
-          result = co_await std::move(starting);
-        }
-      }
-      if (!result.allowed && mounted()) {
-        reRegisterPlaying(playing, playingSource, profileId, deviceName);
-        abandon = true;
-      }
-    } catch (...) {
-      abandon = false;
-    }
-    if (abandon || !guard) co_return;
+  if (s->services().streamSlots) {
+    auto moving = moveLiveSlotToVariant(variant, reference, playing);
+    if (!co_await std::move(moving)) co_return;
   }
   // The version opens in place of the one playing.
   if (!guard || !guard->alive()) co_return;
@@ -687,6 +646,81 @@ QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant v
     detach(TokenStorage::saveLiveQualityPreference(key, variant.quality, variant.sourceId),
            "Player");
   }
+}
+
+QCoro::Task<bool> PlayerQualitySwitch::moveLiveSlotToVariant(const QualityVariant& variant,
+                                                             const Channel& reference,
+                                                             const std::string& playing) {
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  auto mounted = [&] { return guard && !guard->isDisposed(); };
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
+  bool abandon = false;
+  try {
+    std::vector<QualityVariant> variants;
+    {
+      auto reading = s->facets().versions->readVariants(reference.id);
+      variants = co_await std::move(reading);
+    }
+    std::string playingSource = reference.sourceId;
+    for (const QualityVariant& v : variants) {
+      if (v.channelId == playing) playingSource = v.sourceId;
+    }
+    {
+      auto stopping = slotService->stopStream();
+      co_await std::move(stopping);
+    }
+    std::optional<std::string> profileId;
+    if (mounted() && s->services().currentProfileId) {
+      auto reading = s->services().currentProfileId();
+      profileId = co_await std::move(reading);
+    }
+    std::string deviceName;
+    if (mounted() && s->services().deviceName) {
+      auto reading = s->services().deviceName();
+      deviceName = co_await std::move(reading);
+    }
+    StreamStartOptions options;
+    options.deviceName = deviceName;
+    if (mounted() && s->services().xtreamCredentials && !variant.sourceId.empty()) {
+      try {
+        auto reading = s->services().xtreamCredentials(variant.sourceId);
+        options.xtreamCredentials = co_await std::move(reading);
+      } catch (...) {
+        options.xtreamCredentials.reset();
+      }
+    }
+    if (mounted()) {
+      auto building = s->facets().versions->alternativesFor(variants, variant.channelId);
+      options.alternatives = co_await std::move(building);
+    }
+    StreamStartResult result;
+    {
+      auto starting =
+          slotService->startStream(variant.channelId, profileId, variant.sourceId, options);
+      result = co_await std::move(starting);
+    }
+    if (!result.allowed && result.externalUse && mounted()) {
+      bool proceed = false;
+      {
+        auto asking = guard->facets().externalUseDialog->ask();
+        proceed = co_await std::move(asking);
+      }
+      if (proceed && guard) {
+        options.forceExternal = true;
+        auto starting =
+            slotService->startStream(variant.channelId, profileId, variant.sourceId, options);
+        result = co_await std::move(starting);
+      }
+    }
+    if (!result.allowed && mounted()) {
+      reRegisterPlaying(playing, playingSource, profileId, deviceName);
+      abandon = true;
+    }
+  } catch (...) {
+    abandon = false;
+  }
+  co_return !abandon && guard;
 }
 
 QCoro::Task<void> PlayerQualitySwitch::switchStremioLiveVariant(QualityVariant variant) {

@@ -21,6 +21,9 @@
 
 namespace ombrix {
 
+struct Channel;
+class StreamConcurrencyService;
+
 // Manual quality and version switching: the "Change quality" entry of the
 // options panel, the picker panel (ordered by quality, source priority and
 // name), and the in-place switch to a chosen version: the stream slot moves
@@ -92,6 +95,22 @@ class PlayerQualitySwitch : public QObject {
   QCoro::Task<void> loadVariantsOf(std::string channelId);
   QCoro::Task<void> showQualityPickerInner();
   QCoro::Task<void> switchQualityVariantNow(QualityVariant variant);
+  // The stream slot moves to `variant`, its other copies as alternatives;
+  // false when the switch stops there (declined, refused, or the content
+  // changed meanwhile), the playing copy then registered again.
+  QCoro::Task<bool> moveSlotToVariant(const QualityVariant& variant,
+                                      const std::vector<QualityVariant>& variants,
+                                      const std::string& playing, const std::string& playingSource,
+                                      uint64_t generation);
+  // A subscription in use outside the application asks first; false when
+  // the user declines.
+  QCoro::Task<bool> confirmExternalUse(const QualityVariant& variant,
+                                       StreamConcurrencyService& slotService,
+                                       const std::string& playing, const std::string& playingSource,
+                                       const std::optional<std::string>& profileId,
+                                       const std::string& deviceName);
+  QCoro::Task<bool> moveLiveSlotToVariant(const QualityVariant& variant, const Channel& reference,
+                                          const std::string& playing);
   QCoro::Task<std::map<std::string, int64_t>> readPriorityOrder();
   // Registers the copy that plays again, past the external-use check.
   void reRegisterPlaying(std::string channelId, std::string sourceId,

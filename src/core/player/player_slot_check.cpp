@@ -226,49 +226,9 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
     }
     // The external-use probe.
     if (sourceId) {
-      bool ask = false;
-      try {
-        bool detection = false;
-        if (s->services().externalUseDetection) {
-          auto reading = s->services().externalUseDetection();
-          detection = co_await std::move(reading);
-        }
-        std::optional<XtreamCredentials> credentials;
-        if (detection && guard && s->services().xtreamCredentials) {
-          auto reading = s->services().xtreamCredentials(*sourceId);
-          credentials = co_await std::move(reading);
-        }
-        if (detection && credentials && guard) {
-          auto checking = slotService->checkExternalUse(*sourceId, *credentials);
-          ask = co_await std::move(checking);
-        }
-      } catch (const std::exception& e) {
-        if (guard) s->debug(std::string("[Player] external-use probe failed: ") + e.what());
-        ask = false;
-      }
-      if (!mounted()) co_return;
-      if (ask) {
-        bool played = false;
-        try {
-          auto trying = playFreeExternalCopy(alternatives, profileId, deviceName);
-          played = co_await std::move(trying);
-        } catch (const std::exception& e) {
-          if (guard) s->debug(std::string("[Player] external-use probe failed: ") + e.what());
-        }
-        if (played || !mounted()) co_return;
-        bool proceed = false;
-        {
-          auto asking = s->facets().externalUseDialog->ask();
-          proceed = co_await std::move(asking);
-        }
-        if (!guard) co_return;
-        if (!proceed) {
-          auto dismissing = dismiss();
-          co_await std::move(dismissing);
-          co_return;
-        }
-        slotService->clearExternalUseCache();
-      }
+      auto probing =
+          settleVodExternalUse(*slotService, *sourceId, alternatives, profileId, deviceName);
+      if (!co_await std::move(probing)) co_return;
     }
     // Ask for the slot.
     StreamStartOptions options;
@@ -307,6 +267,109 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
   // The slot is settled; the player opens.
   auto opening = s->facets().opening->initPlayer();
   co_await std::move(opening);
+}
+
+QCoro::Task<bool> PlayerSlotCheck::settleVodExternalUse(
+    StreamConcurrencyService& slotService, const std::string& sourceId,
+    const std::vector<nlohmann::json>& alternatives, const std::optional<std::string>& profileId,
+    const std::string& deviceName) {
+  QPointer<PlayerSession> guard(&s_);
+  auto mounted = [&] { return guard && guard->alive(); };
+  PlayerSession* s = &s_;
+  bool ask = false;
+  try {
+    bool detection = false;
+    if (s->services().externalUseDetection) {
+      auto reading = s->services().externalUseDetection();
+      detection = co_await std::move(reading);
+    }
+    std::optional<XtreamCredentials> credentials;
+    if (detection && guard && s->services().xtreamCredentials) {
+      auto reading = s->services().xtreamCredentials(sourceId);
+      credentials = co_await std::move(reading);
+    }
+    if (detection && credentials && guard) {
+      auto checking = slotService.checkExternalUse(sourceId, *credentials);
+      ask = co_await std::move(checking);
+    }
+  } catch (const std::exception& e) {
+    if (guard) s->debug(std::string("[Player] external-use probe failed: ") + e.what());
+    ask = false;
+  }
+  if (!mounted()) co_return false;
+  if (ask) {
+    bool played = false;
+    try {
+      auto trying = playFreeExternalCopy(alternatives, profileId, deviceName);
+      played = co_await std::move(trying);
+    } catch (const std::exception& e) {
+      if (guard) s->debug(std::string("[Player] external-use probe failed: ") + e.what());
+    }
+    if (played || !mounted()) co_return false;
+    bool proceed = false;
+    {
+      auto asking = s->facets().externalUseDialog->ask();
+      proceed = co_await std::move(asking);
+    }
+    if (!guard) co_return false;
+    if (!proceed) {
+      auto dismissing = dismiss();
+      co_await std::move(dismissing);
+      co_return false;
+    }
+    slotService.clearExternalUseCache();
+  }
+  co_return true;
+}
+
+QCoro::Task<bool> PlayerSlotCheck::settleLiveExternalUse(
+    const Channel& channel, StreamConcurrencyService& slotService, StreamStartOptions& options,
+    const std::optional<std::string>& profileId, const std::string& deviceName,
+    StreamStartResult& result) {
+  QPointer<PlayerSession> guard(&s_);
+  auto mounted = [&] { return guard && guard->alive(); };
+  PlayerSession* s = &s_;
+  // In use outside the application: a free copy on another source plays
+  // without asking.
+  if (!result.allowed && result.externalUse && mounted()) {
+    std::optional<nlohmann::json> copy;
+    {
+      auto registering = registerFreeExternalCopy(options.alternatives, profileId, deviceName);
+      copy = co_await std::move(registering);
+      if (!mounted()) co_return false;
+    }
+    if (copy) {
+      {
+        auto applying =
+            s->facets().liveZapping->applyLiveSourceSwitch(mapText(*copy, "channel_id"));
+        co_await std::move(applying);
+        if (!mounted()) co_return false;
+      }
+      s->setStreamUrlOverride(nonEmptyText(mapText(*copy, "stream_url")));
+      s->setActiveChannelId(nonEmptyText(mapText(*copy, "channel_id")));
+      auto opening = openLiveStream();
+      co_await std::move(opening);
+      co_return false;
+    }
+  }
+  // Still in use: the user decides.
+  if (!result.allowed && result.externalUse && mounted()) {
+    bool proceed = false;
+    {
+      auto asking = s->facets().externalUseDialog->ask();
+      proceed = co_await std::move(asking);
+    }
+    if (!guard) co_return false;
+    if (!proceed) {
+      auto dismissing = dismiss();
+      co_await std::move(dismissing);
+      co_return false;
+    }
+    options.forceExternal = true;
+    auto starting = slotService.startStream(channel.id, profileId, channel.sourceId, options);
+    result = co_await std::move(starting);
+  }
+  co_return true;
 }
 
 QCoro::Task<void> PlayerSlotCheck::openLiveStream() {
@@ -381,45 +444,10 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
     auto starting = slotService->startStream(channel.id, profileId, channel.sourceId, options);
     result = co_await std::move(starting);
   }
-  // In use outside the application: a free copy on another source plays
-  // without asking.
   if (!result.allowed && result.externalUse && mounted()) {
-    std::optional<nlohmann::json> copy;
-    {
-      auto registering = registerFreeExternalCopy(options.alternatives, profileId, deviceName);
-      copy = co_await std::move(registering);
-      if (!mounted()) co_return;
-    }
-    if (copy) {
-      {
-        auto applying =
-            s->facets().liveZapping->applyLiveSourceSwitch(mapText(*copy, "channel_id"));
-        co_await std::move(applying);
-        if (!mounted()) co_return;
-      }
-      s->setStreamUrlOverride(nonEmptyText(mapText(*copy, "stream_url")));
-      s->setActiveChannelId(nonEmptyText(mapText(*copy, "channel_id")));
-      auto opening = openLiveStream();
-      co_await std::move(opening);
-      co_return;
-    }
-  }
-  // Still in use: the user decides.
-  if (!result.allowed && result.externalUse && mounted()) {
-    bool proceed = false;
-    {
-      auto asking = s->facets().externalUseDialog->ask();
-      proceed = co_await std::move(asking);
-    }
-    if (!guard) co_return;
-    if (!proceed) {
-      auto dismissing = dismiss();
-      co_await std::move(dismissing);
-      co_return;
-    }
-    options.forceExternal = true;
-    auto starting = slotService->startStream(channel.id, profileId, channel.sourceId, options);
-    result = co_await std::move(starting);
+    auto settling =
+        settleLiveExternalUse(channel, *slotService, options, profileId, deviceName, result);
+    if (!co_await std::move(settling)) co_return;
   }
   if (!mounted()) co_return;
   // Allowed: the player opens, on the copy the backend chose when it moved elsewhere.

@@ -11,6 +11,8 @@
 
 namespace ombrix {
 
+class StreamConcurrencyService;
+struct StreamStartOptions;
 struct StreamStartResult;
 
 // Before the first open: takes the account's stream slot (which the backend
@@ -46,6 +48,22 @@ class PlayerSlotCheck {
   // chosen, else the entry's own or the one built for its source); without
   // one the player leaves silently.
   QCoro::Task<void> openLiveStream();
+  // A source in use outside the application: a free copy plays instead, or
+  // the user decides. False when the check ends there (played, declined or
+  // gone).
+  QCoro::Task<bool> settleVodExternalUse(StreamConcurrencyService& slotService,
+                                         const std::string& sourceId,
+                                         const std::vector<nlohmann::json>& alternatives,
+                                         const std::optional<std::string>& profileId,
+                                         const std::string& deviceName);
+  // A live channel refused for use outside the application: a free copy on
+  // another source plays without asking, else the user decides and the slot
+  // is asked again (into `result`). False when the check ends there.
+  QCoro::Task<bool> settleLiveExternalUse(const Channel& channel,
+                                          StreamConcurrencyService& slotService,
+                                          StreamStartOptions& options,
+                                          const std::optional<std::string>& profileId,
+                                          const std::string& deviceName, StreamStartResult& result);
   // Empty when the screen went away while they were read.
   QCoro::Task<std::optional<Caller>> readCaller();
   QCoro::Task<std::vector<nlohmann::json>> vodAlternatives(std::optional<std::string>& sourceId);

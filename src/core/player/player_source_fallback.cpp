@@ -16,6 +16,21 @@
 
 namespace ombrix {
 
+namespace {
+
+// The headers a fallback copy opens with: an add-on's own, else the player's agent.
+StreamHeaders fallbackCopyHeaders(const QualityVariant& chosen) {
+  StreamHeaders headers;
+  if (chosen.isAddon() && !chosen.headers.empty()) {
+    for (const auto& [name, value] : chosen.headers) headers.set(name, value);
+  } else {
+    headers.set("User-Agent", kDefaultPlayerUserAgent);
+  }
+  return headers;
+}
+
+}  // namespace
+
 QCoro::Task<bool> PlayerSourceFallback::tryFallbackToNextSource() {
   PlayerSession* s = &s_;
   QPointer<PlayerSession> guard(s);
@@ -56,19 +71,8 @@ QCoro::Task<bool> PlayerSourceFallback::tryFallbackToNextSourceNow() {
       if (!guard) co_return false;
     }
     if (copies.size() < 2) co_return false;
-    PlayerSourceFallback& self = *this;
-    // The source playing now counts as tried.
-    for (const QualityVariant& copy : copies) {
-      if (copy.channelId == anchor && !copy.sourceId.empty()) {
-        self.triedSourceIds_.insert(copy.sourceId);
-      }
-    }
-    // The first copy of a source not tried yet.
-    auto next = std::find_if(copies.begin(), copies.end(), [&](const QualityVariant& copy) {
-      return copy.channelId != anchor && !copy.sourceId.empty() &&
-             !self.triedSourceIds_.contains(copy.sourceId);
-    });
-    if (next == copies.end()) co_return false;
+    const std::optional<QualityVariant> next = nextUntriedCopy(copies, anchor);
+    if (!next) co_return false;
     const QualityVariant chosen = *next;
     // Its URL; a copy without one counts as tried and the next is looked at.
     std::optional<std::string> url;
@@ -107,22 +111,9 @@ QCoro::Task<bool> PlayerSourceFallback::tryFallbackToNextSourceNow() {
         isLive ? std::nullopt : std::optional<Duration>(switchResumePosition());
     // The screen shows the copy, unless the content changed meanwhile.
     if (!current()) co_return false;
-    s->setStreamUrlOverride(url);
-    // The restart, the manual retry and the 520 check use the copy that
-    // plays now, as the slot and the identity do.
-    if (isLive) s->setResolvedLiveUrl(url);
-    s->setActiveSourceName(
-        chosen.sourceName.empty() ? std::nullopt : std::optional<std::string>(chosen.sourceName));
-    s->setActiveChannelId(chosen.channelId);
-    s->setDuration(Duration::zero());
-    s->refresh();
+    showCopy(chosen, *url, isLive);
     // The copy opens, with an add-on's own headers.
-    StreamHeaders headers;
-    if (chosen.isAddon() && !chosen.headers.empty()) {
-      for (const auto& [name, value] : chosen.headers) headers.set(name, value);
-    } else {
-      headers.set("User-Agent", kDefaultPlayerUserAgent);
-    }
+    StreamHeaders headers = fallbackCopyHeaders(chosen);
     PlayerOpenOptions options;
     options.isLive = isLive;
     // Another copy: the remembered track choices apply to it again.
@@ -132,21 +123,57 @@ QCoro::Task<bool> PlayerSourceFallback::tryFallbackToNextSourceNow() {
       co_await std::move(opening);
     }
     if (!guard) co_return true;
-    // The user hears of the other source.
-    const std::string shown = chosen.sourceName.empty() ? chosen.name : chosen.sourceName;
-    guard->message(AppLocalizations::instance().sourceSwitchedTo(QString::fromStdString(shown)),
-                   kSwitchedNotice);
-    // A title seeks back to where it was, once the stream had time to open.
-    if (resume && *resume > Duration::zero()) {
-      const uint64_t content = guard->contentGeneration();
-      auto waiting = guard->clock().delay(kFallbackResumeDelay);
-      co_await std::move(waiting);
-      if (guard && guard->alive() && guard->contentGeneration() == content) {
-        auto seeking = guard->facets().seek->seekToPosition(*resume);
-        co_await std::move(seeking);
-      }
-    }
+    auto announcing = announceCopy(chosen, resume);
+    co_await std::move(announcing);
     co_return true;
+  }
+}
+
+std::optional<QualityVariant> PlayerSourceFallback::nextUntriedCopy(
+    const std::vector<QualityVariant>& copies, const std::string& anchor) {
+  // The source playing now counts as tried.
+  for (const QualityVariant& copy : copies) {
+    if (copy.channelId == anchor && !copy.sourceId.empty()) triedSourceIds_.insert(copy.sourceId);
+  }
+  // The first copy of a source not tried yet.
+  auto next = std::find_if(copies.begin(), copies.end(), [&](const QualityVariant& copy) {
+    return copy.channelId != anchor && !copy.sourceId.empty() &&
+           !triedSourceIds_.contains(copy.sourceId);
+  });
+  if (next == copies.end()) return std::nullopt;
+  return *next;
+}
+
+void PlayerSourceFallback::showCopy(const QualityVariant& chosen, const std::string& url,
+                                    bool isLive) {
+  PlayerSession* s = &s_;
+  s->setStreamUrlOverride(url);
+  // The restart, the manual retry and the 520 check use the copy that
+  // plays now, as the slot and the identity do.
+  if (isLive) s->setResolvedLiveUrl(url);
+  s->setActiveSourceName(chosen.sourceName.empty() ? std::nullopt
+                                                   : std::optional<std::string>(chosen.sourceName));
+  s->setActiveChannelId(chosen.channelId);
+  s->setDuration(Duration::zero());
+  s->refresh();
+}
+
+QCoro::Task<void> PlayerSourceFallback::announceCopy(QualityVariant chosen,
+                                                     std::optional<Duration> resume) {
+  QPointer<PlayerSession> guard(&s_);
+  // The user hears of the other source.
+  const std::string shown = chosen.sourceName.empty() ? chosen.name : chosen.sourceName;
+  guard->message(AppLocalizations::instance().sourceSwitchedTo(QString::fromStdString(shown)),
+                 kSwitchedNotice);
+  // A title seeks back to where it was, once the stream had time to open.
+  if (resume && *resume > Duration::zero()) {
+    const uint64_t content = guard->contentGeneration();
+    auto waiting = guard->clock().delay(kFallbackResumeDelay);
+    co_await std::move(waiting);
+    if (guard && guard->alive() && guard->contentGeneration() == content) {
+      auto seeking = guard->facets().seek->seekToPosition(*resume);
+      co_await std::move(seeking);
+    }
   }
 }
 

@@ -4,12 +4,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
 #include "base/async/clock.h"
 #include "base/time/date_time.h"
 #include "core/player/player_session.h"
+#include "models/quality_variant.h"
 
 namespace ombrix {
 
@@ -46,6 +48,13 @@ class PlayerSourceFallback {
 
  private:
   QCoro::Task<bool> tryFallbackToNextSourceNow();
+  // The first copy of a source not tried yet; the anchor's own sources count as tried.
+  std::optional<QualityVariant> nextUntriedCopy(const std::vector<QualityVariant>& copies,
+                                                const std::string& anchor);
+  // The screen shows the copy that plays now.
+  void showCopy(const QualityVariant& chosen, const std::string& url, bool isLive);
+  // The user hears of the other source; a title seeks back to `resume`.
+  QCoro::Task<void> announceCopy(QualityVariant chosen, std::optional<Duration> resume);
   std::string anchorChannelId() const;
 
   PlayerSession& s_;

@@ -250,6 +250,33 @@ QCoro::Task<void> PlayerTimeshift::enterTimeshift(int64_t offsetMs, Request requ
   co_await std::move(entering);
 }
 
+LiveArchiveSegment PlayerTimeshift::archiveSegmentFor(int64_t start, int64_t end,
+                                                      int64_t offsetMs) const {
+  // Whether the archive counts in whole minutes, and the channel's time correction.
+  const Channel channel = *currentChannel();
+  bool aligned = false;
+  int64_t correction = 0;
+  if (const std::string* catchupTemplate = usableTemplate(channel)) {
+    aligned = catchupTemplateIsMinuteAligned(*catchupTemplate);
+    correction = channel.catchupCorrectionSeconds;
+  } else {
+    aligned = usesXtreamDatePath() || catchupUrlMode_ == "streaming_php";
+  }
+  return liveArchiveSegment(correction, aligned, end, start, offsetMs);
+}
+
+void PlayerTimeshift::showArchiveProgramme(const std::string& title, int64_t start, int64_t end,
+                                           const LiveArchiveSegment& segment) {
+  inTimeshift_ = true;
+  programTitle_ = title;
+  programStartMs_ = start;
+  programEndMs_ = end;
+  pendingSkipMs_ = segment.seekMs;
+  segmentOffsetMs_ = segment.segmentOffsetMs;
+  s_.facets().progress->setTimeshiftPosition(std::chrono::milliseconds(segment.seekMs));
+  refresh();
+}
+
 QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
   QPointer<PlayerSession> guard(&s_);
   PlayerSession* s = &s_;
@@ -274,18 +301,8 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
   // Never past the live moment.
   const int64_t usable =
       std::clamp<int64_t>(offsetMs, 0, std::clamp<int64_t>(nowMs() - start, 0, end - start));
-  // Whether the archive counts in whole minutes, and the channel's time correction.
-  const Channel channel = *currentChannel();
-  bool aligned = false;
-  int64_t correction = 0;
-  if (const std::string* catchupTemplate = usableTemplate(channel)) {
-    aligned = catchupTemplateIsMinuteAligned(*catchupTemplate);
-    correction = channel.catchupCorrectionSeconds;
-  } else {
-    aligned = usesXtreamDatePath() || catchupUrlMode_ == "streaming_php";
-  }
   // The archive segment that holds the offset, and its address.
-  const LiveArchiveSegment segment = liveArchiveSegment(correction, aligned, end, start, usable);
+  const LiveArchiveSegment segment = archiveSegmentFor(start, end, usable);
   const std::optional<std::string> address =
       buildTimeshiftUrl(segment.durationSeconds, segment.startEpochSeconds);
   // No address: playback stays as it was.
@@ -311,15 +328,7 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
     }
     // The user may have moved on while the engine stopped.
     if (stale() || !current()) co_return;
-    // The screen shows the programme from the archive.
-    inTimeshift_ = true;
-    programTitle_ = title;
-    programStartMs_ = start;
-    programEndMs_ = end;
-    pendingSkipMs_ = segment.seekMs;
-    segmentOffsetMs_ = segment.segmentOffsetMs;
-    s->facets().progress->setTimeshiftPosition(std::chrono::milliseconds(segment.seekMs));
-    refresh();
+    showArchiveProgramme(title, start, end, segment);
     // Back to live when the programme ends.
     armTimeshiftEndWatchdog();
     // The archive gets its own User-Agent and nothing of the channel's.

@@ -19,6 +19,8 @@
 
 namespace ombrix {
 
+struct LiveArchiveSegment;
+
 struct Channel;
 
 // How an enter or a return runs.
@@ -146,6 +148,11 @@ class PlayerTimeshift : public QObject {
 
  private:
   QCoro::Task<void> enter(int64_t offsetMs, Request request);
+  // The archive segment of the programme [start, end] that holds `offsetMs`.
+  LiveArchiveSegment archiveSegmentFor(int64_t start, int64_t end, int64_t offsetMs) const;
+  // The screen shows the programme from the archive.
+  void showArchiveProgramme(const std::string& title, int64_t start, int64_t end,
+                            const LiveArchiveSegment& segment);
   void armTimeshiftEndWatchdog();
   // Stops the engine, then waits 80 ms (the caller checks what changed).
   QCoro::Task<void> stopEngineAndPause();

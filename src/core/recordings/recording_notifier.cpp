@@ -29,6 +29,60 @@ std::string accountInfoUrl(const XtreamCredentials& credentials) {
          "&password=" + encodeUriComponent(credentials.password);
 }
 
+// The rule of a recurring recording: the programme's title on the channel.
+Json recurringRuleJson(const RecordingRequest& request, const RecordingProfile& profile,
+                       const std::string& ruleId) {
+  const Channel& channel = request.channel;
+  const EpgProgram& program = request.program;
+  return Json{{"id", ruleId},
+              {"profileId", profile.id},
+              {"profileName", profile.name},
+              {"sourceId", channel.sourceId},
+              {"channelId", channel.id},
+              {"tvgId", program.tvgId},
+              {"title", program.title},
+              {"beforeMinutes", request.startOffsetMinutes},
+              {"afterMinutes", request.endOffsetMinutes},
+              {"paused", false},
+              {"aliases", Json::array()},
+              {"status", "active"}};
+}
+
+// The stored form of a scheduled recording, with the access it records with.
+Json scheduledJobJson(const RecordingRequest& request, const RecordingProfile& profile,
+                      const Json& access, const std::string& jobId, DateTime at,
+                      const std::optional<std::string>& ruleId) {
+  const Channel& channel = request.channel;
+  const EpgProgram& program = request.program;
+  Json map = access;
+  map["id"] = jobId;
+  map["profileId"] = profile.id;
+  map["profileName"] = profile.name;
+  map["sourceId"] = channel.sourceId;
+  map["channelId"] = channel.id;
+  map["title"] = program.title;
+  map["epgId"] = program.id;
+  map["tvgId"] = program.tvgId;
+  map["startMs"] = recording::wholeMillis(request.start);
+  map["endMs"] = recording::wholeMillis(request.end);
+  map["epgStartMs"] = recording::wholeMillis(program.startTime);
+  map["epgEndMs"] = recording::wholeMillis(program.endTime);
+  map["beforeMinutes"] = request.startOffsetMinutes;
+  map["afterMinutes"] = request.endOffsetMinutes;
+  map["createdMs"] = recording::wholeMillis(at);
+  map["status"] = "scheduled";
+  map["path"] = "";
+  map["bytes"] = 0;
+  map["reason"] = "";
+  if (request.playerReleasedSourceId && *request.playerReleasedSourceId == channel.sourceId &&
+      request.playerReleasedAtMs) {
+    map["playerReleasedSourceId"] = *request.playerReleasedSourceId;
+    map["playerReleasedAtMs"] = *request.playerReleasedAtMs;
+  }
+  if (ruleId) map["ruleId"] = *ruleId;
+  return map;
+}
+
 }  // namespace
 
 std::shared_ptr<RecordingNotifier> RecordingNotifier::create(RecordingNotifierDependencies deps) {
@@ -219,50 +273,10 @@ QCoro::Task<RecordingJob> RecordingNotifier::scheduleLocked(
     throw RecordingConflict(std::move(*holder));
   }
 
-  const Channel& channel = request.channel;
-  const EpgProgram& program = request.program;
   std::optional<RecordingRule> rule;
-  if (request.recurring) {
-    rule.emplace(Json{{"id", deps_.newId()},
-                      {"profileId", profile.id},
-                      {"profileName", profile.name},
-                      {"sourceId", channel.sourceId},
-                      {"channelId", channel.id},
-                      {"tvgId", program.tvgId},
-                      {"title", program.title},
-                      {"beforeMinutes", request.startOffsetMinutes},
-                      {"afterMinutes", request.endOffsetMinutes},
-                      {"paused", false},
-                      {"aliases", Json::array()},
-                      {"status", "active"}});
-  }
-  Json map = access;
-  map["id"] = deps_.newId();
-  map["profileId"] = profile.id;
-  map["profileName"] = profile.name;
-  map["sourceId"] = channel.sourceId;
-  map["channelId"] = channel.id;
-  map["title"] = program.title;
-  map["epgId"] = program.id;
-  map["tvgId"] = program.tvgId;
-  map["startMs"] = recording::wholeMillis(request.start);
-  map["endMs"] = recording::wholeMillis(request.end);
-  map["epgStartMs"] = recording::wholeMillis(program.startTime);
-  map["epgEndMs"] = recording::wholeMillis(program.endTime);
-  map["beforeMinutes"] = request.startOffsetMinutes;
-  map["afterMinutes"] = request.endOffsetMinutes;
-  map["createdMs"] = recording::wholeMillis(at);
-  map["status"] = "scheduled";
-  map["path"] = "";
-  map["bytes"] = 0;
-  map["reason"] = "";
-  if (request.playerReleasedSourceId && *request.playerReleasedSourceId == channel.sourceId &&
-      request.playerReleasedAtMs) {
-    map["playerReleasedSourceId"] = *request.playerReleasedSourceId;
-    map["playerReleasedAtMs"] = *request.playerReleasedAtMs;
-  }
-  if (rule) map["ruleId"] = rule->id();
-  RecordingJob job(std::move(map));
+  if (request.recurring) rule.emplace(recurringRuleJson(request, profile, deps_.newId()));
+  RecordingJob job(scheduledJobJson(request, profile, access, deps_.newId(), at,
+                                    rule ? std::optional<std::string>(rule->id()) : std::nullopt));
 
   RecordingSaveOptions options;
   options.replaceIds = request.replaceIds;

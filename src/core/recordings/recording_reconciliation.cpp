@@ -39,6 +39,46 @@ RecordingSaveOptions asReconciliation() {
 
 std::string tvgIdOf(const RecordingMap& map) { return map.text("tvgId"); }
 
+// The programmes a rule's title or aliases match, their titles' answers
+// once per distinct title, and the titles close enough to ask about.
+struct RuleTitleMatches {
+  std::unordered_map<std::string, bool> matchesByTitle;
+  std::vector<std::string> candidates;
+  std::vector<EpgProgram> matched;
+};
+
+RuleTitleMatches matchRuleTitles(const RecordingRule& rule,
+                                 const std::vector<EpgProgram>& programmes) {
+  std::vector<std::string> ruleKeys{recordingTitleKey(rule.title())};
+  for (const auto& alias : rule.aliases()) ruleKeys.push_back(recordingTitleKey(alias));
+  RuleTitleMatches out;
+  for (const auto& p : programmes) {
+    auto [it, fresh] = out.matchesByTitle.try_emplace(p.title, false);
+    if (fresh) {
+      const std::string key = recordingTitleKey(p.title);
+      it->second = recordingTitleKeyMatches(ruleKeys, key);
+      if (recordingTitleKeysNeedReview(ruleKeys.front(), key, it->second)) {
+        out.candidates.push_back(p.title);
+      }
+    }
+    if (it->second) out.matched.push_back(p);
+  }
+  return out;
+}
+
+// What a rule's recording of programme `m` takes from the rule and the programme.
+void addOccurrenceFields(Json& map, const RecordingRule& rule, const std::string& profileId,
+                         const EpgProgram& m) {
+  map["profileId"] = profileId;
+  map["profileName"] = rule.text("profileName");
+  map["sourceId"] = rule.sourceId();
+  map["channelId"] = rule.text("channelId");
+  map["title"] = m.title;
+  map["epgId"] = m.id;
+  map["tvgId"] = rule.map().contains("tvgId") ? rule.map()["tvgId"] : Json();
+  map["ruleId"] = rule.id();
+}
+
 }  // namespace
 
 QCoro::Task<std::vector<EpgProgram>> RecordingNotifier::guide(std::string sourceId,
@@ -106,23 +146,10 @@ QCoro::Task<void> RecordingNotifier::rulePass(const RecordingRule& rule,
   auto reading = guide(rule.sourceId(), tvgIdOf(rule), now.subtract(12h), now.add(24h * 7));
   const std::vector<EpgProgram> programmes = co_await std::move(reading);
 
-  // Title keys once per distinct title.
-  std::vector<std::string> ruleKeys{recordingTitleKey(rule.title())};
-  for (const auto& alias : rule.aliases()) ruleKeys.push_back(recordingTitleKey(alias));
-  std::unordered_map<std::string, bool> matchesByTitle;
-  std::vector<std::string> candidates;
-  std::vector<EpgProgram> matched;
-  for (const auto& p : programmes) {
-    auto [it, fresh] = matchesByTitle.try_emplace(p.title, false);
-    if (fresh) {
-      const std::string key = recordingTitleKey(p.title);
-      it->second = recordingTitleKeyMatches(ruleKeys, key);
-      if (recordingTitleKeysNeedReview(ruleKeys.front(), key, it->second)) {
-        candidates.push_back(p.title);
-      }
-    }
-    if (it->second) matched.push_back(p);
-  }
+  RuleTitleMatches titles = matchRuleTitles(rule, programmes);
+  std::unordered_map<std::string, bool>& matchesByTitle = titles.matchesByTitle;
+  const std::vector<std::string>& candidates = titles.candidates;
+  const std::vector<EpgProgram>& matched = titles.matched;
 
   const std::string ruleId = rule.id();
   std::vector<RecordingJob> ruleJobs;
@@ -166,14 +193,7 @@ QCoro::Task<void> RecordingNotifier::rulePass(const RecordingRule& rule,
 
     Json map = access;
     map["id"] = existing ? existing->id() : deps_.newId();
-    map["profileId"] = profileId;
-    map["profileName"] = rule.text("profileName");
-    map["sourceId"] = rule.sourceId();
-    map["channelId"] = rule.text("channelId");
-    map["title"] = m.title;
-    map["epgId"] = m.id;
-    map["tvgId"] = rule.map().contains("tvgId") ? rule.map()["tvgId"] : Json();
-    map["ruleId"] = ruleId;
+    addOccurrenceFields(map, rule, profileId, m);
     map["startMs"] = start;
     map["endMs"] = end;
     map["epgStartMs"] = epgStart;

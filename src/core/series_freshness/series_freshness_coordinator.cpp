@@ -266,6 +266,62 @@ struct Pass : std::enable_shared_from_this<Pass> {
 
 DateTime earlier(const DateTime& a, const DateTime& b) { return b < a ? b : a; }
 
+// When the next pass runs: at the earliest next check (sooner than the idle
+// delay while series are due) or the earliest retry still to come.
+DateTime plannedNextRun(const std::vector<SeriesFreshness>& followed,
+                        const std::vector<SeriesFreshnessPendingRetry>& stored, bool anyDue,
+                        DateTime now) {
+  std::optional<DateTime> earliest;
+  for (const SeriesFreshness& series : followed) {
+    if (series.nextCheckAt && series.nextCheckAt->isAfter(now) &&
+        (!earliest || *series.nextCheckAt < *earliest))
+      earliest = *series.nextCheckAt;
+  }
+  DateTime nextRunAt = now.add(SeriesFreshnessCoordinator::kIdleDelay);
+  if (anyDue) {
+    if (earliest) nextRunAt = earlier(nextRunAt, *earliest);
+  } else if (earliest) {
+    nextRunAt = *earliest;
+  }
+  for (const SeriesFreshnessPendingRetry& retry : stored)
+    if (retry.retryAt.isAfter(now) && retry.retryAt < nextRunAt) nextRunAt = retry.retryAt;
+  return nextRunAt;
+}
+
+// The jobs checked in this pass: those of due series, and those whose retry is due.
+std::vector<size_t> dueChecks(const Pass& pass, const std::set<int64_t>& dueIds,
+                              const std::set<int64_t>& retryDueIds, DateTime now) {
+  std::vector<size_t> checks;
+  for (size_t i = 0; i < pass.jobs.size(); ++i) {
+    const Job& job = pass.jobs[i];
+    const int64_t tmdbId = pass.followed[job.series].tmdbId;
+    if (dueIds.contains(tmdbId)) {
+      checks.push_back(i);
+    } else if (retryDueIds.contains(tmdbId)) {
+      const SeriesFreshnessPendingRetry* retry = pass.retries.find(job.key);
+      if (retry && !retry->retryAt.isAfter(now)) checks.push_back(i);
+    }
+  }
+  return checks;
+}
+
+// One origin per server among the checks, in the order of first use; the
+// last check's origin stands for its server.
+std::vector<SeriesOrigin> originPerServer(const std::vector<Job>& jobs,
+                                          const std::vector<size_t>& checks) {
+  std::vector<std::string> serverOrder;
+  std::map<std::string, SeriesOrigin> serverOrigins;
+  for (const size_t i : checks) {
+    const Job& job = jobs[i];
+    if (!serverOrigins.contains(job.serverKey)) serverOrder.push_back(job.serverKey);
+    serverOrigins[job.serverKey] = job.origin;
+  }
+  std::vector<SeriesOrigin> origins;
+  origins.reserve(serverOrder.size());
+  for (const std::string& key : serverOrder) origins.push_back(serverOrigins[key]);
+  return origins;
+}
+
 }  // namespace
 
 void SeriesFreshnessCoordinatorOptions::useRepository(
@@ -359,20 +415,7 @@ QCoro::Task<SeriesFreshnessRefreshResult> SeriesFreshnessCoordinator::runPass(
   }
   const bool hasWork = !dueIds.empty() || !retryDueIds.empty();
 
-  std::optional<DateTime> earliest;
-  for (const SeriesFreshness& series : pass->followed) {
-    if (series.nextCheckAt && series.nextCheckAt->isAfter(now) &&
-        (!earliest || *series.nextCheckAt < *earliest))
-      earliest = *series.nextCheckAt;
-  }
-  DateTime nextRunAt = now.add(kIdleDelay);
-  if (!dueIds.empty()) {
-    if (earliest) nextRunAt = earlier(nextRunAt, *earliest);
-  } else if (earliest) {
-    nextRunAt = *earliest;
-  }
-  for (const SeriesFreshnessPendingRetry& retry : stored)
-    if (retry.retryAt.isAfter(now) && retry.retryAt < nextRunAt) nextRunAt = retry.retryAt;
+  DateTime nextRunAt = plannedNextRun(pass->followed, stored, !dueIds.empty(), now);
 
   if (hasWork) {
     auto readingAttempt = options_.readLastAttempt(profileId);
@@ -402,17 +445,7 @@ QCoro::Task<SeriesFreshnessRefreshResult> SeriesFreshnessCoordinator::runPass(
     if (jobKeys.contains(key)) pass->retries.set(key, retry);
   }
 
-  std::vector<size_t> checks;
-  for (size_t i = 0; i < pass->jobs.size(); ++i) {
-    const Job& job = pass->jobs[i];
-    const int64_t tmdbId = pass->followed[job.series].tmdbId;
-    if (dueIds.contains(tmdbId)) {
-      checks.push_back(i);
-    } else if (retryDueIds.contains(tmdbId)) {
-      const SeriesFreshnessPendingRetry* retry = pass->retries.find(job.key);
-      if (retry && !retry->retryAt.isAfter(now)) checks.push_back(i);
-    }
-  }
+  const std::vector<size_t> checks = dueChecks(*pass, dueIds, retryDueIds, now);
   size_t unresolved = 0;
   for (const int64_t id : dueIds) unresolved += seriesWithJobs.contains(id) ? 0 : 1;
 
@@ -432,19 +465,7 @@ QCoro::Task<SeriesFreshnessRefreshResult> SeriesFreshnessCoordinator::runPass(
   auto arming = pass->persist();
   co_await std::move(arming);
 
-  // One origin per server among the checks, in the order of first use; the
-  // last check's origin stands for its server.
-  std::vector<std::string> serverOrder;
-  std::map<std::string, SeriesOrigin> serverOrigins;
-  for (const size_t i : checks) {
-    const Job& job = pass->jobs[i];
-    if (!serverOrigins.contains(job.serverKey)) serverOrder.push_back(job.serverKey);
-    serverOrigins[job.serverKey] = job.origin;
-  }
-  std::vector<SeriesOrigin> refreshOrigins;
-  refreshOrigins.reserve(serverOrder.size());
-  for (const std::string& key : serverOrder) refreshOrigins.push_back(serverOrigins[key]);
-  auto refreshing = options_.refreshM3uOrigins(profileId, std::move(refreshOrigins));
+  auto refreshing = options_.refreshM3uOrigins(profileId, originPerServer(pass->jobs, checks));
   const std::set<std::string> failedServers =
       (co_await std::move(refreshing)).value_or(std::set<std::string>{});
   for (const size_t i : checks)

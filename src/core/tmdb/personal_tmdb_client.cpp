@@ -81,6 +81,23 @@ json yearOf(const json& date) {
   return year;
 }
 
+// The logo in the page's language, else one without text, else the English one.
+const json* chosenLogo(const json& reply, const std::string& code) {
+  const std::vector<const json*> logos = objectsOf(member(member(reply, "images"), "logos"));
+  for (const json* l : logos) {
+    const json& lang = member(*l, "iso_639_1");
+    if (lang.is_string() && lang.get_ref<const std::string&>() == code) return l;
+  }
+  for (const json* l : logos) {
+    if (member(*l, "iso_639_1").is_null()) return l;
+  }
+  for (const json* l : logos) {
+    const json& lang = member(*l, "iso_639_1");
+    if (lang.is_string() && lang.get_ref<const std::string&>() == "en") return l;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 PersonalTmdbException::PersonalTmdbException(std::optional<int> statusCode)
@@ -216,6 +233,13 @@ QCoro::Task<ordered_json> PersonalTmdbClient::fetchDetail(int64_t tmdbId, std::s
     reply[titleKey] = member(reply, ("original_" + titleKey).c_str());
   }
 
+  co_return detailRecord(reply, tmdbId, film, code, language);
+}
+
+ordered_json PersonalTmdbClient::detailRecord(const json& reply, int64_t tmdbId, bool film,
+                                              const std::string& code,
+                                              const std::string& language) const {
+  const std::string titleKey = film ? "title" : "name";
   auto textOr = [&](const char* key) -> json {
     const json& v = member(reply, key);
     return v.is_null() ? json("") : v;
@@ -228,34 +252,8 @@ QCoro::Task<ordered_json> PersonalTmdbClient::fetchDetail(int64_t tmdbId, std::s
     if (member(*g, "name").is_string()) genres.push_back((*g)["name"]);
   }
   json logo = nullptr;
-  {
-    const std::vector<const json*> logos = objectsOf(member(member(reply, "images"), "logos"));
-    const json* chosen = nullptr;
-    for (const json* l : logos) {
-      const json& lang = member(*l, "iso_639_1");
-      if (lang.is_string() && lang.get_ref<const std::string&>() == code) {
-        chosen = l;
-        break;
-      }
-    }
-    if (!chosen) {
-      for (const json* l : logos) {
-        if (member(*l, "iso_639_1").is_null()) {
-          chosen = l;
-          break;
-        }
-      }
-    }
-    if (!chosen) {
-      for (const json* l : logos) {
-        const json& lang = member(*l, "iso_639_1");
-        if (lang.is_string() && lang.get_ref<const std::string&>() == "en") {
-          chosen = l;
-          break;
-        }
-      }
-    }
-    if (chosen) logo = nullable(image(member(*chosen, "file_path"), "w500"));
+  if (const json* chosen = chosenLogo(reply, code)) {
+    logo = nullable(image(member(*chosen, "file_path"), "w500"));
   }
   const json base[6][2] = {
       {"title", textOr(titleKey.c_str())},
@@ -287,7 +285,29 @@ QCoro::Task<ordered_json> PersonalTmdbClient::fetchDetail(int64_t tmdbId, std::s
   out["rating"] = vote;
   out["certification"] = personalTmdbCertification(reply, film, language);
 
-  const json& credits = member(reply, "credits");
+  addCredits(out, member(reply, "credits"));
+  out["videos"] = youtubeVideos(reply);
+  json ratings = json::array();
+  if (vote.is_number()) {
+    const json& count = member(reply, "vote_count");
+    ratings.push_back(
+        {{"provider", "tmdb"},
+         {"label", "TMDB"},
+         {"kind", "audience"},
+         {"score", vote},
+         {"scale", 10},
+         {"normalized_score", vote},
+         {"vote_count", count.is_null() ? json(0) : count},
+         {"link", hosts_.website + (film ? "/movie/" : "/tv/") + std::to_string(tmdbId)}});
+  }
+  out["ratings"] = ratings;
+  return out;
+}
+
+void PersonalTmdbClient::addCredits(ordered_json& out, const json& credits) const {
+  auto nullable = [](const std::optional<std::string>& v) -> json {
+    return v ? json(*v) : json(nullptr);
+  };
   json cast = json::array();
   for (const json* person : objectsOf(member(credits, "cast"))) {
     json copy = *person;
@@ -308,6 +328,9 @@ QCoro::Task<ordered_json> PersonalTmdbClient::fetchDetail(int64_t tmdbId, std::s
   out["cast"] = cast;
   out["directors"] = directors;
   out["crew"] = crew;
+}
+
+json PersonalTmdbClient::youtubeVideos(const json& reply) const {
   json videos = json::array();
   for (const json* video : objectsOf(member(member(reply, "videos"), "results"))) {
     const json& site = member(*video, "site");
@@ -322,22 +345,7 @@ QCoro::Task<ordered_json> PersonalTmdbClient::fetchDetail(int64_t tmdbId, std::s
     copy["thumbnail_url"] = hosts_.youtubeImages + "/vi/" + k + "/hqdefault.jpg";
     videos.push_back(std::move(copy));
   }
-  out["videos"] = videos;
-  json ratings = json::array();
-  if (vote.is_number()) {
-    const json& count = member(reply, "vote_count");
-    ratings.push_back(
-        {{"provider", "tmdb"},
-         {"label", "TMDB"},
-         {"kind", "audience"},
-         {"score", vote},
-         {"scale", 10},
-         {"normalized_score", vote},
-         {"vote_count", count.is_null() ? json(0) : count},
-         {"link", hosts_.website + (film ? "/movie/" : "/tv/") + std::to_string(tmdbId)}});
-  }
-  out["ratings"] = ratings;
-  co_return out;
+  return videos;
 }
 
 QCoro::Task<json> PersonalTmdbClient::fetchSeason(int64_t tmdbId, int64_t season,

@@ -72,6 +72,13 @@ class PersonalTmdbClient {
  private:
   QCoro::Task<nlohmann::json> get(std::string path, http::QueryParams query);
   std::optional<std::string> image(const nlohmann::json& path, std::string_view size) const;
+  // The detail record of TMDB's `reply` for the page's language.
+  nlohmann::ordered_json detailRecord(const nlohmann::json& reply, int64_t tmdbId, bool film,
+                                      const std::string& code, const std::string& language) const;
+  // Cast, directors and crew, each with its portrait.
+  void addCredits(nlohmann::ordered_json& out, const nlohmann::json& credits) const;
+  // The YouTube videos, with their page and thumbnail.
+  nlohmann::json youtubeVideos(const nlohmann::json& reply) const;
 
   PersonalTmdbHosts hosts_;
   std::optional<std::string> apiKey_;

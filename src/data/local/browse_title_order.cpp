@@ -122,6 +122,90 @@ std::string groupedTitlesOf(const std::string& rows) {
          "max_rating FROM ranked WHERE rn = 1";
 }
 
+// A row of the type; its texts are ranges of the rows' text buffer, a NULL
+// number is `absent` (source order and id break ties, a NULL order before any).
+struct BrowseTitleRow {
+  uint32_t key, keyLength, id, idLength, name, nameLength, poster, posterLength;
+  int64_t order, tmdbId, year, added;
+  double rating;
+  uint8_t rank;
+  bool orderIsNull, hasPoster, hasTmdbId, hasYear, hasRating, hasAdded;
+};
+
+struct BrowseTitleRows {
+  std::string texts;
+  std::vector<BrowseTitleRow> rows;
+
+  void append(std::string_view text, uint32_t& at, uint32_t& length) {
+    at = static_cast<uint32_t>(texts.size());
+    length = static_cast<uint32_t>(text.size());
+    texts.append(text);
+  }
+  std::string_view text(uint32_t at, uint32_t length) const {
+    return std::string_view(texts).substr(at, length);
+  }
+};
+
+// The rows of `type` (in `scope`, or every source), each with its title key.
+BrowseTitleRows readBrowseTitleRows(db::Connection& c, const std::string& type,
+                                    const std::string& scope) {
+  BrowseTitleRows out;
+  db::Statement read = c.prepareUncached(
+      "SELECT id, tmdb_id, cleaned_name, source_poster_url, year, source_rating, "
+      "source_order, added_at, quality FROM local_channels c WHERE +c.type = ?1 AND (?2 = '' "
+      "OR c.source_id = ?2)");
+  read.bindText(1, type).bindText(2, scope);
+  std::string key;
+  while (read.step()) {
+    BrowseTitleRow row{};
+    row.hasTmdbId = !read.columnIsNull(1);
+    row.tmdbId = row.hasTmdbId ? read.columnInt(1) : 0;
+    row.hasYear = !read.columnIsNull(4);
+    row.year = row.hasYear ? read.columnInt(4) : 0;
+    const std::string_view name = read.columnText(2);
+    if (row.hasTmdbId) {
+      key = "t:" + std::to_string(row.tmdbId);
+    } else {
+      key = "n:";
+      key.append(name).append("|");
+      if (row.hasYear) key += std::to_string(row.year);
+    }
+    out.append(key, row.key, row.keyLength);
+    out.append(read.columnText(0), row.id, row.idLength);
+    out.append(name, row.name, row.nameLength);
+    row.hasPoster = !read.columnIsNull(3);
+    if (row.hasPoster) out.append(read.columnText(3), row.poster, row.posterLength);
+    row.hasRating = !read.columnIsNull(5);
+    row.rating = row.hasRating ? read.columnDouble(5) : 0;
+    row.orderIsNull = read.columnIsNull(6);
+    row.order = row.orderIsNull ? 0 : read.columnInt(6);
+    row.hasAdded = !read.columnIsNull(7);
+    row.added = row.hasAdded ? read.columnInt(7) : 0;
+    row.rank = static_cast<uint8_t>(browseQualityRank(read.columnText(8)));
+    out.rows.push_back(row);
+  }
+  return out;
+}
+
+// The rows' positions by title, then by the representative's rank.
+std::vector<uint32_t> browseTitleOrder(const BrowseTitleRows& all) {
+  const std::vector<BrowseTitleRow>& rows = all.rows;
+  std::vector<uint32_t> order(rows.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const BrowseTitleRow& x = rows[a];
+    const BrowseTitleRow& y = rows[b];
+    if (const int d = all.text(x.key, x.keyLength).compare(all.text(y.key, y.keyLength)); d != 0) {
+      return d < 0;
+    }
+    if (x.rank != y.rank) return x.rank > y.rank;
+    if (x.orderIsNull != y.orderIsNull) return x.orderIsNull;
+    if (x.order != y.order) return x.order < y.order;
+    return all.text(x.id, x.idLength) < all.text(y.id, y.idLength);
+  });
+  return order;
+}
+
 // Groups every row of `type` in `scope` as `groupedTitlesOf` does, and
 // writes the titles in grouping key order; returns how many. The rows are
 // read in table order ("+" keeps the type's indexes out: most of the table is
@@ -131,74 +215,10 @@ std::string groupedTitlesOf(const std::string& rows) {
 // and grouped: a statement that sorted them would carry every column through
 // its sorter, and windows would buffer every title's rows.
 int64_t writeAllTitles(db::Connection& c, const std::string& type, const std::string& scope) {
-  // A row of the type; its texts are ranges of `texts`, a NULL number is
-  // `absent` (source order and id break ties, a NULL order before any).
-  struct Row {
-    uint32_t key, keyLength, id, idLength, name, nameLength, poster, posterLength;
-    int64_t order, tmdbId, year, added;
-    double rating;
-    uint8_t rank;
-    bool orderIsNull, hasPoster, hasTmdbId, hasYear, hasRating, hasAdded;
-  };
-  std::string texts;
-  std::vector<Row> rows;
-  auto append = [&texts](std::string_view text, uint32_t& at, uint32_t& length) {
-    at = static_cast<uint32_t>(texts.size());
-    length = static_cast<uint32_t>(text.size());
-    texts.append(text);
-  };
-  {
-    db::Statement read = c.prepareUncached(
-        "SELECT id, tmdb_id, cleaned_name, source_poster_url, year, source_rating, "
-        "source_order, added_at, quality FROM local_channels c WHERE +c.type = ?1 AND (?2 = '' "
-        "OR c.source_id = ?2)");
-    read.bindText(1, type).bindText(2, scope);
-    std::string key;
-    while (read.step()) {
-      Row row{};
-      row.hasTmdbId = !read.columnIsNull(1);
-      row.tmdbId = row.hasTmdbId ? read.columnInt(1) : 0;
-      row.hasYear = !read.columnIsNull(4);
-      row.year = row.hasYear ? read.columnInt(4) : 0;
-      const std::string_view name = read.columnText(2);
-      if (row.hasTmdbId) {
-        key = "t:" + std::to_string(row.tmdbId);
-      } else {
-        key = "n:";
-        key.append(name).append("|");
-        if (row.hasYear) key += std::to_string(row.year);
-      }
-      append(key, row.key, row.keyLength);
-      append(read.columnText(0), row.id, row.idLength);
-      append(name, row.name, row.nameLength);
-      row.hasPoster = !read.columnIsNull(3);
-      if (row.hasPoster) append(read.columnText(3), row.poster, row.posterLength);
-      row.hasRating = !read.columnIsNull(5);
-      row.rating = row.hasRating ? read.columnDouble(5) : 0;
-      row.orderIsNull = read.columnIsNull(6);
-      row.order = row.orderIsNull ? 0 : read.columnInt(6);
-      row.hasAdded = !read.columnIsNull(7);
-      row.added = row.hasAdded ? read.columnInt(7) : 0;
-      row.rank = static_cast<uint8_t>(browseQualityRank(read.columnText(8)));
-      rows.push_back(row);
-    }
-  }
-  auto text = [&texts](uint32_t at, uint32_t length) {
-    return std::string_view(texts).substr(at, length);
-  };
-  std::vector<uint32_t> order(rows.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    const Row& x = rows[a];
-    const Row& y = rows[b];
-    if (const int d = text(x.key, x.keyLength).compare(text(y.key, y.keyLength)); d != 0) {
-      return d < 0;
-    }
-    if (x.rank != y.rank) return x.rank > y.rank;
-    if (x.orderIsNull != y.orderIsNull) return x.orderIsNull;
-    if (x.order != y.order) return x.order < y.order;
-    return text(x.id, x.idLength) < text(y.id, y.idLength);
-  });
+  const BrowseTitleRows all = readBrowseTitleRows(c, type, scope);
+  const std::vector<BrowseTitleRow>& rows = all.rows;
+  const std::vector<uint32_t> order = browseTitleOrder(all);
+  auto text = [&all](uint32_t at, uint32_t length) { return all.text(at, length); };
 
   db::Statement write = c.prepareUncached(
       "INSERT INTO local_browse_titles (type, scope, group_key, best_rank, last_added, id, "
@@ -207,13 +227,13 @@ int64_t writeAllTitles(db::Connection& c, const std::string& type, const std::st
   for (size_t first = 0; first < order.size();) {
     // The first row of a title represents it; year, rating and addition are
     // the maxima of its copies.
-    const Row& head = rows[order[first]];
+    const BrowseTitleRow& head = rows[order[first]];
     const std::string_view key = text(head.key, head.keyLength);
     std::optional<int64_t> year, added;
     std::optional<double> rating;
     size_t end = first;
     for (; end < order.size(); ++end) {
-      const Row& row = rows[order[end]];
+      const BrowseTitleRow& row = rows[order[end]];
       if (text(row.key, row.keyLength) != key) break;
       if (row.hasYear && (!year || row.year > *year)) year = row.year;
       if (row.hasAdded && (!added || row.added > *added)) added = row.added;

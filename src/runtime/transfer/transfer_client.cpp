@@ -172,6 +172,110 @@ struct TransferClient::Attempt {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("Could not write the transfer file");
   }
+
+  // Checks the answer's head and opens the file for its body; throws (and
+  // records) the failure of an answer that is not the file.
+  void acceptHeaders(const http::HttpResponse& head, const SideInfo& side, DateTime now) {
+    headersSeen = true;
+    status = head.status;
+    static const std::regex unsatisfied("^bytes \\*/(\\d+)$");
+    static const std::regex range("^bytes (\\d+)-(\\d+)/(\\d+)$");
+    const std::string contentRange = head.headers.value("content-range");
+    std::smatch m;
+    if (head.status == 416) {
+      if (std::regex_match(contentRange, m, unsatisfied) && std::stoll(m[1]) == offset) {
+        complete = true;
+        throw std::runtime_error("complete");
+      }
+      fail(TransferFailure(TransferFailureKind::rejected, "Server rejected the requested range",
+                           416));
+    }
+    if (head.status < 200 || head.status > 299)
+      fail(TransferFailure(TransferFailureKind::rejected, "HTTP " + std::to_string(head.status),
+                           head.status, retryAfterDelay(head.headers.get("retry-after"), now)));
+    std::string type = head.headers.value("content-type");
+    type = asciiLowered(trimmedAscii(type.substr(0, type.find(';')), " \t"));
+    if (policy.refuseDocuments && isDocumentType(type))
+      fail(TransferFailure(TransferFailureKind::invalidResponse,
+                           "The answer is a document (" + type + "), not the file"));
+    if (requireMediaFile) {
+      const std::string path = asciiLowered(
+          QUrl(QString::fromStdString(head.effectiveUrl.empty() ? url : head.effectiveUrl))
+              .path()
+              .toStdString());
+      auto endsWith = [&path](std::string_view tail) {
+        return path.size() >= tail.size() &&
+               path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+      };
+      const bool playlistPath = endsWith(".m3u8") || endsWith(".mpd");
+      const bool nonMedia = !type.empty() && type.rfind("video/", 0) != 0 &&
+                            type.rfind("audio/", 0) != 0 && type != "application/octet-stream" &&
+                            type != "binary/octet-stream";
+      if (playlistPath || nonMedia)
+        fail(TransferFailure(TransferFailureKind::invalidResponse,
+                             "The extension returned a playlist or a non-media response"));
+    }
+    if (offset > 0 && head.status == 206) {
+      if (!std::regex_match(contentRange, m, range) || std::stoll(m[1]) != offset)
+        fail(TransferFailure(TransferFailureKind::invalidResponse,
+                             "Invalid Content-Range for resumed transfer"));
+      if ((side.etag && side.etag != head.headers.get("etag")) ||
+          (side.lastModified && side.lastModified != head.headers.get("last-modified")))
+        fail(TransferFailure(TransferFailureKind::representationChanged,
+                             "Remote representation changed while resuming"));
+      append = true;
+      total = std::stoll(m[3]);
+    } else {
+      append = false;
+      total = wholeNumber(head.headers.value("content-length"));
+    }
+    if (policy.maxBytes && total && *total > *policy.maxBytes) fail(tooLarge(*policy.maxBytes));
+    SideInfo info;
+    info.etag = head.headers.get("etag");
+    info.lastModified = head.headers.get("last-modified");
+    if (total) info.total = std::to_string(*total);
+    writeSide(sideFile(file), info);
+    out.open(file, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    if (!out) throw std::runtime_error("Could not open the transfer file");
+    received = append ? offset : 0;
+    checking = requireMediaFile && !append;
+    start = lastReport = lastLog = clock->monotonic();
+    monitor.emplace(policy, start);
+  }
+  // Writes a piece of the body, and reports progress at its intervals.
+  void acceptChunk(std::string_view chunk) {
+    if (policy.maxBytes && received + static_cast<int64_t>(chunk.size()) > *policy.maxBytes)
+      fail(tooLarge(*policy.maxBytes));
+    if (checking) {
+      held.append(chunk);
+      if (held.size() < 7) return;
+      if (held.compare(0, 7, "#EXTM3U") == 0)
+        fail(TransferFailure(TransferFailureKind::invalidResponse,
+                             "The extension returned an HLS playlist"));
+      checking = false;
+      write(held);
+      held.clear();
+    } else {
+      write(chunk);
+    }
+    received += static_cast<int64_t>(chunk.size());
+    attemptBytes += static_cast<int64_t>(chunk.size());
+    const auto now = clock->monotonic();
+    if (monitor->degraded(attemptBytes, now))
+      fail(TransferFailure(TransferFailureKind::degraded,
+                           "Transfer throughput degraded persistently"));
+    if (now - lastLog >= kLogInterval) {
+      lastLog = now;
+      log(prefix + "progress status=" + std::to_string(status) +
+          " bytes=" + std::to_string(received) + " rate_bps=" + std::to_string(int64_t(rate(now))) +
+          " resumed=" + (append ? "true" : "false"));
+    }
+    if (now - lastReport >= kReportInterval) {
+      lastReport = now;
+      report(TransferProgress{append ? TransferPhase::resuming : TransferPhase::downloading,
+                              received, total, rate(now)});
+    }
+  }
 };
 
 TransferClient::TransferClient(http::HttpClient* client, Clock& clock, LogFn log)
@@ -300,109 +404,9 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
   Attempt* st = &s;
 
   request.onHeaders = [st, side, now](const http::HttpResponse& head) {
-    Attempt& s = *st;
-    s.headersSeen = true;
-    s.status = head.status;
-    static const std::regex unsatisfied("^bytes \\*/(\\d+)$");
-    static const std::regex range("^bytes (\\d+)-(\\d+)/(\\d+)$");
-    const std::string contentRange = head.headers.value("content-range");
-    std::smatch m;
-    if (head.status == 416) {
-      if (std::regex_match(contentRange, m, unsatisfied) && std::stoll(m[1]) == s.offset) {
-        s.complete = true;
-        throw std::runtime_error("complete");
-      }
-      s.fail(TransferFailure(TransferFailureKind::rejected, "Server rejected the requested range",
-                             416));
-    }
-    if (head.status < 200 || head.status > 299)
-      s.fail(TransferFailure(TransferFailureKind::rejected, "HTTP " + std::to_string(head.status),
-                             head.status, retryAfterDelay(head.headers.get("retry-after"), now)));
-    std::string type = head.headers.value("content-type");
-    type = asciiLowered(trimmedAscii(type.substr(0, type.find(';')), " \t"));
-    if (s.policy.refuseDocuments && isDocumentType(type))
-      s.fail(TransferFailure(TransferFailureKind::invalidResponse,
-                             "The answer is a document (" + type + "), not the file"));
-    if (s.requireMediaFile) {
-      const std::string path = asciiLowered(
-          QUrl(QString::fromStdString(head.effectiveUrl.empty() ? s.url : head.effectiveUrl))
-              .path()
-              .toStdString());
-      auto endsWith = [&path](std::string_view tail) {
-        return path.size() >= tail.size() &&
-               path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
-      };
-      const bool playlistPath = endsWith(".m3u8") || endsWith(".mpd");
-      const bool nonMedia = !type.empty() && type.rfind("video/", 0) != 0 &&
-                            type.rfind("audio/", 0) != 0 && type != "application/octet-stream" &&
-                            type != "binary/octet-stream";
-      if (playlistPath || nonMedia)
-        s.fail(TransferFailure(TransferFailureKind::invalidResponse,
-                               "The extension returned a playlist or a non-media response"));
-    }
-    if (s.offset > 0 && head.status == 206) {
-      if (!std::regex_match(contentRange, m, range) || std::stoll(m[1]) != s.offset)
-        s.fail(TransferFailure(TransferFailureKind::invalidResponse,
-                               "Invalid Content-Range for resumed transfer"));
-      if ((side.etag && side.etag != head.headers.get("etag")) ||
-          (side.lastModified && side.lastModified != head.headers.get("last-modified")))
-        s.fail(TransferFailure(TransferFailureKind::representationChanged,
-                               "Remote representation changed while resuming"));
-      s.append = true;
-      s.total = std::stoll(m[3]);
-    } else {
-      s.append = false;
-      s.total = wholeNumber(head.headers.value("content-length"));
-    }
-    if (s.policy.maxBytes && s.total && *s.total > *s.policy.maxBytes)
-      s.fail(tooLarge(*s.policy.maxBytes));
-    SideInfo info;
-    info.etag = head.headers.get("etag");
-    info.lastModified = head.headers.get("last-modified");
-    if (s.total) info.total = std::to_string(*s.total);
-    writeSide(sideFile(s.file), info);
-    s.out.open(s.file, std::ios::binary | (s.append ? std::ios::app : std::ios::trunc));
-    if (!s.out) throw std::runtime_error("Could not open the transfer file");
-    s.received = s.append ? s.offset : 0;
-    s.checking = s.requireMediaFile && !s.append;
-    s.start = s.lastReport = s.lastLog = s.clock->monotonic();
-    s.monitor.emplace(s.policy, s.start);
+    st->acceptHeaders(head, side, now);
   };
-
-  request.onChunk = [st](std::string_view chunk) {
-    Attempt& s = *st;
-    if (s.policy.maxBytes && s.received + static_cast<int64_t>(chunk.size()) > *s.policy.maxBytes)
-      s.fail(tooLarge(*s.policy.maxBytes));
-    if (s.checking) {
-      s.held.append(chunk);
-      if (s.held.size() < 7) return;
-      if (s.held.compare(0, 7, "#EXTM3U") == 0)
-        s.fail(TransferFailure(TransferFailureKind::invalidResponse,
-                               "The extension returned an HLS playlist"));
-      s.checking = false;
-      s.write(s.held);
-      s.held.clear();
-    } else {
-      s.write(chunk);
-    }
-    s.received += static_cast<int64_t>(chunk.size());
-    s.attemptBytes += static_cast<int64_t>(chunk.size());
-    const auto now = s.clock->monotonic();
-    if (s.monitor->degraded(s.attemptBytes, now))
-      s.fail(TransferFailure(TransferFailureKind::degraded,
-                             "Transfer throughput degraded persistently"));
-    if (now - s.lastLog >= kLogInterval) {
-      s.lastLog = now;
-      s.log(s.prefix + "progress status=" + std::to_string(s.status) + " bytes=" +
-            std::to_string(s.received) + " rate_bps=" + std::to_string(int64_t(s.rate(now))) +
-            " resumed=" + (s.append ? "true" : "false"));
-    }
-    if (now - s.lastReport >= kReportInterval) {
-      s.lastReport = now;
-      s.report(TransferProgress{s.append ? TransferPhase::resuming : TransferPhase::downloading,
-                                s.received, s.total, s.rate(now)});
-    }
-  };
+  request.onChunk = [st](std::string_view chunk) { st->acceptChunk(chunk); };
 
   try {
     co_await client_->send(request);

@@ -28,6 +28,61 @@ bool within(std::string_view whole, std::string_view part) {
          std::less_equal<>()(part.data() + part.size(), begin + whole.size());
 }
 
+// The entries the provider lists: films and live channels (its series are
+// counted from their episodes' titles).
+void countProviderEntries(std::span<const M3uEntry> entries, M3uCatalogue& out) {
+  for (const auto& e : entries) {
+    if (e.type == CatalogueContentType::movie) {
+      ++out.providerMoviesCount;
+    } else if (e.type != CatalogueContentType::series) {
+      ++out.providerLiveCount;
+    }
+  }
+}
+
+// (type, group) → category index; entries come in runs of one group.
+class M3uCategoryRuns {
+ public:
+  // The category of `e`, added to `out` the first time its group is seen.
+  uint32_t categoryOf(const M3uEntry& e, std::string_view typeName, const std::string& sourceId,
+                      M3uCatalogue& out) {
+    if (lastOfCategory_ && lastOfCategory_->type == e.type &&
+        lastOfCategory_->groupTitle == e.groupTitle) {
+      return lastCategory_;
+    }
+    const std::string_view group =
+        e.groupTitle.empty() ? std::string_view("Uncategorized") : std::string_view(e.groupTitle);
+    const M3uKey groupKey{typeName, group};
+    const uint32_t* category = categoryIndex_.find(groupKey);
+    if (!category) {
+      const std::string type(typeName);
+      auto row = LocalCategoriesRowPatch::insert(canonicalCategoryId(group, sourceId, type),
+                                                 sourceId, std::string(group), type);
+      row.displayOrder = categoriesPerType_[typeName]++;
+      category = categoryIndex_.tryEmplace(groupKey, out.addCategory(std::move(row))).first;
+    }
+    lastOfCategory_ = &e;
+    lastCategory_ = *category;
+    return lastCategory_;
+  }
+
+ private:
+  M3uKeyMap<uint32_t> categoryIndex_;
+  const M3uEntry* lastOfCategory_ = nullptr;
+  uint32_t lastCategory_ = 0;
+  std::unordered_map<std::string_view, int64_t> categoriesPerType_;
+};
+
+// An episode's name stands for its series; other names stay as they are.
+std::string_view cleanedEntryName(const M3uEntry& e, M3uCatalogue& out) {
+  if (e.type != CatalogueContentType::series) return e.name;
+  SeriesInfo info = M3uParser::parseSeriesInfo(e.name);
+  if (info.seriesName.empty() || info.episode <= 0) return e.name;
+  // Most often the head of the name itself.
+  return e.name.starts_with(info.seriesName) ? e.name.substr(0, info.seriesName.size())
+                                             : out.keep(info.seriesName);
+}
+
 // Builds the rows of `entries` into `out`. The entries' texts must live as
 // long as `out` (the playlist `out` owns, or the caller's for a catalogue that
 // does not outlive the call).
@@ -38,13 +93,7 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
   M3uIdentityResolver resolver(entries, previous);
   const std::string_view text = out.playlist().text();
 
-  for (const auto& e : entries) {
-    if (e.type == CatalogueContentType::movie) {
-      ++out.providerMoviesCount;
-    } else if (e.type != CatalogueContentType::series) {
-      ++out.providerLiveCount;
-    }
-  }
+  countProviderEntries(entries, out);
   // A playlist lists every episode of a series: its series are the titles
   // the episodes share, counted as the rows are built.
   std::unordered_set<std::string_view> seriesTitles;
@@ -61,11 +110,7 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     emitted.emplace(entries.size());
   }
   const M3uCatalogue::Rows& rows = out.rows();
-  // (type, group) → category index; entries come in runs of one group.
-  M3uKeyMap<uint32_t> categoryIndex;
-  const M3uEntry* lastOfCategory = nullptr;
-  uint32_t lastCategory = 0;
-  std::unordered_map<std::string_view, int64_t> categoriesPerType;
+  M3uCategoryRuns categories;
   // The rows' ids share one random UUID and count the rows in its last 48
   // bits: they sort in playlist order, so that the items are stored in that
   // order by either publication (and their id index is appended to), and
@@ -103,32 +148,8 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     const M3uPlaybackOptions& options = *e.playbackOptions;
     if (worthStoring(options)) playback[m3uPlaybackKey(typeName, ref)] = options;
 
-    if (!lastOfCategory || lastOfCategory->type != e.type ||
-        lastOfCategory->groupTitle != e.groupTitle) {
-      const std::string_view group =
-          e.groupTitle.empty() ? std::string_view("Uncategorized") : std::string_view(e.groupTitle);
-      const M3uKey groupKey{typeName, group};
-      const uint32_t* category = categoryIndex.find(groupKey);
-      if (!category) {
-        const std::string type(typeName);
-        auto row = LocalCategoriesRowPatch::insert(canonicalCategoryId(group, sourceId, type),
-                                                   sourceId, std::string(group), type);
-        row.displayOrder = categoriesPerType[typeName]++;
-        category = categoryIndex.tryEmplace(groupKey, out.addCategory(std::move(row))).first;
-      }
-      lastOfCategory = &e;
-      lastCategory = *category;
-    }
-
-    std::string_view cleaned = e.name;
-    if (e.type == CatalogueContentType::series) {
-      SeriesInfo info = M3uParser::parseSeriesInfo(e.name);
-      if (!info.seriesName.empty() && info.episode > 0) {
-        // Most often the head of the name itself.
-        cleaned = e.name.starts_with(info.seriesName) ? e.name.substr(0, info.seriesName.size())
-                                                      : out.keep(info.seriesName);
-      }
-    }
+    const uint32_t category = categories.categoryOf(e, typeName, sourceId, out);
+    const std::string_view cleaned = cleanedEntryName(e, out);
     const bool live = e.type == CatalogueContentType::live;
 
     const auto order = static_cast<int32_t>(out.size());
@@ -149,7 +170,7 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     }
     row.tvArchive = live && options.hasCatchup();
     row.tvArchiveDuration = live ? options.days : 0;
-    row.category = lastCategory;
+    row.category = category;
     row.contentDigest = M3uCatalogue::contentHashOf(row);
     if (e.type == CatalogueContentType::movie) {
       ++out.moviesCount;

@@ -8,6 +8,61 @@ namespace {
 
 bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Scans an element from `i` on, in `depth` containers and in a string or
+// not (both carried over from the last chunk); its end (past a closing
+// bracket or quote, else at the separator), or npos when `buffer` ends first.
+// `i` is left where the scan stopped; `offset` is the buffer's place in the
+// stream, for the error of a "}" at depth 0.
+size_t elementEnd(const std::string& buffer, size_t& i, size_t& depth, bool& inString,
+                  int64_t offset) {
+  const size_t n = buffer.size();
+  while (i < n) {
+    const char c = buffer[i];
+    if (inString) {
+      if (c == '\\') {
+        i += 2;
+        continue;
+      }
+      if (c == '"') {
+        inString = false;
+        if (depth == 0) return i + 1;
+      }
+      ++i;
+      continue;
+    }
+    if (depth == 0 && (c == ',' || c == ']')) return i;
+    if (c == '}' && depth == 0) {
+      const int64_t at = offset + static_cast<int64_t>(i);
+      throw JsonStreamFormatException("Unexpected \"}\" at depth 0, position " + std::to_string(at),
+                                      at);
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      --depth;
+      if (depth == 0) return i + 1;
+    }
+    ++i;
+  }
+  return std::string::npos;
+}
+
+// The stream ended inside the element that starts at `at`.
+[[noreturn]] void throwUnterminatedElement(size_t depth, bool inString, int64_t at) {
+  if (depth > 0) {
+    throw JsonStreamFormatException(
+        "Unterminated JSON array: EOF reached with unclosed container (depth " +
+            std::to_string(depth) + ")",
+        at);
+  }
+  if (inString) {
+    throw JsonStreamFormatException("Unterminated JSON array: EOF reached inside a string", at);
+  }
+  throw JsonStreamFormatException("Unterminated JSON array: missing closing \"]\"", at);
+}
+
 }  // namespace
 
 void JsonArrayStreamSplitter::feed(std::string_view chunk, const ElementSink& sink) {
@@ -89,47 +144,9 @@ JsonArrayStreamSplitter::Step JsonArrayStreamSplitter::scanOne(bool atEnd,
   }
   size_t depth = depth_;
   bool inString = inString_;
-  size_t end = std::string::npos;
   size_t i = scanAt_;
   const size_t scanFrom = i;
-  while (i < n) {
-    const char c = buffer_[i];
-    if (inString) {
-      if (c == '\\') {
-        i += 2;
-        continue;
-      }
-      if (c == '"') {
-        inString = false;
-        if (depth == 0) {
-          end = i + 1;
-          break;
-        }
-      }
-      ++i;
-      continue;
-    }
-    if (depth == 0 && (c == ',' || c == ']')) {
-      end = i;
-      break;
-    }
-    if (c == '}' && depth == 0) {
-      throw JsonStreamFormatException(
-          "Unexpected \"}\" at depth 0, position " + std::to_string(absolute(i)), absolute(i));
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      ++depth;
-    } else if (c == ']' || c == '}') {
-      --depth;
-      if (depth == 0) {
-        end = i + 1;
-        break;
-      }
-    }
-    ++i;
-  }
+  const size_t end = elementEnd(buffer_, i, depth, inString, bufferOffset_);
 
   if (i > scanFrom) scanned_ += std::min(i, n) - scanFrom;
   if (end == std::string::npos) {
@@ -140,18 +157,7 @@ JsonArrayStreamSplitter::Step JsonArrayStreamSplitter::scanOne(bool atEnd,
       return Step::needMore;
     }
     inElement_ = false;
-    if (depth > 0) {
-      throw JsonStreamFormatException(
-          "Unterminated JSON array: EOF reached with unclosed container (depth " +
-              std::to_string(depth) + ")",
-          absolute(start));
-    }
-    if (inString) {
-      throw JsonStreamFormatException("Unterminated JSON array: EOF reached inside a string",
-                                      absolute(start));
-    }
-    throw JsonStreamFormatException("Unterminated JSON array: missing closing \"]\"",
-                                    absolute(start));
+    throwUnterminatedElement(depth, inString, absolute(start));
   }
 
   inElement_ = false;
