@@ -1,8 +1,9 @@
 // The title page at 1280×800 under a real window system (Xvfb), its cells
 // warm: a series held as 2,000 catalogue episodes and, beside it, a film.
 // Reported: the median time from making the page to its first drawn frame
-// (target under 50 ms for the series), and the median time a history change
-// takes to rebuild the series' play control (target under 2 ms).
+// (target under 50 ms for the series), the same in a window already open,
+// and the median time a history change takes to rebuild the series' play
+// control (target under 2 ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include "app/details/channel_detail_screen_model.h"
 #include "app/qml_modules.h"
@@ -149,6 +153,54 @@ void firstFrame(benchmark::State& state, const QString& id) {
 void BM_ItemSeriesPageFirstFrame(benchmark::State& state) { firstFrame(state, "series"); }
 void BM_FilmPageFirstFrame(benchmark::State& state) { firstFrame(state, "film"); }
 
+// The same page opened in a window already shown, as the application opens
+// it: the window and its graphics context (on Xvfb a software GL context
+// that compiles its shaders when made) are not part of the page's cost.
+void firstFrameInOpenWindow(benchmark::State& state, const QString& id) {
+  BenchPage page;
+  test::QmlEngine engine;
+  const QUrl url =
+      moduleQmlUrl(QStringLiteral("Ombrix.Details"), QStringLiteral("ChannelDetailScreen.qml"));
+  QQuickWindow window;
+  window.resize(1280, 800);
+  window.show();
+  (void)test::processEventsUntil([&] { return window.isExposed(); });
+  test::drawFrame(&window);
+  QQmlComponent component(&engine, url);
+  const auto open = [&](ChannelDetailScreenModel* model) {
+    auto* item = qobject_cast<QQuickItem*>(
+        component.createWithInitialProperties({{"model", QVariant::fromValue(model)}}));
+    if (!item) qFatal("%s", qPrintable(component.errorString()));
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1280, 800));
+    test::drawFrame(&window);
+    return std::unique_ptr<QQuickItem>(item);
+  };
+  // The cells warm and the components compiled once.
+  {
+    auto warm = page.open(id);
+    auto item = open(warm.get());
+  }
+  std::vector<double> times;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    auto model = page.open(id);
+    auto item = open(model.get());
+    times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    item.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  state.counters["median_first_frame_ms"] = median(times);
+}
+
+void BM_ItemSeriesPageFirstFrameInOpenWindow(benchmark::State& state) {
+  firstFrameInOpenWindow(state, "series");
+}
+void BM_FilmPageFirstFrameInOpenWindow(benchmark::State& state) {
+  firstFrameInOpenWindow(state, "film");
+}
+
 void BM_ItemSeriesHistoryChangeRebuildsPlay(benchmark::State& state) {
   BenchPage page;
   auto model = page.open("series");
@@ -174,6 +226,14 @@ BENCHMARK(BM_ItemSeriesPageFirstFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FilmPageFirstFrame)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ItemSeriesPageFirstFrameInOpenWindow)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FilmPageFirstFrameInOpenWindow)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ItemSeriesHistoryChangeRebuildsPlay)
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond)
