@@ -29,7 +29,8 @@ FocusScope {
     readonly property var sizes: tab.model // a map of the model's layout
         ? tab.model.layout(tab.width, tab.height, tab.topInset, tab.bottomInset,
                            Responsive.contentRowHeight(tab.width, tab.appContent ? tab.appContent.cardScale : 1,
-                                                       Theme.textScale))
+                                                       Theme.textScale),
+                           tab.model.heroAtTop)
         : ({ topPadding: 0, bottomPadding: 80, cacheExtent: 0, startPadding: 0, wide: true })
     objectName: "homeTab"
     readonly property ListView feedList: feed

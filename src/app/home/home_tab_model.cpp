@@ -215,10 +215,9 @@ HomeSectionModel* HomeTabModel::sectionModel(const std::string& key) const {
 }
 
 QVariantMap HomeTabModel::layout(qreal width, qreal height, qreal safeTop, qreal safeBottom,
-                                 qreal contentRowHeight) const {
-  const HomeFeedLayout l =
-      homeFeedLayout(tv(), width, height, safeTop, safeBottom, contentRowHeight, plan_.heroAtTop,
-                     services_.chromecastLike);
+                                 qreal contentRowHeight, bool heroAtTop) const {
+  const HomeFeedLayout l = homeFeedLayout(tv(), width, height, safeTop, safeBottom,
+                                          contentRowHeight, heroAtTop, services_.chromecastLike);
   return {{QStringLiteral("topPadding"), l.topPadding},
           {QStringLiteral("bottomPadding"), l.bottomPadding},
           {QStringLiteral("cacheExtent"), l.cacheExtent},

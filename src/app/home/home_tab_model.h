@@ -73,9 +73,11 @@ class HomeTabModel : public QAbstractListModel {
   // How often the entries were rebuilt (unrelated changes rebuild none).
   int rebuilds() const { return rebuilds_; }
 
-  // topPadding, bottomPadding, cacheExtent, startPadding, wide.
+  // topPadding, bottomPadding, cacheExtent, startPadding, wide; with
+  // `heroAtTop` as the property gives it (passed, so that a binding on the
+  // layout follows the hero coming or going).
   Q_INVOKABLE QVariantMap layout(qreal width, qreal height, qreal safeTop, qreal safeBottom,
-                                 qreal contentRowHeight) const;
+                                 qreal contentRowHeight, bool heroAtTop) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

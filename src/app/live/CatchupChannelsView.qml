@@ -72,6 +72,9 @@ FocusScope {
             x: pills.x
             y: pills.height + 4
             width: pills.width
+            // At the layout's start whatever the name's own direction (a
+            // panel's Latin category name on an Arabic page).
+            horizontalAlignment: Text.AlignLeft
             text: root.model.selectedName
             textFormat: Text.PlainText
             elide: Text.ElideRight
