@@ -188,10 +188,10 @@ QCoro::Task<CategoryList> loadCatalogue(state::ProviderContainer& container, std
       if (rowsIt == load.overview.channelsByCategory.end() || rowsIt->second.empty()) continue;
       std::vector<ChannelRef> channels;
       channels.reserve(rowsIt->second.size());
-      for (const LocalChannel& row : rowsIt->second) {
+      for (LocalChannel& row : rowsIt->second) {
         if (!hiddenChannels->empty() && hiddenChannels->contains(row.id)) continue;
-        channels.push_back(
-            std::make_shared<const Channel>(channelFromLocal(row, options.useRawLiveName)));
+        channels.push_back(std::make_shared<const Channel>(
+            channelFromLocal(std::move(row), options.useRawLiveName)));
       }
       if (channels.empty()) continue;
       CategoryWithChannels entry;

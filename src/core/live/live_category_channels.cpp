@@ -12,7 +12,7 @@ QCoro::Task<LiveCategoryChannels> readLiveCategoryChannels(
   return repository.database().read(
       [=, categoryIds = std::move(categoryIds), hiddenChannelIds = std::move(hiddenChannelIds),
        sourcePriority = std::move(sourcePriority)](db::Connection& c) {
-        const std::vector<LiveCategoryGroup> groups =
+        std::vector<LiveCategoryGroup> groups =
             categoryIds.size() == 1
                 ? LocalLiveChannelRepository::findLiveCategoryGroupedOn(
                       c, categoryIds.front(), !separate, limit, offset, sourcePriority)
@@ -22,9 +22,10 @@ QCoro::Task<LiveCategoryChannels> readLiveCategoryChannels(
         out.groupsRead = static_cast<int64_t>(groups.size());
         out.totalGroups = groups.empty() ? 0 : groups.front().totalGroups.value_or(0);
         out.channels.reserve(groups.size());
-        for (const LiveCategoryGroup& group : groups) {
+        for (LiveCategoryGroup& group : groups) {
           if (hiddenChannelIds.contains(group.channel.id)) continue;
-          Channel& channel = out.channels.emplace_back(channelFromLocal(group.channel, separate));
+          Channel& channel =
+              out.channels.emplace_back(channelFromLocal(std::move(group.channel), separate));
           channel.qualityVariantCount = group.variantCount;
         }
         return out;

@@ -141,3 +141,29 @@ TEST(ChannelFromLocal, RatingFallbackAndMissingDates) {
 
 }  // namespace
 }  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+// A row passed by value hands over its texts: the channel is the one a copied
+// row gives, also where one text feeds several fields.
+TEST(ChannelFromLocal, AMovedRowGivesTheChannelACopiedOneGives) {
+  LocalChannel film = row("movie");
+  film.sourcePosterUrl = "http://img.example/poster-with-a-long-path.jpg";
+  film.tmdbTitle = "A sort title long enough to live on the heap";
+  film.tmdbRating = 6.5;
+  film.liveGroupKey = "group";
+  LocalChannel live = row("live");
+  live.rawName = "FR: A raw live name long enough to live on the heap";
+  const LocalChannel episode = row("series");
+  const std::pair<const LocalChannel*, bool> cases[] = {
+      {&film, false}, {&live, true}, {&live, false}, {&episode, false}};
+  for (const auto& [source, raw] : cases) {
+    EXPECT_EQ(channelFromLocal(LocalChannel(*source), raw).toRouteSnapshot(),
+              channelFromLocal(*source, raw).toRouteSnapshot())
+        << source->type << " " << raw;
+  }
+}
+
+}  // namespace
+}  // namespace ombrix
