@@ -64,6 +64,18 @@ using nlohmann::json;
 
 void searchLog(const std::string& message) { AppLogger::instance().warning("search", message); }
 
+// Stores a profile's recent terms; none clears them.
+QCoro::Task<void> storeRecentSearches(std::string profileId,
+                                      std::optional<std::vector<std::string>> terms) {
+  if (terms) {
+    auto saving = TokenStorage::saveRecentSearches(profileId, *terms);
+    co_await std::move(saving);
+  } else {
+    auto clearing = TokenStorage::clearRecentSearches(profileId);
+    co_await std::move(clearing);
+  }
+}
+
 std::string searchTrimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\n\r\f\v");
   if (first == std::string::npos) return {};
@@ -692,15 +704,8 @@ QCoro::Task<void> RecentSearchesNotifier::change(std::string profileId, Edit edi
     // every earlier one.
     std::optional<std::vector<std::string>> next = edit(state());
     setState(next ? *next : std::vector<std::string>{});
-    auto storing = queue_.protect([profileId, next]() -> QCoro::Task<void> {
-      if (next) {
-        auto saving = TokenStorage::saveRecentSearches(profileId, *next);
-        co_await std::move(saving);
-      } else {
-        auto clearing = TokenStorage::clearRecentSearches(profileId);
-        co_await std::move(clearing);
-      }
-    });
+    auto storing =
+        queue_.protect([profileId, next]() { return storeRecentSearches(profileId, next); });
     co_await std::move(storing);
     co_return;
   }
@@ -718,13 +723,8 @@ QCoro::Task<void> RecentSearchesNotifier::change(std::string profileId, Edit edi
     std::optional<std::vector<std::string>> next = edit(std::move(base));
     if (n && n->mounted() && n->showing(profileId))
       n->setState(next ? *next : std::vector<std::string>{});
-    if (next) {
-      auto saving = TokenStorage::saveRecentSearches(profileId, *next);
-      co_await std::move(saving);
-    } else {
-      auto clearing = TokenStorage::clearRecentSearches(profileId);
-      co_await std::move(clearing);
-    }
+    auto storing = storeRecentSearches(profileId, std::move(next));
+    co_await std::move(storing);
   });
   co_await std::move(applying);
 }
