@@ -64,6 +64,18 @@ using nlohmann::json;
 
 void searchLog(const std::string& message) { AppLogger::instance().warning("search", message); }
 
+// Stores a profile's recent terms; none clears them.
+QCoro::Task<void> storeRecentSearches(std::string profileId,
+                                      std::optional<std::vector<std::string>> terms) {
+  if (terms) {
+    auto saving = TokenStorage::saveRecentSearches(profileId, *terms);
+    co_await std::move(saving);
+  } else {
+    auto clearing = TokenStorage::clearRecentSearches(profileId);
+    co_await std::move(clearing);
+  }
+}
+
 std::string searchTrimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\n\r\f\v");
   if (first == std::string::npos) return {};
@@ -202,7 +214,7 @@ SearchState SearchNotifier::build(state::Ref& ref) {
         auto self = weak.lock();
         if (!self || !self->mounted() || !previous || !*previous || !next || **previous == *next)
           return;
-        if (!self->liveEnabled_) return;
+        if (!self->live_.enabled) return;
         const std::string query = self->state().query;
         if (searchTrimmed(query).empty()) return;
         detach(self->search(query), "search");
@@ -217,19 +229,29 @@ SearchState SearchNotifier::build(state::Ref& ref) {
   return SearchState{};
 }
 
+void SearchNotifier::LocalLeg::take(std::vector<Channel> page, int64_t from, int64_t returned) {
+  takePage(results, std::move(page), from);
+  offset = from + returned;
+  hasMore = returned >= LocalCatalogueSearchRepository::kPageSize;
+}
+
+void SearchNotifier::LocalLeg::fail(int64_t from) {
+  if (from == 0) results.clear();
+  failed = true;
+  hasMore = false;
+}
+
 void SearchNotifier::resetLegs() {
   serverResults_.clear();
   availableKeys_.clear();
-  vodResults_.clear();
-  liveResults_.clear();
+  vod_ = live_ = LocalLeg{};
   stremioResults_.clear();
-  serverHasMore_ = vodHasMore_ = liveHasMore_ = false;
-  vodDone_ = liveDone_ = stremioDone_ = serverDone_ = false;
-  serverEnabled_ = vodEnabled_ = liveEnabled_ = false;
-  serverFailed_ = vodFailed_ = liveFailed_ = stremioFailed_ = false;
+  serverHasMore_ = false;
+  stremioDone_ = serverDone_ = false;
+  serverEnabled_ = false;
+  serverFailed_ = stremioFailed_ = false;
   loadingMore_ = false;
   pagedResults_.reset();
-  vodOffset_ = liveOffset_ = 0;
 }
 
 QCoro::Task<void> SearchNotifier::search(std::string query) {
@@ -249,8 +271,8 @@ QCoro::Task<void> SearchNotifier::search(std::string query) {
     setState(std::move(idle));
     co_return;
   }
-  serverEnabled_ = vodEnabled_ = filter != "live" && !actors;
-  liveEnabled_ = !filter || filter == "live";
+  serverEnabled_ = vod_.enabled = filter != "live" && !actors;
+  live_.enabled = !filter || filter == "live";
 
   setState(state().copyWith({.query = query,
                              .results = std::vector<Channel>{},
@@ -263,19 +285,19 @@ QCoro::Task<void> SearchNotifier::search(std::string query) {
                              .isLocalSearch = false,
                              .hasError = false}));
 
-  if (vodEnabled_) {
+  if (vod_.enabled) {
     detach(runLocalVod(query, trimmed, v, filter, 0), "search");
   } else {
-    vodDone_ = true;
+    vod_.done = true;
   }
-  if (liveEnabled_) {
+  if (live_.enabled) {
     detach(runLocalLive(query, trimmed, v, 0), "search");
   } else {
-    liveDone_ = true;
+    live_.done = true;
   }
   if (actors) {
     stremioDone_ = true;
-    vodDone_ = liveDone_ = true;
+    vod_.done = live_.done = true;
     auto asking = runServerActors(query, trimmed, v);
     co_await std::move(asking);
   } else {
@@ -289,7 +311,7 @@ QCoro::Task<void> SearchNotifier::search(std::string query) {
 
 QCoro::Task<void> SearchNotifier::loadMore() {
   const auto self = shared_from_this();
-  if (!mounted() || loadingMore_ || !(serverHasMore_ || vodHasMore_ || liveHasMore_)) co_return;
+  if (!mounted() || loadingMore_ || !(serverHasMore_ || vod_.hasMore || live_.hasMore)) co_return;
   const int64_t v = version_.current();
   const std::string query = state().query;
   const std::string trimmed = searchTrimmed(query);
@@ -302,8 +324,9 @@ QCoro::Task<void> SearchNotifier::loadMore() {
   if (serverHasMore_ && serverEnabled_)
     server.emplace(
         runServer(query, trimmed, v, filter, static_cast<int64_t>(serverResults_.size())));
-  if (vodHasMore_ && vodEnabled_) vod.emplace(runLocalVod(query, trimmed, v, filter, vodOffset_));
-  if (liveHasMore_ && liveEnabled_) live.emplace(runLocalLive(query, trimmed, v, liveOffset_));
+  if (vod_.hasMore && vod_.enabled)
+    vod.emplace(runLocalVod(query, trimmed, v, filter, vod_.offset));
+  if (live_.hasMore && live_.enabled) live.emplace(runLocalLive(query, trimmed, v, live_.offset));
   if (server) co_await std::move(*server);
   if (vod) co_await std::move(*vod);
   if (live) co_await std::move(*live);
@@ -344,104 +367,103 @@ std::set<std::string> SearchNotifier::streamedTypes() {
 QCoro::Task<void> SearchNotifier::runLocalVod(std::string query, std::string trimmed,
                                               int64_t version, std::optional<std::string> filter,
                                               int64_t offset) {
-  const auto self = shared_from_this();
-  try {
-    state::ProviderContainer& container = ref().container();
-    const std::optional<int64_t> kidsAge = currentKidsAge(ref());
-    auto repo = ref().read(localCatalogueSearchRepositoryProvider);
-    auto resolving = profileSourceIds(container);
-    auto hiding = readHiddenChannelIdsOrEmpty(container);
-    std::vector<std::string> sourceIds = co_await std::move(resolving);
-    const IdSetRef hidden = co_await std::move(hiding);
-    if (!current(version)) co_return;
-    auto searching = repo->searchByName(kidsAge, offset, trimmed, std::move(sourceIds), filter);
-    std::vector<LocalChannel> rows = co_await std::move(searching);
-    if (!current(version)) co_return;
-    const auto returned = static_cast<int64_t>(rows.size());
-    std::erase_if(rows, [&](const LocalChannel& row) {
-      return (hidden && hidden->contains(row.id)) || (!filter && row.type == "live");
-    });
-    std::vector<Channel> page;
-    for (auto& [row, count] : groupVodSearchRows(rows)) {
-      Channel channel = channelFromLocal(row);
-      channel.qualityVariantCount = count;
-      page.push_back(std::move(channel));
-    }
-    takePage(vodResults_, std::move(page), offset);
-    vodOffset_ = offset + returned;
-    vodHasMore_ = returned >= LocalCatalogueSearchRepository::kPageSize;
-  } catch (const std::exception& e) {
-    searchLog(std::string("[search] local VOD failed: ") + e.what());
-    if (current(version)) {
-      if (offset == 0) vodResults_.clear();
-      vodFailed_ = true;
-      vodHasMore_ = false;
-    }
-  }
-  if (!current(version)) co_return;
-  vodDone_ = true;
-  recompute(query, version);
+  return runLocalLeg(&SearchNotifier::vod_, "VOD", std::move(query), version, offset,
+                     readVodPage(std::move(trimmed), version, std::move(filter), offset));
 }
 
 QCoro::Task<void> SearchNotifier::runLocalLive(std::string query, std::string trimmed,
                                                int64_t version, int64_t offset) {
+  return runLocalLeg(&SearchNotifier::live_, "live", std::move(query), version, offset,
+                     readLivePage(std::move(trimmed), version, offset));
+}
+
+QCoro::Task<void> SearchNotifier::runLocalLeg(LocalLeg SearchNotifier::*leg, const char* what,
+                                              std::string query, int64_t version, int64_t offset,
+                                              QCoro::Task<std::optional<LocalPage>> reading) {
   const auto self = shared_from_this();
   try {
-    state::ProviderContainer& container = ref().container();
-    if (offset == 0) {
-      bool separate = false;
-      const state::AsyncValue<bool> known = ref().read(separateLiveChannelsProvider);
-      if (known.valueOrNull()) {
-        separate = *known.valueOrNull();
-      } else {
-        try {
-          auto reading = container.read(separateLiveChannelsProvider.future());
-          separate = co_await std::move(reading);
-        } catch (const std::exception&) {
-          separate = false;
-        }
-      }
-      if (!current(version)) co_return;
-      separateLive_ = separate;
-    }
-    const bool separate = separateLive_;
-    auto repo = ref().read(localCatalogueSearchRepositoryProvider);
-    auto epg = ref().read(localEpgRepositoryProvider);
-    Clock& clock = ref().clock();
-    auto resolving = profileSourceIds(container);
-    auto hiding = readHiddenChannelIdsOrEmpty(container);
-    std::vector<std::string> sourceIds = co_await std::move(resolving);
-    const IdSetRef hidden = co_await std::move(hiding);
-    if (!current(version)) co_return;
-    auto searching =
-        repo->searchLiveGroupedByName(!separate, offset, trimmed, std::move(sourceIds));
-    const std::vector<LiveCategoryGroup> groups = co_await std::move(searching);
-    if (!current(version)) co_return;
-    std::vector<Channel> page;
-    for (const LiveCategoryGroup& group : groups) {
-      if (hidden && hidden->contains(group.channel.id)) continue;
-      Channel channel = channelFromLocal(group.channel, separate);
-      channel.qualityVariantCount = group.variantCount;
-      page.push_back(std::move(channel));
-    }
-    auto hydrating = hydrateLiveEpgChannels(std::move(page), *epg, clock);
-    page = co_await std::move(hydrating);
-    if (!current(version)) co_return;
-    takePage(liveResults_, std::move(page), offset);
-    const auto returned = static_cast<int64_t>(groups.size());
-    liveOffset_ = offset + returned;
-    liveHasMore_ = returned >= LocalCatalogueSearchRepository::kPageSize;
+    std::optional<LocalPage> page = co_await std::move(reading);
+    if (!page) co_return;
+    (this->*leg).take(std::move(page->entries), offset, page->returned);
   } catch (const std::exception& e) {
-    searchLog(std::string("[search] local live failed: ") + e.what());
-    if (current(version)) {
-      if (offset == 0) liveResults_.clear();
-      liveFailed_ = true;
-      liveHasMore_ = false;
-    }
+    searchLog(std::string("[search] local ") + what + " failed: " + e.what());
+    if (current(version)) (this->*leg).fail(offset);
   }
   if (!current(version)) co_return;
-  liveDone_ = true;
+  (this->*leg).done = true;
   recompute(query, version);
+}
+
+QCoro::Task<std::optional<SearchNotifier::LocalPage>> SearchNotifier::readVodPage(
+    std::string trimmed, int64_t version, std::optional<std::string> filter, int64_t offset) {
+  const auto self = shared_from_this();
+  state::ProviderContainer& container = ref().container();
+  const std::optional<int64_t> kidsAge = currentKidsAge(ref());
+  auto repo = ref().read(localCatalogueSearchRepositoryProvider);
+  auto resolving = profileSourceIds(container);
+  auto hiding = readHiddenChannelIdsOrEmpty(container);
+  std::vector<std::string> sourceIds = co_await std::move(resolving);
+  const IdSetRef hidden = co_await std::move(hiding);
+  if (!current(version)) co_return std::nullopt;
+  auto searching = repo->searchByName(kidsAge, offset, trimmed, std::move(sourceIds), filter);
+  std::vector<LocalChannel> rows = co_await std::move(searching);
+  if (!current(version)) co_return std::nullopt;
+  const auto returned = static_cast<int64_t>(rows.size());
+  std::erase_if(rows, [&](const LocalChannel& row) {
+    return (hidden && hidden->contains(row.id)) || (!filter && row.type == "live");
+  });
+  std::vector<Channel> page;
+  for (auto& [row, count] : groupVodSearchRows(rows)) {
+    Channel channel = channelFromLocal(row);
+    channel.qualityVariantCount = count;
+    page.push_back(std::move(channel));
+  }
+  co_return LocalPage{std::move(page), returned};
+}
+
+QCoro::Task<std::optional<SearchNotifier::LocalPage>> SearchNotifier::readLivePage(
+    std::string trimmed, int64_t version, int64_t offset) {
+  const auto self = shared_from_this();
+  state::ProviderContainer& container = ref().container();
+  if (offset == 0) {
+    bool separate = false;
+    const state::AsyncValue<bool> known = ref().read(separateLiveChannelsProvider);
+    if (known.valueOrNull()) {
+      separate = *known.valueOrNull();
+    } else {
+      try {
+        auto reading = container.read(separateLiveChannelsProvider.future());
+        separate = co_await std::move(reading);
+      } catch (const std::exception&) {
+        separate = false;
+      }
+    }
+    if (!current(version)) co_return std::nullopt;
+    separateLive_ = separate;
+  }
+  const bool separate = separateLive_;
+  auto repo = ref().read(localCatalogueSearchRepositoryProvider);
+  auto epg = ref().read(localEpgRepositoryProvider);
+  Clock& clock = ref().clock();
+  auto resolving = profileSourceIds(container);
+  auto hiding = readHiddenChannelIdsOrEmpty(container);
+  std::vector<std::string> sourceIds = co_await std::move(resolving);
+  const IdSetRef hidden = co_await std::move(hiding);
+  if (!current(version)) co_return std::nullopt;
+  auto searching = repo->searchLiveGroupedByName(!separate, offset, trimmed, std::move(sourceIds));
+  const std::vector<LiveCategoryGroup> groups = co_await std::move(searching);
+  if (!current(version)) co_return std::nullopt;
+  std::vector<Channel> page;
+  for (const LiveCategoryGroup& group : groups) {
+    if (hidden && hidden->contains(group.channel.id)) continue;
+    Channel channel = channelFromLocal(group.channel, separate);
+    channel.qualityVariantCount = group.variantCount;
+    page.push_back(std::move(channel));
+  }
+  auto hydrating = hydrateLiveEpgChannels(std::move(page), *epg, clock);
+  page = co_await std::move(hydrating);
+  if (!current(version)) co_return std::nullopt;
+  co_return LocalPage{std::move(page), static_cast<int64_t>(groups.size())};
 }
 
 QCoro::Task<void> SearchNotifier::runStremioSearch(std::string query, std::string trimmed,
@@ -623,9 +645,9 @@ QCoro::Task<void> SearchNotifier::runServerActors(std::string query, std::string
 void SearchNotifier::recompute(const std::string& query, int64_t version) {
   if (!current(version)) return;
   std::vector<Channel> local;
-  local.reserve(vodResults_.size() + liveResults_.size());
-  local.insert(local.end(), vodResults_.begin(), vodResults_.end());
-  local.insert(local.end(), liveResults_.begin(), liveResults_.end());
+  local.reserve(vod_.results.size() + live_.results.size());
+  local.insert(local.end(), vod_.results.begin(), vod_.results.end());
+  local.insert(local.end(), live_.results.begin(), live_.results.end());
   const std::vector<Channel> shownServer = filterServerSearchResultsByAvailability(
       availableKeys_, streamedTypes(), local, serverResults_);
   std::vector<Channel> merged =
@@ -634,17 +656,17 @@ void SearchNotifier::recompute(const std::string& query, int64_t version) {
     merged = appendSearchResults(merged, *pagedResults_);
     pagedResults_ = merged;
   }
-  const bool done = vodDone_ && liveDone_ && stremioDone_ && (!serverEnabled_ || serverDone_);
+  const bool done = vod_.done && live_.done && stremioDone_ && (!serverEnabled_ || serverDone_);
   const auto total = static_cast<int64_t>(merged.size());
   const bool empty = merged.empty();
-  setState(
-      state().copyWith({.query = query,
-                        .results = std::move(merged),
-                        .isLoading = empty && !done,
-                        .total = total,
-                        .hasMore = serverHasMore_ || vodHasMore_ || liveHasMore_,
-                        .isLocalSearch = serverEnabled_ && serverFailed_ && !empty,
-                        .hasError = serverFailed_ || vodFailed_ || liveFailed_ || stremioFailed_}));
+  setState(state().copyWith(
+      {.query = query,
+       .results = std::move(merged),
+       .isLoading = empty && !done,
+       .total = total,
+       .hasMore = serverHasMore_ || vod_.hasMore || live_.hasMore,
+       .isLocalSearch = serverEnabled_ && serverFailed_ && !empty,
+       .hasError = serverFailed_ || vod_.failed || live_.failed || stremioFailed_}));
 }
 
 // ---- RecentSearchesNotifier
@@ -682,15 +704,8 @@ QCoro::Task<void> RecentSearchesNotifier::change(std::string profileId, Edit edi
     // every earlier one.
     std::optional<std::vector<std::string>> next = edit(state());
     setState(next ? *next : std::vector<std::string>{});
-    auto storing = queue_.protect([profileId, next]() -> QCoro::Task<void> {
-      if (next) {
-        auto saving = TokenStorage::saveRecentSearches(profileId, *next);
-        co_await std::move(saving);
-      } else {
-        auto clearing = TokenStorage::clearRecentSearches(profileId);
-        co_await std::move(clearing);
-      }
-    });
+    auto storing =
+        queue_.protect([profileId, next]() { return storeRecentSearches(profileId, next); });
     co_await std::move(storing);
     co_return;
   }
@@ -708,13 +723,8 @@ QCoro::Task<void> RecentSearchesNotifier::change(std::string profileId, Edit edi
     std::optional<std::vector<std::string>> next = edit(std::move(base));
     if (n && n->mounted() && n->showing(profileId))
       n->setState(next ? *next : std::vector<std::string>{});
-    if (next) {
-      auto saving = TokenStorage::saveRecentSearches(profileId, *next);
-      co_await std::move(saving);
-    } else {
-      auto clearing = TokenStorage::clearRecentSearches(profileId);
-      co_await std::move(clearing);
-    }
+    auto storing = storeRecentSearches(profileId, std::move(next));
+    co_await std::move(storing);
   });
   co_await std::move(applying);
 }

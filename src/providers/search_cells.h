@@ -62,7 +62,7 @@ class SearchNotifier : public state::Notifier<SearchState>,
 
   // Every leg of the current search has finished and no page is loading.
   bool allLegsDone() const {
-    return vodDone_ && liveDone_ && stremioDone_ && (!serverEnabled_ || serverDone_) &&
+    return vod_.done && live_.done && stremioDone_ && (!serverEnabled_ || serverDone_) &&
            !loadingMore_;
   }
 
@@ -73,6 +73,23 @@ class SearchNotifier : public state::Notifier<SearchState>,
                                 std::optional<std::string> filter, int64_t offset);
   QCoro::Task<void> runLocalLive(std::string query, std::string trimmed, int64_t version,
                                  int64_t offset);
+  struct LocalLeg;
+  // A page of a local leg as read: its entries, and how many rows came back
+  // before the hidden ones were dropped.
+  struct LocalPage {
+    std::vector<Channel> entries;
+    int64_t returned = 0;
+  };
+  // Takes the page `reading` gives (none: a newer search came in between)
+  // into `leg`, or its failure; then the leg is done.
+  QCoro::Task<void> runLocalLeg(LocalLeg SearchNotifier::*leg, const char* what, std::string query,
+                                int64_t version, int64_t offset,
+                                QCoro::Task<std::optional<LocalPage>> reading);
+  QCoro::Task<std::optional<LocalPage>> readVodPage(std::string trimmed, int64_t version,
+                                                    std::optional<std::string> filter,
+                                                    int64_t offset);
+  QCoro::Task<std::optional<LocalPage>> readLivePage(std::string trimmed, int64_t version,
+                                                     int64_t offset);
   QCoro::Task<void> runStremioSearch(std::string query, std::string trimmed, int64_t version,
                                      std::optional<std::string> filter);
   QCoro::Task<void> runServer(std::string query, std::string trimmed, int64_t version,
@@ -85,17 +102,26 @@ class SearchNotifier : public state::Notifier<SearchState>,
   SearchRequestVersion version_;
   std::vector<Channel> serverResults_;
   std::set<std::string> availableKeys_;
-  std::vector<Channel> vodResults_;
-  std::vector<Channel> liveResults_;
+  // A leg over the local catalogue, read a page at a time.
+  struct LocalLeg {
+    std::vector<Channel> results;
+    int64_t offset = 0;  // rows read so far, hidden ones included
+    bool enabled = false, hasMore = false, done = false, failed = false;
+
+    // The page read at `from` (`returned` rows before hiding).
+    void take(std::vector<Channel> page, int64_t from, int64_t returned);
+    // The page at `from` failed: a first page leaves nothing shown.
+    void fail(int64_t from);
+  };
+  LocalLeg vod_, live_;
   std::vector<Channel> stremioResults_;
-  bool serverHasMore_ = false, vodHasMore_ = false, liveHasMore_ = false;
-  bool vodDone_ = false, liveDone_ = false, stremioDone_ = false, serverDone_ = false;
-  bool serverEnabled_ = false, vodEnabled_ = false, liveEnabled_ = false;
-  bool serverFailed_ = false, vodFailed_ = false, liveFailed_ = false, stremioFailed_ = false;
+  bool serverHasMore_ = false;
+  bool stremioDone_ = false, serverDone_ = false;
+  bool serverEnabled_ = false;
+  bool serverFailed_ = false, stremioFailed_ = false;
   bool separateLive_ = false;
   bool loadingMore_ = false;
   std::optional<std::vector<Channel>> pagedResults_;
-  int64_t vodOffset_ = 0, liveOffset_ = 0;
 };
 
 // Lives as long as the root container, so a search survives leaving and

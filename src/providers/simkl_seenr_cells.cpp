@@ -90,7 +90,7 @@ QCoro::Task<DeviceSyncPollKind> DeviceSyncService::pollDevice(std::string profil
   request.validateStatus = [](int status) { return status < 500; };
   auto sending = deviceSyncSend(container_, std::move(request));
   const http::HttpResponse response = co_await std::move(sending);
-  const DeviceSyncPollKind kind = deviceSyncPollKindFor(response.status);
+  const DeviceSyncPollKind kind = devicePollKindFor(response.status);
   if (kind == DeviceSyncPollKind::success && isCurrentProfile(profileId)) {
     container_.get().invalidate(statusCell());
   }

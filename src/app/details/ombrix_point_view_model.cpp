@@ -430,8 +430,8 @@ QCoro::Task<void> OmbrixPointViewModel::deleteRatingNow() {
   co_await std::move(sending);
 }
 
-template <typename Send, typename Then>
-QCoro::Task<void> OmbrixPointViewModel::sendThen(Send send, Then then) {
+QCoro::Task<void> OmbrixPointViewModel::sendThen(
+    std::function<QCoro::Task<void>(OmbrixPointRoutes&)> send, std::function<void()> then) {
   QPointer<OmbrixPointViewModel> self(this);
   state::ProviderContainer* container = services_.container;
   try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -166,8 +167,8 @@ class OmbrixPointViewModel : public OmbrixPointTitleModel {
   // One request through the current profile's session (`send(routes)`),
   // then, while this model lives, `then()`; a failure shows the notice to
   // try again.
-  template <typename Send, typename Then>
-  QCoro::Task<void> sendThen(Send send, Then then);
+  QCoro::Task<void> sendThen(std::function<QCoro::Task<void>(OmbrixPointRoutes&)> send,
+                             std::function<void()> then);
 
  signals:
   void changed();

@@ -2,17 +2,19 @@
 
 #include "base/async/async.h"
 #include "providers/profile_cells.h"
+#include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
 
 ServiceDeviceFlow::ServiceDeviceFlow(ServiceSectionServices services, std::string profileId,
                                      const QString& title, const QString& connectTitle,
-                                     const char* logTag, QObject* parent)
+                                     OutcomeTexts texts, const char* logTag, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       profileId_(std::move(profileId)),
       dialog_(new ServiceConnectionDialogModel(title, connectTitle, services_.dialog, this)),
+      texts_(texts),
       logTag_(logTag) {
   dialog_->setRetryAction([this] { start(); });
   connect(dialog_, &ServiceConnectionDialogModel::closeRequested, this, &ServiceDeviceFlow::close);
@@ -28,6 +30,18 @@ ServiceDeviceFlow::ServiceDeviceFlow(ServiceSectionServices services, std::strin
 ServiceDeviceFlow::~ServiceDeviceFlow() {
   *alive_ = false;
   disposed_ = true;
+}
+
+QString ServiceDeviceFlow::errorText(State outcome) const {
+  const AppLocalizations& l = AppLocalizations::instance();
+  switch (outcome) {
+    case State::denied:
+      return (l.*texts_.denied)();
+    case State::expired:
+      return (l.*texts_.expired)();
+    default:
+      return (l.*texts_.failed)();
+  }
 }
 
 void ServiceDeviceFlow::show() {
@@ -64,6 +78,30 @@ void ServiceDeviceFlow::showCode(int interval) {
 }
 
 void ServiceDeviceFlow::pollDetached() { detach(poll(), logTag_); }
+
+void ServiceDeviceFlow::answered(DevicePollKind kind) {
+  switch (kind) {
+    case DevicePollKind::success:
+      finish(true);
+      break;
+    case DevicePollKind::pending:
+      pollLater(false);
+      break;
+    case DevicePollKind::slowDown:
+      interval_ += 5;
+      pollLater(true);
+      break;
+    case DevicePollKind::denied:
+      conclude(State::denied);
+      break;
+    case DevicePollKind::expired:
+      conclude(State::expired);
+      break;
+    case DevicePollKind::error:
+      conclude(State::failed);
+      break;
+  }
+}
 
 void ServiceDeviceFlow::conclude(State outcome) {
   timer_.reset();

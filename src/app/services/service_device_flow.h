@@ -12,11 +12,13 @@
 #include "app/services/service_connection_dialog_model.h"
 #include "app/services/service_section_services.h"
 #include "base/async/clock.h"
+#include "core/tracking_services/device_code_poll.h"
 #include "runtime/state/container.h"
 
 namespace ombrix {
 
 enum class AppLifecycleState;
+class AppLocalizations;
 
 // The device-code authorisation of one profile with an outside service, shown
 // in the device dialog: asks for a code, waits for the person to approve it
@@ -56,11 +58,21 @@ class ServiceDeviceFlow : public QObject {
   void finished(bool connected);
 
  protected:
+  // The dialog's messages for the outcomes that end polling (a failure of
+  // any kind shows `failed`).
+  struct OutcomeTexts {
+    using Text = QString (AppLocalizations::*)() const;
+    Text denied;
+    Text expired;
+    Text failed;
+  };
+
   // `title` heads the dialog, `connectTitle` names its action; `logTag`
   // names the flow's detached work in the log. Subclasses call `start()` at
   // the end of their own constructor.
   ServiceDeviceFlow(ServiceSectionServices services, std::string profileId, const QString& title,
-                    const QString& connectTitle, const char* logTag, QObject* parent);
+                    const QString& connectTitle, OutcomeTexts texts, const char* logTag,
+                    QObject* parent);
 
   // Asks the service for a code. On its answer: nothing if `isCurrentRequest`
   // is false, `conclude(failed)` on a failure, else `showCode(...)` and the
@@ -72,13 +84,14 @@ class ServiceDeviceFlow : public QObject {
   virtual QString userCode() const = 0;
   virtual QString verificationUrl() const = 0;
   virtual void forgetCode() = 0;
-  // The dialog's message for an outcome that ended polling.
-  virtual QString errorText(State outcome) const = 0;
   virtual void onLifecycle(AppLifecycleState state) = 0;
   // Whether the flow's profile is still the current one.
   virtual bool profileStillCurrent() const;
   // Called once on approval, before `finished(true)`.
   virtual void onConnected() {}
+  // After a pending answer or a slow-down (the interval already 5 s
+  // longer): arranges the next poll.
+  virtual void pollLater(bool slowedDown) = 0;
 
   // Whether an answer to the work of `generation` still counts.
   bool isCurrentRequest(uint64_t generation) const;
@@ -88,6 +101,9 @@ class ServiceDeviceFlow : public QObject {
   void conclude(State outcome);
   void finish(bool connected);
   void pollDetached();
+  // Goes on by a poll's answer: approval finishes; denial, expiry and an
+  // error conclude; pending and a slow-down poll later.
+  void answered(DevicePollKind kind);
 
   ServiceSectionServices services_;
   std::string profileId_;
@@ -100,9 +116,11 @@ class ServiceDeviceFlow : public QObject {
 
  private:
   void show();
+  QString errorText(State outcome) const;
   void onProfileChanged();
 
   ServiceConnectionDialogModel* dialog_;
+  OutcomeTexts texts_;
   const char* logTag_;
   std::vector<state::ProviderSubscription> subscriptions_;
 };

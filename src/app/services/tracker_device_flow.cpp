@@ -35,9 +35,12 @@ std::shared_ptr<DeviceSyncService> deviceSyncService(state::ProviderContainer& c
 
 TrackerDeviceFlow::TrackerDeviceFlow(ServiceSectionServices services, DeviceSyncServiceKind kind,
                                      std::string profileId, QObject* parent)
-    : ServiceDeviceFlow(std::move(services), std::move(profileId), deviceSyncServiceName(kind),
-                        AppLocalizations::instance().connectService(deviceSyncServiceName(kind)),
-                        "services", parent),
+    : ServiceDeviceFlow(
+          std::move(services), std::move(profileId), deviceSyncServiceName(kind),
+          AppLocalizations::instance().connectService(deviceSyncServiceName(kind)),
+          {&AppLocalizations::serviceDeviceDenied, &AppLocalizations::serviceDeviceExpired,
+           &AppLocalizations::servicesLoadError},
+          "services", parent),
       service_(deviceSyncService(*services_.container, kind)) {
   interval_ = DeviceSyncDeviceCode::kDefaultInterval;
   start();
@@ -53,18 +56,6 @@ QString TrackerDeviceFlow::userCode() const {
 
 QString TrackerDeviceFlow::verificationUrl() const {
   return code_ ? QString::fromStdString(code_->verificationUrl()) : QString();
-}
-
-QString TrackerDeviceFlow::errorText(State outcome) const {
-  const AppLocalizations& l = AppLocalizations::instance();
-  switch (outcome) {
-    case State::denied:
-      return l.serviceDeviceDenied();
-    case State::expired:
-      return l.serviceDeviceExpired();
-    default:
-      return l.servicesLoadError();
-  }
 }
 
 QCoro::Task<void> TrackerDeviceFlow::requestCode(uint64_t generation) {
@@ -127,28 +118,10 @@ QCoro::Task<void> TrackerDeviceFlow::poll() {
     }
     co_return;
   }
-  switch (*kind) {
-    case DeviceSyncPollKind::success:
-      finish(true);
-      break;
-    case DeviceSyncPollKind::pending:
-      schedule();
-      break;
-    case DeviceSyncPollKind::slowDown:
-      interval_ += 5;
-      schedule();
-      break;
-    case DeviceSyncPollKind::denied:
-      conclude(State::denied);
-      break;
-    case DeviceSyncPollKind::expired:
-      conclude(State::expired);
-      break;
-    case DeviceSyncPollKind::error:
-      conclude(State::failed);
-      break;
-  }
+  answered(*kind);
 }
+
+void TrackerDeviceFlow::pollLater(bool) { schedule(); }
 
 void TrackerDeviceFlow::onConnected() { detach(service_->syncForeground(profileId_), "services"); }
 

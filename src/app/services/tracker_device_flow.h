@@ -43,10 +43,10 @@ class TrackerDeviceFlow : public ServiceDeviceFlow {
   QString userCode() const override;
   QString verificationUrl() const override;
   void forgetCode() override { code_.reset(); }
-  QString errorText(State outcome) const override;
   void onLifecycle(AppLifecycleState state) override;
   bool profileStillCurrent() const override;
   void onConnected() override;
+  void pollLater(bool slowedDown) override;
 
  private:
   void schedule();

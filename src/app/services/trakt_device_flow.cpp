@@ -35,8 +35,12 @@ bool isTransientPollFailure(const std::exception_ptr& error) {
 
 TraktDeviceFlow::TraktDeviceFlow(ServiceSectionServices services, std::string profileId,
                                  QObject* parent)
-    : ServiceDeviceFlow(std::move(services), std::move(profileId), QStringLiteral("Trakt.tv"),
-                        AppLocalizations::instance().connectTrakt(), "trakt", parent) {
+    : ServiceDeviceFlow(
+          std::move(services), std::move(profileId), QStringLiteral("Trakt.tv"),
+          AppLocalizations::instance().connectTrakt(),
+          {&AppLocalizations::traktDeviceDenied, &AppLocalizations::traktDeviceExpired,
+           &AppLocalizations::traktConnectFailed},
+          "trakt", parent) {
   interval_ = TraktDeviceCode::kDefaultInterval;
   start();
 }
@@ -49,18 +53,6 @@ QString TraktDeviceFlow::verificationUrl() const {
   if (!code_) return QString();
   const auto service = services_.container->read(traktServiceProvider);
   return QString::fromStdString(service->activationUrl(code_->userCode));
-}
-
-QString TraktDeviceFlow::errorText(State outcome) const {
-  const AppLocalizations& l = AppLocalizations::instance();
-  switch (outcome) {
-    case State::expired:
-      return l.traktDeviceExpired();
-    case State::denied:
-      return l.traktDeviceDenied();
-    default:
-      return l.traktConnectFailed();
-  }
 }
 
 QCoro::Task<void> TraktDeviceFlow::requestCode(uint64_t generation) {
@@ -118,26 +110,12 @@ QCoro::Task<void> TraktDeviceFlow::poll() {
     if (!isTransientPollFailure(error)) conclude(State::failed);
     co_return;
   }
-  switch (result->kind) {
-    case TraktPollKind::success:
-      finish(true);
-      break;
-    case TraktPollKind::pending:
-      break;
-    case TraktPollKind::denied:
-      conclude(State::denied);
-      break;
-    case TraktPollKind::expired:
-      conclude(State::expired);
-      break;
-    case TraktPollKind::slowDown:
-      interval_ += 5;
-      startPolling();
-      break;
-    case TraktPollKind::error:
-      conclude(State::failed);
-      break;
-  }
+  answered(result->kind);
+}
+
+void TraktDeviceFlow::pollLater(bool slowedDown) {
+  // The timer repeats: only a longer interval needs a new one.
+  if (slowedDown) startPolling();
 }
 
 void TraktDeviceFlow::onLifecycle(AppLifecycleState state) {

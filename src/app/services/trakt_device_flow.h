@@ -32,9 +32,9 @@ class TraktDeviceFlow : public ServiceDeviceFlow {
   QString userCode() const override;
   QString verificationUrl() const override;
   void forgetCode() override { code_.reset(); }
-  QString errorText(State outcome) const override;
   void onLifecycle(AppLifecycleState state) override;
   void onConnected() override;
+  void pollLater(bool slowedDown) override;
 
  private:
   void startPolling();

@@ -64,27 +64,78 @@ std::optional<bool> ConfirmedSwitch::finish(bool requested, bool ok) {
   return confirmed_;
 }
 
+// ---- a switch the backend keeps
+
+ServerSettingToggle::ServerSettingToggle(const char* key, bool confirmed, Store store,
+                                         QObject* parent)
+    : ContentModel(parent), value_(confirmed), key_(key), store_(store) {
+  server_.confirm(confirmed);
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &ServerSettingToggle::changed);
+}
+
+ServerSettingToggle::~ServerSettingToggle() { *alive_ = false; }
+
+void ServerSettingToggle::componentComplete() {
+  if (content() && !container_) start(content()->container());
+}
+
+void ServerSettingToggle::start(state::ProviderContainer& container) {
+  container_ = &container;
+  detach(load(), "settings");
+}
+
+void ServerSettingToggle::showStored(bool value) {
+  value_ = value;
+  server_.confirm(value);
+  loaded_ = true;
+  emit changed();
+}
+
+void ServerSettingToggle::toggle(bool value) {
+  if (!loaded_ || !container_ || !takesChanges()) return;
+  ++changes_;
+  value_ = value;
+  emit changed();
+  detach(send(value, changedProfile()), "settings");
+}
+
+QCoro::Task<void> ServerSettingToggle::send(bool value, std::optional<std::string> profileId) {
+  std::shared_ptr<bool> alive = alive_;
+  state::ProviderContainer* container = container_;
+  const Store store = store_;
+  const char* key = key_;
+  server_.begin();
+  auto storing = store(value);
+  co_await std::move(storing);
+  // The profile as it is once stored (a load may have learnt it meanwhile).
+  if (*alive) profileId = changedProfile();
+  nlohmann::json body{{key, value}};
+  if (profileId) body["profile_id"] = *profileId;
+  auto patching = patchServerSettings(*container, std::move(body));
+  const bool ok = co_await std::move(patching);
+  if (!*alive) co_return;
+  const std::optional<bool> settle = server_.finish(value, ok);
+  if (settle && *settle != value_) {
+    value_ = *settle;
+    emit changed();
+  }
+  if (settle) {
+    auto reverting = store(*settle);
+    co_await std::move(reverting);
+  }
+  if (*alive) emit settled();
+}
+
 // ---- simultaneous playback
 
-MultiScreenToggle::MultiScreenToggle(QObject* parent) : ContentModel(parent) {
-  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
-          &MultiScreenToggle::changed);
+MultiScreenToggle::MultiScreenToggle(QObject* parent)
+    : ServerSettingToggle("allow_multi_screen", true, &TokenStorage::saveAllowMultiScreen, parent) {
 }
 
 MultiScreenToggle::MultiScreenToggle(state::ProviderContainer& container, QObject* parent)
     : MultiScreenToggle(parent) {
   start(container);
-}
-
-MultiScreenToggle::~MultiScreenToggle() { *alive_ = false; }
-
-void MultiScreenToggle::componentComplete() {
-  if (content() && !container_) start(content()->container());
-}
-
-void MultiScreenToggle::start(state::ProviderContainer& container) {
-  container_ = &container;
-  detach(loadSetting(), "settings");
 }
 
 QString MultiScreenToggle::title() const {
@@ -95,15 +146,12 @@ QString MultiScreenToggle::subtitle() const {
   return AppLocalizations::instance().allowMultiScreenSubtitle();
 }
 
-QCoro::Task<void> MultiScreenToggle::loadSetting() {
+QCoro::Task<void> MultiScreenToggle::load() {
   std::shared_ptr<bool> alive = alive_;
   auto reading = TokenStorage::getAllowMultiScreen();
   const bool local = co_await std::move(reading);
   if (!*alive) co_return;
-  value_ = local;
-  server_.confirm(local);
-  loaded_ = true;
-  emit changed();
+  showStored(local);
   const int changes = changes_;
   try {
     auto fetching = fetchServerSettings(*container_, std::nullopt);
@@ -123,59 +171,17 @@ QCoro::Task<void> MultiScreenToggle::loadSetting() {
   if (*alive) emit settled();
 }
 
-void MultiScreenToggle::toggle(bool value) {
-  if (!loaded_ || !container_) return;
-  ++changes_;
-  value_ = value;
-  emit changed();
-  detach(send(value), "settings");
-}
-
-QCoro::Task<void> MultiScreenToggle::send(bool value) {
-  std::shared_ptr<bool> alive = alive_;
-  state::ProviderContainer* container = container_;
-  server_.begin();
-  auto storing = TokenStorage::saveAllowMultiScreen(value);
-  co_await std::move(storing);
-  auto patching = patchServerSettings(*container, nlohmann::json{{"allow_multi_screen", value}});
-  const bool ok = co_await std::move(patching);
-  if (!*alive) co_return;
-  const std::optional<bool> settle = server_.finish(value, ok);
-  if (settle && *settle != value_) {
-    value_ = *settle;
-    emit changed();
-  }
-  if (settle) {
-    auto reverting = TokenStorage::saveAllowMultiScreen(*settle);
-    co_await std::move(reverting);
-  }
-  if (*alive) emit settled();
-}
-
 // ---- automatic source switch
 
-AutoSourceSwitchToggle::AutoSourceSwitchToggle(QObject* parent) : ContentModel(parent) {
-  server_.confirm(false);
-  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
-          &AutoSourceSwitchToggle::changed);
-}
+AutoSourceSwitchToggle::AutoSourceSwitchToggle(QObject* parent)
+    : ServerSettingToggle("auto_source_switch", false, &TokenStorage::saveAutoSourceSwitch,
+                          parent) {}
 
 AutoSourceSwitchToggle::AutoSourceSwitchToggle(state::ProviderContainer& container,
                                                bool shownAsTarget, QObject* parent)
     : AutoSourceSwitchToggle(parent) {
   shownAsTarget_ = shownAsTarget;
   start(container);
-}
-
-AutoSourceSwitchToggle::~AutoSourceSwitchToggle() { *alive_ = false; }
-
-void AutoSourceSwitchToggle::componentComplete() {
-  if (content() && !container_) start(content()->container());
-}
-
-void AutoSourceSwitchToggle::start(state::ProviderContainer& container) {
-  container_ = &container;
-  detach(loadSettings(), "settings");
 }
 
 void AutoSourceSwitchToggle::setShownAsTarget(bool value) {
@@ -195,18 +201,15 @@ QString AutoSourceSwitchToggle::subtitle() const {
                                 : l.autoSourceSwitchNeedMultipleSources();
 }
 
-QCoro::Task<void> AutoSourceSwitchToggle::loadSettings() {
+QCoro::Task<void> AutoSourceSwitchToggle::load() {
   std::shared_ptr<bool> alive = alive_;
   auto readingSwitch = TokenStorage::getAutoSourceSwitch();
   const bool local = co_await std::move(readingSwitch);
   auto readingMulti = TokenStorage::getAllowMultiScreen();
   const bool localMulti = co_await std::move(readingMulti);
   if (!*alive) co_return;
-  value_ = local;
-  server_.confirm(local);
   allowMultiScreen_ = localMulti;
-  loaded_ = true;
-  emit changed();
+  showStored(local);
   const int changes = changes_;
   try {
     std::optional<std::string> profileId;
@@ -243,37 +246,6 @@ QCoro::Task<void> AutoSourceSwitchToggle::loadSettings() {
     emit changed();
   } catch (const std::exception&) {
     // The local values stay, with no active source counted.
-  }
-  if (*alive) emit settled();
-}
-
-void AutoSourceSwitchToggle::toggle(bool value) {
-  if (!loaded_ || !container_ || !interactive()) return;
-  ++changes_;
-  value_ = value;
-  emit changed();
-  detach(send(value), "settings");
-}
-
-QCoro::Task<void> AutoSourceSwitchToggle::send(bool value) {
-  std::shared_ptr<bool> alive = alive_;
-  state::ProviderContainer* container = container_;
-  server_.begin();
-  auto storing = TokenStorage::saveAutoSourceSwitch(value);
-  co_await std::move(storing);
-  nlohmann::json body{{"auto_source_switch", value}};
-  if (profileId_) body["profile_id"] = *profileId_;
-  auto patching = patchServerSettings(*container, std::move(body));
-  const bool ok = co_await std::move(patching);
-  if (!*alive) co_return;
-  const std::optional<bool> settle = server_.finish(value, ok);
-  if (settle && *settle != value_) {
-    value_ = *settle;
-    emit changed();
-  }
-  if (settle) {
-    auto reverting = TokenStorage::saveAutoSourceSwitch(*settle);
-    co_await std::move(reverting);
   }
   if (*alive) emit settled();
 }

@@ -35,14 +35,67 @@ class ConfirmedSwitch {
   int pending_ = 0;
 };
 
-// The simultaneous-playback row ("allow_multi_screen", account-wide): it
-// shows the local value, then the backend's ("/settings" without a profile;
-// missing means true), storing it locally. A change shows and stores the new
-// value at once, then PATCHes {"allow_multi_screen"}; a refusal brings back
-// the confirmed value on screen and in the store. Nothing is reported.
+// A row whose switch the backend keeps under `key`, also stored on the
+// device. It shows the stored value once read (`loaded`), then what the
+// backend holds. A change shows and stores the new value at once, then
+// PATCHes {key: value} (with "profile_id" for a profile's setting); once no
+// change is in flight, a refusal brings back the confirmed value on screen
+// and in the store. Nothing is reported.
 //
 // Thread affinity: the UI thread. Must not outlive its container.
-class MultiScreenToggle : public ContentModel {
+class ServerSettingToggle : public ContentModel {
+  Q_OBJECT
+  QML_ANONYMOUS
+
+ public:
+  ~ServerSettingToggle() override;
+
+  bool loaded() const { return loaded_; }
+
+  Q_INVOKABLE void toggle(bool value);
+
+  void componentComplete() override;
+
+ signals:
+  void changed();
+  // A load or a change ended (tests).
+  void settled();
+
+ protected:
+  using Store = QCoro::Task<void> (*)(bool);
+  // `confirmed`: the value before anything is read; `store` keeps a value on
+  // the device.
+  ServerSettingToggle(const char* key, bool confirmed, Store store, QObject* parent);
+
+  void start(state::ProviderContainer& container);
+  // Reads the stored and then the backend's values.
+  virtual QCoro::Task<void> load() = 0;
+  // Whether the switch takes changes now.
+  virtual bool takesChanges() const { return true; }
+  // The profile a change is for; none: the account's.
+  virtual std::optional<std::string> changedProfile() const { return std::nullopt; }
+  // The stored value, shown until the backend answers.
+  void showStored(bool value);
+
+  state::ProviderContainer* container_ = nullptr;
+  bool loaded_ = false;
+  bool value_;
+  int changes_ = 0;
+  ConfirmedSwitch server_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+ private:
+  QCoro::Task<void> send(bool value, std::optional<std::string> profileId);
+
+  const char* key_;
+  Store store_;
+};
+
+// The simultaneous-playback row ("allow_multi_screen", account-wide,
+// missing means true).
+//
+// Thread affinity: the UI thread. Must not outlive its container.
+class MultiScreenToggle : public ServerSettingToggle {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
@@ -54,33 +107,13 @@ class MultiScreenToggle : public ContentModel {
   explicit MultiScreenToggle(QObject* parent = nullptr);
   // Starts loading at once (tests, the screenshots).
   explicit MultiScreenToggle(state::ProviderContainer& container, QObject* parent = nullptr);
-  ~MultiScreenToggle() override;
 
-  bool loaded() const { return loaded_; }
   bool value() const { return value_; }
   QString title() const;
   QString subtitle() const;
 
-  Q_INVOKABLE void toggle(bool value);
-
-  void componentComplete() override;
-
- signals:
-  void changed();
-  // A load or a change ended (tests).
-  void settled();
-
  private:
-  void start(state::ProviderContainer& container);
-  QCoro::Task<void> loadSetting();
-  QCoro::Task<void> send(bool value);
-
-  state::ProviderContainer* container_ = nullptr;
-  bool loaded_ = false;
-  bool value_ = true;
-  int changes_ = 0;
-  ConfirmedSwitch server_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  QCoro::Task<void> load() override;
 };
 
 // The automatic source switch row ("auto_source_switch", stored for the
@@ -92,7 +125,7 @@ class MultiScreenToggle : public ContentModel {
 // says why.
 //
 // Thread affinity: the UI thread. Must not outlive its container.
-class AutoSourceSwitchToggle : public ContentModel {
+class AutoSourceSwitchToggle : public ServerSettingToggle {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool shownAsTarget READ shownAsTarget WRITE setShownAsTarget NOTIFY changed)
@@ -107,11 +140,9 @@ class AutoSourceSwitchToggle : public ContentModel {
   explicit AutoSourceSwitchToggle(QObject* parent = nullptr);
   AutoSourceSwitchToggle(state::ProviderContainer& container, bool shownAsTarget,
                          QObject* parent = nullptr);
-  ~AutoSourceSwitchToggle() override;
 
   bool shownAsTarget() const { return shownAsTarget_; }
   void setShownAsTarget(bool value);
-  bool loaded() const { return loaded_; }
   // The row is drawn.
   bool shown() const { return loaded_ && (!allowMultiScreen_ || shownAsTarget_); }
   // The switch takes changes.
@@ -123,29 +154,15 @@ class AutoSourceSwitchToggle : public ContentModel {
   QString title() const;
   QString subtitle() const;
 
-  Q_INVOKABLE void toggle(bool value);
-
-  void componentComplete() override;
-
- signals:
-  void changed();
-  void settled();
-
  private:
-  void start(state::ProviderContainer& container);
-  QCoro::Task<void> loadSettings();
-  QCoro::Task<void> send(bool value);
+  QCoro::Task<void> load() override;
+  bool takesChanges() const override { return interactive(); }
+  std::optional<std::string> changedProfile() const override { return profileId_; }
 
-  state::ProviderContainer* container_ = nullptr;
   bool shownAsTarget_ = false;
-  bool loaded_ = false;
-  bool value_ = false;
   bool allowMultiScreen_ = true;
   int activeSourceCount_ = 0;
   std::optional<std::string> profileId_;
-  int changes_ = 0;
-  ConfirmedSwitch server_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ombrix

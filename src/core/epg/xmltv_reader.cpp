@@ -374,95 +374,92 @@ bool XmltvReader::endElement(std::string_view local, LocalEpgProgramsRowPatch& r
   return false;
 }
 
-std::vector<std::string> XmltvReader::readChannelNames() {
-  std::vector<std::string> names;
+namespace {
+
+// Reads the text of each `child` element up to the end of `parent`, handing
+// it to `take`, which says whether further ones are wanted (later ones are
+// skipped then, as are other elements).
+template <typename Take>
+void readChildTexts(XmlPullReader& xml, std::string_view parent, std::string_view child,
+                    Take take) {
+  bool wanted = true;
   bool open = false;
   std::string buffer;
   for (;;) {
-    switch (xml_.next()) {
+    switch (xml.next()) {
       case XmlPullReader::Event::startElement:
-        if (XmlPullReader::localName(xml_.name()) == "display-name" && !xml_.isSelfClosing()) {
+        if (wanted && !open && XmlPullReader::localName(xml.name()) == child &&
+            !xml.isSelfClosing()) {
           open = true;
           buffer.clear();
-          xml_.setSkipText(false);
-        } else if (!xml_.isSelfClosing()) {
-          xml_.skipElement();
+          xml.setSkipText(false);
+        } else if (!xml.isSelfClosing()) {
+          xml.skipElement();
         }
         break;
       case XmlPullReader::Event::text:
       case XmlPullReader::Event::cdata:
-        if (open) xml_.appendText(buffer, kMaxTextBytes);
+        if (open) xml.appendText(buffer, kMaxTextBytes);
         break;
       case XmlPullReader::Event::endElement: {
-        const std::string_view local = XmlPullReader::localName(xml_.name());
-        if (open && local == "display-name") {
-          repairText(buffer);
-          if (names.size() < kMaxTextsPerKind) names.push_back(std::move(buffer));
-          buffer.clear();
+        const std::string_view local = XmlPullReader::localName(xml.name());
+        if (open && local == child) {
           open = false;
-          xml_.setSkipText(true);
-        } else if (local == "channel") {
-          xml_.setSkipText(true);
-          return names;
+          xml.setSkipText(true);
+          wanted = take(buffer);
+        } else if (local == parent) {
+          xml.setSkipText(true);
+          return;
         }
         break;
       }
       case XmlPullReader::Event::end:
-        return names;  // not reached: the reader reports the open element
+        return;  // not reached: the reader reports the open element
     }
   }
 }
 
+// A star rating's "<numerator>/<denominator>" (a comma read as a point) as a
+// fraction from 0 to 1; none for any other text.
+std::optional<double> starFraction(std::string& text) {
+  for (char& c : text) {
+    if (c == ',') c = '.';
+  }
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos || text.find('/', slash + 1) != std::string::npos) {
+    return std::nullopt;
+  }
+  double numerator = 0;
+  double denominator = 0;
+  if (!readNumber(std::string_view(text).substr(0, slash), numerator) ||
+      !readNumber(std::string_view(text).substr(slash + 1), denominator)) {
+    return std::nullopt;
+  }
+  if (numerator >= 0 && std::isfinite(denominator) && denominator > 0 && numerator <= denominator) {
+    return numerator / denominator;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> XmltvReader::readChannelNames() {
+  std::vector<std::string> names;
+  readChildTexts(xml_, "channel", "display-name", [&](std::string& text) {
+    repairText(text);
+    if (names.size() < kMaxTextsPerKind) names.push_back(std::move(text));
+    return true;
+  });
+  return names;
+}
+
 std::optional<double> XmltvReader::readStarRating() {
   std::optional<double> rating;
-  bool open = false;
-  std::string buffer;
-  for (;;) {
-    switch (xml_.next()) {
-      case XmlPullReader::Event::startElement:
-        if (!rating && !open && XmlPullReader::localName(xml_.name()) == "value" &&
-            !xml_.isSelfClosing()) {
-          open = true;
-          buffer.clear();
-          xml_.setSkipText(false);
-        } else if (!xml_.isSelfClosing()) {
-          xml_.skipElement();
-        }
-        break;
-      case XmlPullReader::Event::text:
-      case XmlPullReader::Event::cdata:
-        if (open) xml_.appendText(buffer, kMaxTextBytes);
-        break;
-      case XmlPullReader::Event::endElement: {
-        const std::string_view local = XmlPullReader::localName(xml_.name());
-        if (open && local == "value") {
-          open = false;
-          xml_.setSkipText(true);
-          for (char& c : buffer) {
-            if (c == ',') c = '.';
-          }
-          const size_t slash = buffer.find('/');
-          if (slash == std::string::npos || buffer.find('/', slash + 1) != std::string::npos) break;
-          double numerator = 0;
-          double denominator = 0;
-          if (!readNumber(std::string_view(buffer).substr(0, slash), numerator) ||
-              !readNumber(std::string_view(buffer).substr(slash + 1), denominator)) {
-            break;
-          }
-          if (numerator >= 0 && std::isfinite(denominator) && denominator > 0 &&
-              numerator <= denominator) {
-            rating = numerator / denominator;
-          }
-        } else if (local == "star-rating") {
-          xml_.setSkipText(true);
-          return rating;
-        }
-        break;
-      }
-      case XmlPullReader::Event::end:
-        return rating;  // not reached
-    }
-  }
+  readChildTexts(xml_, "star-rating", "value", [&](std::string& text) {
+    rating = starFraction(text);
+    return !rating;
+  });
+  return rating;
 }
 
 std::string* XmltvReader::pick(std::vector<LangText>& list) {

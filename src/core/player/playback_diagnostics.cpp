@@ -9,22 +9,23 @@ namespace ombrix {
 
 namespace {
 
-std::optional<int64_t> diagnosticWhole(const std::optional<std::string>& text) {
+// A property's text as a number of type T; none when empty or not wholly one.
+template <typename T>
+std::optional<T> diagnosticNumber(const std::optional<std::string>& text) {
   if (!text || text->empty()) return std::nullopt;
-  int64_t value = 0;
+  T value = 0;
   const char* end = text->data() + text->size();
   auto [ptr, ec] = std::from_chars(text->data(), end, value);
   if (ec != std::errc() || ptr != end) return std::nullopt;
   return value;
 }
 
+std::optional<int64_t> diagnosticWhole(const std::optional<std::string>& text) {
+  return diagnosticNumber<int64_t>(text);
+}
+
 std::optional<double> diagnosticReal(const std::optional<std::string>& text) {
-  if (!text || text->empty()) return std::nullopt;
-  double value = 0;
-  const char* end = text->data() + text->size();
-  auto [ptr, ec] = std::from_chars(text->data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  return diagnosticNumber<double>(text);
 }
 
 }  // namespace

@@ -62,46 +62,56 @@ std::vector<StremioSubtitle> stremioSubtitlesOf(const PlaybackRequest& request) 
   return out;
 }
 
+namespace {
+
+// What a screen and the content it plays read alike from the request.
+template <typename Content>
+void readContent(Content& c, const PlaybackRequest& r) {
+  c.streamUrl = r.streamUrl();
+  c.title = r.title();
+  c.channelId = r.text("channelId");
+  c.episodeId = r.text("episodeId");
+  c.trackPreferenceScope = r.text("trackPreferenceScope");
+  c.episodeSeason = r.integer("episodeSeason");
+  c.episodeNumber = r.integer("episodeNumber");
+  c.expectedDurationSeconds = r.integer("expectedDurationSeconds");
+  c.seriesTotalEpisodeCount = r.integer("seriesTotalEpisodeCount");
+  c.previousEpisode = r.previousEpisode();
+  c.nextEpisode = r.nextEpisode();
+  c.skipResumeRestore = r.isTrue("skipResumeRestore");
+  c.resumeSeconds = r.integer("resumeSeconds");
+  c.streamHeaders = headersOf(r);
+  c.stremioStream = r.isTrue("stremioStream");
+  c.stremioAddonName = r.text("stremioAddonName");
+  c.stremioSubtitles = stremioSubtitlesOf(r);
+  c.stremioFilename = r.text("stremioFilename");
+  c.stremioVideoHash = r.text("stremioVideoHash");
+  c.stremioVideoSize = r.integer("stremioVideoSize");
+  c.playbackContentType = r.text("playbackContentType");
+}
+
+}  // namespace
+
 PlayerScreen PlayerScreen::fromRequest(const PlaybackRequest& r) {
   PlayerScreen s;
+  readContent(s, r);
   s.sourceId = r.text("sourceId");
   s.liveGroupKey = r.text("liveGroupKey");
   s.startMinimized = r.isTrue("startMinimized");
-  s.streamUrl = r.streamUrl();
-  s.title = r.title();
-  s.channelId = r.text("channelId");
-  s.episodeId = r.text("episodeId");
-  s.trackPreferenceScope = r.text("trackPreferenceScope");
-  s.episodeSeason = r.integer("episodeSeason");
-  s.episodeNumber = r.integer("episodeNumber");
-  s.expectedDurationSeconds = r.integer("expectedDurationSeconds");
-  s.seriesTotalEpisodeCount = r.integer("seriesTotalEpisodeCount");
   s.seriesEpisodeKeys = textListOf(r, "seriesEpisodeKeys");
   s.seriesM3uEpisodeIds = textListOf(r, "seriesM3uEpisodeIds");
   s.seriesTmdbId = r.integer("seriesTmdbId");
   s.isLive = r.isLive();
-  s.previousEpisode = r.previousEpisode();
-  s.nextEpisode = r.nextEpisode();
-  s.skipResumeRestore = r.isTrue("skipResumeRestore");
   s.forceMpv = r.isTrue("forceMpv");
-  s.playbackContentType = r.text("playbackContentType");
   s.replayStartEpochSeconds = r.integer("replayStartEpochSeconds");
   s.replayDurationSeconds = r.integer("replayDurationSeconds");
   s.catchupUrlTemplate = r.text("catchupUrlTemplate");
   s.catchupCorrectionSeconds = r.catchupCorrectionSeconds();
-  s.resumeSeconds = r.integer("resumeSeconds");
   if (const auto* channels = r.get<std::vector<Channel>>("liveChannels"))
     s.liveChannels = *channels;
   s.liveInitialIndex = r.integer("liveInitialIndex");
   s.liveCategoryId = r.text("liveCategoryId");
-  s.streamHeaders = headersOf(r);
-  s.stremioStream = r.isTrue("stremioStream");
-  s.stremioAddonName = r.text("stremioAddonName");
   s.stremioLiveInstallationId = r.text("stremioLiveInstallationId");
-  s.stremioSubtitles = stremioSubtitlesOf(r);
-  s.stremioFilename = r.text("stremioFilename");
-  s.stremioVideoHash = r.text("stremioVideoHash");
-  s.stremioVideoSize = r.integer("stremioVideoSize");
   s.episodeCatalog = episodeCatalogOf(r);
   return s;
 }
@@ -141,27 +151,7 @@ PlayerContent PlayerContent::fromScreen(const PlayerScreen& s) {
 
 PlayerContent PlayerContent::fromExtra(const PlaybackRequest& r) {
   PlayerContent c;
-  c.streamUrl = r.streamUrl();
-  c.title = r.title();
-  c.channelId = r.text("channelId");
-  c.episodeId = r.text("episodeId");
-  c.trackPreferenceScope = r.text("trackPreferenceScope");
-  c.episodeSeason = r.integer("episodeSeason");
-  c.episodeNumber = r.integer("episodeNumber");
-  c.expectedDurationSeconds = r.integer("expectedDurationSeconds");
-  c.seriesTotalEpisodeCount = r.integer("seriesTotalEpisodeCount");
-  c.previousEpisode = r.previousEpisode();
-  c.nextEpisode = r.nextEpisode();
-  c.skipResumeRestore = r.isTrue("skipResumeRestore");
-  c.resumeSeconds = r.integer("resumeSeconds");
-  c.streamHeaders = headersOf(r);
-  c.stremioStream = r.isTrue("stremioStream");
-  c.stremioAddonName = r.text("stremioAddonName");
-  c.stremioSubtitles = stremioSubtitlesOf(r);
-  c.stremioFilename = r.text("stremioFilename");
-  c.stremioVideoHash = r.text("stremioVideoHash");
-  c.stremioVideoSize = r.integer("stremioVideoSize");
-  c.playbackContentType = r.text("playbackContentType");
+  readContent(c, r);
   return c;
 }
 

@@ -83,9 +83,51 @@ std::string engineKey(PlaybackContentType type) {
   return "playback_engine_live";
 }
 
-std::string _scopedAudioKey(const std::string& scope) { return "preferred_audio_pref_v2." + scope; }
-std::string _scopedSubtitleKey(const std::string& scope) {
-  return "preferred_subtitle_pref_v2." + scope;
+// The keys of one kind of track preference: the JSON one (with ".<scope>",
+// a scope's own) and the bare language kept beside it for older versions,
+// where "no" (`noDisables`) turns the track off.
+struct TrackPreferenceKeys {
+  const char* json;
+  const char* language;
+  bool noDisables;
+};
+constexpr TrackPreferenceKeys kAudioKeys{"preferred_audio_pref_v2", "preferred_audio_lang", false};
+constexpr TrackPreferenceKeys kSubtitleKeys{"preferred_subtitle_pref_v2", "preferred_subtitle_lang",
+                                            true};
+
+std::string scopedKey(const TrackPreferenceKeys& keys, const std::string& scope) {
+  return std::string(keys.json) + "." + scope;
+}
+
+// A scope's own preference; without a scope the shared one, else one made
+// from the bare language.
+QCoro::Task<std::optional<TrackPreference>> readTrackPreference(TrackPreferenceKeys keys,
+                                                                std::string scope) {
+  if (!scope.empty()) {
+    auto text = co_await TokenStorage::getPref(scopedKey(keys, scope));
+    co_return text ? TrackPreference::fromJsonString(*text) : std::nullopt;
+  }
+  auto text = co_await TokenStorage::getPref(keys.json);
+  if (auto p = text ? TrackPreference::fromJsonString(*text) : std::nullopt) co_return p;
+  auto lang = co_await TokenStorage::getPref(keys.language);
+  if (!lang || lang->empty()) co_return std::nullopt;
+  TrackPreference p;
+  if (keys.noDisables && *lang == "no")
+    p.disabled = true;
+  else
+    p.language = normalizeLanguage(*lang);
+  co_return p;
+}
+
+QCoro::Task<void> saveTrackPreference(TrackPreferenceKeys keys, TrackPreference preference,
+                                      std::string scope) {
+  const auto json = preference.toJsonString();
+  co_await TokenStorage::setPref(keys.json, json);
+  if (!scope.empty()) co_await TokenStorage::setPref(scopedKey(keys, scope), json);
+  if (keys.noDisables && preference.disabled)
+    co_await TokenStorage::setPref(keys.language, "no");
+  else if (preference.language && !preference.language->empty())
+    co_await TokenStorage::setPref(keys.language, *preference.language);
 }
 std::string _lastWatchedQualityKey(const std::string& type, int64_t tmdbId) {
   return "last_quality_" + type + "_" + std::to_string(tmdbId);
@@ -177,53 +219,20 @@ QCoro::Task<bool> TokenStorage::saveAppLocale(OptText code) {
 // ---- playback and tracks
 
 QCoro::Task<std::optional<TrackPreference>> TokenStorage::getAudioPreference(std::string scope) {
-  if (!scope.empty()) {
-    auto text = co_await getPref(_scopedAudioKey(scope));
-    co_return text ? TrackPreference::fromJsonString(*text) : std::nullopt;
-  }
-  auto text = co_await getPref("preferred_audio_pref_v2");
-  if (auto p = text ? TrackPreference::fromJsonString(*text) : std::nullopt) co_return p;
-  auto lang = co_await getPref("preferred_audio_lang");
-  if (!lang || lang->empty()) co_return std::nullopt;
-  TrackPreference p;
-  p.language = normalizeLanguage(*lang);
-  co_return p;
+  co_return co_await readTrackPreference(kAudioKeys, std::move(scope));
 }
 
 QCoro::Task<std::optional<TrackPreference>> TokenStorage::getSubtitlePreference(std::string scope) {
-  if (!scope.empty()) {
-    auto text = co_await getPref(_scopedSubtitleKey(scope));
-    co_return text ? TrackPreference::fromJsonString(*text) : std::nullopt;
-  }
-  auto text = co_await getPref("preferred_subtitle_pref_v2");
-  if (auto p = text ? TrackPreference::fromJsonString(*text) : std::nullopt) co_return p;
-  auto lang = co_await getPref("preferred_subtitle_lang");
-  if (!lang || lang->empty()) co_return std::nullopt;
-  TrackPreference p;
-  if (*lang == "no")
-    p.disabled = true;
-  else
-    p.language = normalizeLanguage(*lang);
-  co_return p;
+  co_return co_await readTrackPreference(kSubtitleKeys, std::move(scope));
 }
 
 QCoro::Task<void> TokenStorage::saveAudioPreference(TrackPreference preference, std::string scope) {
-  const auto json = preference.toJsonString();
-  co_await setPref("preferred_audio_pref_v2", json);
-  if (!scope.empty()) co_await setPref(_scopedAudioKey(scope), json);
-  if (preference.language && !preference.language->empty())
-    co_await setPref("preferred_audio_lang", *preference.language);
+  co_await saveTrackPreference(kAudioKeys, std::move(preference), std::move(scope));
 }
 
 QCoro::Task<void> TokenStorage::saveSubtitlePreference(TrackPreference preference,
                                                        std::string scope) {
-  const auto json = preference.toJsonString();
-  co_await setPref("preferred_subtitle_pref_v2", json);
-  if (!scope.empty()) co_await setPref(_scopedSubtitleKey(scope), json);
-  if (preference.disabled)
-    co_await setPref("preferred_subtitle_lang", "no");
-  else if (preference.language && !preference.language->empty())
-    co_await setPref("preferred_subtitle_lang", *preference.language);
+  co_await saveTrackPreference(kSubtitleKeys, std::move(preference), std::move(scope));
 }
 
 QCoro::Task<std::string> TokenStorage::getDefaultAudioLanguage() {

@@ -410,6 +410,20 @@ QCoro::Task<void> RecordingNotifier::setRulePaused(std::string ruleId, bool paus
     auto saveTask = bridge->save(parked, options);
     co_await std::move(saveTask);
   }
+  auto settling = reconcileAndRefresh();
+  co_await std::move(settling);
+}
+
+QCoro::Task<void> RecordingNotifier::saveRule(RecordingRule rule) {
+  auto self = shared_from_this();
+  auto saveRuleTask = deps_.bridge->saveRule(rule);
+  co_await std::move(saveRuleTask);
+  auto settling = reconcileAndRefresh();
+  co_await std::move(settling);
+}
+
+QCoro::Task<void> RecordingNotifier::reconcileAndRefresh() {
+  auto self = shared_from_this();
   auto reconcileTask = reconcile();
   co_await std::move(reconcileTask);
   auto refreshTask = refresh();
@@ -447,12 +461,8 @@ QCoro::Task<void> RecordingNotifier::addAlias(std::string ruleId, std::string al
   std::vector<std::string> aliases = rule->aliases();
   if (std::find(aliases.begin(), aliases.end(), alias) == aliases.end()) aliases.push_back(alias);
   const RecordingRule changed = rule->withValues({{"aliases", aliases}});
-  auto saveRuleTask = deps_.bridge->saveRule(changed);
-  co_await std::move(saveRuleTask);
-  auto reconcileTask = reconcile();
-  co_await std::move(reconcileTask);
-  auto refreshTask = refresh();
-  co_await std::move(refreshTask);
+  auto saving = saveRule(changed);
+  co_await std::move(saving);
 }
 
 QCoro::Task<void> RecordingNotifier::updateRuleOffsets(std::string ruleId, int64_t beforeMinutes,
@@ -463,12 +473,8 @@ QCoro::Task<void> RecordingNotifier::updateRuleOffsets(std::string ruleId, int64
   if (!rule) co_return;
   const RecordingRule changed =
       rule->withValues({{"beforeMinutes", beforeMinutes}, {"afterMinutes", afterMinutes}});
-  auto saveRuleTask = deps_.bridge->saveRule(changed);
-  co_await std::move(saveRuleTask);
-  auto reconcileTask = reconcile();
-  co_await std::move(reconcileTask);
-  auto refreshTask = refresh();
-  co_await std::move(refreshTask);
+  auto saving = saveRule(changed);
+  co_await std::move(saving);
 }
 
 // ---- recorder settings

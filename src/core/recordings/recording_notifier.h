@@ -139,6 +139,9 @@ class RecordingNotifier : public std::enable_shared_from_this<RecordingNotifier>
   // None without a recorder; StateError when the recorder has no such record.
   QCoro::Task<std::optional<RecordingJob>> jobWithId(std::string id);
   QCoro::Task<std::optional<RecordingRule>> ruleWithId(std::string id);
+  // Stores the rule, then plans its jobs anew and reads the state again.
+  QCoro::Task<void> saveRule(RecordingRule rule);
+  QCoro::Task<void> reconcileAndRefresh();
   void setState(RecordingState state);
   DateTime now() const;
 

@@ -12,13 +12,8 @@ namespace tj = tracking_json;
 DeviceSyncStatus DeviceSyncStatus::fromJson(const nlohmann::json& json) {
   constexpr const char* what = "service status";
   const auto& o = tj::object(json, what);
-  tj::optionalString(o, "client_id", what);  // checked, not used
   DeviceSyncStatus status;
-  status.configured = tj::flag(o, "configured", what);
-  status.connected = tj::flag(o, "connected", what);
-  status.username = tj::optionalString(o, "username", what);
-  status.autoSync = tj::flag(o, "auto_sync", what);
-  status.authInvalid = tj::flag(o, "auth_invalid", what);
+  tj::readConnection(o, what, status);
   if (const auto it = o.find("last_synced_at"); it != o.end() && it->is_string()) {
     status.lastSyncedAt = DateTime::tryParse(it->get<std::string>());
   }
@@ -38,23 +33,6 @@ DeviceSyncDeviceCode DeviceSyncDeviceCode::fromJson(const nlohmann::json& json) 
   code.interval =
       std::clamp(tj::number(o, "interval", what).value_or(kDefaultInterval), 1, kMaxInterval);
   return code;
-}
-
-DeviceSyncPollKind deviceSyncPollKindFor(int status) {
-  switch (status) {
-    case 200:
-      return DeviceSyncPollKind::success;
-    case 202:
-      return DeviceSyncPollKind::pending;
-    case 403:
-      return DeviceSyncPollKind::denied;
-    case 410:
-      return DeviceSyncPollKind::expired;
-    case 429:
-      return DeviceSyncPollKind::slowDown;
-    default:
-      return DeviceSyncPollKind::error;
-  }
 }
 
 bool DeviceSyncResult::isTerminal() const {

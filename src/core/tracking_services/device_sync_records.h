@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/time/date_time.h"
+#include "core/tracking_services/device_code_poll.h"
 
 namespace ombrix {
 
@@ -59,13 +60,9 @@ struct DeviceSyncDeviceCode {
 using SimklDeviceCode = DeviceSyncDeviceCode;
 using SeenrDeviceCode = DeviceSyncDeviceCode;
 
-enum class DeviceSyncPollKind { success, pending, denied, expired, slowDown, error };
+using DeviceSyncPollKind = DevicePollKind;
 using SimklPollKind = DeviceSyncPollKind;
 using SeenrPollKind = DeviceSyncPollKind;
-
-// The kind of a poll answer below 500: 200 success, 202 pending, 403 denied,
-// 410 expired, 429 slowDown, anything else error.
-DeviceSyncPollKind deviceSyncPollKindFor(int status);
 
 // GET ".../sync/<job id>".
 struct DeviceSyncResult {

@@ -23,4 +23,17 @@ std::optional<std::string> optionalString(const nlohmann::json& json, const char
                                           const char* what);
 std::string requiredString(const nlohmann::json& json, const char* key, const char* what);
 
+// The connection fields every service's status shares: "configured",
+// "connected", "username", "auto_sync", "auth_invalid" ("client_id" is
+// checked, not kept).
+template <typename Status>
+void readConnection(const nlohmann::json& o, const char* what, Status& status) {
+  optionalString(o, "client_id", what);
+  status.configured = flag(o, "configured", what);
+  status.connected = flag(o, "connected", what);
+  status.username = optionalString(o, "username", what);
+  status.autoSync = flag(o, "auto_sync", what);
+  status.authInvalid = flag(o, "auth_invalid", what);
+}
+
 }  // namespace ombrix::tracking_json

@@ -13,13 +13,8 @@ namespace tj = tracking_json;
 TraktStatus TraktStatus::fromJson(const nlohmann::json& json) {
   constexpr const char* what = "Trakt status";
   const auto& o = tj::object(json, what);
-  tj::optionalString(o, "client_id", what);  // checked, not kept
   TraktStatus status;
-  status.configured = tj::flag(o, "configured", what);
-  status.connected = tj::flag(o, "connected", what);
-  status.username = tj::optionalString(o, "username", what);
-  status.autoSync = tj::flag(o, "auto_sync", what);
-  status.authInvalid = tj::flag(o, "auth_invalid", what);
+  tj::readConnection(o, what, status);
   return status;
 }
 
@@ -38,31 +33,14 @@ TraktDeviceCode TraktDeviceCode::fromJson(const nlohmann::json& json) {
 
 TraktPollResult TraktPollResult::fromReply(int status, const std::string& body) {
   TraktPollResult result;
-  if (status == 200) {
-    const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+  result.kind = devicePollKindFor(status);
+  if (result.kind == TraktPollKind::pending) return result;
+  const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+  if (result.kind == TraktPollKind::success) {
     const auto& o = tj::object(json, "Trakt poll");
-    result.kind = TraktPollKind::success;
     result.username = tj::optionalString(o, "username", "Trakt poll");
     return result;
   }
-  if (status == 202) {
-    result.kind = TraktPollKind::pending;
-    return result;
-  }
-  switch (status) {
-    case 403:
-      result.kind = TraktPollKind::denied;
-      break;
-    case 410:
-      result.kind = TraktPollKind::expired;
-      break;
-    case 429:
-      result.kind = TraktPollKind::slowDown;
-      break;
-    default:
-      result.kind = TraktPollKind::error;
-  }
-  const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
   result.error = "poll failed";
   if (json.is_object()) {
     const auto it = json.find("error");

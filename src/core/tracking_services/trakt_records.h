@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/tracking_services/device_code_poll.h"
+
 namespace ombrix {
 
 // The records of a profile's Trakt link as the backend reports them. The
@@ -45,7 +47,7 @@ struct TraktDeviceCode {
   friend bool operator==(const TraktDeviceCode&, const TraktDeviceCode&) = default;
 };
 
-enum class TraktPollKind { success, pending, denied, expired, slowDown, error };
+using TraktPollKind = DevicePollKind;
 
 // The outcome of one POST ".../trakt/device/poll".
 struct TraktPollResult {

@@ -74,6 +74,19 @@ SchemaMigrations::SchemaMigrations(db::Connection& connection, Telemetry& teleme
 
 void SchemaMigrations::exec(const std::string& sql) { connection_.executeScript(sql); }
 
+template <typename Spec>
+void SchemaMigrations::createOrAddColumns(const Spec& spec,
+                                          std::initializer_list<std::string_view> columns) {
+  const std::set<std::string> present = columnNames(std::string(spec.name));
+  if (present.empty()) {
+    createTable(connection_, spec);
+    return;
+  }
+  for (const std::string_view column : columns) {
+    addColumnIfMissing(connection_, spec, present, column);
+  }
+}
+
 template <typename Action>
 void SchemaMigrations::runDatabasePhase(const std::string& phase, Action action) {
   const std::string schema = std::to_string(kSchemaVersion);
@@ -127,11 +140,7 @@ void SchemaMigrations::createAllTables() {
   std::apply([this](const auto&... spec) { (createTable(connection_, spec), ...); }, allTables);
 }
 
-void SchemaMigrations::onCreate() {
-  exec("PRAGMA auto_vacuum = INCREMENTAL");
-  // The connection is already in WAL mode, which has written the file header;
-  // the mode then only takes effect through a VACUUM (instant on an empty file).
-  if (connection_.select("PRAGMA auto_vacuum")[0][0].asInt() != 2) exec("VACUUM");
+void SchemaMigrations::createCurrentSchema() {
   createAllTables();
   createV10Indexes();
   createV12Indexes();
@@ -142,6 +151,14 @@ void SchemaMigrations::onCreate() {
   BrowseTitleOrder::createSchema(connection_);
   BrowseTitleOrder::refreshStale(connection_);
   exec("ANALYZE");
+}
+
+void SchemaMigrations::onCreate() {
+  exec("PRAGMA auto_vacuum = INCREMENTAL");
+  // The connection is already in WAL mode, which has written the file header;
+  // the mode then only takes effect through a VACUUM (instant on an empty file).
+  if (connection_.select("PRAGMA auto_vacuum")[0][0].asInt() != 2) exec("VACUUM");
+  createCurrentSchema();
 }
 
 void SchemaMigrations::createV10ChannelIndexes() {
@@ -260,18 +277,14 @@ void SchemaMigrations::wipeLegacyTables() {
 void SchemaMigrations::onUpgrade(int from) {
   if (from <= 9) {
     wipeLegacyTables();
-    createAllTables();
-    createV10Indexes();
-    createV12Indexes();
-    createV15Indexes();
-    createV31Indexes();
-    createV41Indexes();
-    createFts5(connection_);
-    BrowseTitleOrder::createSchema(connection_);
-    BrowseTitleOrder::refreshStale(connection_);
-    exec("ANALYZE");
+    createCurrentSchema();
     return;
   }
+  upgradeChannelTables(from);
+  upgradeLaterTables(from);
+}
+
+void SchemaMigrations::upgradeChannelTables(int from) {
   const auto& channels = localChannelsTable;
   const std::set<std::string> c = columnNames("local_channels");
   if (from < 11) {
@@ -317,37 +330,24 @@ void SchemaMigrations::onUpgrade(int from) {
       addColumnIfMissing(connection_, channels, c, "user_rename");
       addColumnIfMissing(connection_, channels, c, "is_hidden");
     }
-    const auto links = columnNames("local_channel_categories");
-    if (links.empty()) {
-      createTable(connection_, localChannelCategoriesTable);
-    } else {
-      addColumnIfMissing(connection_, localChannelCategoriesTable, links, "user_order");
-    }
+    createOrAddColumns(localChannelCategoriesTable, {"user_order"});
     exec(
         "CREATE INDEX IF NOT EXISTS idx_local_channels_hidden ON local_channels(source_id, "
         "is_hidden) WHERE is_hidden = 1");
   }
+}
+
+void SchemaMigrations::upgradeLaterTables(int from) {
+  const auto& channels = localChannelsTable;
   if (from < 24) {
     createTable(connection_, localChannelProfileOrderTable);
     createTable(connection_, localAppMetaTable);
   }
   if (from < 25) {
-    const auto present = columnNames("local_epg_programs");
-    if (present.empty()) {
-      createTable(connection_, localEpgProgramsTable);
-    } else {
-      addColumnIfMissing(connection_, localEpgProgramsTable, present, "category");
-      addColumnIfMissing(connection_, localEpgProgramsTable, present, "icon_url");
-    }
+    createOrAddColumns(localEpgProgramsTable, {"category", "icon_url"});
   }
   if (from < 26) {
-    const auto present = columnNames("local_source_sync_states");
-    if (present.empty()) {
-      createTable(connection_, localSourceSyncStatesTable);
-    } else {
-      addColumnIfMissing(connection_, localSourceSyncStatesTable, present,
-                         "last_synced_definition_version");
-    }
+    createOrAddColumns(localSourceSyncStatesTable, {"last_synced_definition_version"});
   }
   if (from < 27) {
     createTable(connection_, localStremioAddonsTable);
@@ -386,22 +386,10 @@ void SchemaMigrations::onUpgrade(int from) {
                        "catchup_id");
   }
   if (from < 36) {
-    const auto present = columnNames("local_source_sync_states");
-    if (present.empty()) {
-      createTable(connection_, localSourceSyncStatesTable);
-    } else {
-      addColumnIfMissing(connection_, localSourceSyncStatesTable, present,
-                         "last_synced_connection_version");
-    }
+    createOrAddColumns(localSourceSyncStatesTable, {"last_synced_connection_version"});
   }
   if (from < 37) {
-    const auto present = columnNames("local_epg_programs");
-    if (present.empty()) {
-      createTable(connection_, localEpgProgramsTable);
-    } else {
-      addColumnIfMissing(connection_, localEpgProgramsTable, present, "star_rating");
-      addColumnIfMissing(connection_, localEpgProgramsTable, present, "is_premiere");
-    }
+    createOrAddColumns(localEpgProgramsTable, {"star_rating", "is_premiere"});
   }
   if (from < 38) {
     // The stored browse order, built once from the rows the file holds.

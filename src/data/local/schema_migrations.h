@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace ombrix {
 
@@ -52,7 +54,16 @@ class SchemaMigrations {
   template <typename Action>
   void runDatabasePhase(const std::string& phase, Action action);
   void exec(const std::string& sql);
+  // The steps from version 10: the channel tables (to 23), then the rest.
+  void upgradeChannelTables(int from);
+  void upgradeLaterTables(int from);
+  // `spec`'s table whole when the file lacks it, else its `columns` added
+  // where missing.
+  template <typename Spec>
+  void createOrAddColumns(const Spec& spec, std::initializer_list<std::string_view> columns);
   void createAllTables();
+  // Every table, index and search table of the current version, analysed.
+  void createCurrentSchema();
   void createV10Indexes();
   void createV10ChannelIndexes();
   void createV12Indexes();

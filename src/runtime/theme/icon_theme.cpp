@@ -1,6 +1,8 @@
 #include "runtime/theme/icon_theme.h"
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -34,52 +36,35 @@ void IconThemeAttached::update(const IconThemeData& data) {
   emit IconTheme::changes().changed();
 }
 
-void IconThemeAttached::setSize(qreal size) {
-  IconThemeData next = data_;
-  next.size = size;
-  update(next);
+namespace {
+
+// `data` with one field set (or reset, given std::nullopt).
+template <typename F>
+IconThemeData with(IconThemeData data, std::optional<F> IconThemeData::*field,
+                   std::type_identity_t<std::optional<F>> value) {
+  data.*field = std::move(value);
+  return data;
 }
 
-void IconThemeAttached::resetSize() {
-  IconThemeData next = data_;
-  next.size.reset();
-  update(next);
-}
+}  // namespace
 
+void IconThemeAttached::setSize(qreal size) { update(with(data_, &IconThemeData::size, size)); }
+void IconThemeAttached::resetSize() { update(with(data_, &IconThemeData::size, std::nullopt)); }
 void IconThemeAttached::setColor(const QColor& color) {
-  IconThemeData next = data_;
-  next.color = color;
-  update(next);
+  update(with(data_, &IconThemeData::color, color));
 }
-
-void IconThemeAttached::resetColor() {
-  IconThemeData next = data_;
-  next.color.reset();
-  update(next);
-}
-
+void IconThemeAttached::resetColor() { update(with(data_, &IconThemeData::color, std::nullopt)); }
 void IconThemeAttached::setOpacity(qreal opacity) {
-  IconThemeData next = data_;
-  next.opacity = opacity;
-  update(next);
+  update(with(data_, &IconThemeData::opacity, opacity));
 }
-
 void IconThemeAttached::resetOpacity() {
-  IconThemeData next = data_;
-  next.opacity.reset();
-  update(next);
+  update(with(data_, &IconThemeData::opacity, std::nullopt));
 }
-
 void IconThemeAttached::setApplyTextScaling(bool apply) {
-  IconThemeData next = data_;
-  next.applyTextScaling = apply;
-  update(next);
+  update(with(data_, &IconThemeData::applyTextScaling, apply));
 }
-
 void IconThemeAttached::resetApplyTextScaling() {
-  IconThemeData next = data_;
-  next.applyTextScaling.reset();
-  update(next);
+  update(with(data_, &IconThemeData::applyTextScaling, std::nullopt));
 }
 
 IconTheme::IconTheme() {

@@ -169,7 +169,7 @@ TEST(DeviceSyncRecords, StatusAndPollKinds) {
       {429, DeviceSyncPollKind::slowDown}, {404, DeviceSyncPollKind::error},
       {201, DeviceSyncPollKind::error},
   };
-  for (const auto& [status, kind] : kinds) EXPECT_EQ(deviceSyncPollKindFor(status), kind) << status;
+  for (const auto& [status, kind] : kinds) EXPECT_EQ(devicePollKindFor(status), kind) << status;
 }
 
 TEST(DeviceSyncRecords, JobResults) {
