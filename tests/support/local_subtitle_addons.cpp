@@ -194,8 +194,9 @@ void serveTwinCatalogueAnswers(TestHttpServer& server, const json& spec) {
           return Reply::json({{"err", "handler error"}}, 500);
         const json& table = spec.at("catalogAnswers");
         json metas = table.contains(*key) ? table.at(*key) : json::array();
-        // The extras segment: "/catalog/<type>/<id>/search=<text>.json".
-        std::string rest = r.path.substr(0, r.path.size() - 5);
+        // The extras segment: "/catalog/<type>/<id>/search=<text>.json", split on
+        // its '&' before decoding, so an escaped '&' stays inside the text.
+        std::string rest = r.rawPath.substr(0, r.rawPath.size() - 5);
         const size_t at = rest.find("/search=");
         if (at != std::string::npos) {
           std::string value = rest.substr(at + 8);

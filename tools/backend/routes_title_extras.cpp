@@ -168,7 +168,8 @@ nlohmann::json creditsOfTitle(const std::string& origin, const StandinTitle& t) 
       {"cast", cast}};
 }
 
-nlohmann::json videosOfTitle(const StandinTitle& t, const std::string& lang) {
+nlohmann::json videosOfTitle(const std::string& origin, const StandinTitle& t,
+                             const std::string& lang) {
   nlohmann::json videos = nlohmann::json::array();
   // Every seventh title has no video.
   if (t.tmdbId % 7 == 0) return videos;
@@ -180,7 +181,7 @@ nlohmann::json videosOfTitle(const StandinTitle& t, const std::string& lang) {
                     {"key", key},
                     {"official", true},
                     {"url", "https://videos.example/watch?v=" + key},
-                    {"thumbnail_url", "https://videos.example/thumbs/" + key + ".jpg"}});
+                    {"thumbnail_url", origin + "/images/video/" + key + ".jpg"}});
   if (t.tmdbId % 2 == 0) {
     videos.push_back({{"id", key + "-teaser"},
                       {"name", t.title + " – Teaser"},
@@ -190,17 +191,23 @@ nlohmann::json videosOfTitle(const StandinTitle& t, const std::string& lang) {
   return videos;
 }
 
+Reply artworkReply(const std::string& seed, int width, int height) {
+  Reply reply = Reply::raw(generatedArtworkJpeg(seed, width, height), "image/jpeg");
+  reply.headers.emplace_back("Cache-Control", "public, max-age=86400");
+  return reply;
+}
+
 void registerPersonPictureRoute(StandinBackend& backend) {
+  backend.routeOutsideApi("GET", "/images/person/(w185|w780)/([0-9]{1,9})\\.jpg",
+                          StandinBackend::Auth::none, [](Call& call) {
+                            const bool large = call.param(1) == "w780";
+                            return artworkReply("person:" + call.param(2), large ? 780 : 185,
+                                                large ? 1170 : 278);
+                          });
+  // A trailer's still, drawn from its key like the other stand-in artwork.
   backend.routeOutsideApi(
-      "GET", "/images/person/(w185|w780)/([0-9]{1,9})\\.jpg", StandinBackend::Auth::none,
-      [](Call& call) {
-        const bool large = call.param(1) == "w780";
-        Reply reply = Reply::raw(
-            generatedArtworkJpeg("person:" + call.param(2), large ? 780 : 185, large ? 1170 : 278),
-            "image/jpeg");
-        reply.headers.emplace_back("Cache-Control", "public, max-age=86400");
-        return reply;
-      });
+      "GET", "/images/video/((movie|series)-[0-9]{1,9})\\.jpg", StandinBackend::Auth::none,
+      [](Call& call) { return artworkReply("video:" + call.param(1), 480, 270); });
 }
 
 }  // namespace
@@ -259,20 +266,21 @@ void registerTitleExtraRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
   registerPersonPictureRoute(backend);
 
-  backend.route("GET", "/profiles/([^/]+)/tmdb/(movie|series)/([0-9]+)/(videos|credits)",
-                StandinBackend::Auth::required, [b](Call& call) {
-                  if (!extrasProfileOwned(b->db(), *call.userId, call.param(1))) {
-                    return Reply::error(404, "profile not found");
-                  }
-                  const std::optional<StandinTitle> title =
-                      findTitle(b->db(), call.param(2), std::stoll(call.param(3)));
-                  if (!title) return Reply::error(404, "title not found");
-                  if (call.param(4) == "credits") {
-                    return Reply::json(creditsOfTitle(extrasOrigin(call), *title));
-                  }
-                  return Reply::json(
-                      {{"videos", videosOfTitle(*title, call.request.get_param_value("lang"))}});
-                });
+  backend.route(
+      "GET", "/profiles/([^/]+)/tmdb/(movie|series)/([0-9]+)/(videos|credits)",
+      StandinBackend::Auth::required, [b](Call& call) {
+        if (!extrasProfileOwned(b->db(), *call.userId, call.param(1))) {
+          return Reply::error(404, "profile not found");
+        }
+        const std::optional<StandinTitle> title =
+            findTitle(b->db(), call.param(2), std::stoll(call.param(3)));
+        if (!title) return Reply::error(404, "title not found");
+        if (call.param(4) == "credits") {
+          return Reply::json(creditsOfTitle(extrasOrigin(call), *title));
+        }
+        return Reply::json({{"videos", videosOfTitle(extrasOrigin(call), *title,
+                                                     call.request.get_param_value("lang"))}});
+      });
 
   backend.route(
       "GET", "/profiles/([^/]+)/actors/([0-9]{1,9})", StandinBackend::Auth::required,

@@ -6,9 +6,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "app/kit/app_context.h"
 #include "app/details/detail_page_services.h"
 #include "app/details/synopsis_fit.h"
+#include "app/kit/app_context.h"
 #include "app/kit/playback_launch.h"
 #include "app/routes/app_router.h"
 #include "base/async/async.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/kit/app_context.h"
 #include "app/details/channel_detail_values.h"
 #include "app/details/detail_content_model.h"
 #include "app/details/detail_page_services.h"
 #include "app/details/episode_strip_model.h"
 #include "app/details/synopsis_fit.h"
+#include "app/kit/app_context.h"
 #include "app/kit/playback_launch.h"
 #include "app/routes/app_router.h"
 #include "base/async/async.h"

@@ -1,9 +1,9 @@
 #include "app/details/channel_detail_screen_model.h"
 
-#include "app/kit/app_context.h"
 #include "app/details/channel_detail_values.h"
 #include "app/details/detail_page_services.h"
 #include "app/details/synopsis_fit.h"
+#include "app/kit/app_context.h"
 #include "app/kit/playback_launch.h"
 #include "app/routes/app_router.h"
 #include "base/async/async.h"

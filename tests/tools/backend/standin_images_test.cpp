@@ -30,6 +30,8 @@ TEST(StandinImages, PostersAndBackdropsAreGeneratedJpegsOfTheirSize) {
   const Case cases[] = {
       {standinArtworkPath(ArtworkKind::poster, "tt-42"), 200, {500, 750}},
       {standinArtworkPath(ArtworkKind::backdrop, "42"), 200, {1280, 720}},
+      {"/images/video/movie-42.jpg", 200, {480, 270}},  // a trailer's still
+      {"/images/video/person-42.jpg", 404, {}},
       {"/images/poster/../x.jpg", 404, {}},
       {"/images/logo/1.jpg", 404, {}},
       {"/images/poster/1.png", 404, {}},

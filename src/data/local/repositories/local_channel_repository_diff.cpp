@@ -828,6 +828,18 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   return stats;
 }
 
+// Lets go of the side build's file. A build let go mid-write leaves a torn
+// file, and any statement that searches every schema (an unqualified DROP
+// TRIGGER, say) would fail on it while it stays attached.
+void detachSideBuild(db::Connection& c) {
+  c.clearStatementCache();
+  try {
+    c.execute("DETACH DATABASE sync_derived");
+  } catch (const std::exception&) {
+    // Not attached: nothing to let go of.
+  }
+}
+
 }  // namespace
 
 DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
@@ -954,11 +966,7 @@ LocalChannelRepository::startFirstLoadSideBuild(std::shared_ptr<const M3uCatalog
       qCWarning(lcCatalogue).noquote()
           << QString::fromStdString(std::string("[diffApply] side build not started: ") + e.what());
       side->build.reset();
-      c.clearStatementCache();
-      try {
-        c.execute("DETACH DATABASE sync_derived");
-      } catch (...) {
-      }
+      detachSideBuild(c);
       std::filesystem::remove(path, ec);
       return nullptr;
     }
@@ -993,6 +1001,7 @@ QCoro::Task<bool> LocalChannelRepository::finishFirstLoad(
       // them: their categories are noted, their previews left to a later write.
       BrowseCategoryPreviews::noteAll(c);
     } else {
+      detachSideBuild(c);
       // As the write by difference builds them.
       std::vector<std::string_view> ids;
       ids.reserve(catalogue->size());
@@ -1016,11 +1025,7 @@ QCoro::Task<void> LocalChannelRepository::endFirstLoadSideBuild(
     std::shared_ptr<FirstLoadSideBuild> side) {
   if (!side) co_return;
   auto job = [side = std::move(side)](db::Connection& c) mutable {
-    c.clearStatementCache();
-    try {
-      c.execute("DETACH DATABASE sync_derived");
-    } catch (...) {
-    }
+    detachSideBuild(c);
     side.reset();  // stops the build, removes its file
   };
   auto task = db_.write(std::move(job));
