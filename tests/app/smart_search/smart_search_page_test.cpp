@@ -459,7 +459,9 @@ TEST_F(SmartSearchPage, TheSceneWalksSuggestionSubmitCancelAndACardByKeysAndMous
   EXPECT_EQ(model->text().toStdString(), "A comedy under 90 minutes I haven't seen");
   EXPECT_EQ(focusedName(), "smartSearchField");
   scene->tap(Qt::Key_Return);
-  EXPECT_TRUE(model->busy());
+  // The key submits; the stand-in's answer may already be in once the tap's
+  // own events have run.
+  EXPECT_TRUE(model->busy() || model->viewState() == SmartSearchPageModel::State::results);
   ASSERT_TRUE(test::processEventsUntil([&] {
     scene->settle();
     return model->viewState() == SmartSearchPageModel::State::results &&
