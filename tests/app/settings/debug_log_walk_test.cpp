@@ -40,12 +40,20 @@ TEST_F(DebugLogWalk, SendLogsUploadsTheLogOfTheCurrentProfile) {
   content()->router()->push("/debug");
   ASSERT_TRUE(at("/debug"));
   ASSERT_TRUE(processEventsUntil([&] { return visible("debugSendButton") != nullptr; }));
+  // Every status the page shows, kept as it comes: the page closes itself soon
+  // after "Sent", sooner than a loaded machine may draw the next frame.
+  QPointer<DebugLogViewModel> model;
+  for (QQuickItem* item = visible("debugSendButton"); item && !model; item = item->parentItem()) {
+    model = qobject_cast<DebugLogViewModel*>(item->property("model").value<QObject*>());
+  }
+  ASSERT_TRUE(model);
+  QStringList statuses;
+  QObject::connect(model, &DebugLogViewModel::statusChanged, model,
+                   [&] { statuses << model->status(); });
   click(visible("debugSendButton"));
   ASSERT_TRUE(processEventsUntil([&] {
-    QQuickItem* status = visible("debugStatus");
-    return status && status->property("text").toString().startsWith("Sent ");
-  })) << (visible("debugStatus") ? visible("debugStatus")->property("text").toString().toStdString()
-                                 : std::string("no status"));
+    return !statuses.isEmpty() && statuses.last().startsWith("Sent ");
+  })) << statuses.join(" | ").toStdString();
 
   const auto logs = backend->db().query("SELECT body FROM debug_logs", {});
   ASSERT_EQ(logs.size(), 1u);
