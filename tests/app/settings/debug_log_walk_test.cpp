@@ -50,7 +50,12 @@ TEST_F(DebugLogWalk, SendLogsUploadsTheLogOfTheCurrentProfile) {
   QStringList statuses;
   QObject::connect(model, &DebugLogViewModel::statusChanged, model,
                    [&] { statuses << model->status(); });
-  click(visible("debugSendButton"));
+  // Clicked until the page takes it (a loaded machine may still be placing
+  // the page under the first click); a send under way takes no second one.
+  ASSERT_TRUE(processEventsUntil([&] {
+    if (!model->sending() && statuses.isEmpty()) click(visible("debugSendButton"));
+    return model->sending() || !statuses.isEmpty();
+  }));
   ASSERT_TRUE(processEventsUntil([&] {
     return !statuses.isEmpty() && statuses.last().startsWith("Sent ");
   })) << statuses.join(" | ").toStdString();
