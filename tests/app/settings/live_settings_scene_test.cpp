@@ -138,8 +138,10 @@ class LiveSettingsScenes : public BackendTest {
         scene.frame();
         return scene.find("channelRow-sport0") != nullptr;
       }));
-      scene.tap(Qt::Key_Down);  // the button hands the focus to the list
+      // The button hands the focus to the list, once the list has placed its
+      // rows (a loaded machine may take a few frames more).
       ASSERT_TRUE(processEventsUntil([&] {
+        if (scene.focusedName() == "reorderButton") scene.tap(Qt::Key_Down);
         return scene.focused() && scene.focusedName() == "channelRow-sport0";
       })) << scene.focusedName().toStdString();
       scene.tap(Qt::Key_Down, Qt::AltModifier);
