@@ -32,7 +32,7 @@ namespace {
 
 // A URI with a scheme and a non-empty host, else "Invalid source URL".
 QUrl requireSourceUrl(const std::string& text) {
-  const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+  QUrl url(QString::fromStdString(text), QUrl::StrictMode);
   if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
     throw FormatException("Invalid source URL");
   return url;

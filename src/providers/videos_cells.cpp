@@ -23,7 +23,7 @@ const state::Family<state::FutureProvider<std::vector<TmdbVideo>>, DetailVideosP
 
 const state::Family<state::FutureProvider<std::vector<TmdbVideo>>, VideosParams> videosProvider =
     state::FutureProvider<std::vector<TmdbVideo>>::family<VideosParams>(
-        [](state::Ref& ref, VideosParams params) { return loadVideos(ref, params); },
+        [](state::Ref& ref, VideosParams params) { return loadVideos(ref, std::move(params)); },
         state::autoDispose().cachedFor(state::cacheForSession).named("videosProvider"));
 
 using nlohmann::json;

@@ -70,7 +70,9 @@ const state::Family<state::FutureProvider<ChannelProgress>, ContentProgressKey>
 const state::Family<state::Provider<state::AsyncValue<ChannelProgress>>, ContentProgressKey>
     contentProgressStateProvider =
         state::Provider<state::AsyncValue<ChannelProgress>>::family<ContentProgressKey>(
-            [](state::Ref& ref, ContentProgressKey key) { return readContentProgress(ref, key); },
+            [](state::Ref& ref, const ContentProgressKey& key) {
+              return readContentProgress(ref, key);
+            },
             state::ProviderOptions{}.named("contentProgressStateProvider"));
 
 const state::Family<state::Provider<state::AsyncValue<ChannelProgress>>, std::string>

@@ -220,7 +220,7 @@ QCoro::Task<void> OnboardingProfileModel::send() {
   if (services_.go) services_.go("/home");
 }
 
-void OnboardingProfileModel::showFailure(std::exception_ptr failure) {
+void OnboardingProfileModel::showFailure(const std::exception_ptr& failure) {
   const AppLocalizations& l10n = AppLocalizations::instance();
   saving_ = false;
   emit changed();

@@ -99,7 +99,7 @@ class OnboardingProfileModel : public ContentModel {
   void changed();
 
  private:
-  void showFailure(std::exception_ptr failure);
+  void showFailure(const std::exception_ptr& failure);
   void notify(const QString& message, SnackBarOptions options = {});
 
   OnboardingProfileServices services_;

@@ -274,7 +274,7 @@ QStringList SmartSearchPageModel::suggestions() const {
 
 QString SmartSearchPageModel::tooltip() const {
   const AppLocalizations& l = AppLocalizations::instance();
-  const QString notice = l.smartSearchAttemptNotice();
+  QString notice = l.smartSearchAttemptNotice();
   if (state_.remaining) return l.smartSearchRemaining(*state_.remaining) + '\n' + notice;
   if (allowance_) return l.smartSearchAccountAllowance(*allowance_) + '\n' + notice;
   return notice;

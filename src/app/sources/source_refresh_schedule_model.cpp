@@ -48,6 +48,9 @@ SourceRefreshScheduleModel::SourceRefreshScheduleModel(SourceRefreshScheduleServ
                                                        QString sourceId, QObject* parent)
     : SourceContentModel(std::move(sourceId), parent), services_(std::move(services)) {}
 
+// Completing a dialog only queues its waiters: nothing here throws but an
+// allocation failure, which ends the process either way.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 SourceRefreshScheduleModel::~SourceRefreshScheduleModel() {
   *alive_ = false;
   if (dialogDone_) dialogDone_->complete();

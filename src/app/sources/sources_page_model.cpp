@@ -63,6 +63,9 @@ SourcesPageModel::SourcesPageModel(QObject* parent) : ContentModel(parent) {}
 SourcesPageModel::SourcesPageModel(SourcesPageServices services, QObject* parent)
     : ContentModel(parent), services_(std::move(services)) {}
 
+// Completing a dialog only queues its waiters: nothing here throws but an
+// allocation failure, which ends the process either way.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 SourcesPageModel::~SourcesPageModel() {
   *alive_ = false;
   if (dialog_) dialog_->done->complete();

@@ -211,6 +211,9 @@ OpenSubtitlesSheetModel::OpenSubtitlesSheetModel(OpenSubtitlesSheetRequest reque
   selectedLang_ = services_.deviceLanguage ? services_.deviceLanguage() : std::string("en");
 }
 
+// Closing cancels the requests and queues the waiters: nothing here throws
+// but an allocation failure, which ends the process either way.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 OpenSubtitlesSheetModel::~OpenSubtitlesSheetModel() {
   *alive_ = false;
   close();

@@ -473,6 +473,8 @@ void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
                 std::function<void(const std::string&)> log) -> QCoro::Task<void> {
     try {
       auto reconciling = reconcile(std::move(seriesId), std::move(refs), scope, played);
+      // The suspension reads none of the arguments moved into the call.
+      // NOLINTNEXTLINE(bugprone-use-after-move)
       co_await std::move(reconciling);
     } catch (...) {
       if (log) {
@@ -494,7 +496,7 @@ QCoro::Task<std::optional<StremioStreamEntry>> PlayerEpisodeSwitch::resolveStrem
     // The id reads stremio:ep:<item>:<season>:<episode>.
     const std::vector<std::string> parts = splitAt(id, ':');
     if (parts.size() < 5 || !s_.services().series.stremioEpisodeStreams) co_return std::nullopt;
-    const std::string itemId = parts[2];
+    const std::string& itemId = parts[2];
     const int64_t season = wholeNumberOr(parts[3], 1);
     const int64_t episode = wholeNumberOr(parts[4], 1);
     // The streams the add-ons offer for that episode.

@@ -73,7 +73,7 @@ QCoro::Task<bool> PlayerSourceFallback::tryFallbackToNextSourceNow() {
     if (copies.size() < 2) co_return false;
     const std::optional<QualityVariant> next = nextUntriedCopy(copies, anchor);
     if (!next) co_return false;
-    const QualityVariant chosen = *next;
+    const QualityVariant& chosen = *next;
     // Its URL; a copy without one counts as tried and the next is looked at.
     std::optional<std::string> url;
     if (chosen.isAddon()) {

@@ -491,12 +491,14 @@ double PlayerTimeshift::seekBarFraction() const {
   if (dragFraction_) return *dragFraction_;
   const int64_t length = currentProgramDurationMs();
   if (length < 1) return 0;
-  return std::clamp(static_cast<double>(effectiveTimeshiftPositionMs()) / length, 0.0, 1.0);
+  return std::clamp(
+      static_cast<double>(effectiveTimeshiftPositionMs()) / static_cast<double>(length), 0.0, 1.0);
 }
 
 QString PlayerTimeshift::seekBarLabel() const {
   const int64_t length = currentProgramDurationMs();
-  const auto position = std::chrono::milliseconds(std::llround(seekBarFraction() * length));
+  const auto position =
+      std::chrono::milliseconds(std::llround(seekBarFraction() * static_cast<double>(length)));
   return AppLocalizations::instance().seekBar(
       formatPlayerDuration(position), formatPlayerDuration(std::chrono::milliseconds(length)));
 }
@@ -525,7 +527,8 @@ void PlayerTimeshift::dragTo(double fraction) {
 
 void PlayerTimeshift::dragEnded() {
   if (!dragFraction_) return;
-  const int64_t target = std::llround(*dragFraction_ * currentProgramDurationMs());
+  const int64_t target =
+      std::llround(*dragFraction_ * static_cast<double>(currentProgramDurationMs()));
   dragFraction_.reset();
   emit changed();
   detach(seekTo(target), "LiveTv");

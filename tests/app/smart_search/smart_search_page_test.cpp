@@ -87,7 +87,9 @@ class SmartSearchPage : public test::BackendTest {
     s.container = container.get();
     s.clock = &clock;
     s.tv = tv;
-    s.catalogue.push = [this](const std::string& route, RouteExtraMap) { pushed.push_back(route); };
+    s.catalogue.push = [this](const std::string& route, const RouteExtraMap&) {
+      pushed.push_back(route);
+    };
     s.speech = speech.get();
     s.voiceAvailable = [this]() -> QCoro::Task<bool> { co_return voice; };
     s.openPreferences = [this]() -> QCoro::Task<std::shared_ptr<KeyValueStore>> {

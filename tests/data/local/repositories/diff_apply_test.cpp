@@ -43,8 +43,7 @@ struct DiffApplyTest : ::testing::Test {
   static DiffStats writeWithLinks(AppDatabase& into, const M3uCatalogue& lean,
                                   const LocalChannelRepository::RowProgress& onRows) {
     return await(into.write([&](db::Connection& c) {
-      const DiffStats stats =
-          LocalChannelRepository::diffApplyOn(c, lean, false, 1700000000, onRows);
+      DiffStats stats = LocalChannelRepository::diffApplyOn(c, lean, false, 1700000000, onRows);
       std::vector<CategoryLinkView> links;
       for (const auto& row : lean.rows()) links.push_back({row.id, lean.categoryIdOf(row)});
       LocalCategoryRepository::replaceCategoryLinksOn(c, "src", links, stats.sourceWasEmpty, {});
@@ -321,6 +320,7 @@ TEST_F(DiffApplyTest, AFirstLoadWithIndexesBuiltAfterStoresWhatTheRowByRowWriteS
   auto filler = items(static_cast<int>(lean.size()) + 10, "live", "f");
   await(otherRepo.diffApply(filler, "filler"));
   std::vector<LocalChannelCategoriesRowPatch> fillerLinks;
+  fillerLinks.reserve(filler.size());
   for (const auto& row : filler) {
     fillerLinks.push_back(LocalChannelCategoriesRowPatch::insert(row.id.value(), "c-filler"));
   }
