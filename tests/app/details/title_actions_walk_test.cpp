@@ -104,28 +104,24 @@ TEST_F(TitleActionsWalk, TheSheetWalksByKeysAndASimilarCardOpensItsPage) {
 
   // A similar title's card opens that title's page.
   // The row slides in once and its cards may be given again as the page's
-  // cells settle: each try finds the card anew, scrolls to it and lets the
-  // entrance end before clicking.
+  // cells settle: each try finds the card anew, scrolls to it and clicks it
+  // once it holds still (its row's entrance over), until the page opens.
   ASSERT_TRUE(processEventsUntil([&] { return visible("detailSimilarRow") != nullptr; }, 20s));
   QQuickItem* scroller = visible("detailScroller");
   ASSERT_TRUE(scroller);
-  bool opened = false;
-  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+  ASSERT_TRUE(processEventsUntil([&] {
+    if (location() != link) return true;
     QQuickItem* row = visible("detailSimilarRow");
-    QQuickItem* card = nullptr;
-    (void)processEventsUntil([&] {
-      card = row ? visibleUnder(row, "relatedCard-0") : nullptr;
-      return card != nullptr;
-    });
-    ASSERT_TRUE(card) << "the similar row shows cards";
+    QPointer<QQuickItem> card = row ? visibleUnder(row, "relatedCard-0") : nullptr;
+    if (!card) return false;
     scroller->setProperty("contentY",
                           row->mapToItem(scroller->childItems().first(), QPointF(0, 0)).y());
-    QTest::qWait(500);
+    const QRectF before = card->mapRectToScene(card->boundingRect());
     frame();
+    if (!card || card->mapRectToScene(card->boundingRect()) != before) return false;
     click(card);
-    opened = processEventsUntil([&] { return location() != link; }, 3s);
-  }
-  ASSERT_TRUE(opened) << "a click on a similar card opens its page";
+    return location() != link;
+  })) << "a click on a similar card opens its page";
   EXPECT_TRUE(location().startsWith("/detail/") || location().startsWith("/channel/"))
       << location().toStdString();
 

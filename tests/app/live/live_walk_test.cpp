@@ -105,9 +105,12 @@ class LiveWalk : public test::AppWalk {
     collect(window->contentItem());
     return cells;
   }
-  // A cell of guide row `row` lying whole between the channel column and
-  // the window's edge: the one on air, or (`past`) the latest one that is
-  // over (it ends at the now line or before).
+  // A cell of guide row `row` between the channel column and the window's
+  // edge, wide enough to take a click: the one on air, or (`past`) the
+  // latest one that is over (it ends at the now line or before) and lies
+  // whole. The guide clips a programme that began before its window to what
+  // is left of it, down to no width at all: a click on such a sliver lands
+  // on nothing.
   QQuickItem* guideCell(int row, bool past) const {
     QQuickItem* channel = visible(QStringLiteral("liveEpgGridChannel_%1").arg(row));
     if (!channel || !guide()) return nullptr;
@@ -120,9 +123,12 @@ class LiveWalk : public test::AppWalk {
     for (QQuickItem* cell : cellsOf(row)) {
       auto* programme = cell->property("programme").value<QObject*>();
       const QRectF rect = sceneRect(cell);
-      const bool whole = rect.left() >= from && rect.right() <= window->width();
-      const bool wanted =
-          past ? rect.right() <= now + 1 : programme && programme->property("onAir").toBool();
+      if (!programme || rect.width() < 8) continue;
+      const bool onAir = programme->property("onAir").toBool();
+      // A cell starts a pixel into its row's time area, or at that pixel
+      // when the window clips it.
+      const bool whole = rect.left() >= (past ? from + 2 : from) && rect.right() <= window->width();
+      const bool wanted = past ? !onAir && rect.right() <= now : onAir;
       if (whole && wanted && (!found || sceneRect(found).left() < rect.left())) found = cell;
     }
     return found;

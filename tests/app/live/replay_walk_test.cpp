@@ -57,8 +57,13 @@ class ReplaySheetWalk : public test::AppWalk {
           return visible("liveModeReplay") != nullptr;
         },
         20s));
-    click(visible("liveModeReplay"));
-    ASSERT_TRUE(processEventsUntil([&] { return visible("catchupChannel_0") != nullptr; }, 30s));
+    // Clicked until the replay list shows: a loaded machine may still be
+    // placing the tab under the first click (the mode chip takes a second
+    // one as the first).
+    ASSERT_TRUE(processEventsUntil([&] {
+      if (!visible("catchupChannel_0")) click(visible("liveModeReplay"));
+      return visible("catchupChannel_0") != nullptr;
+    }));
   }
   // The sheet of the first channel, opened by a click on its row, once its
   // programmes show.

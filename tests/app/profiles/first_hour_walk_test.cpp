@@ -40,7 +40,18 @@ class FirstHourWalk : public test::AppWalk {
     tap(Qt::Key_Space);
     ASSERT_TRUE(at("/login?mode=signup"));
     ASSERT_TRUE(processEventsUntil([&] { return visible("auth-toggle-mode") != nullptr; }));
-    click(visible("auth-toggle-mode"));
+    // The toggle clicked until the form says it signs in: a loaded machine
+    // may still be placing the page under the first click. (A click taken
+    // turns the toggle's text at once, so none toggles back.)
+    const QString signUpToggle = visible("auth-toggle-mode")->property("text").toString();
+    const auto toggled = [&] {
+      QQuickItem* toggle = visible("auth-toggle-mode");
+      return toggle && toggle->property("text").toString() != signUpToggle;
+    };
+    ASSERT_TRUE(processEventsUntil([&] {
+      if (!toggled()) click(visible("auth-toggle-mode"));
+      return toggled();
+    }));
     click(visible("login-email-field"));
     ASSERT_TRUE(focusOn("login-email-field-input"));
     type(kDemoEmail);

@@ -270,9 +270,14 @@ class LanguageWalk : public test::AppWalk {
         "live", [&] { return liveTab() && liveTab()->status() == LiveTabModel::Status::content; }));
     expectNoneOf(foreign, "the Live tab");
     // Replay: a channel's past programmes, their days named in the language.
+    // (The mode chip clicked until the list shows: a loaded machine may still
+    // be placing the tab under the first click, and a second one changes
+    // nothing.)
     ASSERT_TRUE(processEventsUntil([&] { return visible("liveModeReplay") != nullptr; }));
-    click(visible("liveModeReplay"));
-    ASSERT_TRUE(processEventsUntil([&] { return visible("catchupChannel_0") != nullptr; }, 20s));
+    ASSERT_TRUE(processEventsUntil([&] {
+      if (!visible("catchupChannel_0")) click(visible("liveModeReplay"));
+      return visible("catchupChannel_0") != nullptr;
+    }));
     expectNoneOf(foreign, "Replay");
     click(visible("catchupChannel_0"));
     ASSERT_TRUE(processEventsUntil([&] { return visible("catchupDay_0") != nullptr; }, 20s));
