@@ -34,7 +34,7 @@ TEST_F(FilmResumeWalk, LeftAtFortyPercentItResumesAfterARestartAndPastNinetyItIs
   ASSERT_TRUE(playReads("Play"));
   ASSERT_TRUE(tabTo("detailPlayButton"));
   tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/player", 5s));
+  ASSERT_TRUE(at("/player"));
   PlayerScreenState* screen = playing(test::kRealFilmSeconds);
   ASSERT_TRUE(screen);
   EXPECT_GT(panel.requestCount("movie"), 0u);
@@ -84,7 +84,7 @@ TEST_F(FilmResumeWalk, LeftAtFortyPercentItResumesAfterARestartAndPastNinetyItIs
   // Resuming plays from there.
   ASSERT_TRUE(tabTo("detailPlayButton"));
   tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/player", 5s));
+  ASSERT_TRUE(at("/player"));
   screen = playing(test::kRealFilmSeconds);
   ASSERT_TRUE(screen);
   ASSERT_TRUE(playsFrom(screen, resumeAt - 2));

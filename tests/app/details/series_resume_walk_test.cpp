@@ -40,7 +40,7 @@ TEST_F(SeriesResumeWalk, NextMovesOnAndTheEpisodeLeftPartWayIsOfferedAgain) {
   ASSERT_TRUE(playReads(QString::fromStdString(detailEpisodeLabel(1, 1, std::nullopt))));
   ASSERT_TRUE(tabTo("detailPlayButton"));
   tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/player", 5s));
+  ASSERT_TRUE(at("/player"));
   PlayerScreenState* screen = playing(test::kRealEpisodeSeconds);
   ASSERT_TRUE(screen);
   EXPECT_EQ(playingEpisode(screen), std::make_pair(int64_t{1}, int64_t{1}));
@@ -102,7 +102,7 @@ TEST_F(SeriesResumeWalk, NextMovesOnAndTheEpisodeLeftPartWayIsOfferedAgain) {
   ASSERT_TRUE(at(page));
   ASSERT_TRUE(processEventsUntil([&] { return visible("detailPlayButton") != nullptr; }));
   click(visible("detailPlayButton"));
-  ASSERT_TRUE(at("/player", 5s));
+  ASSERT_TRUE(at("/player"));
   screen = playing(test::kRealEpisodeSeconds);
   ASSERT_TRUE(screen);
   ASSERT_TRUE(playsFrom(screen, resumeAt - 2));

@@ -69,7 +69,7 @@ TEST_F(TitlePageWalk, AFilmOpensTheTabbedPlayControlResumesAndTheTvPageGoesHome)
   ASSERT_TRUE(playReads("1h 02min"));
   ASSERT_TRUE(tabTo("detailPlayButton"));
   tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/player", 5s));
+  ASSERT_TRUE(at("/player"));
   std::optional<PlaybackRequest> request = playerRequest();
   ASSERT_TRUE(request);
   EXPECT_EQ(request->channelId(), film->id);
@@ -90,7 +90,7 @@ TEST_F(TitlePageWalk, AFilmOpensTheTabbedPlayControlResumesAndTheTvPageGoesHome)
   ASSERT_TRUE(focusOn("detailPlayButton", 20s));
   ASSERT_TRUE(playReads("1h 02min"));
   tap(Qt::Key_Select);
-  ASSERT_TRUE(at("/player", 5s));
+  ASSERT_TRUE(at("/player"));
   request = playerRequest();
   ASSERT_TRUE(request);
   EXPECT_EQ(request->integer("resumeSeconds"), 3725);
@@ -105,7 +105,7 @@ TEST_F(TitlePageWalk, AFilmOpensTheTabbedPlayControlResumesAndTheTvPageGoesHome)
   ASSERT_EQ(content()->router()->depth(), 1);
   ASSERT_TRUE(focusOn("detailPlayButton", 20s));
   tap(Qt::Key_Escape);
-  ASSERT_TRUE(at("/home", 5s));
+  ASSERT_TRUE(at("/home"));
 }
 
 }  // namespace

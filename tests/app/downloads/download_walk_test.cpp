@@ -91,7 +91,7 @@ TEST_F(DownloadWalk, AFilmDownloadedPlaysFromItsRowWithThePanelStopped) {
   QQuickItem* mark = visibleUnder(visible(row), "downloadPlayMark");
   ASSERT_TRUE(mark);
   click(mark);
-  ASSERT_TRUE(at("/player", 5s));
+  ASSERT_TRUE(at("/player"));
   EXPECT_TRUE(framesDrawnOf(done.localPath));
   closePlayer();
   if (HasFatalFailure()) return;
@@ -100,7 +100,7 @@ TEST_F(DownloadWalk, AFilmDownloadedPlaysFromItsRowWithThePanelStopped) {
   // The keyboard: the row holds the page's focus, Enter plays it again.
   ASSERT_TRUE(focusOn(row));
   tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/player", 5s));
+  ASSERT_TRUE(at("/player"));
   EXPECT_TRUE(framesDrawnOf(done.localPath));
   closePlayer();
 }

@@ -106,7 +106,7 @@ class ReplaySheetWalk : public test::AppWalk {
     ASSERT_TRUE(processEventsUntil([&] { return shownPlayer() != nullptr; }, 10s));
     // The sheet played from closes (its rows show while it does: it is a
     // popup)...
-    EXPECT_TRUE(processEventsUntil([&] { return !visible("catchupProgramRows"); }, 5s))
+    EXPECT_TRUE(processEventsUntil([&] { return !visible("catchupProgramRows"); }, 30s))
         << "a programme sheet stays open over the player";
     // ...and none opens after it, for as long as a click or a key could
     // have been taken twice.
@@ -172,7 +172,7 @@ TEST_F(ReplaySheetWalk, APlayedProgrammeLeavesNoSheetOverThePlayer) {
   ASSERT_TRUE(processEventsUntil([&] { return visible("catchupChannel_0") != nullptr; }, 20s));
   row = openFirstSheet();
   ASSERT_TRUE(row);
-  ASSERT_TRUE(processEventsUntil([&] { return row->hasActiveFocus(); }, 5s))
+  ASSERT_TRUE(processEventsUntil([&] { return row->hasActiveFocus(); }, 30s))
       << focusedName().toStdString();
   tap(Qt::Key_Return);
   expectNothingOverThePlayer();

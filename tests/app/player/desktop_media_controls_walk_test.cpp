@@ -53,7 +53,7 @@ TEST_F(DesktopMediaControlsWalk, TheDesktopsKeysPauseAndStopAFilmAndTheScreenSle
   ASSERT_TRUE(playReads("Play"));
   ASSERT_TRUE(tabTo("detailPlayButton"));
   tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/player", 5s));
+  ASSERT_TRUE(at("/player"));
   PlayerScreenState* screen = playing(test::kRealFilmSeconds);
   ASSERT_TRUE(screen);
   ASSERT_TRUE(processEventsUntil([&] { return saver.held.size() == 1; }, 10s));

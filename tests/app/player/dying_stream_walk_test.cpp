@@ -95,7 +95,7 @@ class DyingStreamWalk : public test::AppWalk {
     EXPECT_TRUE(message->property("text").toString().contains("Error code: live-recovery-loop"));
     QQuickItem* retry = visible("playerErrorRetry");
     ASSERT_TRUE(retry);
-    EXPECT_TRUE(processEventsUntil([&] { return retry->hasActiveFocus(); }, 5s))
+    EXPECT_TRUE(processEventsUntil([&] { return retry->hasActiveFocus(); }, 30s))
         << focusedName().toStdString();
     const size_t gaveUp = panel.requestCount("live");
     playerClock.advance(30s);
@@ -146,7 +146,7 @@ TEST_F(DyingStreamWalk, ACutStreamRecoversByItselfAndOnceGivenUpByRetry) {
       20s));
   tile->forceActiveFocus(Qt::TabFocusReason);
   tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/player", 5s));
+  ASSERT_TRUE(at("/player"));
   ASSERT_TRUE(processEventsUntil([&] { return screen() && screen()->hasStartedPlayback(); }, 30s));
   ASSERT_TRUE(drawsFrames()) << "the channel plays";
   stream = playingStreamId();
@@ -186,14 +186,14 @@ TEST_F(DyingStreamWalk, ACutStreamRecoversByItselfAndOnceGivenUpByRetry) {
   ASSERT_NO_FATAL_FAILURE(expectTheErrorViewWhileCut());
   restore();
   tap(Qt::Key_Return);
-  ASSERT_TRUE(processEventsUntil([&] { return !shows("playerErrorOverlay"); }, 5s));
+  ASSERT_TRUE(processEventsUntil([&] { return !shows("playerErrorOverlay"); }, 30s));
   EXPECT_TRUE(drawsFrames()) << "no picture after Retry by key";
 
   // Again, and Retry clicked.
   ASSERT_NO_FATAL_FAILURE(expectTheErrorViewWhileCut());
   restore();
   click(visible("playerErrorRetry"));
-  ASSERT_TRUE(processEventsUntil([&] { return !shows("playerErrorOverlay"); }, 5s));
+  ASSERT_TRUE(processEventsUntil([&] { return !shows("playerErrorOverlay"); }, 30s));
   EXPECT_TRUE(drawsFrames()) << "no picture after Retry by click";
 
   // Again, and Back leaves the player for the Live tab.

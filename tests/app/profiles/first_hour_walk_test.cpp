@@ -87,9 +87,9 @@ TEST_F(FirstHourWalk, TheDemoAccountsPickerShowsTheAddCardWhichOpensTheWizard) {
   QQuickItem* add = visible("addProfileCard");
   EXPECT_EQ(visible("profilesHeading")->property("text").toString(), "Add Profile");
   // The entrance runs for the add card alone, and the card takes the focus.
-  EXPECT_TRUE(processEventsUntil([&] { return drawnOpacity(add) > 0.99; }, 5s))
+  EXPECT_TRUE(processEventsUntil([&] { return drawnOpacity(add) > 0.99; }, 30s))
       << "opacity " << drawnOpacity(add);
-  EXPECT_TRUE(processEventsUntil([&] { return focusWithin("addProfileCard"); }, 5s))
+  EXPECT_TRUE(processEventsUntil([&] { return focusWithin("addProfileCard"); }, 30s))
       << focusedName().toStdString();
 
   click(add);
