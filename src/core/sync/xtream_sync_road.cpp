@@ -718,137 +718,160 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
     std::shared_ptr<XtreamDownloads> state, CatalogueContentTypeSet types,
     Fingerprints fingerprints, std::optional<SyncExecutionContext> execution,
     std::string sourceId) {
-  const CancelToken token = state->token;
-  auto throwIfCancelled = [&] {
-    if (token.isCancelled()) throw syncCancelled("sync cancelled");
-  };
-  const XtreamRoadCallbacks& callbacks = state->callbacks;
-  const std::string& payloadHash = fingerprints.payloadHash;
-  const std::map<CatalogueContentType, std::string>& typeHashes = fingerprints.typeHashes;
   std::vector<std::string> untouched;
   for (CatalogueContentType type : allCatalogueContentTypes()) {
     if (!types.count(type)) untouched.emplace_back(toName(type));
   }
-  const std::string firstLabel = state->specs.front().label;
-  const std::string lastLabel = state->specs.back().label;
-
   // The lists not staged while the others downloaded start now.
   XtreamDownloads::EarlyStaging& early = state->staging;
   for (size_t i = 0; i < state->specs.size(); ++i) {
     if (!early.added.count(i)) stageList(*state, i);
   }
-  const int64_t spoolBytes = spoolBytesOf(*state);
   LocalCatalogueSyncWriter writer(db_, untouched, sourceId);
   co_await writer.begin();
   std::function<QCoro::Task<XtreamRoadResult>()> stageAndPublish =
       [&]() -> QCoro::Task<XtreamRoadResult> {
-    XtreamRoadResult result;
-    throwIfCancelled();
-    if (callbacks.onParseProgress) callbacks.onParseProgress(0, 0, firstLabel);
-    // The rows staged so far, out of as many as the spools' bytes promise.
-    std::unique_ptr<ClockTimer> ticker;
-    if (callbacks.onParseProgress) {
-      std::weak_ptr<XtreamDownloads> weak = state;
-      ticker = clock_->schedule(
-          kParseProgressInterval,
-          [weak, spoolBytes, label = firstLabel, told = int64_t{0}]() mutable {
-            auto s = weak.lock();
-            if (!s || !s->staging.lists) return;
-            const int64_t rows = s->staging.lists->rowsWritten();
-            const int64_t parsed = s->staging.lists->bytesParsed();
-            if (rows <= told || parsed <= 0) return;
-            told = rows;
-            const double share =
-                std::min(1.0, double(parsed) / double(std::max<int64_t>(spoolBytes, 1)));
-            const int64_t expected = std::max(rows, static_cast<int64_t>(double(rows) / share));
-            s->callbacks.onParseProgress(rows, expected, label);
-          },
-          true);
-    }
-    // The storing's progress, from the scratch file's finish to the end of
-    // the publication: it ends the parse when the finish starts.
+    if (state->token.isCancelled()) throw syncCancelled("sync cancelled");
+    const XtreamRoadCallbacks& callbacks = state->callbacks;
+    if (callbacks.onParseProgress) callbacks.onParseProgress(0, 0, state->specs.front().label);
+    std::unique_ptr<ClockTimer> ticker = startStagedRowsTicker(state, spoolBytesOf(*state));
     std::optional<StoreProgressRelay> storing;
-    if (callbacks.onStoreProgress) {
-      StoreProgressRelay::Callbacks tell;
-      tell.onParsed = [&callbacks, &ticker](int64_t rows, const std::string& label) {
-        ticker.reset();
-        if (callbacks.onParseProgress) callbacks.onParseProgress(rows, rows, label);
-      };
-      tell.onStoringStarted = callbacks.onUpsertStart;
-      tell.onStored = callbacks.onStoreProgress;
-      std::weak_ptr<XtreamDownloads> weak = state;
-      storing.emplace(
-          kStoreProgressSteps, context_.anchor.get(), context_.alive, std::move(tell),
-          [weak]() -> int64_t {
-            auto s = weak.lock();
-            return s && s->staging.lists ? s->staging.lists->rowsWritten() : 0;
-          },
-          lastLabel, context_.storeProgressInterval);
-    }
-    XtreamScratchResult staged;
-    std::exception_ptr stageFailure;
-    try {
-      // Asked while the lists are still parsed: a first load of the source
-      // reads none of the indexes a re-sync needs of the staged items.
-      auto stored = channels_.countBySource(sourceId);
-      if (co_await std::move(stored) == 0) early.lists->skipResyncIndexes();
-      auto staging = early.lists->finish(storing ? storing->progress() : nullptr);
-      staged = co_await std::move(staging);
-    } catch (...) {
-      stageFailure = std::current_exception();
-    }
-    ticker.reset();
-    if (stageFailure) {
-      // A cancelled run reports the cancellation, whatever stopped the staging.
-      throwIfCancelled();
-      std::rethrow_exception(stageFailure);
-    }
-    throwIfCancelled();
-    if (storing) {
-      storing->stagingFinished(staged.channelCount);
-    } else {
-      if (callbacks.onParseProgress) {
-        callbacks.onParseProgress(staged.channelCount, staged.channelCount, lastLabel);
-      }
-      if (callbacks.onUpsertStart) callbacks.onUpsertStart();
-    }
-    throwIfCancelled();
-
-    std::map<CatalogueContentType, int64_t> counts;
-    for (size_t i = 0; i < state->specs.size(); ++i) {
-      auto it = staged.elementCounts.find(state->specs[i].type);
-      counts[state->specs[i].content] = it == staged.elementCounts.end() ? 0 : it->second;
-    }
-    auto onPublished = callbacks.onPublished;
-    const int64_t rows = staged.channelCount;
-    LocalCatalogueSyncWriter::PublishedCallback beforeCommit = [execution, onPublished, rows,
-                                                                payloadHash, typeHashes, counts,
-                                                                sourceId]() -> QCoro::Task<void> {
-      if (execution && execution->beforePublish) {
-        auto hook = execution->beforePublish();
-        co_await std::move(hook);
-      }
-      if (onPublished) {
-        auto published = onPublished(rows, payloadHash, typeHashes, counts);
-        co_await std::move(published);
-      }
-      throwIfShareEnded(sourceId);
-    };
-    if (storing) writer.setProgress(storing->progress().get());
-    auto publish = writer.publishScratch(early.scratch, std::move(beforeCommit));
-    result.diff = co_await std::move(publish);
-    // Before the run's files are removed, which takes a while of its own.
-    if (storing) storing->finished();
-    result.archiveStreamId = staged.archiveStreamId;
-    result.contentPayloadHashes = typeHashes;
-    result.providerItemCounts = counts;
-    result.providerPayloadHash = payloadHash;
-    result.total = rows;
-    co_return result;
+    startStoreProgress(storing, state, ticker);
+    auto finishing = finishStaging(state, sourceId, storing ? &*storing : nullptr, ticker);
+    const XtreamScratchResult staged = co_await std::move(finishing);
+    auto publishing = publishStaged(state, writer, staged, fingerprints, execution, sourceId,
+                                    storing ? &*storing : nullptr);
+    co_return co_await std::move(publishing);
   };
   std::function<QCoro::Task<void>()> cleanUp = [&writer] { return writer.cleanup(); };
   auto task = awaitThenCleanUp(std::move(stageAndPublish), std::move(cleanUp));
   co_return co_await std::move(task);
+}
+
+std::unique_ptr<ClockTimer> XtreamSyncRoad::startStagedRowsTicker(
+    const std::shared_ptr<XtreamDownloads>& state, int64_t spoolBytes) {
+  if (!state->callbacks.onParseProgress) return nullptr;
+  // The rows staged so far, out of as many as the spools' bytes promise.
+  std::weak_ptr<XtreamDownloads> weak = state;
+  return clock_->schedule(
+      kParseProgressInterval,
+      [weak, spoolBytes, label = state->specs.front().label, told = int64_t{0}]() mutable {
+        auto s = weak.lock();
+        if (!s || !s->staging.lists) return;
+        const int64_t rows = s->staging.lists->rowsWritten();
+        const int64_t parsed = s->staging.lists->bytesParsed();
+        if (rows <= told || parsed <= 0) return;
+        told = rows;
+        const double share =
+            std::min(1.0, double(parsed) / double(std::max<int64_t>(spoolBytes, 1)));
+        const int64_t expected = std::max(rows, static_cast<int64_t>(double(rows) / share));
+        s->callbacks.onParseProgress(rows, expected, label);
+      },
+      true);
+}
+
+void XtreamSyncRoad::startStoreProgress(std::optional<StoreProgressRelay>& storing,
+                                        const std::shared_ptr<XtreamDownloads>& state,
+                                        std::unique_ptr<ClockTimer>& ticker) {
+  const XtreamRoadCallbacks& callbacks = state->callbacks;
+  if (!callbacks.onStoreProgress) return;
+  // The storing's progress, from the scratch file's finish to the end of
+  // the publication: it ends the parse when the finish starts.
+  StoreProgressRelay::Callbacks tell;
+  tell.onParsed = [&callbacks, &ticker](int64_t rows, const std::string& label) {
+    ticker.reset();
+    if (callbacks.onParseProgress) callbacks.onParseProgress(rows, rows, label);
+  };
+  tell.onStoringStarted = callbacks.onUpsertStart;
+  tell.onStored = callbacks.onStoreProgress;
+  std::weak_ptr<XtreamDownloads> weak = state;
+  storing.emplace(
+      kStoreProgressSteps, context_.anchor.get(), context_.alive, std::move(tell),
+      [weak]() -> int64_t {
+        auto s = weak.lock();
+        return s && s->staging.lists ? s->staging.lists->rowsWritten() : 0;
+      },
+      state->specs.back().label, context_.storeProgressInterval);
+}
+
+QCoro::Task<XtreamScratchResult> XtreamSyncRoad::finishStaging(
+    std::shared_ptr<XtreamDownloads> state, std::string sourceId, StoreProgressRelay* storing,
+    std::unique_ptr<ClockTimer>& ticker) {
+  const CancelToken token = state->token;
+  auto throwIfCancelled = [&] {
+    if (token.isCancelled()) throw syncCancelled("sync cancelled");
+  };
+  XtreamDownloads::EarlyStaging& early = state->staging;
+  XtreamScratchResult staged;
+  std::exception_ptr stageFailure;
+  try {
+    // Asked while the lists are still parsed: a first load of the source
+    // reads none of the indexes a re-sync needs of the staged items.
+    auto stored = channels_.countBySource(sourceId);
+    if (co_await std::move(stored) == 0) early.lists->skipResyncIndexes();
+    auto staging = early.lists->finish(storing ? storing->progress() : nullptr);
+    staged = co_await std::move(staging);
+  } catch (...) {
+    stageFailure = std::current_exception();
+  }
+  ticker.reset();
+  if (stageFailure) {
+    // A cancelled run reports the cancellation, whatever stopped the staging.
+    throwIfCancelled();
+    std::rethrow_exception(stageFailure);
+  }
+  throwIfCancelled();
+  const XtreamRoadCallbacks& callbacks = state->callbacks;
+  if (storing) {
+    storing->stagingFinished(staged.channelCount);
+  } else {
+    if (callbacks.onParseProgress) {
+      callbacks.onParseProgress(staged.channelCount, staged.channelCount,
+                                state->specs.back().label);
+    }
+    if (callbacks.onUpsertStart) callbacks.onUpsertStart();
+  }
+  throwIfCancelled();
+  co_return staged;
+}
+
+QCoro::Task<XtreamRoadResult> XtreamSyncRoad::publishStaged(
+    std::shared_ptr<XtreamDownloads> state, LocalCatalogueSyncWriter& writer,
+    const XtreamScratchResult& staged, const Fingerprints& fingerprints,
+    std::optional<SyncExecutionContext> execution, std::string sourceId,
+    StoreProgressRelay* storing) {
+  std::map<CatalogueContentType, int64_t> counts;
+  for (size_t i = 0; i < state->specs.size(); ++i) {
+    auto it = staged.elementCounts.find(state->specs[i].type);
+    counts[state->specs[i].content] = it == staged.elementCounts.end() ? 0 : it->second;
+  }
+  auto onPublished = state->callbacks.onPublished;
+  const int64_t rows = staged.channelCount;
+  LocalCatalogueSyncWriter::PublishedCallback beforeCommit =
+      [execution, onPublished, rows, payloadHash = fingerprints.payloadHash,
+       typeHashes = fingerprints.typeHashes, counts, sourceId]() -> QCoro::Task<void> {
+    if (execution && execution->beforePublish) {
+      auto hook = execution->beforePublish();
+      co_await std::move(hook);
+    }
+    if (onPublished) {
+      auto published = onPublished(rows, payloadHash, typeHashes, counts);
+      co_await std::move(published);
+    }
+    throwIfShareEnded(sourceId);
+  };
+  if (storing) writer.setProgress(storing->progress().get());
+  XtreamRoadResult result;
+  auto publish = writer.publishScratch(state->staging.scratch, std::move(beforeCommit));
+  result.diff = co_await std::move(publish);
+  // Before the run's files are removed, which takes a while of its own.
+  if (storing) storing->finished();
+  result.archiveStreamId = staged.archiveStreamId;
+  result.contentPayloadHashes = fingerprints.typeHashes;
+  result.providerItemCounts = counts;
+  result.providerPayloadHash = fingerprints.payloadHash;
+  result.total = rows;
+  co_return result;
 }
 
 namespace {

@@ -19,8 +19,11 @@
 
 namespace ombrix {
 
+class LocalCatalogueSyncWriter;
 class ParsedCatalogueWriter;
+class StoreProgressRelay;
 class SyncSourceInputs;
+struct XtreamScratchResult;
 
 // Whether a failed spool download may be tried again (time-outs, connection
 // errors, 429, 5xx, failures without a status) and how long to wait first
@@ -125,6 +128,23 @@ class XtreamSyncRoad {
                                               Fingerprints fingerprints,
                                               std::optional<SyncExecutionContext> execution,
                                               std::string sourceId);
+  // The steps of a streamed write: the staged rows told while the lists are
+  // parsed (none without a parse progress), the storing's progress (none
+  // without a store progress), the scratch file finished, then published.
+  std::unique_ptr<ClockTimer> startStagedRowsTicker(const std::shared_ptr<XtreamDownloads>& state,
+                                                    int64_t spoolBytes);
+  void startStoreProgress(std::optional<StoreProgressRelay>& storing,
+                          const std::shared_ptr<XtreamDownloads>& state,
+                          std::unique_ptr<ClockTimer>& ticker);
+  QCoro::Task<XtreamScratchResult> finishStaging(std::shared_ptr<XtreamDownloads> state,
+                                                 std::string sourceId, StoreProgressRelay* storing,
+                                                 std::unique_ptr<ClockTimer>& ticker);
+  QCoro::Task<XtreamRoadResult> publishStaged(std::shared_ptr<XtreamDownloads> state,
+                                              LocalCatalogueSyncWriter& writer,
+                                              const XtreamScratchResult& staged,
+                                              const Fingerprints& fingerprints,
+                                              std::optional<SyncExecutionContext> execution,
+                                              std::string sourceId, StoreProgressRelay* storing);
   // After download `index` is stored: stages it at once when the
   // write is sure to be streamed (see XtreamDownloads::EarlyStaging).
   void listDownloaded(XtreamDownloads& state, size_t index);

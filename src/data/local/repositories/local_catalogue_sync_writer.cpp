@@ -305,110 +305,20 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     if (!std::filesystem::exists(path, ec)) {
       throw PathNotFoundException(path, "", OsError{"Scratch catalogue was removed", -1});
     }
-    int64_t mappedLimit = 0;  // set and read on the database's thread
     tookSideBuild_ = false;
-    auto attach = [this, path, &mappedLimit](db::Connection& c) {
-      detachCatalogueScratch(c);
-      sideBuild_.reset();
-      mappedLimit = stopMappingFiles(c);
-      try {
-        c.execute("ATTACH DATABASE ? AS sync_scratch", db::args(path));
-      } catch (...) {
-        releaseWorkMemory(c, mappedLimit);
-        throw;
-      }
-      if (isResync(c, sourceId_)) {
-        // A scratch file staged for a first load comes without the indexes
-        // of its items that a re-sync's steps look them up by: built now
-        // should the source have stored items after all.
-        c.executeScript(CatalogueScratchFile::resyncIndexesSql("sync_scratch"));
-        attachWorkFile(c, path + "-work");
-      }
-      startSideBuild(c, path);
-      // The writer's work tells the progress until the file is detached
-      // again: the reconciliation's, the publication callback's and the commit's.
-      db::WorkProgress::watch(c, progress_);
-    };
-    auto attachTask = db_.write(std::move(attach));
-    co_await std::move(attachTask);
+    auto attachTask = attachScratch(path);
+    const int64_t mappedLimit = co_await std::move(attachTask);
     tables_ = scratchTables();
-
-    // One transaction on the writer spans the reconciliation and the
-    // callback, so that whatever the callback writes commits with the
-    // catalogue (its writes reach the writer inside this transaction).
-    bool opened = false;
     try {
-      auto reconcileJob = [this, path](db::Connection& c) {
-        // BEGIN IMMEDIATE would take the write lock of every attached file,
-        // the one being built beside too: with a side build, the lock of the
-        // catalogue's own file is taken by its first write, at once.
-        const bool beside = sideBuild_ != nullptr;
-        auto transaction =
-            db::ScopedTransaction::begin(c, beside ? db::ScopedTransaction::Mode::deferred
-                                                   : db::ScopedTransaction::Mode::immediate);
-        if (beside) c.execute("DELETE FROM main.local_source_sync_states WHERE 0");
-        if (c.select("SELECT name FROM sync_scratch.sqlite_master LIMIT 1").empty()) {
-          throw PathNotFoundException(path, "", OsError{"Scratch catalogue is empty", -1});
-        }
-        DiffStats stats = reconcile(c);
-        // Committed by a later job, after the publication callback.
-        transaction.keepOpen();
-        return stats;
-      };
-      auto reconcileTask = db_.write(std::move(reconcileJob));
-      DiffStats result = co_await std::move(reconcileTask);
-      opened = true;
-      if (onPublished) {
-        auto published = onPublished();
-        co_await std::move(published);
-      }
-      auto commit = [this](db::Connection& c) {
-        const auto started = std::chrono::steady_clock::now();
-        c.execute("COMMIT");
-        logLap(sourceId_, "commit", started);
-      };
-      auto commitTask = db_.write(
-          std::move(commit), db::tables("local_channels", "local_categories",
-                                        "local_channel_categories", "local_source_sync_states"));
-      co_await std::move(commitTask);
-      opened = false;
-      stats.emplace(std::move(result));
+      auto publishTask = reconcileAndCommit(path, std::move(onPublished));
+      stats.emplace(co_await std::move(publishTask));
     } catch (...) {
       failure = std::current_exception();
     }
-    if (opened) {
-      auto rollback = [](db::Connection& c) {
-        if (c.inTransaction()) c.executeScript("ROLLBACK");
-      };
-      auto rollbackTask = db_.write(std::move(rollback));
-      co_await std::move(rollbackTask);
-    }
-
-    const std::string key = sourceId_;  // the input run key of a scratch file
     tables_ = stagingTables();
     try {
-      auto finish = [this, key, mappedLimit, workPath = path + "-work"](db::Connection& c) {
-        const db::WorkProgress::Watch watch(c, progress_);  // to its end, then none
-        const auto started = std::chrono::steady_clock::now();
-        struct LogOnReturn {
-          const std::string& sourceId;
-          std::chrono::steady_clock::time_point started;
-          ~LogOnReturn() { logLap(sourceId, "work memory released", started); }
-        } logged{sourceId_, started};
-        std::exception_ptr error;
-        try {
-          deleteDerivedRows(c, key);
-        } catch (...) {
-          error = std::current_exception();
-        }
-        detachCatalogueScratch(c);
-        removeWorkFile(workPath);
-        sideBuild_.reset();
-        releaseWorkMemory(c, mappedLimit);
-        if (error) std::rethrow_exception(error);
-      };
-      auto finishTask = db_.write(std::move(finish));
-      co_await std::move(finishTask);
+      auto detachTask = detachScratch(path, mappedLimit);
+      co_await std::move(detachTask);
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
@@ -418,6 +328,119 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
   release();
   if (failure) std::rethrow_exception(failure);
   co_return std::move(*stats);
+}
+
+QCoro::Task<int64_t> LocalCatalogueSyncWriter::attachScratch(std::string path) {
+  int64_t mappedLimit = 0;  // set and read on the database's thread
+  auto attach = [this, path, &mappedLimit](db::Connection& c) {
+    detachCatalogueScratch(c);
+    sideBuild_.reset();
+    mappedLimit = stopMappingFiles(c);
+    try {
+      c.execute("ATTACH DATABASE ? AS sync_scratch", db::args(path));
+    } catch (...) {
+      releaseWorkMemory(c, mappedLimit);
+      throw;
+    }
+    if (isResync(c, sourceId_)) {
+      // A scratch file staged for a first load comes without the indexes
+      // of its items that a re-sync's steps look them up by: built now
+      // should the source have stored items after all.
+      c.executeScript(CatalogueScratchFile::resyncIndexesSql("sync_scratch"));
+      attachWorkFile(c, path + "-work");
+    }
+    startSideBuild(c, path);
+    // The writer's work tells the progress until the file is detached
+    // again: the reconciliation's, the publication callback's and the commit's.
+    db::WorkProgress::watch(c, progress_);
+  };
+  auto attachTask = db_.write(std::move(attach));
+  co_await std::move(attachTask);
+  co_return mappedLimit;
+}
+
+QCoro::Task<DiffStats> LocalCatalogueSyncWriter::reconcileAndCommit(std::string path,
+                                                                    PublishedCallback onPublished) {
+  // One transaction on the writer spans the reconciliation and the
+  // callback, so that whatever the callback writes commits with the
+  // catalogue (its writes reach the writer inside this transaction).
+  bool opened = false;
+  std::exception_ptr failure;
+  std::optional<DiffStats> stats;
+  try {
+    auto reconcileJob = [this, path](db::Connection& c) {
+      // BEGIN IMMEDIATE would take the write lock of every attached file,
+      // the one being built beside too: with a side build, the lock of the
+      // catalogue's own file is taken by its first write, at once.
+      const bool beside = sideBuild_ != nullptr;
+      auto transaction =
+          db::ScopedTransaction::begin(c, beside ? db::ScopedTransaction::Mode::deferred
+                                                 : db::ScopedTransaction::Mode::immediate);
+      if (beside) c.execute("DELETE FROM main.local_source_sync_states WHERE 0");
+      if (c.select("SELECT name FROM sync_scratch.sqlite_master LIMIT 1").empty()) {
+        throw PathNotFoundException(path, "", OsError{"Scratch catalogue is empty", -1});
+      }
+      DiffStats reconciled = reconcile(c);
+      // Committed by a later job, after the publication callback.
+      transaction.keepOpen();
+      return reconciled;
+    };
+    auto reconcileTask = db_.write(std::move(reconcileJob));
+    DiffStats result = co_await std::move(reconcileTask);
+    opened = true;
+    if (onPublished) {
+      auto published = onPublished();
+      co_await std::move(published);
+    }
+    auto commit = [this](db::Connection& c) {
+      const auto started = std::chrono::steady_clock::now();
+      c.execute("COMMIT");
+      logLap(sourceId_, "commit", started);
+    };
+    auto commitTask = db_.write(std::move(commit),
+                                db::tables("local_channels", "local_categories",
+                                           "local_channel_categories", "local_source_sync_states"));
+    co_await std::move(commitTask);
+    opened = false;
+    stats.emplace(std::move(result));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (opened) {
+    auto rollback = [](db::Connection& c) {
+      if (c.inTransaction()) c.executeScript("ROLLBACK");
+    };
+    auto rollbackTask = db_.write(std::move(rollback));
+    co_await std::move(rollbackTask);
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*stats);
+}
+
+QCoro::Task<void> LocalCatalogueSyncWriter::detachScratch(std::string path, int64_t mappedLimit) {
+  const std::string key = sourceId_;  // the input run key of a scratch file
+  auto finish = [this, key, mappedLimit, workPath = path + "-work"](db::Connection& c) {
+    const db::WorkProgress::Watch watch(c, progress_);  // to its end, then none
+    const auto started = std::chrono::steady_clock::now();
+    struct LogOnReturn {
+      const std::string& sourceId;
+      std::chrono::steady_clock::time_point started;
+      ~LogOnReturn() { logLap(sourceId, "work memory released", started); }
+    } logged{sourceId_, started};
+    std::exception_ptr error;
+    try {
+      deleteDerivedRows(c, key);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    detachCatalogueScratch(c);
+    removeWorkFile(workPath);
+    sideBuild_.reset();
+    releaseWorkMemory(c, mappedLimit);
+    if (error) std::rethrow_exception(error);
+  };
+  auto finishTask = db_.write(std::move(finish));
+  co_await std::move(finishTask);
 }
 
 }  // namespace ombrix

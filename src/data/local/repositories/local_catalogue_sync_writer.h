@@ -96,6 +96,13 @@ class LocalCatalogueSyncWriter {
   // tables, the source id for a scratch file.
   std::string inputRunId() const;
   DiffStats reconcile(db::Connection& c);
+  // The steps of `publishScratch`, under the catalogue write mutex: the
+  // file attached (returns the mapping limit to restore), the
+  // reconciliation and the callback in one transaction, committed or rolled
+  // back, then the derived rows deleted and the file detached.
+  QCoro::Task<int64_t> attachScratch(std::string path);
+  QCoro::Task<DiffStats> reconcileAndCommit(std::string path, PublishedCallback onPublished);
+  QCoro::Task<void> detachScratch(std::string path, int64_t mappedLimit);
   // Before the publication's transaction, with the scratch file attached: a
   // large first load into an empty catalogue starts building its derived
   // tables beside the publication (`CatalogueSideBuild`), in a file attached

@@ -418,7 +418,9 @@ struct Reconciliation {
   bool sideReady = false;                                  // and they are to be copied in
   bool fullTextFromSide = false;                           // the full-text table was copied in
   PublicationOrder order = PublicationOrder::ranked;       // how new items take their orders
-  db::WorkProgress* progress = nullptr;                    // told the slices of the loops
+  // A first load's ranks, from the capture to the end of the upsert.
+  std::unique_ptr<PublicationRankingFunction> firstLoadRanks;
+  db::WorkProgress* progress = nullptr;  // told the slices of the loops
 
   // A work table by its name in `work`.
   std::string table(const char* name) const { return work + "." + name; }
@@ -490,8 +492,16 @@ void captureChangedItems(Reconciliation& r, bool supportsUpdateFrom) {
   c.execute("DELETE FROM " + r.table("_local_sync_changed_channels") + " WHERE run_id = ?",
             db::args(r.runId));
   if (r.firstLoad) {
-    writePublicationRanking(c, r.stagedItemsTable, r.runId, r.order);
-    r.captured = scalarOf(c, "SELECT COUNT(*) FROM " + r.table("_local_sync_ranked"));
+    // Ranked in memory: each item's rank is looked up once by the upsert.
+    // Items that keep their staged orders need no rank.
+    if (r.order == PublicationOrder::ranked) {
+      r.firstLoadRanks =
+          std::make_unique<PublicationRankingFunction>(c, r.stagedItemsTable, r.runId);
+      r.captured = r.firstLoadRanks->items();
+    } else {
+      r.captured = scalarOf(c, "SELECT COUNT(*) FROM " + r.stagedItemsTable + " WHERE run_id = ?",
+                            db::args(r.runId));
+    }
   } else if (r.summary.changed > 0) {
     if (r.updateByRowid && !r.summary.otherSource && r.summary.added == 0) {
       // Each changed item names a stored item of its own, so the count is
@@ -651,10 +661,14 @@ void updatePairedItems(Reconciliation& r) {
 void upsertChangedItems(Reconciliation& r) {
   if (r.captured <= 0) return;
   // The staged values, but the order: a new item's rank.
+  const std::string newOrder =
+      !r.firstLoad       ? "r.new_order"
+      : r.firstLoadRanks ? std::string(PublicationRankingFunction::kName) + "(s.parser_id)"
+                         : "s." + std::string(kSourceOrder.name);
   std::string stagedValues;
   for (const auto& col : kStagedChannelColumns) {
     if (!stagedValues.empty()) stagedValues += ',';
-    stagedValues += col.name == kSourceOrder.name ? "r.new_order" : "s." + std::string(col.name);
+    stagedValues += col.name == kSourceOrder.name ? newOrder : "s." + std::string(col.name);
   }
   const bool byRowid = r.updateByRowid;
   const std::string changed = byRowid ? "changed AND stored_rowid IS NULL" : "changed";
@@ -663,8 +677,7 @@ void upsertChangedItems(Reconciliation& r) {
   // ids in that order, which the side build relies on.
   const std::string from =
       r.firstLoad
-          ? " FROM " + r.stagedItemsTable + " s CROSS JOIN " + r.table("_local_sync_ranked") +
-                " r ON r.parser_id = s.parser_id WHERE s.run_id = ?1 ORDER BY s.parser_id"
+          ? " FROM " + r.stagedItemsTable + " s WHERE s.run_id = ?1 ORDER BY s.parser_id"
           : " FROM " + r.table("_local_sync_staged_items") + " m CROSS JOIN " + r.stagedItemsTable +
                 " s ON s.run_id = ?1 AND s.parser_id = m.parser_id CROSS JOIN " +
                 r.table("_local_sync_ranked") + " r ON r.parser_id = m.parser_id WHERE m.changed" +
@@ -679,6 +692,7 @@ void upsertChangedItems(Reconciliation& r) {
   };
   if (r.firstLoad) {
     r.c.execute(upsert(""), db::args(r.runId));
+    r.firstLoadRanks.reset();
     return;
   }
   if (byRowid) {

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include <QDebug>
 
@@ -247,6 +250,33 @@ void replaceChangedLinks(db::Connection& c, const std::string& sourceItems,
   BrowseCategoryPreviews::restoreLinkTriggers(c);
 }
 
+// A large set of links into a source that had none notes each category
+// once, not once per link through the preview triggers (each of which
+// searches the noted categories first). Triggers a bulk write suspended stay
+// suspended: that write notes the categories itself.
+template <class Link>
+void insertLinksNotingCategoriesOnce(db::Connection& c, const std::vector<Link>& links,
+                                     const LocalCategoryRepository::LinkProgress& onLinks) {
+  const bool noting = links.size() > kBulkLinks &&
+                      !c.select(
+                            "SELECT 1 FROM main.sqlite_master WHERE type = 'trigger' AND name = "
+                            "'local_channel_categories_previews_ai'")
+                           .empty();
+  if (!noting) {
+    insertCategoryLinks(c, links, onLinks);
+    return;
+  }
+  BrowseCategoryPreviews::dropLinkTriggers(c);
+  insertCategoryLinks(c, links, onLinks);
+  BrowseCategoryPreviews::restoreLinkTriggers(c);
+  std::unordered_set<std::string_view> seen;
+  std::set<std::string> categories;
+  for (const Link& link : links) {
+    if (seen.insert(categoryIdOf(link)).second) categories.emplace(categoryIdOf(link));
+  }
+  BrowseCategoryPreviews::noteCategories(c, categories);
+}
+
 template <class Link>
 void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::vector<Link>& links,
                     bool sourceWasEmpty, const std::vector<std::string>& guardedTypes,
@@ -271,7 +301,7 @@ void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::v
         }
       }
       const auto t0 = std::chrono::steady_clock::now();
-      insertCategoryLinks(c, links, onLinks);
+      insertLinksNotingCategoriesOnce(c, links, onLinks);
       const auto t1 = std::chrono::steady_clock::now();
       createIndexes(c, deferred);
       const auto ms = [](auto d) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "catalogue_fixture.h"
+#include "data/local/browse_category_previews.h"
 
 namespace ombrix {
 namespace {
@@ -168,6 +169,43 @@ TEST_F(CategoryRepositoryTest, MovingEveryLinkCostsInProportionAndNotesTheTouche
   EXPECT_EQ(
       await(db->select("SELECT category_id FROM local_browse_dirty_categories"))[0][0].asText(),
       "later");
+}
+
+// The first links of a source note each of their categories once for its
+// previews, as the link triggers would; the triggers then note later writes
+// again. Links written while a bulk write keeps the notes suspended note
+// nothing, and the notes stay suspended.
+TEST_F(CategoryRepositoryTest, FirstLoadLinksNoteEachCategoryOnceAndKeepTheTriggersAsFound) {
+  for (const bool suspended : {false, true}) {
+    SCOPED_TRACE(suspended ? "notes suspended" : "notes on");
+    const std::string source = suspended ? "held" : "fresh";
+    std::vector<LocalChannelCategoriesRowPatch> first;
+    for (int i = 0; i < 1200; ++i) {
+      first.push_back(link(source + "-" + std::to_string(i), source + "-" + std::to_string(i % 7)));
+    }
+    first.push_back(first.front());  // a duplicate link, ignored
+    await(db->execute("DELETE FROM local_browse_dirty_categories"));
+    await(db->write([&](db::Connection& c) {
+      if (suspended) BrowseCategoryPreviews::dropLinkTriggers(c);
+      LocalCategoryRepository::replaceCategoryLinksOn(c, source, first, true, {});
+    }));
+    EXPECT_EQ(await(db->select("SELECT COUNT(*) FROM local_channel_categories WHERE channel_id "
+                               "GLOB ?",
+                               db::args(source + "-*")))[0][0]
+                  .asInt(),
+              1200);
+    const auto noted = await(db->select(
+        "SELECT COUNT(*), COUNT(DISTINCT category_id) FROM local_browse_dirty_categories"));
+    EXPECT_EQ(noted[0][0].asInt(), suspended ? 0 : 7);
+    EXPECT_EQ(noted[0][1].asInt(), suspended ? 0 : 7);
+
+    await(db->execute("DELETE FROM local_browse_dirty_categories"));
+    await(repo.addCategoryLinks(std::vector<LocalChannelCategoriesRowPatch>{link("a", "later")}));
+    EXPECT_EQ(await(db->select("SELECT COUNT(*) FROM local_browse_dirty_categories"))[0][0].asInt(),
+              suspended ? 0 : 1);
+    if (suspended)
+      await(db->write([](db::Connection& c) { BrowseCategoryPreviews::restoreLinkTriggers(c); }));
+  }
 }
 
 }  // namespace
