@@ -13,6 +13,7 @@
 
 #include "base/async/async.h"
 #include "base/errors/errors.h"
+#include "base/io/freed_memory.h"
 #include "base/io/path_not_found_exception.h"
 #include "base/text/utf8_lenient.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
@@ -48,6 +49,10 @@ class ArchiveStreamsClient final : public XtreamLiveStreamsClient {
  private:
   std::unique_ptr<XtreamClient> client_;
 };
+
+// From this many previous identities on, the memory their matching freed is
+// handed back before the write.
+constexpr size_t kGiveBackAfterIdentities = 20000;
 
 // The steps of a first load's publication: the staging, then each step of the
 // reconciliation.
@@ -300,12 +305,16 @@ QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
     throw;
   }
   std::vector<M3uIdentity> fromRows = co_await channels_.m3uIdentitiesForSource(sourceId);
-  previous.insert(previous.end(), std::make_move_iterator(fromRows.begin()),
-                  std::make_move_iterator(fromRows.end()));
+  if (previous.empty()) {
+    previous = std::move(fromRows);
+  } else {
+    previous.insert(previous.end(), std::make_move_iterator(fromRows.begin()),
+                    std::make_move_iterator(fromRows.end()));
+  }
 
   // The worker gets the arguments as one value and returns one value.
   auto job = [sourceId, filePath, previous = std::move(previous),
-              onEntriesRead = std::move(onEntriesRead)]() {
+              onEntriesRead = std::move(onEntriesRead)]() mutable {
     // Mapped and decoded leniently: a byte that is not UTF-8 (a Latin-1 name)
     // becomes U+FFFD and every other entry stays as written.
     std::error_code missing;
@@ -315,8 +324,15 @@ QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
     M3uPlaylist playlist = M3uPlaylist::readFile(filePath);
     if (playlist.empty()) throw FormatException("M3U playlist contains no playable entries");
     if (onEntriesRead) onEntriesRead(static_cast<int64_t>(playlist.size()));
-    // The rows view the playlist: the catalogue takes it.
-    return M3uCatalogueBuilder::build(std::move(playlist), previous, sourceId);
+    // The rows view the playlist: the catalogue takes it. They keep no view
+    // of the previous identities, which go before the write needs the memory.
+    M3uCatalogueBuild built = M3uCatalogueBuilder::build(std::move(playlist), previous, sourceId);
+    const bool many = previous.size() >= kGiveBackAfterIdentities;
+    std::vector<M3uIdentity>().swap(previous);
+    // What the matching freed stays mapped in this thread's allocator arena,
+    // where the write on the database's thread would not reuse it.
+    if (many) giveBackFreedMemory();
+    return built;
   };
   co_return co_await runInBackground(std::move(job));
 }

@@ -176,18 +176,23 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
       auto apply = channels_.diffApply(input, skipDeletes, progress.fromWriter, beside->build);
       *diff = co_await std::move(apply);
       const auto linksStart = std::chrono::steady_clock::now();
-      // One link per row, viewing the catalogue's ids.
+      // One link per row, viewing the ids the rows have after the write (the
+      // catalogue's own into an empty source).
       std::vector<CategoryLinkView> linkViews;
       linkViews.reserve(input->size());
-      for (const auto& row : input->rows()) {
-        linkViews.push_back({row.id, input->categoryIdOf(row)});
+      const bool storedIds = !diff->rowIdEnds.empty();
+      for (size_t i = 0; i < input->size(); ++i) {
+        const M3uCatalogueRow& row = input->rows()[i];
+        linkViews.push_back({storedIds ? diff->idAfterWrite(i) : row.id, input->categoryIdOf(row)});
       }
       auto rest = writeCategories(*diff, sourceId, input->categories(), std::move(linkViews),
                                   skipDeletes, progress.fromLinks);
       co_await std::move(rest);
-      // The links have their final ids: the remap of a large diff goes now,
-      // not with the catalogue's transaction.
+      // The links are stored: the ids of a large diff go now, not with the
+      // catalogue's transaction.
       std::unordered_map<std::string, std::string>().swap(diff->idRemap);
+      std::string().swap(diff->rowIds);
+      std::vector<uint32_t>().swap(diff->rowIdEnds);
       const auto derivedStart = std::chrono::steady_clock::now();
       auto finish = channels_.finishFirstLoad(beside->build, input);
       const bool copied = co_await std::move(finish);

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include "core/sources/xtream/xtream_client.h"
@@ -569,6 +572,73 @@ TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
   EXPECT_EQ(again.inserted, 0);
   EXPECT_EQ(again.deleted, 0);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), ids);
+}
+
+// A re-sync of a playlist whose entries were renamed, moved to other groups,
+// dropped and added: the items it still lists keep their stored rows (and
+// what the user set on them), each link names the stored item of its entry
+// and its new group, and a dropped item goes with its link.
+TEST_F(SyncEngine, AnM3uReSyncKeepsTheStoredItemsAndLinksThemToTheirNewGroups) {
+  const auto playlist = [](const std::vector<std::array<std::string, 3>>& entries) {
+    std::string text = "#EXTM3U\n";
+    for (const auto& [tvg, group, name] : entries) {
+      text += "#EXTINF:-1 tvg-id=\"" + tvg + "\" group-title=\"" + group + "\"," + name +
+              "\nhttp://streams.test/live/" + tvg + ".ts\n";
+    }
+    return text;
+  };
+  std::string served = playlist({{"a", "News", "Alpha"},
+                                 {"b", "News", "Beta"},
+                                 {"c", "Sport", "Gamma"},
+                                 {"d", "Sport", "Delta"}});
+  std::mutex servedMutex;
+  TestHttpServer playlists;
+  playlists.on("GET", "/list.m3u", [&](const test::RecordedRequest&) {
+    std::lock_guard lock(servedMutex);
+    return Reply::text(served, 200, "audio/x-mpegurl");
+  });
+  backend.m3u(playlists.url("/list.m3u"));
+  ASSERT_EQ(sync().items, 4);
+  const auto idsByRef = [&] {
+    std::map<std::string, std::string> out;
+    const auto rows = await(
+        db->select("SELECT source_local_ref, id FROM local_channels WHERE source_id = 'src'"));
+    for (size_t i = 0; i < rows.size(); ++i) out[rows[i][0].asText()] = rows[i][1].asText();
+    return out;
+  };
+  const std::map<std::string, std::string> before = idsByRef();
+  await(db->execute("UPDATE local_channels SET user_rename = 'Mine' WHERE source_local_ref = 'c'"));
+
+  {
+    std::lock_guard lock(servedMutex);
+    served = playlist({{"e", "News", "Epsilon"},
+                       {"d", "Sport", "Delta (2)"},
+                       {"c", "Moved | Sport", "Gamma (2)"},
+                       {"a", "Moved | News", "Alpha (2)"}});
+  }
+  const SyncResult again = sync();
+  EXPECT_EQ(again.inserted, 1);
+  EXPECT_EQ(again.updated, 3);
+  EXPECT_EQ(again.deleted, 1);
+  const std::map<std::string, std::string> after = idsByRef();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_FALSE(after.count("b"));
+  for (const char* kept : {"a", "c", "d"}) EXPECT_EQ(after.at(kept), before.at(kept)) << kept;
+  EXPECT_EQ(await(db->select("SELECT user_rename FROM local_channels WHERE source_local_ref = "
+                             "'c'"))[0][0]
+                .asText(),
+            "Mine");
+  const auto links = await(db->select(
+      "SELECT c.source_local_ref, g.name FROM local_channel_categories l JOIN local_channels c ON "
+      "c.id = l.channel_id JOIN local_categories g ON g.id = l.category_id ORDER BY 1"));
+  std::vector<std::pair<std::string, std::string>> linked;
+  for (size_t i = 0; i < links.size(); ++i) {
+    linked.emplace_back(links[i][0].asText(), links[i][1].asText());
+  }
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"a", "Moved | News"}, {"c", "Moved | Sport"}, {"d", "Sport"}, {"e", "News"}};
+  EXPECT_EQ(linked, expected);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), 4);
 }
 
 TEST_F(SyncEngine, XtreamAndM3uSyncsOfTheDemoPanelStoreTheSameChannels) {

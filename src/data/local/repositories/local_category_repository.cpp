@@ -29,6 +29,9 @@ constexpr size_t kBulkLinks = 500;
 // Links stored between two progress values (each one costs the UI a little).
 constexpr size_t kLinksPerProgress = 10000;
 constexpr size_t kOrderSlice = 400;
+// From this many links brought, and half the links stored, a re-sync's
+// replacement builds the links' secondary indexes once afterwards.
+constexpr size_t kBulkReplacedLinks = 20000;
 
 // "AND type NOT IN (?,?) " or nothing.
 std::string guardClause(const std::vector<std::string>& guarded) {
@@ -227,6 +230,16 @@ void replaceChangedLinks(db::Connection& c, const std::string& sourceItems,
     }
   }
   BrowseCategoryPreviews::dropLinkTriggers(c);
+  // A re-sync that moves most links (a regrouped playlist) would update the
+  // category index at a random place for every link it deletes and adds:
+  // built again in key order, it costs one sort.
+  DeferredIndexes deferred;
+  if (links.size() >= kBulkReplacedLinks) {
+    const db::ResultSet held = c.select("SELECT COUNT(*) FROM local_channel_categories");
+    if (!held.empty() && held[0][0].asInt() < 2 * static_cast<int64_t>(links.size())) {
+      deferred = dropSecondaryIndexes(c, "local_channel_categories");
+    }
+  }
   std::set<std::string> touched;
   const auto collect = [&touched](db::Statement& st) {
     while (st.step()) touched.emplace(st.columnText(0));
@@ -246,6 +259,7 @@ void replaceChangedLinks(db::Connection& c, const std::string& sourceItems,
         "channel_id,category_id FROM temp._sync_links RETURNING category_id");
     collect(fresh);
   }
+  createIndexes(c, deferred);
   BrowseCategoryPreviews::noteCategories(c, touched);
   BrowseCategoryPreviews::restoreLinkTriggers(c);
 }

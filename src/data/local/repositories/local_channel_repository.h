@@ -127,6 +127,8 @@ class LocalChannelRepository {
   static DiffStats diffApplyOn(db::Connection& c, const std::vector<LocalChannelsRowPatch>& rows,
                                const std::string& sourceId, bool skipDeletes, int64_t nowSeconds);
   // The same for the rows of an M3U catalogue, stored as their patches would be.
+  // Its links are replaced after it (LocalCategoryRepository): a bulk write
+  // regroups the browse titles and leaves every category's preview noted.
   // `onRows` hears, on the writer's thread, the rows written so far of those
   // to write, after each slice of the upsert and after each later step.
   using RowProgress = std::function<void(int64_t written, int64_t total)>;

@@ -214,6 +214,8 @@ std::optional<int64_t> tmdbIdOf(const M3uCatalogueRow&) { return std::nullopt; }
 // The rows of a write: patches, or an M3U catalogue's rows.
 struct PatchRows {
   static constexpr bool kDistinctKeys = false;
+  // Whether the caller replaces the source's links right after the rows.
+  static constexpr bool kLinksFollow = false;
   const std::vector<LocalChannelsRowPatch>& rows;
   size_t size() const { return rows.size(); }
   bool empty() const { return rows.empty(); }
@@ -221,6 +223,8 @@ struct PatchRows {
 };
 struct M3uRows {
   static constexpr bool kDistinctKeys = true;  // the catalogue holds each key once
+  // A playlist's write replaces the source's links after its rows.
+  static constexpr bool kLinksFollow = true;
   const M3uCatalogue& catalogue;
   size_t size() const { return catalogue.size(); }
   bool empty() const { return catalogue.rows().empty(); }
@@ -252,6 +256,8 @@ struct StoredKey {
   std::optional<int64_t> order;
   std::optional<std::string_view> hash;
   std::optional<int64_t> tmdbId;
+  // An incoming row has its key (set by the classification).
+  mutable bool listed = false;
 };
 
 // What the diff knows about one incoming key (from its last occurrence).
@@ -332,8 +338,9 @@ IncomingRows indexIncoming(const Rows& rows) {
   return out;
 }
 
-// The same for rows of distinct keys written into a source that holds none:
-// no key is ever looked up, so they are listed in their order, not indexed.
+// The same for rows of distinct keys: each is its key's only occurrence, so
+// they are listed in their order, not indexed (the stored items are looked up
+// by the rows' keys, never the other way round).
 template <class Rows>
 IncomingRows listIncoming(const Rows& rows) {
   static_assert(Rows::kDistinctKeys);
@@ -401,6 +408,7 @@ std::vector<std::string_view> classify(const Rows& rows, IncomingRows& in, const
     IncomingKey& k = *key;
     const StoredKey* s = stored.empty() ? nullptr : stored.find(keyOf(rows[i]));
     k.stored = s;
+    if (s) s->listed = true;
     if (!s) {
       ++stats.inserted;
       touchedIds.push_back(idOf(rows[i]));
@@ -416,8 +424,18 @@ std::vector<std::string_view> classify(const Rows& rows, IncomingRows& in, const
     }
   }
   in.upsertRows = std::move(written);
-  if (!stats.sourceWasEmpty) {
-    // Every key was classified above: its stored item, if any, is known.
+  if (stats.sourceWasEmpty) return touchedIds;
+  // Every key was classified above: its stored item, if any, is known.
+  if constexpr (Rows::kDistinctKeys) {
+    // Each row is its key's only one: its id after the write, by position.
+    stats.rowIdEnds.reserve(rows.size());
+    stats.rowIds.reserve(rows.empty() ? 0 : rows.size() * idOf(rows[0]).size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const IncomingKey& k = in.listed[i];
+      stats.rowIds.append(k.stored ? k.stored->id : idOf(rows[i]));
+      stats.rowIdEnds.push_back(static_cast<uint32_t>(stats.rowIds.size()));
+    }
+  } else {
     stats.idRemap.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       const IncomingKey& k = *in.keyOfRow[i];
@@ -601,13 +619,13 @@ void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows&
 // source's). Answers the deleted ids.
 template <class Rows>
 std::vector<std::string_view> deleteStaleRows(db::Connection& c, const Rows& rows,
-                                              const IncomingRows& in, const StoredRows& stored,
-                                              const std::string& sourceId, DiffStats& stats) {
+                                              const StoredRows& stored, const std::string& sourceId,
+                                              DiffStats& stats) {
   std::vector<std::string_view> deletedIds;
   std::vector<std::pair<std::string, std::vector<const StoredKey*>>> staleByType;
-  for (const auto& [key, stale] : stored.byKey) {
-    if (in.byKey.count(key)) continue;
-    const StoredKey& s = *stale;
+  // In stored order: the items lie side by side, where the map's nodes do not.
+  for (const StoredKey& s : stored.items) {
+    if (s.listed) continue;
     auto it = std::find_if(staleByType.begin(), staleByType.end(),
                            [&type = s.type](const auto& e) { return e.first == type; });
     if (it == staleByType.end()) {
@@ -616,11 +634,17 @@ std::vector<std::string_view> deleteStaleRows(db::Connection& c, const Rows& row
     }
     it->second.push_back(&s);
   }
-  std::unordered_map<std::string, int64_t> incomingPerType;
-  for (const auto& [_, k] : in.byKey) ++incomingPerType[std::string(typeOf(rows[k.row]))];
+  // The types the incoming rows hold (a few).
+  std::vector<std::string_view> incomingTypes;
+  for (size_t i = 0; i < rows.size() && !staleByType.empty(); ++i) {
+    const std::string_view type = typeOf(rows[i]);
+    if (std::find(incomingTypes.begin(), incomingTypes.end(), type) == incomingTypes.end()) {
+      incomingTypes.push_back(type);
+    }
+  }
   const auto t0 = SteadyClock::now();
   for (auto& [type, stale] : staleByType) {
-    if (!incomingPerType.count(type)) {
+    if (std::find(incomingTypes.begin(), incomingTypes.end(), type) == incomingTypes.end()) {
       stats.wipeGuarded.push_back(type);
       continue;
     }
@@ -758,7 +782,7 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   const auto classifyStart = SteadyClock::now();
   IncomingRows incoming;
   if constexpr (Rows::kDistinctKeys) {
-    incoming = stored.empty() ? listIncoming(rows) : indexIncoming(rows);
+    incoming = listIncoming(rows);
   } else {
     incoming = indexIncoming(rows);
   }
@@ -804,7 +828,7 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
                                           QString::number(millisecondsSince(indexesStart)) + "ms";
   }
   std::vector<std::string_view> deletedIds;
-  if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
+  if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, stored, sourceId, stats);
   // A first load into an empty catalogue leaves its full-text table and
   // browse orders, with their notes and triggers off, to the build beside.
   const bool beside = side != nullptr && stats.sourceWasEmpty && largeBatch && bulkBrowse &&
@@ -818,7 +842,14 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
     }
     const auto browseStart = SteadyClock::now();
     if (bulkBrowse) BrowseTitleOrder::resumeNotesAfterBulkWrite(c, sourceId);
-    BrowseTitleOrder::refreshStale(c);
+    if (bulkBrowse && Rows::kLinksFollow) {
+      // Every category is noted: regrouped now, their previews would be
+      // built from the links about to be replaced. They stay noted, as a
+      // first load leaves them, with those the new links touch.
+      BrowseTitleOrder::refreshStaleTitles(c);
+    } else {
+      BrowseTitleOrder::refreshStale(c);
+    }
     qCDebug(lcCatalogue).noquote() << "[diffApply] " + QString::fromStdString(sourceId) +
                                           ": browse orders in " +
                                           QString::number(millisecondsSince(browseStart)) + "ms";

@@ -370,24 +370,32 @@ QCoro::Task<int64_t> LocalChannelRepository::countBySource(std::string sourceId)
 
 QCoro::Task<std::vector<M3uIdentity>> LocalChannelRepository::m3uIdentitiesForSource(
     std::string sourceId) {
-  auto task = db_.select(
-      "SELECT type, tvg_id, stream_url, source_local_ref, raw_name, quality FROM local_channels "
-      "WHERE source_id = ? AND xtream_id IS NULL AND stream_url IS NOT NULL",
-      db::args(std::move(sourceId)));
-  db::ResultSet rs = co_await std::move(task);
-  std::vector<M3uIdentity> out;
-  out.reserve(rs.size());
-  for (size_t i = 0; i < rs.size(); ++i) {
-    M3uIdentity id;
-    id.type = rs[i][0].asText();
-    id.tvg = rs[i][1].asText();
-    id.url = rs[i][2].asText();
-    id.ref = rs[i][3].asText();
-    id.name = rs[i][4].asText();
-    id.quality = rs[i][5].asText();
-    out.push_back(std::move(id));
-  }
-  co_return out;
+  // Stepped on the reader straight into the identities: a result set of a
+  // large playlist's rows would hold every text a second time, beside them.
+  auto job = [sourceId = std::move(sourceId)](db::Connection& c) {
+    db::Statement read = c.prepareUncached(
+        "SELECT type, tvg_id, stream_url, source_local_ref, raw_name, quality FROM local_channels "
+        "WHERE source_id = ? AND xtream_id IS NULL AND stream_url IS NOT NULL");
+    read.bindText(1, sourceId);
+    std::vector<M3uIdentity> out;
+    // Counted on the source index alone: the vector is sized once.
+    db::Statement count =
+        c.prepareUncached("SELECT COUNT(*) FROM local_channels WHERE source_id = ?");
+    count.bindText(1, sourceId);
+    if (count.step()) out.reserve(static_cast<size_t>(count.columnInt(0)));
+    while (read.step()) {
+      M3uIdentity& id = out.emplace_back();
+      id.type = read.columnText(0);
+      id.tvg = read.columnText(1);
+      id.url = read.columnText(2);
+      id.ref = read.columnText(3);
+      id.name = read.columnText(4);
+      id.quality = read.columnText(5);
+    }
+    return out;
+  };
+  auto task = db_.read(std::move(job));
+  co_return co_await std::move(task);
 }
 
 }  // namespace ombrix

@@ -208,5 +208,45 @@ TEST_F(CategoryRepositoryTest, FirstLoadLinksNoteEachCategoryOnceAndKeepTheTrigg
   }
 }
 
+// A re-sync that moves most of the stored links builds the category index
+// once afterwards: it comes back whole, with its statistics, and another
+// source's links stay.
+TEST_F(CategoryRepositoryTest, MovingMostLinksLeavesTheCategoryIndexWhole) {
+  constexpr int kItems = 20000;
+  await(repo.addCategoryLinks(std::vector<LocalChannelCategoriesRowPatch>{link("other", "c3")}));
+  std::vector<LocalChannelsRowPatch> rows;
+  std::vector<LocalChannelCategoriesRowPatch> old, moved;
+  for (int i = 0; i < kItems; ++i) {
+    const std::string id = "bulk-" + std::to_string(i);
+    rows.push_back(test::item(id, std::to_string(i), "live", "N" + id, "bulk"));
+    old.push_back(link(id, "old-" + std::to_string(i % 20)));
+    moved.push_back(link(id, "new-" + std::to_string(i % 30)));
+  }
+  await(channels.diffApply(rows, "bulk"));
+  await(repo.replaceCategoryLinks("bulk", old, true));
+  await(db->execute("ANALYZE"));
+  const std::string stats =
+      "SELECT stat FROM sqlite_stat1 WHERE idx = 'idx_channel_categories_category'";
+  const std::string statsBefore = await(db->select(stats))[0][0].asText();
+
+  await(db->write([&](db::Connection& c) {
+    LocalCategoryRepository::replaceCategoryLinksOn(c, "bulk", moved, false, {});
+  }));
+  EXPECT_EQ(await(db->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
+  EXPECT_EQ(await(db->select(stats))[0][0].asText(), statsBefore);
+  EXPECT_EQ(await(db->select("SELECT count(*) FROM local_channel_categories WHERE category_id "
+                             "GLOB 'new-*'"))[0][0]
+                .asInt(),
+            kItems);
+  EXPECT_EQ(await(db->select("SELECT count(*) FROM local_channel_categories WHERE category_id "
+                             "GLOB 'old-*'"))[0][0]
+                .asInt(),
+            0);
+  EXPECT_EQ(await(db->select("SELECT channel_id FROM local_channel_categories INDEXED BY "
+                             "idx_channel_categories_category WHERE category_id = 'c3'"))[0][0]
+                .asText(),
+            "other");
+}
+
 }  // namespace
 }  // namespace ombrix
