@@ -160,7 +160,7 @@ QCoro::Task<std::vector<Channel>> popularList(state::Ref& ref, std::shared_ptr<P
   co_return shown;
 }
 
-void followFirstImport(state::Ref& ref, const std::shared_ptr<PopularBuild>& build) {
+void followCatalogueIndexing(state::Ref& ref, const std::shared_ptr<PopularBuild>& build) {
   std::weak_ptr<state::Ref> cell = ref.weak_from_this();
   std::weak_ptr<PopularBuild> weakBuild = build;
   std::shared_ptr<SyncOrchestrator> orchestrator = ref.read(syncOrchestratorProvider);
@@ -190,7 +190,7 @@ QCoro::Task<PopularTitles> fetchPopular(state::Ref& ref, std::string type) {
   build->type = type;
   build->channels = ref.read(localChannelRepositoryProvider);
   build->browse = ref.read(localCatalogueBrowseRepositoryProvider);
-  // The build (and its first-import subscription) lives as long as this
+  // The build (and its catalogue-indexed subscription) lives as long as this
   // build of the cell.
   ref.onDispose([build] {
     build->cancel.cancel("popular list rebuilt");
@@ -217,7 +217,11 @@ QCoro::Task<PopularTitles> fetchPopular(state::Ref& ref, std::string type) {
   } else {
     const std::optional<FirstSetup> setup = ref.read(currentFirstSetupProvider);
     build->firstSetup = setup && setup->profileId == profile.id;
-    if (build->firstSetup) followFirstImport(ref, build);
+    // Not only in a first setup: a source that the backend had not matched
+    // before this device imported it gets its titles from the TMDB matching
+    // that follows the import, and the list waits for them (until it shows
+    // titles, when the subscription ends).
+    followCatalogueIndexing(ref, build);
   }
 
   AppMetaSwrOptions<PopularAnswer> options;

@@ -33,9 +33,11 @@ using PopularTitles = ScopedTitles;
 // With active sources, only titles with a local copy in them (by TMDB id,
 // else by title, alone or with its year) and none in a hidden category are
 // shown; when none is left, or when nothing is kept yet, the 20 best-rated
-// local titles stand in (not during the profile's first setup, which
-// instead rebuilds the list whenever the sync engine reports one of its
-// sources indexed for the type). Without sources, an enabled add-on that
+// local titles stand in (not during the profile's first setup). Until it
+// shows backend titles, a list of a profile with sources is rebuilt
+// whenever the sync engine reports one of them indexed for the type (the
+// first import, or the TMDB matching that follows an import of a source
+// the backend did not know yet). Without sources, an enabled add-on that
 // streams the type shows every title ("include_unowned"); otherwise the list
 // is empty. Kept alive; rebuilt on the profile's id or kids age, its
 // sources, its hidden categories and the catalogue refresh group. Failures

@@ -254,6 +254,47 @@ TEST_F(HomeTitleCells, DuringTheFirstSetupAnIndexedSourceRebuildsTheList) {
   EXPECT_GT(popularAsks(), asked);
 }
 
+// Outside a first setup too, a list that has found nothing yet waits for
+// the profile's sources to be indexed (a source the backend had not
+// matched before this device imported it); once it shows titles it stops.
+TEST_F(HomeTitleCells, AnEmptyListRebuildsWhenTheProfilesSourceIsIndexed) {
+  standin::insertSource(backend->db(), user,
+                        {{"id", "s1"}, {"source_type", "m3u"}, {"url", "http://l.example/"}});
+  backendTitle("movie", 701, "Lantern", "Lantern", 2003, 900, /*owned=*/false);
+  backendTitle("movie", 702, "Meadow", "Meadow", 2004, 800, /*owned=*/false);
+  open({"s1"});
+  auto listening = container->listen(popularMoviesProvider, [](const auto&) {});
+  EXPECT_TRUE(titleIds(await(container->read(popularMoviesProvider.future()))).empty());
+
+  // The backend's matching names the local copy, and the push indexes it.
+  localTitles({{"m1", 701, "movie", "Lantern"}, {"m2", 702, "movie", "Meadow"}});
+  UserCataloguePush& push = container->read(syncOrchestratorProvider)->cataloguePush();
+  await(push.postMatchedCatalogue(profile.id, "s1",
+                                  nlohmann::json::array({{{"tmdb_id", 701}, {"type", "movie"}}})));
+  const auto films = [&] {
+    const auto shown = container->read(popularMoviesProvider);
+    return shown.valueOrNull() ? titleIds(*shown.valueOrNull()) : Ids{};
+  };
+  // (The backend's answer replaces the local stand-ins, and its last check
+  // behind the list ends.)
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return films() == Ids{"tmdb:701"} && container->read(popularRefreshingProvider).empty();
+  })) << films().size();
+
+  // Showing titles, it no longer follows the pushes: the next one, once
+  // delivered (to a listener that came after the list's), rebuilds nothing.
+  const size_t asked = popularAsks();
+  int delivered = 0;
+  const state::StreamSubscription watching = push.catalogueIndexed().listen(
+      {.onValue = [&](const CatalogueIndexedEvent&) { ++delivered; }});
+  await(push.postMatchedCatalogue(profile.id, "s1",
+                                  nlohmann::json::array({{{"tmdb_id", 702}, {"type", "movie"}}})));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return delivered == 1 && !container->read(popularMoviesProvider).isLoading(); }));
+  EXPECT_EQ(popularAsks(), asked);
+  EXPECT_EQ(films(), Ids{"tmdb:701"});
+}
+
 TEST_F(HomeTitleCells, TheOnboardingPreviewInterleavesFourFilmsAndFourSeries) {
   backendTitle("movie", 501, "Film 1", "Film 1", 2000, 900, /*owned=*/false);
   backendTitle("movie", 502, "Film 2", "Film 2", 2000, 800, /*owned=*/false);

@@ -45,6 +45,7 @@
 #include "providers/custom_list_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/favorites_cells.h"
+#include "providers/popular_cells.h"
 #include "runtime/http/http_client.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/file_key_value_store.h"
@@ -228,7 +229,7 @@ class DemoStage {
     if (!runUntil([&] { return location() == "/home" && !content()->bootSyncGate()->covered(); },
                   120s))
       return fail("home with its first import was not reached (at " + location() + ")");
-    return seedLists();
+    return seedLists() && popularArrived();
   }
 
   AppContent* content() const { return qobject_cast<AppContent*>(gate_->content()); }
@@ -315,6 +316,21 @@ class DemoStage {
     awaitedVoid(actions->addItemForChannel(listId, *films[1]));
     awaited(favoriteIdsNotifier(cells)->toggleChannel(*films[0]));
     return true;
+  }
+
+  // The backend's popular films and series (which the hero shows), once the
+  // TMDB matching that follows the first import has named the panel's own.
+  bool popularArrived() {
+    auto& cells = content()->container();
+    const auto arrived = [&](const state::FutureProvider<PopularTitles>& list) {
+      const auto titles = cells.read(list);
+      return titles.valueOrNull() && !titles.valueOrNull()->standIn &&
+             !titles.valueOrNull()->items.empty() && !titles.isLoading();
+    };
+    if (runUntil([&] { return arrived(popularMoviesProvider) && arrived(popularSeriesProvider); },
+                 60s))
+      return true;
+    return fail("the popular titles did not arrive");
   }
 
   bool tv_;

@@ -88,7 +88,8 @@ Item {
             color: Theme.onSurface
             font.pixelSize: 11 * Theme.textScale
             font.bold: true
-            font.letterSpacing: 1.8
+            // Spaced capitals; a joined script (Arabic) keeps its letters joined.
+            font.letterSpacing: compact.LayoutMirroring.enabled ? 0 : 1.8
         }
         Item { width: 1; height: 8 }
         Item {

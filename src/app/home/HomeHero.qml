@@ -219,12 +219,18 @@ FocusScope {
                         width: hero.sizes.wideColumnWidth
                         spacing: 0
                         Text {
+                            objectName: "wideFeaturedLabel"
+                            width: textColumn.width
+                            // Set, so that a mirrored layout aligns every line of
+                            // the column to its start, whatever the script.
+                            horizontalAlignment: Text.AlignLeft
                             text: AppLocalizations.featured.toUpperCase()
                             textFormat: Text.PlainText
                             color: Qt.rgba(1, 1, 1, 0.82)
                             font.pixelSize: (hero.slider.tv ? 10 : 12) * Theme.textScale
                             font.bold: true
-                            font.letterSpacing: hero.slider.tv ? 1.6 : 2
+                            // Spaced capitals; a joined script (Arabic) keeps its letters joined.
+                            font.letterSpacing: hero.mirrored ? 0 : (hero.slider.tv ? 1.6 : 2)
                         }
                         Item { width: 1; height: 12 }
                         Item {
@@ -249,6 +255,7 @@ FocusScope {
                                 width: textColumn.width
                                 visible: !logo.visible || (logo.status === Image.Loading && hero.model.firstSetupPreview)
                                 text: slide.item ? slide.item.title : ""
+                                horizontalAlignment: Text.AlignLeft
                                 textFormat: Text.PlainText
                                 color: "white"
                                 font.pixelSize: hero.sizes.wideTitleSize * Theme.textScale
@@ -264,7 +271,9 @@ FocusScope {
                         Item { width: 1; height: 12 }
                         Text {
                             width: textColumn.width
+                            objectName: "wideFeaturedMetadata"
                             text: slide.item ? slide.item.metadata : ""
+                            horizontalAlignment: Text.AlignLeft
                             textFormat: Text.PlainText
                             color: Qt.rgba(1, 1, 1, 0.86)
                             font.pixelSize: (hero.slider.tv ? 12 : 14) * Theme.textScale
@@ -277,6 +286,7 @@ FocusScope {
                             width: textColumn.width
                             visible: text.length > 0
                             text: slide.item ? slide.item.description : ""
+                            horizontalAlignment: Text.AlignLeft
                             textFormat: Text.PlainText
                             color: Qt.rgba(1, 1, 1, 0.79)
                             font.pixelSize: (hero.slider.tv ? 13 : 14) * Theme.textScale
@@ -527,7 +537,7 @@ FocusScope {
         id: actions
         objectName: "wideFeaturedActions"
         // A map from the model (strip, arrows, button width, arrows enabled).
-        readonly property var row: hero.model.actionRow(actions.width, hero.slider.currentIndex)
+        readonly property var row: hero.model.actionRow(actions.width, hero.slider.currentIndex, hero.model.count)
         // The current title's roles (an Instantiator's object).
         readonly property var current: hero.model.count > 0 ? slides.itemAt(hero.slider.currentIndex) : null
         x: hero.mirrored ? hero.sizes.padding : hero.sizes.gutter
@@ -541,11 +551,15 @@ FocusScope {
         LayoutMirroring.enabled: hero.mirrored
         LayoutMirroring.childrenInherit: true
 
+        // Anchored, not placed by x, so that the row mirrors as one piece:
+        // the button at the start side, the strip after it, the arrows at
+        // the end.
         FocusScope {
             id: focusNode
             objectName: "heroFocus"
             width: action.width
             height: action.height
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             focus: hero.slider.tv && TvHomeFocusTracker.shouldAutofocusRow("home_featured")
             activeFocusOnTab: hero.slider.tv
@@ -586,7 +600,8 @@ FocusScope {
         Row {
             id: strip
             objectName: "wideFeaturedStrip"
-            x: focusNode.width + 22
+            anchors.left: focusNode.right
+            anchors.leftMargin: 22
             anchors.verticalCenter: parent.verticalCenter
             visible: actions.row.strip
             spacing: 5
@@ -612,14 +627,14 @@ FocusScope {
             HeroArrow {
                 objectName: "heroPreviousArrow"
                 enabled: actions.row.previousEnabled
-                glyphRotation: 180
+                glyphRotation: hero.mirrored ? 0 : 180
                 label: AppLocalizations.featuredPreviousPage
                 onActivated: hero.slider.goToPage(hero.slider.currentIndex - 1)
             }
             HeroArrow {
                 objectName: "heroNextArrow"
                 enabled: actions.row.nextEnabled
-                glyphRotation: 0
+                glyphRotation: hero.mirrored ? 180 : 0
                 label: AppLocalizations.featuredNextPage
                 onActivated: hero.slider.goToPage(hero.slider.currentIndex + 1)
             }

@@ -77,6 +77,22 @@ HomeHeroModel::HomeHeroModel(Services services, HeroSliderController::Options op
   Clock& clock = services_.clock ? *services_.clock : Clock::system();
   slider_ = std::make_unique<HeroSliderController>(clock, options, 0);
   watch();
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &HomeHeroModel::followLanguage);
+}
+
+void HomeHeroModel::followLanguage() {
+  const std::string name = AppLocalizations::instance().localeName().toStdString();
+  const std::string code =
+      name.empty() ? std::string("en") : name.substr(0, name.find_first_of("_-"));
+  if (code != services_.languageCode) {
+    services_.languageCode = code;
+    // The featured titles of the new language (its own artwork, if any).
+    subscriptions_.clear();
+    watch();
+  }
+  // The type labels and genres of the metadata lines.
+  if (count() > 0) emit dataChanged(index(0), index(count() - 1));
 }
 
 HomeHeroModel::~HomeHeroModel() = default;
@@ -187,14 +203,14 @@ QVariantMap HomeHeroModel::layout(qreal width, qreal height, qreal textScale) co
   };
 }
 
-QVariantMap HomeHeroModel::actionRow(qreal width, int currentIndex) const {
-  const WideFeaturedActionsLayout row = wideFeaturedActionsLayout(count(), width, slider_->tv());
+QVariantMap HomeHeroModel::actionRow(qreal width, int currentIndex, int titleCount) const {
+  const WideFeaturedActionsLayout row = wideFeaturedActionsLayout(titleCount, width, slider_->tv());
   return {{"strip", row.strip},
           {"arrows", row.arrows},
           {"buttonMaxWidth", row.buttonMaxWidth},
           {"previousEnabled", currentIndex > 0},
-          {"nextEnabled", currentIndex < count() - 1},
-          {"pageLabel", pageLabel(currentIndex, count())}};
+          {"nextEnabled", currentIndex < titleCount - 1},
+          {"pageLabel", pageLabel(currentIndex, titleCount)}};
 }
 
 QVariantMap HomeHeroModel::crossfade(qreal page, int slide, int slideCount, bool blend,

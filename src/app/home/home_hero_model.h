@@ -94,6 +94,8 @@ class HomeHeroModel : public QAbstractListModel {
     // Live TV on `channel` with `title` and no channel list.
     std::function<void(const Channel& channel, std::string title)> openLive;
     std::function<void()> moveLeftToMenu;
+    // The interface language's code at the start; a change of the language
+    // brings the slides' texts (and titles) of the new one.
     std::string languageCode = "en";
   };
 
@@ -117,8 +119,9 @@ class HomeHeroModel : public QAbstractListModel {
   // textBottom (the wide text column above the bottom), actionBottom,
   // compactLogo (the logo stands for the compact title at this text scale).
   Q_INVOKABLE QVariantMap layout(qreal width, qreal height, qreal textScale) const;
-  // strip, arrows, buttonMaxWidth, previousEnabled, nextEnabled, pageLabel.
-  Q_INVOKABLE QVariantMap actionRow(qreal width, int currentIndex) const;
+  // strip, arrows, buttonMaxWidth, previousEnabled, nextEnabled, pageLabel
+  // for `titleCount` titles (the count a binding follows).
+  Q_INVOKABLE QVariantMap actionRow(qreal width, int currentIndex, int titleCount) const;
   // built, painted, opacity, interactive of a crossfade slide.
   Q_INVOKABLE QVariantMap crossfade(qreal page, int slide, int slideCount, bool blend,
                                     bool keepNeighbours) const;
@@ -149,6 +152,7 @@ class HomeHeroModel : public QAbstractListModel {
 
  private:
   void watch();
+  void followLanguage();
   void updateView();
 
   Services services_;

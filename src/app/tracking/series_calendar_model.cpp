@@ -207,7 +207,8 @@ QVariantList SeriesCalendarModel::days() const {
     }
     out.push_back(QVariantMap{
         {QStringLiteral("weekday"), formatDateSkeleton(l10n.catalogue(), day, "E").toUpper()},
-        {QStringLiteral("dayOfMonth"), day.day()},
+        // The day's number in the digits of the week's title above it.
+        {QStringLiteral("dayOfMonth"), formatDateSkeleton(l10n.catalogue(), day, "d")},
         {QStringLiteral("fullDate"), formatDateSkeleton(l10n.catalogue(), day, "yMMMMEEEEd")},
         {QStringLiteral("header"), formatDateSkeleton(l10n.catalogue(), day, "MMMMEEEEd")},
         {QStringLiteral("inWindow"), shown},

@@ -8,6 +8,7 @@
 
 #include "app/home/home_hero_model.h"
 #include "base/async/clock.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {
@@ -68,6 +69,39 @@ TEST(HomeHeroTexts, MetadataLineShowsTypeYearAndTwoGenres) {
     item.tmdbYear = c.year;
     item.tmdbGenres = c.genres;
     EXPECT_EQ(featuredMetadataLine(item, "en"), c.line) << c.type;
+  }
+}
+
+// A change of the interface language reaches the slides at once: the
+// type label from the new catalogue, the genres in its language.
+TEST_F(HomeHero, TheMetadataLinesFollowALanguageChange) {
+  Channel film = heroTitle("m1", "movie");
+  film.tmdbYear = 2024;
+  film.tmdbGenres = std::vector<int64_t>{35};
+  open({film, heroTitle("s1", "series")});
+  int refreshed = 0;
+  QObject::connect(model.get(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& from, const QModelIndex& to) {
+                     if (from.row() == 0 && to.row() == 1) ++refreshed;
+                   });
+  struct BackToEnglish {
+    ~BackToEnglish() { AppLocalizations::instance().setLocale({"en", ""}); }
+  } backToEnglish;
+  struct Case {
+    AppLocale locale;
+    QString film, series;
+  };
+  const std::vector<Case> cases{
+      {{"fr", ""}, QStringLiteral("Film · 2024 · Comédie"), QStringLiteral("Série")},
+      {{"ar", ""}, QStringLiteral("فيلم · 2024 · Comedy"), QStringLiteral("مسلسل")},
+      {{"en", ""}, QStringLiteral("Movie · 2024 · Comedy"), QStringLiteral("Series")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.name());
+    const int before = refreshed;
+    AppLocalizations::instance().setLocale(c.locale);
+    EXPECT_EQ(refreshed, before + 1);
+    EXPECT_EQ(model->data(model->index(0), HomeHeroModel::MetadataRole).toString(), c.film);
+    EXPECT_EQ(model->data(model->index(1), HomeHeroModel::MetadataRole).toString(), c.series);
   }
 }
 
@@ -182,7 +216,7 @@ TEST_F(HomeHero, RemoteKeysOpenWrapAndHandTheFocusToTheRail) {
   EXPECT_EQ(model->slider()->currentIndex(), 1);
   model->tvKey(Qt::Key_Right, false, true);
   ASSERT_EQ(model->slider()->currentIndex(), 2);
-  EXPECT_FALSE(model->actionRow(1000, 2)["nextEnabled"].toBool())
+  EXPECT_FALSE(model->actionRow(1000, 2, model->count())["nextEnabled"].toBool())
       << "the arrow stops at the last title";
   model->tvKey(Qt::Key_Right, false, true);
   EXPECT_EQ(model->slider()->currentIndex(), 0) << "the remote wraps to the first";

@@ -6,6 +6,7 @@
 // returns to the slider.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QQuickItem>
 #include <QTest>
 
@@ -37,6 +38,20 @@ Item {
         y: 700; width: 100; height: 40
         activeFocusOnTab: true
     }
+}
+)";
+
+// The desktop hero under a layout direction of the test's choice.
+const char* kHeroDirectionScene = R"(
+import QtQuick
+import Ombrix.Home
+Item {
+    id: root
+    required property HomeHeroModel hero
+    required property bool mirrored
+    LayoutMirroring.enabled: root.mirrored
+    LayoutMirroring.childrenInherit: true
+    HomeHero { objectName: "hero"; model: root.hero; width: root.width }
 }
 )";
 
@@ -186,6 +201,82 @@ TEST_F(HomeHeroScene, KeysArrowsAndHoverDriveTheWideHero) {
   EXPECT_FALSE(hero->slider()->pagerScrolling());
   clock.advance(100ms);
   EXPECT_TRUE(shows(2)) << "the hero moves 8 s after the pointer left";
+}
+
+// The wide text column keeps to its start side and the action row mirrors
+// as one piece: Info on the start side, the
+// page strip after it, the arrows at the end, none over another, and each
+// arrow pointing the way its page lies.
+TEST_F(HomeHeroScene, TheActionRowRunsFromTheStartSideInEitherDirection) {
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "right to left" : "left to right");
+    makeHero(false);
+    scene = std::make_unique<test::QuickScene>(
+        qml, QByteArray(kHeroDirectionScene),
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/home/HeroScene.qml")),
+        1280, 800, QVariantMap{{"hero", QVariant::fromValue(hero.get())}, {"mirrored", mirrored}});
+    ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+    scene->frame();
+    const auto span = [&](const char* name) {
+      QQuickItem* item = scene->find(QString::fromLatin1(name));
+      EXPECT_TRUE(item && item->isVisible()) << name;
+      if (!item) return std::pair<qreal, qreal>(0, 0);
+      const qreal left = item->mapToScene(QPointF(0, 0)).x();
+      return std::pair(left, left + item->width());
+    };
+    const auto info = span("wide-featured-action");
+    const auto strip = span("wideFeaturedStrip");
+    const auto previous = span("heroPreviousArrow");
+    const auto next = span("heroNextArrow");
+    QQuickItem* nextGlyph = scene->find("heroNextArrow")->childItems().value(0);
+    ASSERT_TRUE(nextGlyph);
+    if (!mirrored) {
+      EXPECT_LT(info.second, strip.first);
+      EXPECT_LT(strip.second, previous.first);
+      EXPECT_LT(previous.second, next.first);
+      EXPECT_GT(next.second, 1100);
+      EXPECT_EQ(nextGlyph->rotation(), 0);
+    } else {
+      EXPECT_GT(info.first, strip.second);
+      EXPECT_GT(strip.first, previous.second);
+      EXPECT_GT(previous.first, next.second);
+      EXPECT_LT(next.first, 180);
+      EXPECT_GT(info.second, 1100);
+      EXPECT_EQ(nextGlyph->rotation(), 180);
+    }
+    // Every line of the text column keeps to its start side.
+    EXPECT_EQ(scene->find("wideFeaturedMetadata")->property("effectiveHorizontalAlignment").toInt(),
+              mirrored ? Qt::AlignRight : Qt::AlignLeft);
+    // Spaced capitals in Latin; Arabic letters stay joined.
+    EXPECT_EQ(scene->find("wideFeaturedLabel")->property("font").value<QFont>().letterSpacing(),
+              mirrored ? 0 : 2);
+    // The first title's bar is the one at the start side.
+    const auto first = span("wide-featured-indicator-0");
+    const auto second = span("wide-featured-indicator-1");
+    EXPECT_EQ(first.first < second.first, !mirrored);
+    scene.reset();
+  }
+}
+
+// Titles that come after the first one bring the page strip and the
+// arrows at once (the first popular list often arrives before the other).
+TEST_F(HomeHeroScene, TheActionRowFollowsTheTitlesThatArrive) {
+  makeHero(false);
+  hero->setItems(heroSceneTitles(1));
+  scene = std::make_unique<test::QuickScene>(
+      qml, QByteArray(kHeroDesktopScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/home/HeroScene.qml")), 1280,
+      800, QVariantMap{{"hero", QVariant::fromValue(hero.get())}});
+  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  scene->frame();
+  EXPECT_FALSE(scene->find("wideFeaturedStrip")->isVisible());
+  EXPECT_FALSE(scene->find("heroNextArrow")->isVisible());
+  hero->setItems(heroSceneTitles(4));
+  scene->frame();
+  EXPECT_TRUE(scene->find("wideFeaturedStrip")->isVisible());
+  EXPECT_TRUE(scene->find("heroNextArrow")->isVisible());
+  EXPECT_TRUE(scene->find("heroNextArrow")->isEnabled());
+  EXPECT_TRUE(scene->find("wide-featured-indicator-3"));
 }
 
 TEST_F(HomeHeroScene, TheRemoteDrivesTheSliderInsideTheShell) {

@@ -7,6 +7,7 @@
 #include "app/qml_modules.h"
 #include "app/tracking/series_calendar_model.h"
 #include "providers/series_freshness_cells.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 #include "tracking_fixture.h"
@@ -113,6 +114,33 @@ TEST_F(SeriesCalendarScreenTest, ShowsTheCurrentWeekWithTodaySelected) {
 
   model->openEpisode(1396);
   EXPECT_EQ(opened, (std::vector<std::string>{"/detail/series/1396"}));
+}
+
+// The day cells count in the digits of the week's title above them, in
+// every language; the episode tag keeps its fixed Latin form.
+TEST_F(SeriesCalendarScreenTest, DayNumbersFollowTheWeekTitlesDigits) {
+  struct Case {
+    AppLocale locale;
+    QString monday, thursday;
+  };
+  const std::vector<Case> cases{{{"en", ""}, QStringLiteral("2"), QStringLiteral("5")},
+                                {{"de", ""}, QStringLiteral("2"), QStringLiteral("5")},
+                                {{"ar", ""}, QStringLiteral("٢"), QStringLiteral("٥")}};
+  struct BackToEnglish {
+    ~BackToEnglish() { AppLocalizations::instance().setLocale({"en", ""}); }
+  } backToEnglish;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.name());
+    AppLocalizations::instance().setLocale(c.locale);
+    openModel();
+    EXPECT_EQ(day(0).value("dayOfMonth").toString(), c.monday);
+    EXPECT_EQ(day(3).value("dayOfMonth").toString(), c.thursday);
+    EXPECT_TRUE(model->weekTitle().contains(c.monday)) << model->weekTitle().toStdString();
+    const QVariantList thursday = day(3).value("episodes").toList();
+    ASSERT_EQ(thursday.size(), 1);
+    EXPECT_EQ(thursday[0].toMap().value("tag").toString(), QStringLiteral("S12 · E103"));
+    model.reset();
+  }
 }
 
 TEST_F(SeriesCalendarScreenTest, StatusLineEmptyWeekAndReloadWhileRefreshing) {
