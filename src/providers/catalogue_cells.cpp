@@ -131,22 +131,54 @@ void followPublications(state::Ref& ref,
 
 // ---- the category lists
 
+// One source's grouped categories with their rows made channels, hidden
+// channels left out (a category may be left with none).
+struct SourceChannels {
+  std::map<std::string, std::vector<ChannelRef>> channelsByCategory;
+  std::map<std::string, int64_t> countsByCategory;
+};
+
 struct SourceLoad {
   std::string sourceId;
   std::vector<LocalCategory> categories;
-  CategoryOverview overview;
+  SourceChannels grouped;
 };
 
-QCoro::Task<SourceLoad> loadSource(std::shared_ptr<LocalCategoryRepository> categories,
-                                   std::shared_ptr<LocalCatalogueBrowseRepository> browse,
-                                   std::string sourceId, std::string type,
-                                   std::set<std::string> hidden, std::optional<int64_t> kidsAge) {
-  auto listing = categories->listBySource(sourceId, hidden, type);
-  auto grouping = browse->findGroupedByCategoryWithCounts(hidden, kidsAge, sourceId, type);
+// The grouped read of one source, its rows made channels on the database's
+// thread, off the caller's.
+QCoro::Task<SourceChannels> readSourceChannels(LocalCatalogueBrowseRepository& browse,
+                                               std::set<std::string> hiddenCategories,
+                                               IdSetRef hiddenChannels,
+                                               std::optional<int64_t> kidsAge, std::string sourceId,
+                                               std::string type, bool useRawLiveName) {
+  return browse.database().read([=, hiddenCategories = std::move(hiddenCategories),
+                                 hiddenChannels = std::move(hiddenChannels),
+                                 sourceId = std::move(sourceId),
+                                 type = std::move(type)](db::Connection& c) {
+    CategoryOverview overview = LocalCatalogueBrowseRepository::findGroupedByCategoryWithCountsOn(
+        c, hiddenCategories, kidsAge, sourceId, type);
+    SourceChannels out;
+    out.countsByCategory = std::move(overview.countsByCategory);
+    for (auto& [categoryId, rows] : overview.channelsByCategory) {
+      std::vector<ChannelRef>& channels = out.channelsByCategory[categoryId];
+      channels.reserve(rows.size());
+      for (LocalChannel& row : rows) {
+        if (!hiddenChannels->empty() && hiddenChannels->contains(row.id)) continue;
+        channels.push_back(
+            std::make_shared<const Channel>(channelFromLocal(std::move(row), useRawLiveName)));
+      }
+    }
+    return out;
+  });
+}
+
+QCoro::Task<SourceLoad> loadSource(std::string sourceId,
+                                   QCoro::Task<std::vector<LocalCategory>> listing,
+                                   QCoro::Task<SourceChannels> grouping) {
   SourceLoad load;
   load.sourceId = std::move(sourceId);
   load.categories = co_await std::move(listing);
-  load.overview = co_await std::move(grouping);
+  load.grouped = co_await std::move(grouping);
   co_return load;
 }
 
@@ -166,11 +198,21 @@ QCoro::Task<CategoryList> loadCatalogue(state::ProviderContainer& container, std
 
   auto categoryRepo = container.read(localCategoryRepositoryProvider);
   auto browseRepo = container.read(localCatalogueBrowseRepositoryProvider);
+  // The groupings, the costly reads, are handed out first: each read goes to
+  // the reader with the fewest queued, so that the sources' groupings run
+  // side by side and the short listings queue behind them.
+  std::vector<QCoro::Task<SourceChannels>> groupings;
+  groupings.reserve(sources.size());
+  for (const Source& source : sources) {
+    groupings.push_back(readSourceChannels(*browseRepo, hiddenCategories, hiddenChannels, kidsAge,
+                                           source.id, type, options.useRawLiveName));
+  }
   std::vector<QCoro::Task<SourceLoad>> loads;
   loads.reserve(sources.size());
-  for (const Source& source : sources) {
-    loads.push_back(
-        loadSource(categoryRepo, browseRepo, source.id, type, hiddenCategories, kidsAge));
+  for (size_t i = 0; i < sources.size(); ++i) {
+    loads.push_back(loadSource(sources[i].id,
+                               categoryRepo->listBySource(sources[i].id, hiddenCategories, type),
+                               std::move(groupings[i])));
   }
 
   struct Placement {
@@ -184,23 +226,16 @@ QCoro::Task<CategoryList> loadCatalogue(state::ProviderContainer& container, std
     SourceLoad load = co_await std::move(loading);
     for (const LocalCategory& category : load.categories) {
       if (hiddenCategories.contains(category.id)) continue;
-      auto rowsIt = load.overview.channelsByCategory.find(category.id);
-      if (rowsIt == load.overview.channelsByCategory.end() || rowsIt->second.empty()) continue;
-      std::vector<ChannelRef> channels;
-      channels.reserve(rowsIt->second.size());
-      for (LocalChannel& row : rowsIt->second) {
-        if (!hiddenChannels->empty() && hiddenChannels->contains(row.id)) continue;
-        channels.push_back(std::make_shared<const Channel>(
-            channelFromLocal(std::move(row), options.useRawLiveName)));
-      }
-      if (channels.empty()) continue;
+      auto rowsIt = load.grouped.channelsByCategory.find(category.id);
+      if (rowsIt == load.grouped.channelsByCategory.end() || rowsIt->second.empty()) continue;
+      std::vector<ChannelRef> channels = std::move(rowsIt->second);
       CategoryWithChannels entry;
       entry.id = category.id;
       entry.name = category.name;
       entry.type = category.type;
       entry.displayOrder = category.displayOrder;
-      const auto countIt = load.overview.countsByCategory.find(category.id);
-      entry.channelCount = countIt != load.overview.countsByCategory.end()
+      const auto countIt = load.grouped.countsByCategory.find(category.id);
+      entry.channelCount = countIt != load.grouped.countsByCategory.end()
                                ? countIt->second
                                : static_cast<int64_t>(channels.size());
       if (hydrate) {

@@ -826,6 +826,12 @@ QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCateg
   });
 }
 
+CategoryOverview LocalCatalogueBrowseRepository::findGroupedByCategoryWithCountsOn(
+    db::Connection& c, const std::set<std::string>& excludedCategoryIds,
+    std::optional<int64_t> kidsAge, const std::string& sourceId, const std::string& type) {
+  return readCategoryPreviews(c, excludedCategoryIds, kidsAge, sourceId, type);
+}
+
 QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCategoryDirectly(
     std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge, std::string sourceId,
     std::string type) {

@@ -79,6 +79,8 @@ class LocalCatalogueBrowseRepository {
   explicit LocalCatalogueBrowseRepository(AppDatabase& db, Clock& clock = Clock::system())
       : db_(db), clock_(clock) {}
 
+  AppDatabase& database() const { return db_; }
+
   // The title grouping key of a row.
   static std::string recentlyAddedGroupKey(const LocalChannel& row);
 
@@ -118,6 +120,10 @@ class LocalCatalogueBrowseRepository {
   QCoro::Task<CategoryOverview> findGroupedByCategoryWithCounts(
       std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge,
       std::string sourceId, std::string type);
+  // The same read on a connection the caller holds (a reader's job).
+  static CategoryOverview findGroupedByCategoryWithCountsOn(
+      db::Connection& c, const std::set<std::string>& excludedCategoryIds,
+      std::optional<int64_t> kidsAge, const std::string& sourceId, const std::string& type);
   // The same answer grouped from every linked row, whatever is stored.
   QCoro::Task<CategoryOverview> findGroupedByCategoryDirectly(
       std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge,
