@@ -58,6 +58,14 @@ std::optional<std::pair<std::string, std::string>> addonItemOf(const Channel& ch
   return std::make_pair(channel.sourceId.substr(kAddonLiveSourcePrefix.size()), channel.id);
 }
 
+// POSTs `body` with its members in the order they were written.
+QCoro::Task<http::HttpResponse> postInOrder(BackendClient& client, std::string path,
+                                            nlohmann::ordered_json body) {
+  http::HttpRequest request = http::HttpRequest::post(path);
+  request.body = http::orderedJsonBody(body);
+  co_return co_await client.send(std::move(request));
+}
+
 bool readFavoritedAnswer(const json& reply) {
   if (!reply.is_object() || !reply.contains("is_favorited") ||
       !reply["is_favorited"].is_boolean()) {
@@ -778,9 +786,7 @@ QCoro::Task<bool> FavoriteIdsNotifier::toggleChannel(Channel channel) {
   std::exception_ptr failure;
   try {
     for (const nlohmann::ordered_json& each : bodies) {
-      http::HttpRequest request = http::HttpRequest::post(path);
-      request.body = http::orderedJsonBody(each);
-      auto posting = client->send(std::move(request));
+      auto posting = postInOrder(*client, path, each);
       const http::HttpResponse response = co_await std::move(posting);
       favorited = readFavoritedAnswer(response.json());
       ++sent;
@@ -842,9 +848,7 @@ QCoro::Task<bool> FavoriteIdsNotifier::toggleTmdb(int64_t tmdbId, std::string co
       nlohmann::ordered_json body;
       body["tmdb_id"] = tmdbId;
       body["content_type"] = contentType;
-      http::HttpRequest request = http::HttpRequest::post(base);
-      request.body = http::orderedJsonBody(body);
-      auto posting = client->send(std::move(request));
+      auto posting = postInOrder(*client, base, std::move(body));
       co_await std::move(posting);
     }
   } catch (...) {
@@ -895,9 +899,7 @@ QCoro::Task<void> FavoriteIdsNotifier::removeLiveFavoriteRefs(std::string channe
       nlohmann::ordered_json body;
       body["source_id"] = sourceId;
       body["source_local_ref"] = localRef;
-      http::HttpRequest request = http::HttpRequest::post(path);
-      request.body = http::orderedJsonBody(body);
-      auto posting = client->send(std::move(request));
+      auto posting = postInOrder(*client, path, std::move(body));
       co_await std::move(posting);
     }
   } catch (...) {
