@@ -248,6 +248,28 @@ std::vector<int64_t> tmdbIdsOf(const nlohmann::json& items) {
   return tmdbIds;
 }
 
+void logFilteredPage(const std::string& type, int64_t page, size_t items, bool hasCursor) {
+  browseLog("[browse] type=" + type + " filtered page=" + std::to_string(page) + " returned " +
+            std::to_string(items) + " items hasCursor=" + (hasCursor ? "true" : "false"));
+}
+
+bool anyAddonStreams(const std::vector<StremioAddonEntry>& addons, const std::string& type) {
+  return std::any_of(addons.begin(), addons.end(),
+                     [&type](const auto& a) { return a.manifest.providesStream(type); });
+}
+
+// The profile's local rows of the titles `tmdbIds`, one per title.
+QCoro::Task<std::vector<BrowseChannelRow>> ownedRows(state::Ref& ref,
+                                                     const std::vector<std::string>& sourceIds,
+                                                     std::vector<int64_t> tmdbIds,
+                                                     const std::string& type) {
+  if (tmdbIds.empty()) co_return std::vector<BrowseChannelRow>{};
+  std::shared_ptr<LocalCatalogueBrowseRepository> browse =
+      ref.read(localCatalogueBrowseRepositoryProvider);
+  auto mapping = browse->browseByTmdbIds(sourceIds, std::move(tmdbIds), type);
+  co_return co_await std::move(mapping);
+}
+
 // The titles of a page that the profile holds, each as its local row
 // (`rows`, by TMDB id) with the backend's texts first; hidden rows left out.
 std::vector<Channel> ownedChannels(const nlohmann::json& items,
@@ -453,10 +475,8 @@ QCoro::Task<BrowseResult> BrowseNotifier::_fetchServerFiltered(IdSetRef hiddenId
   const BrowseFilter filter = filter_;
   auto listingAddons = ref().read(stremioAddonsProvider.future());
   const std::vector<StremioAddonEntry> addons = co_await std::move(listingAddons);
-  const bool unowned =
-      sourceIds.empty() && std::any_of(addons.begin(), addons.end(), [&type](const auto& a) {
-        return a.manifest.providesStream(type);
-      });
+  // Without a source, the add-ons that stream the type offer titles of their own.
+  const bool unowned = sourceIds.empty() && anyAddonStreams(addons, type);
 
   if (sourceIds.empty() && !unowned) co_return countedResult({}, false, 0);
   if (unowned && filter.genre) {
@@ -491,9 +511,7 @@ QCoro::Task<BrowseResult> BrowseNotifier::_fetchServerFiltered(IdSetRef hiddenId
     const std::string next = query.unseen(fetched.next);
     if (fetched.total) backendTotal_ = *fetched.total;
     lastPageEmpty = fetched.items.empty();
-    browseLog("[browse] type=" + type + " filtered page=" + std::to_string(page) + " returned " +
-              std::to_string(fetched.items.size()) +
-              " items hasCursor=" + (next.empty() ? "false" : "true"));
+    logFilteredPage(type, page, fetched.items.size(), !next.empty());
 
     if (unowned) {
       std::vector<Channel> fresh = unownedChannels(fetched.items, type);
@@ -506,14 +524,8 @@ QCoro::Task<BrowseResult> BrowseNotifier::_fetchServerFiltered(IdSetRef hiddenId
       continue;
     }
 
-    const std::vector<int64_t> tmdbIds = tmdbIdsOf(fetched.items);
-    std::vector<BrowseChannelRow> rows;
-    if (!tmdbIds.empty()) {
-      std::shared_ptr<LocalCatalogueBrowseRepository> browse =
-          ref().read(localCatalogueBrowseRepositoryProvider);
-      auto mapping = browse->browseByTmdbIds(sourceIds, tmdbIds, type);
-      rows = co_await std::move(mapping);
-    }
+    const std::vector<BrowseChannelRow> rows =
+        co_await ownedRows(ref(), sourceIds, tmdbIdsOf(fetched.items), type);
     std::vector<Channel> fresh = ownedChannels(fetched.items, rows, *hiddenIds);
     if (generation != generation_) break;
     if (fresh.empty() && !next.empty()) {
