@@ -205,6 +205,42 @@ CandidateReads candidateReadsOf(const CategoryDescriptorList& descriptors,
   return out;
 }
 
+// The recent entries placed, in the order they were watched.
+std::vector<LiveDiscoveryEntry> recentInOrder(
+    const std::vector<LiveChannelPair>& recent,
+    const std::unordered_map<LiveChannelPair, LiveDiscoveryEntry>& placed) {
+  std::vector<LiveDiscoveryEntry> out;
+  for (const LiveChannelPair& pair : recent) {
+    if (const auto it = placed.find(pair); it != placed.end()) out.push_back(it->second);
+  }
+  return out;
+}
+
+// The reads of the candidate rows, started at once: the guide samples of
+// the first sources, then the rows of the topic categories.
+std::vector<QCoro::Task<std::vector<LocalChannel>>> candidateRowReads(
+    LiveDiscoveryRepository& discovery, LocalLiveChannelRepository& live,
+    const CandidateReads& sample) {
+  std::vector<QCoro::Task<std::vector<LocalChannel>>> reads;
+  for (size_t i = 0; i < sample.sources.size() && i < kSampledSources; ++i) {
+    reads.push_back(discovery.guideSample(sample.sources[i]));
+  }
+  for (const CatalogueCategoryDescriptor* d : sample.topicCategories) {
+    reads.push_back(live.liveChannels(kTopicCategoryRows, d->id, 0, d->sourceId));
+  }
+  return reads;
+}
+
+// Waits for the channels' user state to settle; the rows are read as they
+// stand when it fails.
+QCoro::Task<void> channelUserStateSynced(state::Ref& ref) {
+  try {
+    auto syncing = ref.read(channelUserStateSyncProvider.future());
+    co_await std::move(syncing);
+  } catch (...) {
+  }
+}
+
 // The live items of the backend history, when its cell lives already (it is
 // never started for this).
 std::vector<LiveHistoryEntry> backendLiveHistory(state::Ref& ref) {
@@ -290,12 +326,7 @@ QCoro::Task<LiveDiscoveryCandidatesRef> loadCandidates(state::Ref& ref) {
   const std::vector<CategoryWithChannels> merged = co_await std::move(merging);
   const std::set<std::string> hidden = co_await std::move(hiding);
   const bool separate = co_await std::move(separating);
-  try {
-    auto syncing = ref.read(channelUserStateSyncProvider.future());
-    co_await std::move(syncing);
-  } catch (...) {
-    // The rows are read as they stand.
-  }
+  co_await channelUserStateSynced(ref);
   auto result = std::make_shared<LiveDiscoveryCandidates>();
   result->profileId = profile.id;
   result->kidsProfile = profile.isKids;
@@ -307,13 +338,8 @@ QCoro::Task<LiveDiscoveryCandidatesRef> loadCandidates(state::Ref& ref) {
   // The rows, read side by side with the history and the scan.
   LiveDiscoveryRepository discovery(*db);
   LocalLiveChannelRepository live(*db);
-  std::vector<QCoro::Task<std::vector<LocalChannel>>> reads;
-  for (size_t i = 0; i < sample.sources.size() && i < kSampledSources; ++i) {
-    reads.push_back(discovery.guideSample(sample.sources[i]));
-  }
-  for (const CatalogueCategoryDescriptor* d : sample.topicCategories) {
-    reads.push_back(live.liveChannels(kTopicCategoryRows, d->id, 0, d->sourceId));
-  }
+  std::vector<QCoro::Task<std::vector<LocalChannel>>> reads =
+      candidateRowReads(discovery, live, sample);
   const std::vector<LiveHistoryEntry> backendRecent = backendLiveHistory(ref);
   auto recentReading =
       valueOrEmpty(ref.watch(liveDiscoveryLocalHistoryProvider(profile.id).future()));
@@ -358,11 +384,7 @@ QCoro::Task<LiveDiscoveryCandidatesRef> loadCandidates(state::Ref& ref) {
   result->rawName = std::move(placed.rawName);
   result->mainstream = std::move(placed.mainstream);
   addStremioCandidates(merged, hidden, profile.isKids, personal, *result, placed.recent);
-  for (const LiveChannelPair& pair : personal.recent) {
-    if (const auto it = placed.recent.find(pair); it != placed.recent.end()) {
-      result->recent.push_back(it->second);
-    }
-  }
+  result->recent = recentInOrder(personal.recent, placed.recent);
   co_return result;
 }
 
