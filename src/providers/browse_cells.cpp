@@ -103,6 +103,206 @@ std::string addonsText(const state::AsyncValue<std::vector<StremioAddonEntry>>& 
   return list.dump();
 }
 
+// A filtered result: `total` when the backend gave one, else the items'.
+BrowseResult countedResult(std::vector<Channel> channels, bool hasMore, int64_t total) {
+  BrowseResult result;
+  result.total = total < 0 ? int64_t(channels.size()) : total;
+  result.channels = std::move(channels);
+  result.hasMore = hasMore;
+  return result;
+}
+
+// The add-on genre search's page as a filtered result.
+BrowseResult addonResult(StremioGenreFilterResult found) {
+  const bool more = found.hasMore;
+  return countedResult(std::move(found.channels), more, -1);
+}
+
+std::vector<Channel> appended(std::vector<Channel> previous, std::vector<Channel> fresh) {
+  previous.insert(previous.end(), std::make_move_iterator(fresh.begin()),
+                  std::make_move_iterator(fresh.end()));
+  return previous;
+}
+
+// The query of the filtered browse (type, page size, sort, the genre and the
+// streaming provider by id, country and name when chosen) and its cursor:
+// the page's own, then each next one; a cursor met again counts as none.
+class FilteredQuery {
+ public:
+  FilteredQuery(state::Ref& ref, const BrowseFilter& filter, const std::string& type,
+                const std::optional<std::string>& cursor, bool unowned) {
+    const std::string country = filter.country.value_or("US");
+    params_ = {{"type", type},
+               {"limit", std::to_string(BrowseNotifier::kPageSize)},
+               {"sort", mapBrowseSortToV3(filter.sort)}};
+    if (filter.genre) params_.emplace_back("genre", *filter.genre);
+    if (filter.providerID) {
+      params_.emplace_back("provider_id", std::to_string(*filter.providerID));
+      params_.emplace_back("country", country);
+      const state::AsyncValue<std::vector<PlatformProvider>> platforms =
+          ref.read(platformProvidersProvider(PlatformListKey{type, country}));
+      if (const auto& list = platforms.valueOrNull()) {
+        for (const PlatformProvider& p : *list) {
+          if (p.id == *filter.providerID) {
+            params_.emplace_back("provider", p.name);
+            break;
+          }
+        }
+      }
+    }
+    if (cursor && !cursor->empty()) {
+      setCursor(*cursor);
+      used_.insert(*cursor);
+    }
+    if (unowned) params_.emplace_back("include_unowned", "1");
+  }
+
+  const http::QueryParams& params() const { return params_; }
+  // `next`, or none when it was met before.
+  std::string unseen(std::string next) {
+    if (!next.empty() && !used_.insert(next).second) next.clear();
+    return next;
+  }
+  void setCursor(const std::string& cursor) {
+    if (!cursorAt_) {
+      cursorAt_ = params_.size();
+      params_.emplace_back("cursor", cursor);
+    } else {
+      params_[*cursorAt_].second = cursor;
+    }
+  }
+
+ private:
+  http::QueryParams params_;
+  std::optional<size_t> cursorAt_;
+  std::set<std::string> used_;
+};
+
+// One filtered page from the backend; none after a failure on the wire
+// (logged) while the page is still wanted (`current`). Other failures, and
+// any failure once the page is no longer wanted, propagate.
+QCoro::Task<std::optional<nlohmann::json>> requestFilteredPage(BackendClient& client,
+                                                               std::string path,
+                                                               http::QueryParams query,
+                                                               std::function<bool()> current) {
+  try {
+    auto sending = client.send(http::HttpRequest::get(path, query));
+    const http::HttpResponse response = co_await std::move(sending);
+    auto decoding = BackendClient::json(response);
+    co_return co_await std::move(decoding);
+  } catch (const http::HttpException& e) {
+    if (!isRequestError(e) || !current()) throw;
+    browseLog(std::string("[browse] filtered fetch failed: ") + e.what());
+  }
+  co_return std::nullopt;
+}
+
+// One page of the filtered browse as the backend answered it.
+struct FilteredPage {
+  nlohmann::json items = nlohmann::json::array();
+  std::string next;              // the next page's cursor; empty: none
+  std::optional<int64_t> total;  // given and not negative
+};
+
+FilteredPage filteredPageOf(const nlohmann::json& answer) {
+  FilteredPage page;
+  if (!answer.is_object()) return page;
+  if (answer.contains("items") && answer["items"].is_array()) page.items = answer["items"];
+  page.next = textMember(answer, "next_cursor").value_or("");
+  if (const auto total = numberMember(answer, "total"); total && *total >= 0) {
+    page.total = int64_t(*total);
+  }
+  return page;
+}
+
+// The titles of a page that no source of the profile holds, as grid items
+// of their own ("tmdb:<id>").
+std::vector<Channel> unownedChannels(const nlohmann::json& items, const std::string& type) {
+  std::vector<Channel> fresh;
+  for (const auto& item : items) {
+    const auto tmdbId = item.is_object() ? intMember(item, "tmdb_id") : std::nullopt;
+    if (!tmdbId || *tmdbId < 1) continue;
+    const std::optional<std::string> title = textMember(item, "title");
+    Channel c = gridItem("tmdb:" + std::to_string(*tmdbId),
+                         title.value_or("TMDB " + std::to_string(*tmdbId)), type);
+    c.tmdbId = tmdbId;
+    c.tmdbTitle.base = title;
+    c.tmdbTitle.fr = textMember(item, "title_fr");
+    c.tmdbPosterUrl.base = textMember(item, "poster_url");
+    c.tmdbPosterUrl.fr = textMember(item, "poster_url_fr");
+    c.tmdbYear = intMember(item, "year");
+    c.tmdbRating = numberMember(item, "rating");
+    c.isFromServerJson = true;
+    fresh.push_back(std::move(c));
+  }
+  return fresh;
+}
+
+std::vector<int64_t> tmdbIdsOf(const nlohmann::json& items) {
+  std::vector<int64_t> tmdbIds;
+  for (const auto& item : items) {
+    if (const auto id = item.is_object() ? intMember(item, "tmdb_id") : std::nullopt) {
+      tmdbIds.push_back(*id);
+    }
+  }
+  return tmdbIds;
+}
+
+void logFilteredPage(const std::string& type, int64_t page, size_t items, bool hasCursor) {
+  browseLog("[browse] type=" + type + " filtered page=" + std::to_string(page) + " returned " +
+            std::to_string(items) + " items hasCursor=" + (hasCursor ? "true" : "false"));
+}
+
+bool anyAddonStreams(const std::vector<StremioAddonEntry>& addons, const std::string& type) {
+  return std::any_of(addons.begin(), addons.end(),
+                     [&type](const auto& a) { return a.manifest.providesStream(type); });
+}
+
+// The profile's local rows of the titles `tmdbIds`, one per title.
+QCoro::Task<std::vector<BrowseChannelRow>> ownedRows(state::Ref& ref,
+                                                     const std::vector<std::string>& sourceIds,
+                                                     std::vector<int64_t> tmdbIds,
+                                                     const std::string& type) {
+  if (tmdbIds.empty()) co_return std::vector<BrowseChannelRow>{};
+  std::shared_ptr<LocalCatalogueBrowseRepository> browse =
+      ref.read(localCatalogueBrowseRepositoryProvider);
+  auto mapping = browse->browseByTmdbIds(sourceIds, std::move(tmdbIds), type);
+  co_return co_await std::move(mapping);
+}
+
+// The titles of a page that the profile holds, each as its local row
+// (`rows`, by TMDB id) with the backend's texts first; hidden rows left out.
+std::vector<Channel> ownedChannels(const nlohmann::json& items,
+                                   const std::vector<BrowseChannelRow>& rows,
+                                   const std::set<std::string>& hiddenIds) {
+  std::map<int64_t, const BrowseChannelRow*> rowByTmdb;
+  for (const BrowseChannelRow& row : rows) {
+    if (row.tmdbId) rowByTmdb.emplace(*row.tmdbId, &row);
+  }
+  std::vector<Channel> fresh;
+  for (const auto& item : items) {
+    const auto tmdbId = item.is_object() ? intMember(item, "tmdb_id") : std::nullopt;
+    if (!tmdbId) continue;
+    const auto found = rowByTmdb.find(*tmdbId);
+    if (found == rowByTmdb.end() || hiddenIds.count(found->second->id)) continue;
+    const BrowseChannelRow& row = *found->second;
+    const std::string title = textMember(item, "title").value_or(row.title);
+    Channel c = gridItem(row.id, title, row.type);
+    c.tmdbId = tmdbId;
+    c.tmdbTitle.base = title;
+    c.tmdbTitle.fr = textMember(item, "title_fr");
+    c.tmdbPosterUrl.base = textMember(item, "poster_url");
+    if (!c.tmdbPosterUrl.base) c.tmdbPosterUrl.base = row.posterUrl;
+    c.tmdbPosterUrl.fr = textMember(item, "poster_url_fr");
+    c.tmdbYear = intMember(item, "year");
+    if (!c.tmdbYear) c.tmdbYear = row.year;
+    c.tmdbRating = numberMember(item, "rating");
+    if (!c.tmdbRating) c.tmdbRating = row.rating;
+    fresh.push_back(std::move(c));
+  }
+  return fresh;
+}
+
 }  // namespace
 
 Channel _browseRowToChannel(const BrowseChannelRow& row) {
@@ -275,196 +475,72 @@ QCoro::Task<BrowseResult> BrowseNotifier::_fetchServerFiltered(IdSetRef hiddenId
   const BrowseFilter filter = filter_;
   auto listingAddons = ref().read(stremioAddonsProvider.future());
   const std::vector<StremioAddonEntry> addons = co_await std::move(listingAddons);
-  const bool unowned =
-      sourceIds.empty() && std::any_of(addons.begin(), addons.end(), [&type](const auto& a) {
-        return a.manifest.providesStream(type);
-      });
-  auto countedResult = [](std::vector<Channel> channels, bool hasMore, int64_t total) {
-    BrowseResult result;
-    result.total = total < 0 ? int64_t(channels.size()) : total;
-    result.channels = std::move(channels);
-    result.hasMore = hasMore;
-    return result;
-  };
+  // Without a source, the add-ons that stream the type offer titles of their own.
+  const bool unowned = sourceIds.empty() && anyAddonStreams(addons, type);
 
   if (sourceIds.empty() && !unowned) co_return countedResult({}, false, 0);
   if (unowned && filter.genre) {
-    StremioGenreFilterResult found = co_await addonGenrePage(type, *filter.genre, previous, false);
-    const bool more = found.hasMore;
-    co_return countedResult(std::move(found.channels), more, -1);
+    co_return addonResult(co_await addonGenrePage(type, *filter.genre, previous, false));
   }
 
   auto profiling = ref().read(currentProfileProvider.future());
   const Profile profile = co_await std::move(profiling);
   std::shared_ptr<BackendClient> client = ref().read(backendClientProvider);
   if (!client) throw StateError("no backend client");
-  const std::string country = filter.country.value_or("US");
-  http::QueryParams query{{"type", type},
-                          {"limit", std::to_string(kPageSize)},
-                          {"sort", mapBrowseSortToV3(filter.sort)}};
-  if (filter.genre) query.emplace_back("genre", *filter.genre);
-  if (filter.providerID) {
-    query.emplace_back("provider_id", std::to_string(*filter.providerID));
-    query.emplace_back("country", country);
-    const state::AsyncValue<std::vector<PlatformProvider>> platforms =
-        ref().read(platformProvidersProvider(PlatformListKey{type, country}));
-    if (const auto& list = platforms.valueOrNull()) {
-      for (const PlatformProvider& p : *list) {
-        if (p.id == *filter.providerID) {
-          query.emplace_back("provider", p.name);
-          break;
-        }
-      }
-    }
-  }
-  std::optional<size_t> cursorAt;
-  if (page > 1 && backendCursor_ && !backendCursor_->empty()) {
-    cursorAt = query.size();
-    query.emplace_back("cursor", *backendCursor_);
-  }
-  if (unowned) query.emplace_back("include_unowned", "1");
+  FilteredQuery query(ref(), filter, type, page > 1 ? backendCursor_ : std::nullopt, unowned);
   const std::string path = "/profiles/" + profile.id + "/catalogue/browse_v3";
-
-  std::set<std::string> usedCursors;
-  if (cursorAt) usedCursors.insert(query[*cursorAt].second);
-  auto setCursor = [&](const std::string& cursor) {
-    if (!cursorAt) {
-      cursorAt = query.size();
-      query.emplace_back("cursor", cursor);
-    } else {
-      query[*cursorAt].second = cursor;
-    }
-  };
 
   bool lastPageEmpty = false;
   while (generation == generation_) {
-    nlohmann::json answer;
-    bool requestFailed = false;
-    try {
-      auto sending = client->send(http::HttpRequest::get(path, query));
-      const http::HttpResponse response = co_await std::move(sending);
-      auto decoding = BackendClient::json(response);
-      answer = co_await std::move(decoding);
-    } catch (const http::HttpException& e) {
-      if (!isRequestError(e) || generation != generation_) throw;
-      browseLog(std::string("[browse] filtered fetch failed: ") + e.what());
-      requestFailed = true;
-    }
-    if (requestFailed) {
+    const std::optional<nlohmann::json> answer = co_await requestFilteredPage(
+        *client, path, query.params(), [this, generation] { return generation == generation_; });
+    if (!answer) {
       if (filter.genre) {
         try {
           StremioGenreFilterResult found =
               co_await addonGenrePage(type, *filter.genre, previous, true);
-          if (!found.channels.empty()) {
-            const bool more = found.hasMore;
-            co_return countedResult(std::move(found.channels), more, -1);
-          }
+          if (!found.channels.empty()) co_return addonResult(std::move(found));
         } catch (...) {
           // The grid keeps what it has.
         }
       }
       break;
     }
-    const nlohmann::json items =
-        answer.is_object() && answer.contains("items") && answer["items"].is_array()
-            ? answer["items"]
-            : nlohmann::json::array();
+    const FilteredPage fetched = filteredPageOf(*answer);
     if (generation != generation_) break;
-    std::string next = answer.is_object() ? textMember(answer, "next_cursor").value_or("") : "";
-    if (!next.empty() && !usedCursors.insert(next).second) next.clear();
-    if (const auto total = answer.is_object() ? numberMember(answer, "total") : std::nullopt;
-        total && *total >= 0) {
-      backendTotal_ = int64_t(*total);
-    }
-    lastPageEmpty = items.empty();
-    browseLog("[browse] type=" + type + " filtered page=" + std::to_string(page) + " returned " +
-              std::to_string(items.size()) +
-              " items hasCursor=" + (next.empty() ? "false" : "true"));
+    const std::string next = query.unseen(fetched.next);
+    if (fetched.total) backendTotal_ = *fetched.total;
+    lastPageEmpty = fetched.items.empty();
+    logFilteredPage(type, page, fetched.items.size(), !next.empty());
 
     if (unowned) {
-      std::vector<Channel> fresh;
-      for (const auto& item : items) {
-        const auto tmdbId = item.is_object() ? intMember(item, "tmdb_id") : std::nullopt;
-        if (!tmdbId || *tmdbId < 1) continue;
-        const std::optional<std::string> title = textMember(item, "title");
-        Channel c = gridItem("tmdb:" + std::to_string(*tmdbId),
-                             title.value_or("TMDB " + std::to_string(*tmdbId)), type);
-        c.tmdbId = tmdbId;
-        c.tmdbTitle.base = title;
-        c.tmdbTitle.fr = textMember(item, "title_fr");
-        c.tmdbPosterUrl.base = textMember(item, "poster_url");
-        c.tmdbPosterUrl.fr = textMember(item, "poster_url_fr");
-        c.tmdbYear = intMember(item, "year");
-        c.tmdbRating = numberMember(item, "rating");
-        c.isFromServerJson = true;
-        fresh.push_back(std::move(c));
-      }
+      std::vector<Channel> fresh = unownedChannels(fetched.items, type);
       if (!fresh.empty() || next.empty()) {
         backendCursor_ = next;
-        previous.insert(previous.end(), std::make_move_iterator(fresh.begin()),
-                        std::make_move_iterator(fresh.end()));
-        co_return countedResult(std::move(previous), !next.empty(), backendTotal_);
+        co_return countedResult(appended(std::move(previous), std::move(fresh)), !next.empty(),
+                                backendTotal_);
       }
-      setCursor(next);
+      query.setCursor(next);
       continue;
     }
 
-    std::vector<int64_t> tmdbIds;
-    for (const auto& item : items) {
-      if (const auto id = item.is_object() ? intMember(item, "tmdb_id") : std::nullopt) {
-        tmdbIds.push_back(*id);
-      }
-    }
-    std::vector<BrowseChannelRow> rows;
-    if (!tmdbIds.empty()) {
-      std::shared_ptr<LocalCatalogueBrowseRepository> browse =
-          ref().read(localCatalogueBrowseRepositoryProvider);
-      auto mapping = browse->browseByTmdbIds(sourceIds, tmdbIds, type);
-      rows = co_await std::move(mapping);
-    }
-    std::map<int64_t, const BrowseChannelRow*> rowByTmdb;
-    for (const BrowseChannelRow& row : rows) {
-      if (row.tmdbId) rowByTmdb.emplace(*row.tmdbId, &row);
-    }
-    std::vector<Channel> fresh;
-    for (const auto& item : items) {
-      const auto tmdbId = item.is_object() ? intMember(item, "tmdb_id") : std::nullopt;
-      if (!tmdbId) continue;
-      const auto found = rowByTmdb.find(*tmdbId);
-      if (found == rowByTmdb.end() || hiddenIds->count(found->second->id)) continue;
-      const BrowseChannelRow& row = *found->second;
-      const std::string title = textMember(item, "title").value_or(row.title);
-      Channel c = gridItem(row.id, title, row.type);
-      c.tmdbId = tmdbId;
-      c.tmdbTitle.base = title;
-      c.tmdbTitle.fr = textMember(item, "title_fr");
-      c.tmdbPosterUrl.base = textMember(item, "poster_url");
-      if (!c.tmdbPosterUrl.base) c.tmdbPosterUrl.base = row.posterUrl;
-      c.tmdbPosterUrl.fr = textMember(item, "poster_url_fr");
-      c.tmdbYear = intMember(item, "year");
-      if (!c.tmdbYear) c.tmdbYear = row.year;
-      c.tmdbRating = numberMember(item, "rating");
-      if (!c.tmdbRating) c.tmdbRating = row.rating;
-      fresh.push_back(std::move(c));
-    }
+    const std::vector<BrowseChannelRow> rows =
+        co_await ownedRows(ref(), sourceIds, tmdbIdsOf(fetched.items), type);
+    std::vector<Channel> fresh = ownedChannels(fetched.items, rows, *hiddenIds);
     if (generation != generation_) break;
     if (fresh.empty() && !next.empty()) {
       // A page of titles the profile does not own: the next one at once.
-      setCursor(next);
+      query.setCursor(next);
       continue;
     }
     backendCursor_ = fresh.empty() ? std::string() : next;
     if (!fresh.empty() || !filter.genre) {
-      previous.insert(previous.end(), std::make_move_iterator(fresh.begin()),
-                      std::make_move_iterator(fresh.end()));
-      co_return countedResult(std::move(previous), !backendCursor_->empty(), backendTotal_);
+      co_return countedResult(appended(std::move(previous), std::move(fresh)),
+                              !backendCursor_->empty(), backendTotal_);
     }
     // The genre ran dry on the backend: the add-on genre catalogues go on.
     StremioGenreFilterResult found = co_await addonGenrePage(type, *filter.genre, previous, true);
-    if (!found.channels.empty()) {
-      const bool more = found.hasMore;
-      co_return countedResult(std::move(found.channels), more, -1);
-    }
+    if (!found.channels.empty()) co_return addonResult(std::move(found));
     const int64_t total = lastPageEmpty && backendTotal_ >= 0 ? backendTotal_ : -1;
     co_return countedResult(std::move(previous), false, total);
   }

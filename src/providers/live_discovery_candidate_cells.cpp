@@ -171,6 +171,145 @@ void addStremioCandidates(const std::vector<CategoryWithChannels>& categories,
   std::erase_if(recent, [&setAside](const auto& e) { return setAside.count(e.first) != 0; });
 }
 
+using UsableCategories = std::unordered_map<std::string, LiveDiscoveryUsableCategory>;
+
+// Where the candidate rows are read: the guide samples of the usable
+// categories' sources, in priority order, and the first usable categories
+// of each topic.
+struct CandidateReads {
+  std::vector<std::string> sources;
+  std::vector<const CatalogueCategoryDescriptor*> topicCategories;
+};
+
+CandidateReads candidateReadsOf(const CategoryDescriptorList& descriptors,
+                                const UsableCategories& usable,
+                                const SourcePriorityMap& priorities) {
+  std::vector<const CatalogueCategoryDescriptor*> usableInOrder;
+  std::vector<std::string> usableSources;
+  for (const CatalogueCategoryDescriptor& d : descriptors) {
+    if (usable.count(d.id) == 0) continue;
+    usableInOrder.push_back(&d);
+    usableSources.push_back(d.sourceId);
+  }
+  CandidateReads out;
+  out.sources = orderedLiveDiscoverySources(usableSources, priorities);
+  for (const LiveDiscoveryTopic topic : kLiveDiscoveryTopics) {
+    size_t taken = 0;
+    for (const CatalogueCategoryDescriptor* d : usableInOrder) {
+      if (taken >= kCategoriesPerTopic) break;
+      if (usable.at(d->id).topic != topic) continue;
+      out.topicCategories.push_back(d);
+      ++taken;
+    }
+  }
+  return out;
+}
+
+// The recent entries placed, in the order they were watched.
+std::vector<LiveDiscoveryEntry> recentInOrder(
+    const std::vector<LiveChannelPair>& recent,
+    const std::unordered_map<LiveChannelPair, LiveDiscoveryEntry>& placed) {
+  std::vector<LiveDiscoveryEntry> out;
+  for (const LiveChannelPair& pair : recent) {
+    if (const auto it = placed.find(pair); it != placed.end()) out.push_back(it->second);
+  }
+  return out;
+}
+
+// The reads of the candidate rows, started at once: the guide samples of
+// the first sources, then the rows of the topic categories.
+std::vector<QCoro::Task<std::vector<LocalChannel>>> candidateRowReads(
+    LiveDiscoveryRepository& discovery, LocalLiveChannelRepository& live,
+    const CandidateReads& sample) {
+  std::vector<QCoro::Task<std::vector<LocalChannel>>> reads;
+  for (size_t i = 0; i < sample.sources.size() && i < kSampledSources; ++i) {
+    reads.push_back(discovery.guideSample(sample.sources[i]));
+  }
+  for (const CatalogueCategoryDescriptor* d : sample.topicCategories) {
+    reads.push_back(live.liveChannels(kTopicCategoryRows, d->id, 0, d->sourceId));
+  }
+  return reads;
+}
+
+// Waits for the channels' user state to settle; the rows are read as they
+// stand when it fails.
+QCoro::Task<void> channelUserStateSynced(state::Ref& ref) {
+  try {
+    auto syncing = ref.read(channelUserStateSyncProvider.future());
+    co_await std::move(syncing);
+  } catch (...) {
+  }
+}
+
+// The live items of the backend history, when its cell lives already (it is
+// never started for this).
+std::vector<LiveHistoryEntry> backendLiveHistory(state::Ref& ref) {
+  std::vector<LiveHistoryEntry> recent;
+  if (!ref.container().exists(watchHistoryStateProvider)) return recent;
+  const auto history = ref.watch(watchHistoryStateProvider);
+  if (const auto& items = history.valueOrNull()) {
+    for (const WatchHistoryItem& item : *items) {
+      if (recent.size() >= kBackendHistoryLimit) break;
+      if (!item.isLive()) continue;
+      recent.push_back({item.channel->id, item.channel->sourceId, item.watchedAt});
+    }
+  }
+  return recent;
+}
+
+std::vector<LiveChannelPair> favoritePairsOf(const HomeFavoritesByType& preview) {
+  std::vector<LiveChannelPair> favorites;
+  for (const Channel& c : preview.live) {
+    if (favorites.size() >= kPersonalLimit) break;
+    favorites.push_back({c.sourceId, c.id});
+  }
+  return favorites;
+}
+
+// The rows of the hinted channels and of the personal pairs that the table
+// lacks, read by id: hinted rows and personal rows of their own source join
+// the table; the other rows read are given back (they may only become
+// recent entries).
+QCoro::Task<std::vector<LocalChannel>> addMissingRows(LocalChannelRepository& channels,
+                                                      CandidateTable& table,
+                                                      const LiveDiscoveryHints* hints,
+                                                      const PersonalPairs& personal) {
+  std::vector<std::string> missing;
+  std::unordered_set<std::string> asked;
+  auto ask = [&](const std::string& id) {
+    if (table.ids.count(id) == 0 && asked.insert(id).second) missing.push_back(id);
+  };
+  if (hints) {
+    for (const auto& [id, topic] : hints->entries) ask(id);
+  }
+  for (const LiveChannelPair& pair : personal.recent) ask(pair.channelId);
+  for (const LiveChannelPair& pair : personal.personal) ask(pair.channelId);
+  std::unordered_map<std::string, LocalChannel> fetched;
+  if (!missing.empty()) {
+    auto fetching = channels.findByIds(missing);
+    std::vector<LocalChannel> rows = co_await std::move(fetching);
+    for (LocalChannel& row : rows) {
+      std::string id = row.id;
+      fetched.emplace(std::move(id), std::move(row));
+    }
+  }
+  if (hints) {
+    for (const auto& [id, topic] : hints->entries) {
+      if (const auto it = fetched.find(id); it != fetched.end()) table.add(it->second);
+    }
+  }
+  for (const LiveChannelPair& pair : personal.personal) {
+    const auto it = fetched.find(pair.channelId);
+    if (it != fetched.end() && it->second.sourceId == pair.sourceId) table.add(it->second);
+  }
+  std::vector<LocalChannel> side;
+  for (const std::string& id : missing) {
+    const auto it = fetched.find(id);
+    if (it != fetched.end() && table.ids.count(id) == 0) side.push_back(it->second);
+  }
+  co_return side;
+}
+
 QCoro::Task<LiveDiscoveryCandidatesRef> loadCandidates(state::Ref& ref) {
   std::shared_ptr<AppDatabase> db = ref.watch(appDatabaseProvider);
   std::shared_ptr<LocalChannelRepository> channels = ref.watch(localChannelRepositoryProvider);
@@ -187,61 +326,21 @@ QCoro::Task<LiveDiscoveryCandidatesRef> loadCandidates(state::Ref& ref) {
   const std::vector<CategoryWithChannels> merged = co_await std::move(merging);
   const std::set<std::string> hidden = co_await std::move(hiding);
   const bool separate = co_await std::move(separating);
-  try {
-    auto syncing = ref.read(channelUserStateSyncProvider.future());
-    co_await std::move(syncing);
-  } catch (...) {
-    // The rows are read as they stand.
-  }
+  co_await channelUserStateSynced(ref);
   auto result = std::make_shared<LiveDiscoveryCandidates>();
   result->profileId = profile.id;
   result->kidsProfile = profile.isKids;
   result->separate = separate;
   if (!ref.mounted()) co_return result;
 
-  const auto usable = liveDiscoveryUsableCategories(descriptors, merged, hidden);
-  std::vector<const CatalogueCategoryDescriptor*> usableInOrder;
-  std::vector<std::string> usableSources;
-  for (const CatalogueCategoryDescriptor& d : descriptors) {
-    if (usable.count(d.id) == 0) continue;
-    usableInOrder.push_back(&d);
-    usableSources.push_back(d.sourceId);
-  }
-  const std::vector<std::string> sources = orderedLiveDiscoverySources(usableSources, priorities);
-  std::vector<const CatalogueCategoryDescriptor*> topicCategories;
-  for (const LiveDiscoveryTopic topic : kLiveDiscoveryTopics) {
-    size_t taken = 0;
-    for (const CatalogueCategoryDescriptor* d : usableInOrder) {
-      if (taken >= kCategoriesPerTopic) break;
-      if (usable.at(d->id).topic != topic) continue;
-      topicCategories.push_back(d);
-      ++taken;
-    }
-  }
-
+  const UsableCategories usable = liveDiscoveryUsableCategories(descriptors, merged, hidden);
+  const CandidateReads sample = candidateReadsOf(descriptors, usable, priorities);
   // The rows, read side by side with the history and the scan.
   LiveDiscoveryRepository discovery(*db);
   LocalLiveChannelRepository live(*db);
-  std::vector<QCoro::Task<std::vector<LocalChannel>>> reads;
-  for (size_t i = 0; i < sources.size() && i < kSampledSources; ++i) {
-    reads.push_back(discovery.guideSample(sources[i]));
-  }
-  for (const CatalogueCategoryDescriptor* d : topicCategories) {
-    reads.push_back(live.liveChannels(kTopicCategoryRows, d->id, 0, d->sourceId));
-  }
-  // The backend history joins in when its cell lives already (it is never
-  // started for this).
-  std::vector<LiveHistoryEntry> backendRecent;
-  if (ref.container().exists(watchHistoryStateProvider)) {
-    const auto history = ref.watch(watchHistoryStateProvider);
-    if (const auto& items = history.valueOrNull()) {
-      for (const WatchHistoryItem& item : *items) {
-        if (backendRecent.size() >= kBackendHistoryLimit) break;
-        if (!item.isLive()) continue;
-        backendRecent.push_back({item.channel->id, item.channel->sourceId, item.watchedAt});
-      }
-    }
-  }
+  std::vector<QCoro::Task<std::vector<LocalChannel>>> reads =
+      candidateRowReads(discovery, live, sample);
+  const std::vector<LiveHistoryEntry> backendRecent = backendLiveHistory(ref);
   auto recentReading =
       valueOrEmpty(ref.watch(liveDiscoveryLocalHistoryProvider(profile.id).future()));
   auto daysReading = valueOrEmpty(ref.watch(liveDiscoveryViewingDaysProvider(profile.id).future()));
@@ -250,22 +349,10 @@ QCoro::Task<LiveDiscoveryCandidatesRef> loadCandidates(state::Ref& ref) {
     std::vector<LocalChannel> rows = co_await std::move(read);
     for (LocalChannel& row : rows) table.add(std::move(row));
   }
-  LiveDiscoveryNamedChannelsRef named;
-  try {
-    named = co_await std::move(naming);
-  } catch (...) {
-    // Without hints.
-  }
-  std::vector<LiveChannelPair> favorites;
-  try {
-    const HomeFavoritesByType preview = co_await std::move(favoriting);
-    for (const Channel& c : preview.live) {
-      if (favorites.size() >= kPersonalLimit) break;
-      favorites.push_back({c.sourceId, c.id});
-    }
-  } catch (...) {
-    // Without favourites.
-  }
+  // Without hints or favourites when they fail.
+  const LiveDiscoveryNamedChannelsRef named = co_await valueOrEmpty(std::move(naming));
+  const std::vector<LiveChannelPair> favorites =
+      favoritePairsOf(co_await valueOrEmpty(std::move(favoriting)));
   std::vector<LiveHistoryEntry> recentRow = co_await std::move(recentReading);
   recentRow.insert(recentRow.end(), backendRecent.begin(), backendRecent.end());
   result->viewingDays = co_await std::move(daysReading);
@@ -277,39 +364,8 @@ QCoro::Task<LiveDiscoveryCandidatesRef> loadCandidates(state::Ref& ref) {
 
   const LiveDiscoveryHints* hints =
       named && named->profileId == profile.id && !profile.isKids ? &named->hints : nullptr;
-  std::vector<std::string> missing;
-  std::unordered_set<std::string> asked;
-  auto ask = [&](const std::string& id) {
-    if (table.ids.count(id) == 0 && asked.insert(id).second) missing.push_back(id);
-  };
-  if (hints) {
-    for (const auto& [id, topic] : hints->entries) ask(id);
-  }
-  for (const LiveChannelPair& pair : personal.recent) ask(pair.channelId);
-  for (const LiveChannelPair& pair : personal.personal) ask(pair.channelId);
-  std::unordered_map<std::string, LocalChannel> fetched;
-  if (!missing.empty()) {
-    auto fetching = channels->findByIds(missing);
-    std::vector<LocalChannel> rows = co_await std::move(fetching);
-    for (LocalChannel& row : rows) {
-      std::string id = row.id;
-      fetched.emplace(std::move(id), std::move(row));
-    }
-  }
-  if (hints) {
-    for (const auto& [id, topic] : hints->entries) {
-      if (const auto it = fetched.find(id); it != fetched.end()) table.add(it->second);
-    }
-  }
-  for (const LiveChannelPair& pair : personal.personal) {
-    const auto it = fetched.find(pair.channelId);
-    if (it != fetched.end() && it->second.sourceId == pair.sourceId) table.add(it->second);
-  }
   LiveDiscoveryRowInputs inputs;
-  for (const std::string& id : missing) {
-    const auto it = fetched.find(id);
-    if (it != fetched.end() && table.ids.count(id) == 0) inputs.side.push_back(it->second);
-  }
+  inputs.side = co_await addMissingRows(*channels, table, hints, personal);
   std::vector<std::string> ids(table.ids.begin(), table.ids.end());
   for (const LocalChannel& row : inputs.side) ids.push_back(row.id);
   auto membershipReading = discovery.memberships(std::move(ids));
@@ -328,11 +384,7 @@ QCoro::Task<LiveDiscoveryCandidatesRef> loadCandidates(state::Ref& ref) {
   result->rawName = std::move(placed.rawName);
   result->mainstream = std::move(placed.mainstream);
   addStremioCandidates(merged, hidden, profile.isKids, personal, *result, placed.recent);
-  for (const LiveChannelPair& pair : personal.recent) {
-    if (const auto it = placed.recent.find(pair); it != placed.recent.end()) {
-      result->recent.push_back(it->second);
-    }
-  }
+  result->recent = recentInOrder(personal.recent, placed.recent);
   co_return result;
 }
 

@@ -35,6 +35,13 @@ std::string signatureOf(const std::string& head, const std::vector<Channel>& ite
   return s;
 }
 
+// The rows' push of a route without a payload.
+std::function<void(const std::string&)> routePush(const CatalogueServices& services) {
+  return [push = services.push](const std::string& route) {
+    if (push) push(route, {});
+  };
+}
+
 }  // namespace
 
 void CategoryListRows::update(std::vector<Item> next) {
@@ -245,43 +252,49 @@ QObject* CategoryListModel::contentRow(const std::string& key, const std::string
   return row;
 }
 
-void CategoryListModel::rebuild() {
-  if (!services_.container) return;
-  state::ProviderContainer& c = *services_.container;
-  const bool film = kind_ == "movie";
-  const AppLocalizations& l = AppLocalizations::instance();
+// What the section rows are made of, read from the cells of the tab's kind.
+struct CategoryListModel::SectionData {
+  std::vector<CatalogueSection> order;
+  std::vector<CatalogueSection> hidden;
+  std::vector<Channel> favoriteItems;
+  bool moreFavorites = false;
+  std::vector<WatchHistoryItem> watching;
+  std::vector<Channel> recent;
+  std::vector<Channel> recommended;
+  std::vector<StremioCatalogRail> rails;
+  bool addons = false;
+};
 
-  const std::vector<CatalogueSection> order =
+CategoryListModel::SectionData CategoryListModel::readSections() {
+  state::ProviderContainer& c = *services_.container;
+  SectionData data;
+  data.order =
       c.read(catalogueSectionsProvider(kind_)).valueOrNull().value_or(allCatalogueSections());
-  const std::vector<CatalogueSection> hidden = c.read(hiddenCatalogueSectionsProvider(kind_))
-                                                   .valueOrNull()
-                                                   .value_or(std::vector<CatalogueSection>{});
+  data.hidden = c.read(hiddenCatalogueSectionsProvider(kind_))
+                    .valueOrNull()
+                    .value_or(std::vector<CatalogueSection>{});
   if (const auto popular =
-          c.read(film ? popularMoviesProvider : popularSeriesProvider).valueOrNull()) {
+          c.read(kind_ == "movie" ? popularMoviesProvider : popularSeriesProvider).valueOrNull()) {
     lastPopular_ = popular->items;
   }
   const std::optional<HomeFavoritesByType> favorites =
       c.read(catalogueFavoritePreviewProvider(kind_)).valueOrNull();
-  const std::vector<Channel> favoriteItems =
-      favorites ? favorites->ofKind(kind_) : std::vector<Channel>{};
-  const bool moreFavorites = favorites && favorites->hasMore(kind_);
-  std::vector<WatchHistoryItem> watching;
+  if (favorites) data.favoriteItems = favorites->ofKind(kind_);
+  data.moreFavorites = favorites && favorites->hasMore(kind_);
   if (const auto history = c.read(continueWatchingStateProvider).valueOrNull()) {
     for (const WatchHistoryItem& item : *history) {
-      if (item.channel && item.channel->type == kind_) watching.push_back(item);
+      if (item.channel && item.channel->type == kind_) data.watching.push_back(item);
     }
   }
-  std::vector<Channel> recent;
   if (const auto rail = c.read(recentlyAddedRailProvider(kind_)).valueOrNull()) {
     for (const ChannelRef& ch : *rail) {
-      if (ch) recent.push_back(*ch);
+      if (ch) data.recent.push_back(*ch);
     }
   }
-  const std::vector<Channel> recommended = [&] {
-    const auto value = c.read(recommendationsForTypeProvider(kind_)).valueOrNull();
-    return value ? value->items : std::vector<Channel>{};
-  }();
-  const std::vector<StremioCatalogRail> rails = orderedRails(
+  if (const auto value = c.read(recommendationsForTypeProvider(kind_)).valueOrNull()) {
+    data.recommended = value->items;
+  }
+  data.rails = orderedRails(
       c.read(hiddenStremioCatalogsProvider(kind_))
           .valueOrNull()
           .value_or(std::vector<std::string>{}),
@@ -289,26 +302,44 @@ void CategoryListModel::rebuild() {
       c.read(stremioCatalogsProvider(kind_))
           .valueOrNull()
           .value_or(std::vector<StremioCatalogRail>{}));
-  const bool addons = !c.read(stremioAddonsProvider)
-                           .valueOrNull()
-                           .value_or(std::vector<StremioAddonEntry>{})
-                           .empty();
+  data.addons = !c.read(stremioAddonsProvider)
+                     .valueOrNull()
+                     .value_or(std::vector<StremioAddonEntry>{})
+                     .empty();
+  return data;
+}
 
-  CatalogueSectionContent content;
-  content.popular = !lastPopular_.empty();
-  content.favorites = !favoriteItems.empty() || moreFavorites;
-  content.continueWatching = !watching.empty();
-  content.recentlyAdded = !recent.empty();
-  content.recommendations = !recommended.empty();
-  content.addonsInstalled = addons;
-  content.rails = rails.size();
-  plan_ = catalogueSectionRows(order, hidden, content);
+QObject* CategoryListModel::continueWatchingRow(const std::string& key,
+                                                const std::vector<WatchHistoryItem>& watching) {
+  std::string signature;
+  for (const WatchHistoryItem& w : watching) {
+    signature += w.channelId + ":" + std::to_string(w.progressSeconds) + "\n";
+  }
+  auto it = made_.find(key);
+  if (it == made_.end()) {
+    ContinueWatchingRowModel::Services s;
+    s.container = services_.container;
+    s.push = routePush(services_);
+    s.openLive = [open = services_.openLive](const Channel& channel, std::string title) {
+      if (open) open(channel, {channel}, std::move(title), std::nullopt);
+    };
+    s.moveLeftToMenu = moveToMenu_;
+    auto* made = new ContinueWatchingRowModel(std::move(s), key, false, watching, this);
+    it = made_.emplace(key, Made{signature, made}).first;
+  } else if (it->second.signature != signature) {
+    // The row keeps its view; only its cards change.
+    static_cast<ContinueWatchingRowModel*>(it->second.row)->setItems(watching);
+    it->second.signature = signature;
+  }
+  return it->second.row;
+}
 
+std::vector<CategoryListRows::Item> CategoryListModel::sectionItems(const SectionData& data) {
+  const bool film = kind_ == "movie";
+  const AppLocalizations& l = AppLocalizations::instance();
   ContentRowModel::Services base;
   base.container = services_.container;
-  base.push = [push = services_.push](const std::string& route) {
-    if (push) push(route, {});
-  };
+  base.push = routePush(services_);
   base.openLive = [open = services_.openLive](const Channel& channel, std::vector<Channel> list,
                                               std::string title) {
     if (open) open(channel, std::move(list), std::move(title), std::nullopt);
@@ -333,7 +364,6 @@ void CategoryListModel::rebuild() {
   };
 
   std::vector<CategoryListRows::Item> items;
-  std::set<std::string> used;
   for (const CatalogueSectionRow& planned : plan_) {
     CategoryListRows::Item item;
     switch (planned.section) {
@@ -344,47 +374,27 @@ void CategoryListModel::rebuild() {
       case CatalogueSection::favorites: {
         item.key = "favorites";
         const QString title = film ? l.favoriteMovies() : l.favoriteSeries();
-        item.row = row(item.key, title, favoriteItems, {.hasMore = moreFavorites},
+        item.row = row(item.key, title, data.favoriteItems, {.hasMore = data.moreFavorites},
                        pushing("/favorites", {{"title", title.toStdString()}, {"kind", kind_}}));
         break;
       }
-      case CatalogueSection::continueWatching: {
+      case CatalogueSection::continueWatching:
         item.entry = CategoryListRows::Entry::continueWatching;
         item.key = kind_ + "_continue_watching";
-        std::string signature;
-        for (const WatchHistoryItem& w : watching) {
-          signature += w.channelId + ":" + std::to_string(w.progressSeconds) + "\n";
-        }
-        auto it = made_.find(item.key);
-        if (it == made_.end()) {
-          ContinueWatchingRowModel::Services s;
-          s.container = services_.container;
-          s.push = base.push;
-          s.openLive = [open = services_.openLive](const Channel& channel, std::string title) {
-            if (open) open(channel, {channel}, std::move(title), std::nullopt);
-          };
-          s.moveLeftToMenu = moveToMenu_;
-          auto* made = new ContinueWatchingRowModel(std::move(s), item.key, false, watching, this);
-          it = made_.emplace(item.key, Made{signature, made}).first;
-        } else if (it->second.signature != signature) {
-          // The row keeps its view; only its cards change.
-          static_cast<ContinueWatchingRowModel*>(it->second.row)->setItems(watching);
-          it->second.signature = signature;
-        }
-        item.row = it->second.row;
+        item.row = continueWatchingRow(item.key, data.watching);
         break;
-      }
       case CatalogueSection::recentlyAdded:
         item.key = "recentlyAdded";
-        item.row = row(item.key, film ? l.recentlyAddedMovies() : l.recentlyAddedSeries(), recent,
-                       {.maxItems = kRecentlyAddedShown}, pushing("/recently-added/" + kind_, {}));
+        item.row =
+            row(item.key, film ? l.recentlyAddedMovies() : l.recentlyAddedSeries(), data.recent,
+                {.maxItems = kRecentlyAddedShown}, pushing("/recently-added/" + kind_, {}));
         break;
       case CatalogueSection::recommendations:
         item.key = "recommendations";
-        item.row = row(item.key, l.recommended(), recommended, {}, {});
+        item.row = row(item.key, l.recommended(), data.recommended, {}, {});
         break;
       case CatalogueSection::stremioCatalogs: {
-        const StremioCatalogRail& rail = rails[*planned.rail];
+        const StremioCatalogRail& rail = data.rails[*planned.rail];
         item.key = "stremio-catalog:" + stremioRailIdentity(rail);
         std::vector<Channel> previews;
         for (size_t i = 0; i < rail.previews.size() && i < kRailPreviewsTaken; ++i) {
@@ -396,33 +406,51 @@ void CategoryListModel::rebuild() {
         break;
       }
     }
-    used.insert(item.key);
     items.push_back(std::move(item));
   }
+  return items;
+}
 
-  const state::AsyncValue<CategoryDescriptorList> descriptors =
-      c.read(film ? moviesCategoryDescriptorsProvider : seriesCategoryDescriptorsProvider);
-  Kind next = Kind::content;
+CategoryListModel::Kind CategoryListModel::addCategoryEntries(
+    std::vector<CategoryListRows::Item>& items) {
+  const state::AsyncValue<CategoryDescriptorList> descriptors = services_.container->read(
+      kind_ == "movie" ? moviesCategoryDescriptorsProvider : seriesCategoryDescriptorsProvider);
   if (!descriptors.hasValue()) {
-    next = descriptors.hasError() && !descriptors.isLoading() ? Kind::error : Kind::loading;
-  } else if (descriptors.valueOrNull()->empty() && plan_.empty()) {
-    next = Kind::empty;
+    return descriptors.hasError() && !descriptors.isLoading() ? Kind::error : Kind::loading;
   }
-  if (next == Kind::content) {
-    for (const CatalogueCategoryDescriptor& d : *descriptors.valueOrNull()) {
-      CategoryListRows::Item item;
-      item.entry = CategoryListRows::Entry::category;
-      item.key = "category:" + d.id;
-      item.descriptor = d;
-      items.push_back(std::move(item));
-    }
-    CategoryListRows::Item manager;
-    manager.entry = CategoryListRows::Entry::manager;
-    manager.key = "manage-categories";
-    items.push_back(std::move(manager));
-  } else {
-    items.clear();
+  if (descriptors.valueOrNull()->empty() && plan_.empty()) return Kind::empty;
+  for (const CatalogueCategoryDescriptor& d : *descriptors.valueOrNull()) {
+    CategoryListRows::Item item;
+    item.entry = CategoryListRows::Entry::category;
+    item.key = "category:" + d.id;
+    item.descriptor = d;
+    items.push_back(std::move(item));
   }
+  CategoryListRows::Item manager;
+  manager.entry = CategoryListRows::Entry::manager;
+  manager.key = "manage-categories";
+  items.push_back(std::move(manager));
+  return Kind::content;
+}
+
+void CategoryListModel::rebuild() {
+  if (!services_.container) return;
+  const SectionData data = readSections();
+  CatalogueSectionContent content;
+  content.popular = !lastPopular_.empty();
+  content.favorites = !data.favoriteItems.empty() || data.moreFavorites;
+  content.continueWatching = !data.watching.empty();
+  content.recentlyAdded = !data.recent.empty();
+  content.recommendations = !data.recommended.empty();
+  content.addonsInstalled = data.addons;
+  content.rails = data.rails.size();
+  plan_ = catalogueSectionRows(data.order, data.hidden, content);
+
+  std::vector<CategoryListRows::Item> items = sectionItems(data);
+  std::set<std::string> used;
+  for (const CategoryListRows::Item& item : items) used.insert(item.key);
+  const Kind next = addCategoryEntries(items);
+  if (next != Kind::content) items.clear();
   rows_->update(std::move(items));
   for (auto it = made_.begin(); it != made_.end();) {
     if (used.contains(it->first) && next == Kind::content) {

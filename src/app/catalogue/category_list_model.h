@@ -22,6 +22,8 @@
 
 namespace ombrix {
 
+struct WatchHistoryItem;
+
 // The entries of a category list: the app sections' rows, one row per
 // category and the manager's entry at the end. A section row carries its
 // view model (ContentRowModel or ContinueWatchingRowModel); a category row
@@ -139,7 +141,18 @@ class CategoryListModel : public ContentModel {
   void contentKindChanged();
 
  private:
+  struct SectionData;
   void rebuild();
+  // Reads the sections' inputs (and keeps the popular titles).
+  SectionData readSections();
+  // The entries of the planned section rows, their view models kept or made.
+  std::vector<CategoryListRows::Item> sectionItems(const SectionData& data);
+  // The continue-watching row: kept with new cards when they change.
+  QObject* continueWatchingRow(const std::string& key,
+                               const std::vector<WatchHistoryItem>& watching);
+  // Adds the categories' entries and the manager's when the categories are
+  // there; the list's state.
+  Kind addCategoryEntries(std::vector<CategoryListRows::Item>& items);
   // The view model of a content row: the kept one while `signature` (what
   // it shows) stays, else a new one made by `make`.
   QObject* contentRow(const std::string& key, const std::string& signature,

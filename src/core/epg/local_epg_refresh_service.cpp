@@ -569,6 +569,94 @@ QCoro::Task<bool> LocalEpgRefreshService::publishOnAirNow(
   co_return true;
 }
 
+// What one import reads: the guide file, the retention window and the
+// channels' filters; the highest resident size seen goes to `maxRss`.
+struct LocalEpgRefreshService::GuideImport {
+  std::string sourceId;
+  std::shared_ptr<PreparedEpgGuide> guide;
+  DateTime windowStart;
+  DateTime windowEnd;
+  std::optional<std::unordered_set<std::string>> allowed;
+  std::optional<XmltvLocalNames> names;
+  int64_t* maxRss = nullptr;
+};
+
+QCoro::Task<LocalEpgRefreshService::IngestResult> LocalEpgRefreshService::ingest(
+    const GuideImport& in, StageRows stage, CommitWindow commit) {
+  auto stream =
+      XmltvParser::parseStreaming(XmltvInput{in.guide->file(), deps_.maxUnpackedBytes}, in.sourceId,
+                                  in.windowStart, in.windowEnd, in.allowed, in.names);
+  IngestResult out;
+  std::optional<DateTime> earliest;
+  std::optional<DateTime> latest;
+  bool last = false;
+  while (auto batch = co_await stream->next()) {
+    *in.maxRss = std::max(*in.maxRss, residentBytes());
+    if (batch->error) std::rethrow_exception(batch->error);
+    out.channelCount = batch->channelCount;
+    out.programmeCount = batch->programmeCount;
+    last = batch->isLast;
+    for (const auto& row : batch->programmes) {
+      const DateTime start = row.startTime.value();
+      if (!earliest || start.isBefore(*earliest)) earliest = start;
+      if (!latest || start.isAfter(*latest)) latest = start;
+    }
+    std::vector<LocalEpgProgramsRowPatch> rows = std::move(batch->programmes);
+    // The rows are ours now: the worker reads the next batch while these
+    // are written, so at most one batch is in flight on each side.
+    if (!last) batch->acknowledge();
+    co_await stage(std::move(rows));
+    _report(in.sourceId, EpgLoadPhase::importing, out.programmeCount);
+  }
+  if (!last) throw FormatException("XMLTV stream ended without terminator");
+  if (out.programmeCount > 0 && earliest && latest) {
+    const DateTime from = *earliest;
+    const DateTime to = *latest;
+    out.evicted = co_await commit(from, to);
+  }
+  co_return out;
+}
+
+QCoro::Task<LocalEpgRefreshService::IngestResult> LocalEpgRefreshService::ingestDirectly(
+    const GuideImport& in, bool replace, std::shared_ptr<Currency> currency) {
+  IngestResult result;
+  auto direct = [this, &in, currency, replace, &result]() -> QCoro::Task<void> {
+    currency->check();
+    LocalEpgRefreshWriter writer(deps_.database, in.sourceId);
+    bool cleared = false;
+    StageRows stage = [&writer, replace,
+                       &cleared](std::vector<LocalEpgProgramsRowPatch> rows) -> QCoro::Task<void> {
+      if (replace && !cleared && !rows.empty()) {
+        cleared = true;
+        co_await writer.deleteSourceRows();
+      }
+      co_await writer.upsertBatch(std::move(rows));
+    };
+    CommitWindow commit = [&writer, currency](DateTime from, DateTime to) -> QCoro::Task<int64_t> {
+      const int64_t evicted = co_await writer.commit(from, to);
+      currency->check();
+      co_return evicted;
+    };
+    std::function<QCoro::Task<IngestResult>()> work = [this, &in, &stage, &commit] {
+      return ingest(in, stage, commit);
+    };
+    result = co_await writer.atomically<IngestResult>(std::move(work));
+  };
+  co_await deps_.database.catalogueWriteMutex().protect(std::move(direct));
+  co_return result;
+}
+
+QCoro::Task<std::unique_ptr<EpgScratchStage>> LocalEpgRefreshService::openScratch(
+    std::string sourceId) {
+  if (!deps_.scratch) co_return std::unique_ptr<EpgScratchStage>();
+  try {
+    co_return co_await deps_.scratch(deps_.database, sourceId);
+  } catch (...) {
+    log("[local_epg_refresh] scratch unavailable: " + describeException(std::current_exception()));
+  }
+  co_return std::unique_ptr<EpgScratchStage>();
+}
+
 // Full import of the retention window; none when it failed.
 QCoro::Task<std::optional<LocalEpgRefreshService::IngestResult>>
 LocalEpgRefreshService::importGuide(std::string sourceId, std::shared_ptr<PreparedEpgGuide> guide,
@@ -577,95 +665,33 @@ LocalEpgRefreshService::importGuide(std::string sourceId, std::shared_ptr<Prepar
                                     std::optional<XmltvLocalNames> names, bool replace,
                                     std::shared_ptr<Currency> currency, int64_t& maxRss) {
   _report(sourceId, EpgLoadPhase::importing);
-  std::unique_ptr<EpgScratchStage> scratch;
-  if (deps_.scratch) {
-    try {
-      scratch = co_await deps_.scratch(deps_.database, sourceId);
-    } catch (...) {
-      log("[local_epg_refresh] scratch unavailable: " +
-          describeException(std::current_exception()));
-    }
-  }
-  const DateTime windowStart = runNow.subtract(std::chrono::seconds(kBackSeconds));
-  const DateTime windowEnd = runNow.add(std::chrono::seconds(kAheadSeconds));
-  IngestResult result;
-  bool ingestFailed = false;
-  using Stage = std::function<QCoro::Task<void>(std::vector<LocalEpgProgramsRowPatch>)>;
-  using Commit = std::function<QCoro::Task<int64_t>(DateTime, DateTime)>;
-  auto ingest = [this, sourceId, guide, windowStart, windowEnd, allowed, names, &maxRss](
-                    Stage stage, Commit commit) -> QCoro::Task<IngestResult> {
-    auto stream = XmltvParser::parseStreaming(XmltvInput{guide->file(), deps_.maxUnpackedBytes},
-                                              sourceId, windowStart, windowEnd, allowed, names);
-    IngestResult out;
-    std::optional<DateTime> earliest;
-    std::optional<DateTime> latest;
-    bool last = false;
-    while (auto batch = co_await stream->next()) {
-      maxRss = std::max(maxRss, residentBytes());
-      if (batch->error) std::rethrow_exception(batch->error);
-      out.channelCount = batch->channelCount;
-      out.programmeCount = batch->programmeCount;
-      last = batch->isLast;
-      for (const auto& row : batch->programmes) {
-        const DateTime start = row.startTime.value();
-        if (!earliest || start.isBefore(*earliest)) earliest = start;
-        if (!latest || start.isAfter(*latest)) latest = start;
-      }
-      std::vector<LocalEpgProgramsRowPatch> rows = std::move(batch->programmes);
-      // The rows are ours now: the worker reads the next batch while these
-      // are written, so at most one batch is in flight on each side.
-      if (!last) batch->acknowledge();
-      co_await stage(std::move(rows));
-      _report(sourceId, EpgLoadPhase::importing, out.programmeCount);
-    }
-    if (!last) throw FormatException("XMLTV stream ended without terminator");
-    if (out.programmeCount > 0 && earliest && latest) {
-      const DateTime from = *earliest;
-      const DateTime to = *latest;
-      out.evicted = co_await commit(from, to);
-    }
-    co_return out;
-  };
+  std::unique_ptr<EpgScratchStage> scratch = co_await openScratch(sourceId);
+  const GuideImport in{sourceId,
+                       guide,
+                       runNow.subtract(std::chrono::seconds(kBackSeconds)),
+                       runNow.add(std::chrono::seconds(kAheadSeconds)),
+                       std::move(allowed),
+                       std::move(names),
+                       &maxRss};
+  std::optional<IngestResult> result;
   try {
     if (!scratch) {
-      auto direct = [this, sourceId, currency, replace, &ingest, &result]() -> QCoro::Task<void> {
-        currency->check();
-        LocalEpgRefreshWriter writer(deps_.database, sourceId);
-        bool cleared = false;
-        Stage stage = [&writer, replace,
-                       &cleared](std::vector<LocalEpgProgramsRowPatch> rows) -> QCoro::Task<void> {
-          if (replace && !cleared && !rows.empty()) {
-            cleared = true;
-            co_await writer.deleteSourceRows();
-          }
-          co_await writer.upsertBatch(std::move(rows));
-        };
-        Commit commit = [&writer, currency](DateTime from, DateTime to) -> QCoro::Task<int64_t> {
-          const int64_t evicted = co_await writer.commit(from, to);
-          currency->check();
-          co_return evicted;
-        };
-        std::function<QCoro::Task<IngestResult>()> work = [&ingest, &stage, &commit] {
-          return ingest(stage, commit);
-        };
-        result = co_await writer.atomically<IngestResult>(std::move(work));
-      };
-      co_await deps_.database.catalogueWriteMutex().protect(std::move(direct));
+      result = co_await ingestDirectly(in, replace, currency);
     } else {
       EpgScratchStage* stageTo = scratch.get();
-      Stage stage = [stageTo](std::vector<LocalEpgProgramsRowPatch> rows) {
+      StageRows stage = [stageTo](std::vector<LocalEpgProgramsRowPatch> rows) {
         return stageTo->stageBatch(std::move(rows));
       };
-      Commit commit = [stageTo, currency, replace](DateTime from, DateTime to) {
+      CommitWindow commit = [stageTo, currency, replace](DateTime from, DateTime to) {
         std::function<void()> guard = [currency] { currency->check(); };
         return stageTo->publish(std::move(guard), from, to, replace);
       };
-      result = co_await ingest(stage, commit);
+      result = co_await ingest(in, stage, commit);
     }
   } catch (...) {
     log("[local_epg_refresh] " + sourceId +
         ": XMLTV ingest failed: " + describeException(std::current_exception()));
-    ingestFailed = true;
+    result.reset();
   }
   if (scratch) {
     try {
@@ -675,7 +701,6 @@ LocalEpgRefreshService::importGuide(std::string sourceId, std::shared_ptr<Prepar
           describeException(std::current_exception()));
     }
   }
-  if (ingestFailed) co_return std::nullopt;
   co_return result;
 }
 

@@ -141,6 +141,19 @@ class LocalEpgRefreshService {
                                     std::optional<std::unordered_set<std::string>> allowed,
                                     std::optional<XmltvLocalNames> names,
                                     std::shared_ptr<Currency> currency);
+  // The steps of one import; `in` must outlive each call.
+  struct GuideImport;
+  using StageRows = std::function<QCoro::Task<void>(std::vector<LocalEpgProgramsRowPatch>)>;
+  using CommitWindow = std::function<QCoro::Task<int64_t>(DateTime, DateTime)>;
+  // Streams the guide's programmes in batches to `stage`, then commits the
+  // window they cover.
+  QCoro::Task<IngestResult> ingest(const GuideImport& in, StageRows stage, CommitWindow commit);
+  // The import written into the programmes table in one transaction, under
+  // the catalogue write lock.
+  QCoro::Task<IngestResult> ingestDirectly(const GuideImport& in, bool replace,
+                                           std::shared_ptr<Currency> currency);
+  // The scratch stage of an import; none when there is none or it failed.
+  QCoro::Task<std::unique_ptr<EpgScratchStage>> openScratch(std::string sourceId);
   // `maxRss` must outlive the call.
   QCoro::Task<std::optional<IngestResult>> importGuide(
       std::string sourceId, std::shared_ptr<PreparedEpgGuide> guide, DateTime runNow,

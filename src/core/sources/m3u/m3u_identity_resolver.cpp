@@ -1,7 +1,9 @@
 #include "core/sources/m3u/m3u_identity_resolver.h"
 
 #include <cstring>
+#include <deque>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 
 #include "base/crypto/digest.h"
@@ -230,36 +232,37 @@ size_t M3uKeyHash::operator()(const Key& key) const noexcept {
   return foldedProduct(h, 0x94d049bb133111ebULL);
 }
 
-M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
-                                         const std::vector<M3uIdentity>& previousIdentities) {
-  // Unique entries by (type, tvg, url), as positions into `entries`.
+namespace {
+
+// Unique entries by (type, tvg, url), as positions into `entries`; each
+// entry with a URL gets its unique key in `uniqueOf`.
+LargePageVector<uint32_t> uniqueEntries(std::span<const M3uEntry> entries,
+                                        LargePageVector<uint32_t>& uniqueOf) {
   LargePageVector<uint32_t> unique;
   unique.reserve(entries.size());
-  uniqueOf_.assign(entries.size(), kNone);
-  {
-    M3uIdTable byKey(entries.size());
-    M3uHashesAhead keyHashes(byKey, entries.size(), [&](size_t i) {
-      const M3uEntry& e = entries[i];
-      return hashOf(Key{toName(e.type), e.tvgId, e.url});
-    });
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const M3uEntry& e = entries[i];
-      const size_t keyHash = keyHashes.at(i);
-      if (e.url.empty()) continue;
-      const auto [u, inserted] =
-          byKey.findOrInsert(keyHash, static_cast<uint32_t>(unique.size()), [&](uint32_t held) {
-            const M3uEntry& h = entries[unique[held]];
-            return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
-          });
-      if (inserted) unique.push_back(static_cast<uint32_t>(i));
-      uniqueOf_[i] = u;
-    }
+  M3uIdTable byKey(entries.size());
+  M3uHashesAhead keyHashes(byKey, entries.size(), [&](size_t i) {
+    const M3uEntry& e = entries[i];
+    return hashOf(Key{toName(e.type), e.tvgId, e.url});
+  });
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const M3uEntry& e = entries[i];
+    const size_t keyHash = keyHashes.at(i);
+    if (e.url.empty()) continue;
+    const auto [u, inserted] =
+        byKey.findOrInsert(keyHash, static_cast<uint32_t>(unique.size()), [&](uint32_t held) {
+          const M3uEntry& h = entries[unique[held]];
+          return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
+        });
+    if (inserted) unique.push_back(static_cast<uint32_t>(i));
+    uniqueOf[i] = u;
   }
-  references_.assign(unique.size(), std::string_view());
+  return unique;
+}
 
-  // Previous identities by (type, ref); a reservation survives a duplicate.
-  SlotTable identities(previousIdentities.size() + unique.size(), entries, unique,
-                       previousIdentities);
+// Previous identities by (type, ref); a reservation survives a duplicate.
+void addPreviousIdentities(SlotTable& identities,
+                           const std::vector<M3uIdentity>& previousIdentities) {
   for (size_t i = 0; i < previousIdentities.size(); ++i) {
     const M3uIdentity& p = previousIdentities[i];
     const Slot* earlier = identities.find(p.type, p.ref);
@@ -267,134 +270,174 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     identities.put(Slot{static_cast<uint32_t>(i), false, reserved, p.ref}, hashOf(Key{p.ref}),
                    false);
   }
+}
 
-  // Without previous identities passes 1 and 2 can match nothing: their
-  // indexes are not built (a first sync of a large playlist).
-  const std::vector<Slot> previous(identities.items().begin(), identities.items().end());
-  const bool matchPrevious = !previous.empty();
-  referencesDistinct_ = !matchPrevious;
+// What an entry takes its reference into: the reference of each unique
+// entry, whether it has one, and the slots of the references in use.
+struct Assignment {
+  std::span<const M3uEntry> entries;
+  const LargePageVector<uint32_t>& unique;
+  SlotTable& identities;
+  LargePageVector<std::string_view>& references;
+  std::vector<char> assigned;
 
-  // Unique entries grouped by (type, tvg).
-  KeyGroups groups(matchPrevious ? unique.size() : 0);
-  for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
-    const M3uEntry& e = entries[unique[u]];
-    groups.add(Key{toName(e.type), e.tvgId}, u);
+  const M3uEntry& entry(size_t u) const { return entries[unique[u]]; }
+};
+
+// The passes that give unique entries the references of previous identities
+// (only built when there are some), over indexes of both sides.
+class PreviousMatch {
+ public:
+  PreviousMatch(Assignment& to, std::vector<Slot> previous)
+      : to_(to),
+        previous_(std::move(previous)),
+        groups_(to.unique.size()),
+        nameQualityCount_(to.unique.size()),
+        byTvg_(previous_.size()),
+        byTvgUrl_(previous_.size()),
+        byUrl_(previous_.size()),
+        byTvgNameQuality_(previous_.size()),
+        takenTypeRefs_(to.unique.size()) {
+    // Unique entries grouped by (type, tvg), and counted by name and quality.
+    for (size_t u = 0; u < to_.unique.size(); ++u) {
+      const M3uEntry& e = to_.entry(u);
+      groups_.add(Key{toName(e.type), e.tvgId}, u);
+    }
+    groups_.finish();
+    for (size_t u = 0; u < to_.unique.size(); ++u) {
+      const M3uEntry& e = to_.entry(u);
+      ++*nameQualityCount_.tryEmplace(Key{toName(e.type), e.tvgId, entryName(e), e.quality}, 0)
+             .first;
+    }
+    const SlotTable& identities = to_.identities;
+    for (size_t i = 0; i < previous_.size(); ++i) {
+      const Slot& p = previous_[i];
+      const std::string_view type = identities.type(p), tvg = identities.tvg(p),
+                             url = identities.url(p);
+      byTvg_.add(Key{type, tvg}, i);
+      byTvgUrl_.add(Key{type, tvg, url}, i);
+      byUrl_.add(Key{type, url}, i);
+      byTvgNameQuality_.add(Key{type, tvg, identities.name(p), identities.quality(p)}, i);
+    }
+    byTvg_.finish();
+    byTvgUrl_.finish();
+    byUrl_.finish();
+    byTvgNameQuality_.finish();
   }
-  groups.finish();
-
-  // Counts over unique entries; indexes over the previous identities.
-  KeyMap<int> nameQualityCount(matchPrevious ? unique.size() : 0);
-  for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
-    const M3uEntry& e = entries[unique[u]];
-    ++*nameQualityCount.tryEmplace(Key{toName(e.type), e.tvgId, entryName(e), e.quality}, 0).first;
-  }
-  KeyGroups byTvg(previous.size()), byTvgUrl(previous.size()), byUrl(previous.size()),
-      byTvgNameQuality(previous.size());
-  for (size_t i = 0; i < previous.size(); ++i) {
-    const Slot& p = previous[i];
-    const std::string_view type = identities.type(p), tvg = identities.tvg(p),
-                           url = identities.url(p);
-    byTvg.add(Key{type, tvg}, i);
-    byTvgUrl.add(Key{type, tvg, url}, i);
-    byUrl.add(Key{type, url}, i);
-    byTvgNameQuality.add(Key{type, tvg, identities.name(p), identities.quality(p)}, i);
-  }
-  byTvg.finish();
-  byTvgUrl.finish();
-  byUrl.finish();
-  byTvgNameQuality.finish();
-
-  // An entry that takes a reference records it and marks it as used.
-  KeySet takenTypeRefs(matchPrevious ? unique.size() : 0);  // read by pass 2 only
-  std::vector<char> assigned(unique.size(), 0);
-  auto assign = [&](size_t u, std::string_view ref, size_t refHash) {
-    const M3uEntry& e = entries[unique[u]];
-    references_[u] = ref;
-    if (matchPrevious) takenTypeRefs.insert(Key{toName(e.type), ref});
-    identities.put(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash, true);
-    assigned[u] = 1;
-  };
 
   // Pass 1: exact key, else the URL alone.
-  for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
-    const M3uEntry& e = entries[unique[u]];
-    auto candidates = byTvgUrl.find(Key{toName(e.type), e.tvgId, e.url});
-    if (candidates.empty()) candidates = byUrl.find(Key{toName(e.type), e.url});
-    if (candidates.size() == 1) {
-      const std::string_view ref = previous[candidates.front()].ref;
-      assign(u, ref, hashOf(Key{ref}));
+  void matchKeys() {
+    for (size_t u = 0; u < to_.unique.size(); ++u) {
+      const M3uEntry& e = to_.entry(u);
+      auto candidates = byTvgUrl_.find(Key{toName(e.type), e.tvgId, e.url});
+      if (candidates.empty()) candidates = byUrl_.find(Key{toName(e.type), e.url});
+      if (candidates.size() == 1) {
+        const std::string_view ref = previous_[candidates.front()].ref;
+        assign(u, ref, hashOf(Key{ref}));
+      }
     }
   }
 
   // Pass 2: guide id with name and quality, or a guide id of one entry.
-  for (size_t g = 0; matchPrevious && g < groups.count(); ++g) {
-    const auto group = groups.group(g);
-    for (const size_t u : group) {
-      const M3uEntry& e = entries[unique[u]];
-      if (assigned[u] || e.tvgId.empty()) continue;
-      const Key nq{toName(e.type), e.tvgId, entryName(e), e.quality};
-      const auto byName = byTvgNameQuality.find(nq);
-      const int* sameNameQuality = nameQualityCount.find(nq);
-      if (byName.size() == 1 && sameNameQuality && *sameNameQuality == 1) {
-        const std::string_view ref = previous[byName.front()].ref;
-        if (!takenTypeRefs.contains(Key{toName(e.type), ref})) {
-          assign(u, ref, hashOf(Key{ref}));
-          continue;
+  void matchGuideIds() {
+    for (size_t g = 0; g < groups_.count(); ++g) {
+      const auto group = groups_.group(g);
+      for (const size_t u : group) {
+        const M3uEntry& e = to_.entry(u);
+        if (to_.assigned[u] || e.tvgId.empty()) continue;
+        const Key nq{toName(e.type), e.tvgId, entryName(e), e.quality};
+        const auto byName = byTvgNameQuality_.find(nq);
+        const int* sameNameQuality = nameQualityCount_.find(nq);
+        if (byName.size() == 1 && sameNameQuality && *sameNameQuality == 1) {
+          const std::string_view ref = previous_[byName.front()].ref;
+          if (!takenTypeRefs_.contains(Key{toName(e.type), ref})) {
+            assign(u, ref, hashOf(Key{ref}));
+            continue;
+          }
         }
-      }
-      if (group.size() == 1) {
-        const auto sameTvg = byTvg.find(Key{toName(e.type), e.tvgId});
-        if (sameTvg.size() == 1) {
-          const Slot& p = previous[sameTvg.front()];
-          if (identities.quality(p) == e.quality &&
-              !takenTypeRefs.contains(Key{toName(e.type), p.ref})) {
-            assign(u, p.ref, hashOf(Key{p.ref}));
+        if (group.size() == 1) {
+          const auto sameTvg = byTvg_.find(Key{toName(e.type), e.tvgId});
+          if (sameTvg.size() == 1) {
+            const Slot& p = previous_[sameTvg.front()];
+            if (to_.identities.quality(p) == e.quality &&
+                !takenTypeRefs_.contains(Key{toName(e.type), p.ref})) {
+              assign(u, p.ref, hashOf(Key{p.ref}));
+            }
           }
         }
       }
     }
   }
 
-  // Pass 3: new references. A reference is used once a previous identity
-  // or an assigned entry carries it, whatever the type; a new one is taken
-  // on the spot (nothing is assigned after this pass).
+  // Whether a previous identity of `type` carries the guide id `tvg`.
+  bool hadGuideId(std::string_view type, std::string_view tvg) const {
+    return !byTvg_.find(Key{type, tvg}).empty();
+  }
+
+ private:
+  // An entry that takes a reference records it and marks it as used.
+  void assign(size_t u, std::string_view ref, size_t refHash) {
+    const M3uEntry& e = to_.entry(u);
+    to_.references[u] = ref;
+    takenTypeRefs_.insert(Key{toName(e.type), ref});
+    to_.identities.put(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash, true);
+    to_.assigned[u] = 1;
+  }
+
+  Assignment& to_;
+  const std::vector<Slot> previous_;
+  KeyGroups groups_;
+  KeyMap<int> nameQualityCount_;
+  KeyGroups byTvg_, byTvgUrl_, byUrl_, byTvgNameQuality_;
+  KeySet takenTypeRefs_;
+};
+
+// Pass 3: new references. A reference is used once a previous identity or
+// an assigned entry carries it, whatever the type; a new one is taken on
+// the spot (nothing is assigned after this pass). The "m3u:" references are
+// kept in `hashedRefs`.
+void giveNewReferences(Assignment& to, const PreviousMatch* matched,
+                       std::deque<std::string>& hashedRefs) {
   auto take = [&](size_t u, std::string_view ref, size_t refHash) {
-    if (!identities.putFresh(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash))
+    if (!to.identities.putFresh(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash))
       return false;
-    references_[u] = ref;
-    assigned[u] = 1;
+    to.references[u] = ref;
+    to.assigned[u] = 1;
     return true;
   };
   // The guide id is the first reference an entry may take, else the URL.
   auto firstRef = [&](size_t u) {
-    const M3uEntry& e = entries[unique[u]];
+    const M3uEntry& e = to.entry(u);
     return e.tvgId.empty() ? e.url : e.tvgId;
   };
-  M3uHashesAhead refHashes(identities.refTable(), unique.size(),
+  M3uHashesAhead refHashes(to.identities.refTable(), to.unique.size(),
                            [&](size_t u) { return hashOf(Key{firstRef(u)}); });
-  for (size_t u = 0; u < unique.size(); ++u) {
+  for (size_t u = 0; u < to.unique.size(); ++u) {
     const size_t firstHash = refHashes.at(u);
-    if (assigned[u]) continue;
-    const M3uEntry& e = entries[unique[u]];
-    if (!e.tvgId.empty() && (!matchPrevious || byTvg.find(Key{toName(e.type), e.tvgId}).empty()) &&
+    if (to.assigned[u]) continue;
+    const M3uEntry& e = to.entry(u);
+    if (!e.tvgId.empty() && (!matched || !matched->hadGuideId(toName(e.type), e.tvgId)) &&
         take(u, e.tvgId, firstHash)) {
       continue;
     }
     if (take(u, e.url, e.tvgId.empty() ? firstHash : hashOf(Key{e.url}))) continue;
     const std::string base = hashedReference(e);
     std::string chosen = base;
-    for (int n = 1; identities.refUsed(chosen, hashOf(Key{chosen})); ++n) {
+    for (int n = 1; to.identities.refUsed(chosen, hashOf(Key{chosen})); ++n) {
       chosen = base + ":" + std::to_string(n);
     }
-    hashedRefs_.push_back(std::move(chosen));
-    const std::string_view ref = hashedRefs_.back();
+    hashedRefs.push_back(std::move(chosen));
+    const std::string_view ref = hashedRefs.back();
     take(u, ref, hashOf(Key{ref}));
   }
+}
 
-  // Reservations: already reserved, or sharing a guide id with another identity.
+// Reservations: already reserved, or sharing a guide id with another identity.
+std::vector<M3uIdentity> reservationsOf(const SlotTable& identities) {
+  constexpr uint32_t kNoGuideId = UINT32_MAX;
   const auto& all = identities.items();
   LargePageVector<uint32_t> perTvg(all.size(), 0);  // count, at the first slot of each guide id
-  LargePageVector<uint32_t> firstOfTvg(all.size(), kNone);
+  LargePageVector<uint32_t> firstOfTvg(all.size(), kNoGuideId);
   {
     M3uIdTable byTvgOnly(all.size());
     M3uHashesAhead tvgHashes(byTvgOnly, all.size(),
@@ -410,12 +453,40 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
       ++perTvg[first];
     }
   }
+  std::vector<M3uIdentity> reservations;
   for (size_t i = 0; i < all.size(); ++i) {
     const Slot& slot = all[i];
-    if (slot.reserved || (firstOfTvg[i] != kNone && perTvg[firstOfTvg[i]] > 1)) {
-      reservations_.push_back(identities.materialise(slot, true));
+    if (slot.reserved || (firstOfTvg[i] != kNoGuideId && perTvg[firstOfTvg[i]] > 1)) {
+      reservations.push_back(identities.materialise(slot, true));
     }
   }
+  return reservations;
+}
+
+}  // namespace
+
+M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
+                                         const std::vector<M3uIdentity>& previousIdentities) {
+  uniqueOf_.assign(entries.size(), kNone);
+  const LargePageVector<uint32_t> unique = uniqueEntries(entries, uniqueOf_);
+  references_.assign(unique.size(), std::string_view());
+
+  SlotTable identities(previousIdentities.size() + unique.size(), entries, unique,
+                       previousIdentities);
+  addPreviousIdentities(identities, previousIdentities);
+  Assignment to{entries, unique, identities, references_, std::vector<char>(unique.size(), 0)};
+
+  // Without previous identities passes 1 and 2 can match nothing: their
+  // indexes are not built (a first sync of a large playlist).
+  std::optional<PreviousMatch> matched;
+  if (!identities.items().empty()) {
+    matched.emplace(to, std::vector<Slot>(identities.items().begin(), identities.items().end()));
+    matched->matchKeys();
+    matched->matchGuideIds();
+  }
+  referencesDistinct_ = !matched;
+  giveNewReferences(to, matched ? &*matched : nullptr, hashedRefs_);
+  reservations_ = reservationsOf(identities);
 }
 
 std::string_view M3uIdentityResolver::referenceOf(size_t index) const {

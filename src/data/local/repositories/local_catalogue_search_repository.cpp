@@ -207,29 +207,26 @@ const LiveMatch& representativeOf(const std::vector<LiveMatch>& rows) {
   });
 }
 
-// One page of live groups by full-text rank, from a window of the index's best
-// matches as `rankedMatches` does. A group is placed by its representative's
-// rank, and the representative need not be the group's best match: so each
-// group met in the window is completed with its other matching rows, and only
-// the groups whose representative lies within the window are placed. Those
-// are exactly the first groups of the whole ordered list, since every match
-// outside the window ranks after every match within it. Null when they are
-// too few for the page.
-std::optional<std::vector<LiveCategoryGroup>> windowedLiveGroups(
-    db::Connection& c, const std::string& fts, bool groupVariants,
-    const std::vector<std::string>& sourceIds, int64_t offset) {
-  const int64_t want = offset + LocalCatalogueSearchRepository::kPageSize;
-  const int64_t window = std::max<int64_t>(4 * want, 200);
-  // The sources as numbered parameters from `first` on.
-  const auto sourcesFrom = [&](size_t first) {
-    return " AND c.source_id IN (" + catalogue_sql::numberedPlaceholders(first, sourceIds.size()) +
-           ")";
-  };
-  const auto bindSources = [&](db::Statement& st, int first) {
-    for (size_t i = 0; i < sourceIds.size(); ++i)
-      st.bindText(first + static_cast<int>(i), sourceIds[i]);
-  };
+// The sources as numbered parameters from `first` on.
+std::string sourcesFrom(size_t first, const std::vector<std::string>& sourceIds) {
+  return " AND c.source_id IN (" + catalogue_sql::numberedPlaceholders(first, sourceIds.size()) +
+         ")";
+}
 
+void bindSources(db::Statement& st, int first, const std::vector<std::string>& sourceIds) {
+  for (size_t i = 0; i < sourceIds.size(); ++i)
+    st.bindText(first + static_cast<int>(i), sourceIds[i]);
+}
+
+// The live matches of a window of the index's best matches, by group.
+struct WindowGroups {
+  std::unordered_map<std::string, std::vector<LiveMatch>> groups;
+  std::unordered_set<int64_t> ranked;
+  std::vector<const std::string*> keys;  // in rank order of their first match
+};
+
+WindowGroups windowMatches(db::Connection& c, const std::string& fts, bool groupVariants,
+                           const std::vector<std::string>& sourceIds, int64_t window) {
   db::Statement top = c.prepare(
       std::string("SELECT top.rid, top.r, ") +
       LocalLiveChannelRepository::partitionExpression(groupVariants) +
@@ -237,74 +234,74 @@ std::optional<std::vector<LiveCategoryGroup>> windowedLiveGroups(
       " AS r FROM local_channels_fts fts" + kSizesJoin +
       " WHERE local_channels_fts MATCH ?1 ORDER BY r, rid LIMIT ?2) top JOIN local_channels c ON "
       "c.rowid = top.rid WHERE c.type = 'live' AND c.is_hidden = 0" +
-      sourcesFrom(3) + " ORDER BY top.r, top.rid");
+      sourcesFrom(3, sourceIds) + " ORDER BY top.r, top.rid");
   top.bindText(1, fts).bindInt(2, window);
-  bindSources(top, 3);
-  std::unordered_map<std::string, std::vector<LiveMatch>> groups;
-  std::unordered_set<int64_t> ranked;
-  std::vector<const std::string*> keys;  // in rank order of their first match
+  bindSources(top, 3, sourceIds);
+  WindowGroups out;
   while (top.step()) {
-    auto [it, added] = groups.try_emplace(std::string(top.columnText(2)));
-    if (added) keys.push_back(&it->first);
+    auto [it, added] = out.groups.try_emplace(std::string(top.columnText(2)));
+    if (added) out.keys.push_back(&it->first);
     const LiveMatch& m =
         it->second.emplace_back(LiveMatch{top.columnInt(0), top.columnDouble(1),
                                           std::string(top.columnText(3)), top.columnInt(4), true});
-    ranked.insert(m.rowid);
+    out.ranked.insert(m.rowid);
   }
   top.reset();
-  const bool whole = countOf(c,
-                             "SELECT COUNT(*) FROM (SELECT rowid FROM local_channels_fts WHERE "
-                             "local_channels_fts MATCH ? LIMIT ?)",
-                             db::SqlArgs{fts, window + 1}) <= window;
-  if (!whole && groupVariants) {
-    // Rows of the group outside the window, kept when they match too. A
-    // group's key is its live_group_key, or the id of a row without one.
-    db::Statement members = c.prepare(
-        "SELECT c.rowid, c.id, c.source_order FROM local_channels c WHERE c.live_group_key = ?1 "
-        "AND c.type = 'live' AND c.is_hidden = 0" +
-        sourcesFrom(2) +
-        " UNION ALL SELECT c.rowid, c.id, c.source_order FROM local_channels c WHERE c.id = ?1 "
-        "AND IFNULL(c.live_group_key, '') = '' AND c.type = 'live' AND c.is_hidden = 0" +
-        sourcesFrom(2));
-    db::Statement matches = c.prepare(
-        "SELECT 1 FROM local_channels_fts WHERE local_channels_fts MATCH ?1 AND rowid = ?2");
-    for (const std::string* key : keys) {
-      std::vector<LiveMatch>& rows = groups[*key];
-      members.bindText(1, *key);
-      bindSources(members, 2);
-      while (members.step()) {
-        const int64_t rowid = members.columnInt(0);
-        if (ranked.contains(rowid)) continue;
-        matches.bindText(1, fts).bindInt(2, rowid);
-        const bool match = matches.step();
-        matches.reset();
-        if (match)
-          rows.push_back(
-              LiveMatch{rowid, 0, std::string(members.columnText(1)), members.columnInt(2), false});
-      }
-      members.reset();
-    }
-  }
+  return out;
+}
 
-  struct Placed {
-    const LiveMatch* representative;
-    int64_t variants;
-  };
-  std::vector<Placed> placed;
-  for (const std::string* key : keys) {
-    const std::vector<LiveMatch>& rows = groups[*key];
+// Adds to each group its rows outside the window, kept when they match too.
+// A group's key is its live_group_key, or the id of a row without one.
+void completeGroups(db::Connection& c, const std::string& fts,
+                    const std::vector<std::string>& sourceIds, WindowGroups& window) {
+  db::Statement members = c.prepare(
+      "SELECT c.rowid, c.id, c.source_order FROM local_channels c WHERE c.live_group_key = ?1 "
+      "AND c.type = 'live' AND c.is_hidden = 0" +
+      sourcesFrom(2, sourceIds) +
+      " UNION ALL SELECT c.rowid, c.id, c.source_order FROM local_channels c WHERE c.id = ?1 "
+      "AND IFNULL(c.live_group_key, '') = '' AND c.type = 'live' AND c.is_hidden = 0" +
+      sourcesFrom(2, sourceIds));
+  db::Statement matches = c.prepare(
+      "SELECT 1 FROM local_channels_fts WHERE local_channels_fts MATCH ?1 AND rowid = ?2");
+  for (const std::string* key : window.keys) {
+    std::vector<LiveMatch>& rows = window.groups[*key];
+    members.bindText(1, *key);
+    bindSources(members, 2, sourceIds);
+    while (members.step()) {
+      const int64_t rowid = members.columnInt(0);
+      if (window.ranked.contains(rowid)) continue;
+      matches.bindText(1, fts).bindInt(2, rowid);
+      const bool match = matches.step();
+      matches.reset();
+      if (match)
+        rows.push_back(
+            LiveMatch{rowid, 0, std::string(members.columnText(1)), members.columnInt(2), false});
+    }
+    members.reset();
+  }
+}
+
+// A group placed by its representative's rank, with its number of variants.
+struct PlacedGroup {
+  const LiveMatch* representative;
+  int64_t variants;
+};
+
+// The groups whose representative lies within the window.
+std::vector<PlacedGroup> placedGroups(WindowGroups& window) {
+  std::vector<PlacedGroup> placed;
+  for (const std::string* key : window.keys) {
+    const std::vector<LiveMatch>& rows = window.groups[*key];
     const LiveMatch& r = representativeOf(rows);
     if (r.ranked) placed.push_back({&r, static_cast<int64_t>(rows.size())});
   }
-  if (!whole && static_cast<int64_t>(placed.size()) < want) return std::nullopt;
-  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-    return a.representative->rank != b.representative->rank
-               ? a.representative->rank < b.representative->rank
-               : a.representative->rowid < b.representative->rowid;
-  });
-  if (static_cast<int64_t>(placed.size()) <= offset) return std::vector<LiveCategoryGroup>{};
-  const auto first = placed.begin() + offset;
-  const auto last = placed.begin() + std::min<int64_t>(want, static_cast<int64_t>(placed.size()));
+  return placed;
+}
+
+// The groups of [first, last) with their representatives' rows.
+std::vector<LiveCategoryGroup> groupsWithRows(db::Connection& c,
+                                              std::vector<PlacedGroup>::const_iterator first,
+                                              std::vector<PlacedGroup>::const_iterator last) {
   db::SqlArgs ids;
   for (auto it = first; it != last; ++it) ids.emplace_back(it->representative->rowid);
   std::vector<LocalChannel> rows = channelsOf(c.select(
@@ -318,6 +315,38 @@ std::optional<std::vector<LiveCategoryGroup>> windowedLiveGroups(
     if (found != byId.end()) out.push_back({std::move(*found->second), it->variants, std::nullopt});
   }
   return out;
+}
+
+// One page of live groups by full-text rank, from a window of the index's best
+// matches as `rankedMatches` does. A group is placed by its representative's
+// rank, and the representative need not be the group's best match: so each
+// group met in the window is completed with its other matching rows, and only
+// the groups whose representative lies within the window are placed. Those
+// are exactly the first groups of the whole ordered list, since every match
+// outside the window ranks after every match within it. Null when they are
+// too few for the page.
+std::optional<std::vector<LiveCategoryGroup>> windowedLiveGroups(
+    db::Connection& c, const std::string& fts, bool groupVariants,
+    const std::vector<std::string>& sourceIds, int64_t offset) {
+  const int64_t want = offset + LocalCatalogueSearchRepository::kPageSize;
+  const int64_t window = std::max<int64_t>(4 * want, 200);
+  WindowGroups matched = windowMatches(c, fts, groupVariants, sourceIds, window);
+  const bool whole = countOf(c,
+                             "SELECT COUNT(*) FROM (SELECT rowid FROM local_channels_fts WHERE "
+                             "local_channels_fts MATCH ? LIMIT ?)",
+                             db::SqlArgs{fts, window + 1}) <= window;
+  if (!whole && groupVariants) completeGroups(c, fts, sourceIds, matched);
+
+  std::vector<PlacedGroup> placed = placedGroups(matched);
+  if (!whole && static_cast<int64_t>(placed.size()) < want) return std::nullopt;
+  std::sort(placed.begin(), placed.end(), [](const PlacedGroup& a, const PlacedGroup& b) {
+    return a.representative->rank != b.representative->rank
+               ? a.representative->rank < b.representative->rank
+               : a.representative->rowid < b.representative->rowid;
+  });
+  if (static_cast<int64_t>(placed.size()) <= offset) return std::vector<LiveCategoryGroup>{};
+  const auto last = placed.cbegin() + std::min<int64_t>(want, static_cast<int64_t>(placed.size()));
+  return groupsWithRows(c, placed.cbegin() + offset, last);
 }
 
 std::vector<LiveCategoryGroup> searchLive(db::Connection& c, bool groupVariants, int64_t offset,

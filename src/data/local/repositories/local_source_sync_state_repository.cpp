@@ -71,6 +71,21 @@ bool LocalSourceSyncStateRepository::isMissingColumn(const std::exception& error
                         text.find("logic error") != std::string::npos);
 }
 
+QCoro::Task<bool> LocalSourceSyncStateRepository::upsert(LocalSourceSyncStatesRowPatch row) {
+  std::exception_ptr failure;
+  try {
+    auto task = db_.localSourceSyncStates().insertOnConflictUpdate(row);
+    co_await std::move(task);
+    co_return true;
+  } catch (const std::exception& e) {
+    // Kept and rethrown outside the handler: a rethrow inside it escapes
+    // the coroutine's promise and ends the process.
+    if (!isMissingColumn(e)) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return false;
+}
+
 QCoro::Task<void> LocalSourceSyncStateRepository::markSynced(std::string sourceId,
                                                              SourceSyncRecord record) {
   const DateTime now = clock_.now();
@@ -85,19 +100,7 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markSynced(std::string sourceI
   if (record.connectionVersion) row.lastSyncedConnectionVersion = *record.connectionVersion;
   if (record.providerPayloadHash) row.providerPayloadHash = *record.providerPayloadHash;
 
-  bool fallback = false;
-  std::exception_ptr failure;
-  try {
-    auto task = db_.localSourceSyncStates().insertOnConflictUpdate(row);
-    co_await std::move(task);
-  } catch (const std::exception& e) {
-    // Rethrown outside the handler: a rethrow inside it escapes the
-    // coroutine's promise and ends the process.
-    if (!isMissingColumn(e)) failure = std::current_exception();
-    fallback = true;
-  }
-  if (failure) std::rethrow_exception(failure);
-  if (!fallback) co_return;
+  if (co_await upsert(std::move(row))) co_return;
   auto raw = db_.execute(
       kRawMarkSynced,
       db::args(sourceId, now, std::nullopt, std::nullopt, durationMs, record.itemsCount),
@@ -112,19 +115,7 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markError(std::string sourceId
   row.lastSyncErrorAt = now;
   row.lastSyncErrorMsg = message;
 
-  bool fallback = false;
-  std::exception_ptr failure;
-  try {
-    auto task = db_.localSourceSyncStates().insertOnConflictUpdate(row);
-    co_await std::move(task);
-  } catch (const std::exception& e) {
-    // Rethrown outside the handler: a rethrow inside it escapes the
-    // coroutine's promise and ends the process.
-    if (!isMissingColumn(e)) failure = std::current_exception();
-    fallback = true;
-  }
-  if (failure) std::rethrow_exception(failure);
-  if (!fallback) co_return;
+  if (co_await upsert(std::move(row))) co_return;
   auto raw =
       db_.execute(kRawMarkError, db::args(sourceId, now, message), db::tables(kSyncStatesTable));
   co_await std::move(raw);
@@ -134,14 +125,7 @@ QCoro::Task<void> LocalSourceSyncStateRepository::updateSupportsHls(std::string 
                                                                     bool supportsHls) {
   LocalSourceSyncStatesRowPatch row = LocalSourceSyncStatesRowPatch::insert(sourceId);
   row.supportsHls = supportsHls;
-  std::exception_ptr failure;
-  try {
-    auto task = db_.localSourceSyncStates().insertOnConflictUpdate(row);
-    co_await std::move(task);
-  } catch (const std::exception& e) {
-    if (!isMissingColumn(e)) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
+  co_await upsert(std::move(row));
 }
 
 QCoro::Task<void> LocalSourceSyncStateRepository::recoverConnectionVersions(

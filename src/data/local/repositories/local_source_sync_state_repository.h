@@ -79,6 +79,10 @@ class LocalSourceSyncStateRepository {
   static bool isMissingColumn(const std::exception& error);
 
  private:
+  // Writes `row`; false when the table lacks one of the newer columns it
+  // sets (nothing is written then). Any other error propagates.
+  QCoro::Task<bool> upsert(LocalSourceSyncStatesRowPatch row);
+
   AppDatabase& db_;
   Clock& clock_;
 };

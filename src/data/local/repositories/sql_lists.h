@@ -5,18 +5,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "data/local/repositories/catalogue_sql.h"
+
 namespace ombrix {
 
-// "?,?,?" with `n` placeholders.
-inline std::string placeholders(size_t n) {
-  std::string s;
-  s.reserve(n * 2);
-  for (size_t i = 0; i < n; ++i) {
-    if (i) s += ',';
-    s += '?';
-  }
-  return s;
-}
+// "?,?,?" with `n` placeholders (one function for every repository).
+using catalogue_sql::placeholders;
 
 // The values without repeats, each at its first position.
 inline std::vector<std::string> distinctInOrder(const std::vector<std::string>& values) {

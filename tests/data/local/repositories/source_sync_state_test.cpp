@@ -106,6 +106,12 @@ TEST_F(SourceSyncStateTest, OtherMissingColumnsAreNotSwallowed) {
       "catalogue_hash TEXT, provider_payload_hash TEXT");
   SourceSyncRecord record;
   EXPECT_THROW(await(states.markSynced("s1", record)), db::SqliteException);
+  // A refused write names no column at all: each writer hands it back.
+  await(
+      db->execute("CREATE TRIGGER refuse_writes BEFORE INSERT ON local_source_sync_states "
+                  "BEGIN SELECT RAISE(ABORT, 'writes refused'); END"));
+  EXPECT_THROW(await(states.markError("s1", "failure")), db::SqliteException);
+  EXPECT_THROW(await(states.updateSupportsHls("s1", true)), db::SqliteException);
 
   struct Case {
     std::string message;
