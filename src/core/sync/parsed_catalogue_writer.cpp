@@ -86,6 +86,27 @@ M3uWriteProgress m3uWriteProgress(const ParsedCatalogueWriter::RowProgress& onRo
   return {tell, told, std::move(fromWriter), std::move(fromLinks)};
 }
 
+// One link per row, viewing the ids the rows have after the write (the
+// catalogue's own into an empty source).
+std::vector<CategoryLinkView> linksAfterWrite(const M3uCatalogue& catalogue,
+                                              const DiffStats& diff) {
+  std::vector<CategoryLinkView> views;
+  views.reserve(catalogue.size());
+  const bool storedIds = !diff.rowIdEnds.empty();
+  for (size_t i = 0; i < catalogue.size(); ++i) {
+    const M3uCatalogueRow& row = catalogue.rows()[i];
+    views.push_back({storedIds ? diff.idAfterWrite(i) : row.id, catalogue.categoryIdOf(row)});
+  }
+  return views;
+}
+
+// The ids of a diff, given back once its links are stored.
+void releaseWrittenIds(DiffStats& diff) {
+  std::unordered_map<std::string, std::string>().swap(diff.idRemap);
+  std::string().swap(diff.rowIds);
+  std::vector<uint32_t>().swap(diff.rowIdEnds);
+}
+
 }  // namespace
 
 ParsedCatalogueWriter::ParsedCatalogueWriter(SyncContext& context)
@@ -176,23 +197,12 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
       auto apply = channels_.diffApply(input, skipDeletes, progress.fromWriter, beside->build);
       *diff = co_await std::move(apply);
       const auto linksStart = std::chrono::steady_clock::now();
-      // One link per row, viewing the ids the rows have after the write (the
-      // catalogue's own into an empty source).
-      std::vector<CategoryLinkView> linkViews;
-      linkViews.reserve(input->size());
-      const bool storedIds = !diff->rowIdEnds.empty();
-      for (size_t i = 0; i < input->size(); ++i) {
-        const M3uCatalogueRow& row = input->rows()[i];
-        linkViews.push_back({storedIds ? diff->idAfterWrite(i) : row.id, input->categoryIdOf(row)});
-      }
-      auto rest = writeCategories(*diff, sourceId, input->categories(), std::move(linkViews),
-                                  skipDeletes, progress.fromLinks);
+      auto rest = writeCategories(*diff, sourceId, input->categories(),
+                                  linksAfterWrite(*input, *diff), skipDeletes, progress.fromLinks);
       co_await std::move(rest);
       // The links are stored: the ids of a large diff go now, not with the
       // catalogue's transaction.
-      std::unordered_map<std::string, std::string>().swap(diff->idRemap);
-      std::string().swap(diff->rowIds);
-      std::vector<uint32_t>().swap(diff->rowIdEnds);
+      releaseWrittenIds(*diff);
       const auto derivedStart = std::chrono::steady_clock::now();
       auto finish = channels_.finishFirstLoad(beside->build, input);
       const bool copied = co_await std::move(finish);
