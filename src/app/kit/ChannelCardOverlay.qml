@@ -8,6 +8,11 @@ import Ombrix.Kit
 // unavailable, favourite, new-episode and watched marks with the progress
 // line, the source chip, the large card's texts and a download, in that
 // order. They are read from the item's model object.
+//
+// A grid makes the layers of a page's cards in one frame, and most items
+// carry one or two marks: each mark but the source chip (which a list of
+// several sources puts on every card) is made by a Repeater of one while it
+// is shown, and none of its items and bindings exist before.
 Item {
     id: overlay
     required property ChannelCard card
@@ -15,131 +20,144 @@ Item {
     clip: true
     Item {
         anchors.fill: parent
-        Rectangle {
-            objectName: "channelCardNew"
-            visible: overlay.card.model.isNew
-            x: 6
-            y: 6
-            width: newText.implicitWidth + 10
-            height: newText.implicitHeight + 4
-            radius: height / 2
-            color: Theme.primary
-            Text {
-                id: newText
-                anchors.centerIn: parent
-                text: AppLocalizations.newContent
-                textFormat: Text.PlainText
-                color: Theme.onPrimary
-                font.pixelSize: 9
-                font.weight: Font.ExtraBold
-            }
-        }
-
-        Rectangle {
-            objectName: "channelCardUnavailable"
-            visible: overlay.card.model.comingSoon
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 26
-            gradient: Gradient {
-                GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
-            }
-            Text {
-                objectName: "channelCardUnavailableText"
-                anchors.centerIn: parent
-                text: AppLocalizations.unavailable
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 10
-                font.weight: Font.Bold
-            }
-        }
-
-        Rectangle {
-            objectName: "channelCardHeart"
-            visible: overlay.card.model.showFavorite
-            anchors.right: parent.right
-            anchors.rightMargin: 6
-            y: overlay.card.model.favoriteTop
-            width: 28
-            height: 28
-            radius: 14
-            color: Qt.rgba(0, 0, 0, 0.55)
-            z: 2
-            OmbrixHeartIcon {
-                anchors.centerIn: parent
-                width: 18
-                height: 18
-                filled: overlay.card.model.favorite
-                color: overlay.card.model.favorite ? Theme.danger : "white"
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: overlay.card.cards.toggleFavorite(overlay.card.index)
-            }
-        }
-
-        NewEpisodeBadge {
-            objectName: "channelCardNewEpisodes"
-            anchors.right: parent.right
-            anchors.rightMargin: 6
-            y: 6
-            count: overlay.card.model.newEpisodes
-            Accessible.ignored: true
-        }
-
-        Rectangle {
-            objectName: "channelCardWatched"
-            visible: overlay.card.model.watched
-            anchors.fill: parent
-            color: Qt.rgba(0, 0, 0, 0.5)
-            Rectangle {
+        Repeater {
+            model: overlay.card.model.isNew ? 1 : 0
+            delegate: Rectangle {
+                objectName: "channelCardNew"
                 x: 6
                 y: 6
-                width: watchedRow.implicitWidth + 10
-                height: watchedRow.implicitHeight + 4
+                width: newText.implicitWidth + 10
+                height: newText.implicitHeight + 4
                 radius: height / 2
                 color: Theme.primary
-                Row {
-                    id: watchedRow
+                Text {
+                    id: newText
                     anchors.centerIn: parent
-                    spacing: 3
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: Glyphs.check
-                        font.pixelSize: 12
-                        color: Theme.onPrimary
-                        textFormat: Text.PlainText
-                        font.family: Theme.iconFamily
-                        Accessible.ignored: true
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: AppLocalizations.watched
-                        textFormat: Text.PlainText
-                        color: Theme.onPrimary
-                        font.pixelSize: 9
-                        font.weight: Font.ExtraBold
+                    text: AppLocalizations.newContent
+                    textFormat: Text.PlainText
+                    color: Theme.onPrimary
+                    font.pixelSize: 9
+                    font.weight: Font.ExtraBold
+                }
+            }
+        }
+
+        Repeater {
+            model: overlay.card.model.comingSoon ? 1 : 0
+            delegate: Rectangle {
+                objectName: "channelCardUnavailable"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 26
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
+                }
+                Text {
+                    objectName: "channelCardUnavailableText"
+                    anchors.centerIn: parent
+                    text: AppLocalizations.unavailable
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 10
+                    font.weight: Font.Bold
+                }
+            }
+        }
+
+        Repeater {
+            model: overlay.card.model.showFavorite ? 1 : 0
+            delegate: Rectangle {
+                objectName: "channelCardHeart"
+                anchors.right: parent.right
+                anchors.rightMargin: 6
+                y: overlay.card.model.favoriteTop
+                width: 28
+                height: 28
+                radius: 14
+                color: Qt.rgba(0, 0, 0, 0.55)
+                z: 2
+                OmbrixHeartIcon {
+                    anchors.centerIn: parent
+                    width: 18
+                    height: 18
+                    filled: overlay.card.model.favorite
+                    color: overlay.card.model.favorite ? Theme.danger : "white"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: overlay.card.cards.toggleFavorite(overlay.card.index)
+                }
+            }
+        }
+
+        Repeater {
+            model: overlay.card.model.newEpisodes > 0 ? 1 : 0
+            delegate: NewEpisodeBadge {
+                objectName: "channelCardNewEpisodes"
+                anchors.right: parent.right
+                anchors.rightMargin: 6
+                y: 6
+                count: overlay.card.model.newEpisodes
+                Accessible.ignored: true
+            }
+        }
+
+        Repeater {
+            model: overlay.card.model.watched ? 1 : 0
+            delegate: Rectangle {
+                objectName: "channelCardWatched"
+                anchors.fill: parent
+                color: Qt.rgba(0, 0, 0, 0.5)
+                Rectangle {
+                    x: 6
+                    y: 6
+                    width: watchedRow.implicitWidth + 10
+                    height: watchedRow.implicitHeight + 4
+                    radius: height / 2
+                    color: Theme.primary
+                    Row {
+                        id: watchedRow
+                        anchors.centerIn: parent
+                        spacing: 3
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Glyphs.check
+                            font.pixelSize: 12
+                            color: Theme.onPrimary
+                            textFormat: Text.PlainText
+                            font.family: Theme.iconFamily
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: AppLocalizations.watched
+                            textFormat: Text.PlainText
+                            color: Theme.onPrimary
+                            font.pixelSize: 9
+                            font.weight: Font.ExtraBold
+                        }
                     }
                 }
             }
         }
 
-        OmbrixLinearProgress {
-            objectName: "channelCardProgress"
-            visible: overlay.card.model.showProgress
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 3
-            minimumHeight: 3
-            determinate: true
-            animate: false
-            value: overlay.card.model.progress
-            color: Theme.primary
-            backgroundColor: Qt.rgba(1, 1, 1, 0.15)
+        Repeater {
+            model: overlay.card.model.showProgress ? 1 : 0
+            delegate: OmbrixLinearProgress {
+                objectName: "channelCardProgress"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 3
+                minimumHeight: 3
+                determinate: true
+                animate: false
+                value: overlay.card.model.progress
+                color: Theme.primary
+                backgroundColor: Qt.rgba(1, 1, 1, 0.15)
+            }
         }
     }
 
@@ -168,11 +186,10 @@ Item {
         }
     }
 
-    Item {
-        anchors.fill: parent
-        Column {
+    Repeater {
+        model: overlay.card.cards.cardStyle === ChannelCardsModel.Large ? 1 : 0
+        delegate: Column {
             objectName: "channelCardLargeTexts"
-            visible: overlay.card.cards.cardStyle === ChannelCardsModel.Large
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -217,10 +234,12 @@ Item {
                 elide: Text.ElideRight
             }
         }
+    }
 
-        Rectangle {
+    Repeater {
+        model: overlay.card.model.downloading ? 1 : 0
+        delegate: Rectangle {
             objectName: "channelCardDownload"
-            visible: overlay.card.model.downloading
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.5)
             OmbrixCircularProgress {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -129,6 +128,9 @@ constexpr double kLayerResolution = 0.96;
 // at `row` (the next row `stride` pixels on) at the fractions `fx`, `fy`
 // (0 … 255), blended over `*out`. The channels are worked in 16 bits: a
 // weighted sum of two bytes with weights adding up to 256 stays in range.
+// Without branches: an opaque sample leaves nothing of `*out` (255 − alpha
+// is 0) and a transparent one all of it (x × 255 / 255, rounded, is x), so
+// the blend needs no tests, which the pixels of an edge would keep failing.
 inline void blendSample(const uint* row, qsizetype stride, int fx, int fy, uint* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i top =
@@ -144,47 +146,57 @@ inline void blendSample(const uint* row, qsizetype stride, int fx, int fy, uint*
   const __m128i weighted =
       _mm_mullo_epi16(column, _mm_set_epi16(right, right, right, right, left, left, left, left));
   const __m128i src = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
-  const int alpha = _mm_extract_epi16(src, 3);
-  if (alpha == 0 && _mm_movemask_epi8(_mm_cmpeq_epi16(src, zero)) == 0xffff) return;
-  __m128i result = src;
-  if (alpha < 255) {
-    // dst × (255 − alpha) / 255, rounded.
-    const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*out)), zero);
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_set1_epi16(static_cast<short>(255 - alpha))),
-                              _mm_set1_epi16(128));
-    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    result = _mm_add_epi16(src, t);
-  }
-  *out = static_cast<uint>(_mm_cvtsi128_si32(_mm_packus_epi16(result, zero)));
+  // dst × (255 − alpha) / 255, rounded.
+  const __m128i rest =
+      _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)));
+  const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*out)), zero);
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst, rest), _mm_set1_epi16(128));
+  t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  *out = static_cast<uint>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(src, t), zero)));
 }
 
-// The side of the squares a layer's occupancy is kept in.
-constexpr int kBlockShift = 3;
-constexpr int kBlock = 1 << kBlockShift;
-
-// Which squares of `image` hold a sample reading a pixel that is not
-// transparent: a sample at (x, y) reads up to (x + 1, y + 1).
-std::vector<char> occupancyOf(const QImage& image) {
-  const int wide = (image.width() + kBlock - 1) / kBlock;
-  const int high = (image.height() + kBlock - 1) / kBlock;
-  std::vector<char> blocks(static_cast<size_t>(wide) * high, 0);
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (row[x] == 0) continue;
-      for (int sy = std::max(0, y - 1); sy <= y; ++sy)
-        for (int sx = std::max(0, x - 1); sx <= x; ++sx)
-          blocks[static_cast<size_t>(sy >> kBlockShift) * wide + (sx >> kBlockShift)] = 1;
-    }
+// For each sample position of `image` (a sample at (x, y), for x and y in
+// [0, width − 1) and [0, height − 1), reads the pixels up to (x + 1, y + 1)):
+// how many positions away, in rows or columns (whichever is more), lies the
+// nearest one reading a pixel that is not transparent, at most 255; 0 where
+// that sample itself reads one.
+std::vector<uint8_t> reachOf(const QImage& image) {
+  const int wide = std::max(0, image.width() - 1);
+  const int high = std::max(0, image.height() - 1);
+  std::vector<uint8_t> reach(static_cast<size_t>(wide) * high, 255);
+  const auto at = [wide](int x, int y) { return static_cast<size_t>(y) * wide + x; };
+  for (int y = 0; y < high; ++y) {
+    const auto* top = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const auto* bottom = reinterpret_cast<const QRgb*>(image.constScanLine(y + 1));
+    for (int x = 0; x < wide; ++x)
+      if ((top[x] | top[x + 1] | bottom[x] | bottom[x + 1]) != 0) reach[at(x, y)] = 0;
   }
-  return blocks;
+  // Chessboard distances in two passes: from the top left, then from the
+  // bottom right, each position taking the nearer of its neighbours' plus 1.
+  const auto relax = [&](int x, int y, int dx, int dy) {
+    uint8_t& r = reach[at(x, y)];
+    const auto from = [&](int nx, int ny) {
+      if (nx >= 0 && nx < wide && ny >= 0 && ny < high)
+        r = static_cast<uint8_t>(std::min<int>(r, reach[at(nx, ny)] + 1));
+    };
+    from(x - dx, y);
+    from(x - dx, y - dy);
+    from(x, y - dy);
+    from(x + dx, y - dy);
+  };
+  for (int y = 0; y < high; ++y)
+    for (int x = 0; x < wide; ++x) relax(x, y, 1, 1);
+  for (int y = high - 1; y >= 0; --y)
+    for (int x = wide - 1; x >= 0; --x) relax(x, y, -1, -1);
+  return reach;
 }
 
 // Blends `layer` over `target` (both premultiplied ARGB32) through
 // `toTarget` (layer pixels to target pixels), sampling bilinearly at each
-// target pixel's centre, skipping the squares `blocks` marks empty. The
-// layer's outermost pixels must be transparent.
-void compositeLayer(QImage& target, const QImage& layer, const std::vector<char>& blocks,
+// target pixel's centre. `reach` is the layer's (`reachOf`): from a sample
+// that reads nothing, the pixels whose samples cannot reach a drawn one are
+// passed over at once. The layer's outermost pixels must be transparent.
+void compositeLayer(QImage& target, const QImage& layer, const std::vector<uint8_t>& reach,
                     const QTransform& toTarget) {
   bool invertible = false;
   const QTransform back = toTarget.inverted(&invertible);
@@ -192,12 +204,22 @@ void compositeLayer(QImage& target, const QImage& layer, const std::vector<char>
   const QRect area = toTarget.mapRect(QRectF(layer.rect())).toAlignedRect() & target.rect();
   const int lastX = layer.width() - 1;
   const int lastY = layer.height() - 1;
+  if (lastX < 1 || lastY < 1) return;
   const qsizetype stride = layer.bytesPerLine() / 4;
   const auto* pixels = reinterpret_cast<const uint*>(layer.constBits());
   constexpr double kFixed = 65536;
   const double du = back.m11();
   const double dv = back.m12();
-  const int blocksWide = (layer.width() + kBlock - 1) / kBlock;
+  const auto fdu = static_cast<qint64>(du * kFixed);
+  const auto fdv = static_cast<qint64>(dv * kFixed);
+  // How many pixels after one at `reach` d > 0 sample no nearer than d − 1
+  // positions in either axis, so read nothing: the most k with
+  // k × step ≤ (d − 1) × one position, the step being the larger of the two.
+  const qint64 pace = std::max<qint64>({std::abs(fdu), std::abs(fdv), 1});
+  std::array<int, 256> passed{};
+  for (int d = 1; d < 256; ++d)
+    passed[static_cast<size_t>(d)] =
+        static_cast<int>(std::min<qint64>((static_cast<qint64>(d - 1) << 16) / pace, 1 << 20));
   // Once: each non-const access to the target checks whether to detach.
   uchar* bits = target.bits();
   const qsizetype targetStride = target.bytesPerLine();
@@ -226,44 +248,20 @@ void compositeLayer(QImage& target, const QImage& layer, const std::vector<char>
     const double steps = x0 - area.left();
     auto u = static_cast<qint64>((start.x() + du * steps) * kFixed);
     auto v = static_cast<qint64>((start.y() + dv * steps) * kFixed);
-    const auto fdu = static_cast<qint64>(du * kFixed);
-    const auto fdv = static_cast<qint64>(dv * kFixed);
-    const double inverseU = fdu != 0 ? 1.0 / static_cast<double>(std::abs(fdu)) : 0;
-    const double inverseV = fdv != 0 ? 1.0 / static_cast<double>(std::abs(fdv)) : 0;
     uint* out = reinterpret_cast<uint*>(bits + y * targetStride);
-    // The pixels from the current one up to the first whose sample lies in
-    // another square along `fixed` (moving by `step`, 1 / `inverse`, a
-    // pixel), at least 1: the fewest steps that cross the square's edge,
-    // estimated by a multiplication and settled exactly.
-    const auto toNextSquare = [](qint64 fixed, qint64 step, double inverse) -> qint64 {
-      constexpr int kShift = 16 + kBlockShift;
-      if (step == 0) return std::numeric_limits<qint64>::max();
-      const qint64 square = fixed >> kShift;
-      // Distance to go: reaching the next square, or leaving this one.
-      const qint64 distance =
-          step > 0 ? ((square + 1) << kShift) - fixed : fixed - (square << kShift) + 1;
-      const qint64 pace = step > 0 ? step : -step;
-      auto n = std::max<qint64>(1, static_cast<qint64>(static_cast<double>(distance) * inverse));
-      while (n > 1 && (n - 1) * pace >= distance) --n;
-      while (n * pace < distance) ++n;
-      return n;
-    };
     for (int x = x0; x < x1;) {
       const int iu = std::clamp(static_cast<int>(u >> 16), 0, lastX - 1);
       const int iv = std::clamp(static_cast<int>(v >> 16), 0, lastY - 1);
-      if (!blocks[static_cast<size_t>(iv >> kBlockShift) * blocksWide + (iu >> kBlockShift)]) {
-        const qint64 skip = std::max<qint64>(
-            1, std::min(toNextSquare(u, fdu, inverseU), toNextSquare(v, fdv, inverseV)));
-        const auto n = static_cast<int>(std::min<qint64>(skip, x1 - x));
+      const uint8_t d = reach[static_cast<size_t>(iv) * lastX + iu];
+      if (d != 0) {
+        const int n = passed[d] + 1;
         x += n;
         u += n * fdu;
         v += n * fdv;
         continue;
       }
-      const uint* row = pixels + iv * stride + iu;
-      if ((row[0] | row[1] | row[stride] | row[stride + 1]) != 0)
-        blendSample(row, stride, static_cast<int>((u >> 8) & 0xff),
-                    static_cast<int>((v >> 8) & 0xff), out + x);
+      blendSample(pixels + iv * stride + iu, stride, static_cast<int>((u >> 8) & 0xff),
+                  static_cast<int>((v >> 8) & 0xff), out + x);
       ++x;
       u += fdu;
       v += fdv;
@@ -604,7 +602,7 @@ void SmartAvatarPainter::renderLayers(const QTransform& boxToDevice) {
     lp.end();
     layer.texture = QBrush(layer.image);
     splitLayer(layer.image, layer.opaque, layer.edges);
-    layer.occupied = occupancyOf(layer.edges);
+    layer.reach = reachOf(layer.edges);
   };
 
   const QRect shadowArea = boxToDevice.mapRect(kShadow).toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -673,7 +671,7 @@ void SmartAvatarPainter::placeLayer(QPainter& p, const Layer& layer) const {
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QPointF(0, 0), layer.opaque);
     p.setRenderHint(QPainter::Antialiasing);
-    compositeLayer(*static_cast<QImage*>(device), layer.edges, layer.occupied, d);
+    compositeLayer(*static_cast<QImage*>(device), layer.edges, layer.reach, d);
     p.setTransform(design);
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -110,7 +111,8 @@ class SmartAvatarPainter {
     // resampled over it.
     QImage opaque;
     QImage edges;
-    std::vector<char> occupied;  // the squares of `edges` with a pixel
+    // From each sample of `edges`, how far the nearest that reads a pixel.
+    std::vector<uint8_t> reach;
   };
 
   // Whether this frame can use the layers: revealed, and drawn to the
