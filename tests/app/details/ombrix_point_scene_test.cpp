@@ -168,6 +168,9 @@ class CommunityScene : public test::CommunityOverStandin {
     ASSERT_TRUE(processEventsUntil([&] { return view->reviews()->rowCount() > firstPage; }, 5s));
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(commentPages("cursor", "20"), 1u);
+    // The rows of the second page are placed with the next frame; until then
+    // the list's pooled rows take no focus.
+    test::drawFrame(&scene->window());
     scene->root()->forceActiveFocus();
     ASSERT_TRUE(tabTo("reviewHelpful", 120));
     backend->clearCalls();
