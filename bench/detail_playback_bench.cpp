@@ -42,7 +42,7 @@ void BM_DetailItemSeriesRequest(benchmark::State& state) {
   page.channel.type = "series";
   page.channel.tmdbId = 1399;
   page.languageCode = "en";
-  page.m3uEpisodes = itemSeries(episodes);
+  page.m3uEpisodes = std::make_shared<const EpisodesBySeason>(itemSeries(episodes));
   const Channel& first = page.m3uEpisodes->begin()->second.front();
   for (auto _ : state) {
     const auto chain = buildM3uNextEpisodeChain(*page.m3uEpisodes, "en", page.channel.id);

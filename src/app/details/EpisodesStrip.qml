@@ -55,24 +55,32 @@ Column {
         }
     }
 
-    Item {
+    // The loading and the error views are made only while they show: a
+    // ready strip's first frame needs neither.
+    Loader {
         width: root.width
         height: 140
-        visible: root.strip !== null && root.strip.status === EpisodeStripView.Status.loading
-        OmbrixCircularProgress {
-            anchors.centerIn: parent
-            width: 28
-            height: 28
+        active: root.strip !== null && root.strip.status === EpisodeStripView.Status.loading
+        visible: active
+        sourceComponent: Item {
+            OmbrixCircularProgress {
+                anchors.centerIn: parent
+                width: 28
+                height: 28
+            }
         }
     }
-    ErrorState {
-        objectName: "episodeStripError"
+    Loader {
         x: 16
         width: root.width - 32
-        visible: root.strip !== null && (root.strip.status === EpisodeStripView.Status.failed || root.strip.status === EpisodeStripView.Status.empty)
-        message: root.strip?.errorMessage ?? ""
-        hasRetry: root.strip?.status === EpisodeStripView.Status.failed || root.strip?.status === EpisodeStripView.Status.empty
-        onRetry: root.strip?.retry()
+        active: root.strip !== null && (root.strip.status === EpisodeStripView.Status.failed || root.strip.status === EpisodeStripView.Status.empty)
+        visible: active
+        sourceComponent: ErrorState {
+            objectName: "episodeStripError"
+            message: root.strip?.errorMessage ?? ""
+            hasRetry: true
+            onRetry: root.strip?.retry()
+        }
     }
 
     ListView {

@@ -81,9 +81,12 @@ FocusScope {
         }
         ListView {
             id: list
+            objectName: "seasonPickerList"
             anchors.fill: parent
             clip: true
-            model: root.strip?.seasonLabels ?? []
+            // Made only while the list shows: a long series has many
+            // seasons, and the page's first frame shows none of them.
+            model: menu.visible ? (root.strip?.seasonLabels ?? []) : []
             keyNavigationEnabled: true
             delegate: Rectangle {
                 id: option

@@ -350,7 +350,7 @@ void ChannelDetailScreenModel::rebuildContent() {
     selector_.reset();
     content_ = std::make_unique<DetailContentModel>(
         std::move(services), DetailContentModel::Inputs{.channel = ch,
-                                                        .m3uEpisodes = detail_->episodesBySeason,
+                                                        .m3uEpisodes = heldEpisodes(),
                                                         .fromQuality = input_.fromQuality,
                                                         .tvMode = tv_,
                                                         .languageCode = language()});
@@ -396,6 +396,11 @@ void ChannelDetailScreenModel::showPageMessage(const QString& message,
   const LaunchContext context =
       services_.launchContext ? services_.launchContext(this) : LaunchContext{.view = this};
   if (context.mounted() && context.showMessage) context.showMessage(message, duration);
+}
+
+std::shared_ptr<const EpisodesBySeason> ChannelDetailScreenModel::heldEpisodes() const {
+  if (!detail_ || !detail_->episodesBySeason) return nullptr;
+  return {detail_, &*detail_->episodesBySeason};
 }
 
 std::string ChannelDetailScreenModel::historyId() const {
@@ -457,7 +462,7 @@ void ChannelDetailScreenModel::updateEpisodeStrip() {
     EpisodeStripInputs in;
     in.episodesChannelId = episodesId;
     in.seriesId = title->id;
-    if (itemSeries) in.items = detail_->episodesBySeason;
+    if (itemSeries) in.items = heldEpisodes();
     in.fallbackImage = seriesEpisodeFallbackImage(*title, language());
     in.languageCode = language();
     in.tv = tv_;

@@ -300,6 +300,8 @@ class ChannelDetailScreenModel : public ContentModel {
 
  private:
   std::string language() const;
+  // The detail's episode items, shared with the detail cell's value.
+  std::shared_ptr<const EpisodesBySeason> heldEpisodes() const;
   const Channel* shown() const { return shown_ ? &*shown_ : nullptr; }
   std::string historyId() const;
 

@@ -127,7 +127,8 @@ class DetailContentModel : public QObject {
  public:
   struct Inputs {
     Channel channel;
-    std::optional<EpisodesBySeason> m3uEpisodes;
+    // Shared with the page's detail, never copied.
+    std::shared_ptr<const EpisodesBySeason> m3uEpisodes;
     bool fromQuality = false;
     bool tvMode = false;
     std::string languageCode = "en";

@@ -319,7 +319,7 @@ QCoro::Task<void> DetailContentModel::playStremioEpisode(DetailPlayArgs args) {
     }
   }
   addonArgs.episodeCatalog = std::make_shared<const EpisodeCatalog>(
-      detailEpisodeCatalog(addonEpisodes_ ? addonEpisodes_ : inputs_.m3uEpisodes,
+      detailEpisodeCatalog(addonEpisodes_ ? &*addonEpisodes_ : inputs_.m3uEpisodes.get(),
                            inputs_.languageCode, inputs_.channel.id));
   playAddonVersion(QualityVariant::fromStremio(*picked), addonArgs);
 }

@@ -150,7 +150,9 @@ void EpisodeStripModel::watch() {
         true));
   } else {
     std::vector<std::string> ids;
-    for (const Channel& e : allItems()) ids.push_back(e.id);
+    for (const auto& [season, items] : *inputs_.items) {
+      for (const Channel& e : items) ids.push_back(e.id);
+    }
     subscriptions_.push_back(c.listen(
         batchProgressStateProvider(batchProgressKey(ids)),
         [this](const state::AsyncValue<BatchProgressMap>& value) {

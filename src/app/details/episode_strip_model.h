@@ -62,7 +62,9 @@ struct EpisodeStripInputs {
   std::string episodesChannelId;
   // The page's series id: the key of the watched episodes and the progress.
   std::string seriesId;
-  std::optional<EpisodesBySeason> items;
+  // Shared with the page's detail, never copied: a long series holds
+  // thousands of items.
+  std::shared_ptr<const EpisodesBySeason> items;
   std::optional<std::string> fallbackImage;
   std::string languageCode = "en";
   bool tv = false;

@@ -124,8 +124,7 @@ std::optional<QualityVariant> findMobileCompatibleVariant(
   return *ranked.front().second;
 }
 
-EpisodeCatalog detailEpisodeCatalog(const std::optional<EpisodesBySeason>& episodes,
-                                    std::string_view languageCode,
+EpisodeCatalog detailEpisodeCatalog(const EpisodesBySeason* episodes, std::string_view languageCode,
                                     const std::string& seriesChannelId) {
   if (!episodes) return {};
   return buildChannelEpisodeCatalog(*episodes, languageCode, seriesChannelId);
@@ -151,7 +150,7 @@ PlaybackRequest buildDetailPlayerExtra(const DetailPlaybackPage& page, const Det
   if (args.nextEpisode) request.setNextEpisode(args.nextEpisode);
   if (channel.type == "series") {
     request.setEpisodeCatalog(std::make_shared<const EpisodeCatalog>(
-        detailEpisodeCatalog(page.m3uEpisodes, page.languageCode, channel.id)));
+        detailEpisodeCatalog(page.m3uEpisodes.get(), page.languageCode, channel.id)));
     if (!args.episodeId && page.m3uEpisodes && channel.tmdbId && args.channelId) {
       std::vector<std::string> ids;
       bool holdsLaunched = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,9 @@ using EpisodesBySeason = std::map<int64_t, std::vector<Channel>>;
 // What the page holds when it launches.
 struct DetailPlaybackPage {
   Channel channel;
-  // The items of a series held as items; none for films and Xtream series.
-  std::optional<EpisodesBySeason> m3uEpisodes;
+  // The items of a series held as items (shared with the page); none for
+  // films and Xtream series.
+  std::shared_ptr<const EpisodesBySeason> m3uEpisodes;
   std::string languageCode;
   std::optional<QualityVariant> selectedVariant;
   bool allVersionsChosen = false;
@@ -68,8 +70,7 @@ std::optional<QualityVariant> findMobileCompatibleVariant(
 PlaybackRequest buildDetailPlayerExtra(const DetailPlaybackPage& page, const DetailPlayArgs& args);
 
 // The episode catalog of the page's item series (empty without items).
-EpisodeCatalog detailEpisodeCatalog(const std::optional<EpisodesBySeason>& episodes,
-                                    std::string_view languageCode,
+EpisodeCatalog detailEpisodeCatalog(const EpisodesBySeason* episodes, std::string_view languageCode,
                                     const std::string& seriesChannelId);
 
 // Episode id → request of the episode after it, seasons ascending. Every

@@ -318,7 +318,8 @@ TEST(DetailContentModel, TheNextEpisodeSeasonIsAppliedAgainForANewSource) {
   later.seasonNumber = 3;
   const EpisodesBySeason episodes = {{1, {first}}, {3, {later}}};
   DetailContentModel model(fakes.services(),
-                           {.channel = detailModelTitle("series"), .m3uEpisodes = episodes});
+                           {.channel = detailModelTitle("series"),
+                            .m3uEpisodes = std::make_shared<const EpisodesBySeason>(episodes)});
   EXPECT_EQ(model.selectedSeason(), 1);
   const std::map<std::string, BatchProgressEntry> progress = {
       {"s1e1", BatchProgressEntry{.manuallyWatched = true}}};

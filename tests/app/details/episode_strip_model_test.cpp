@@ -27,6 +27,10 @@ namespace {
 
 using test::processEventsUntil;
 
+std::shared_ptr<const EpisodesBySeason> shared(EpisodesBySeason items) {
+  return std::make_shared<const EpisodesBySeason>(std::move(items));
+}
+
 class StandInEpisodes : public EpisodesNotifier {
  public:
   StandInEpisodes(std::string id, std::vector<EpisodeSeason> seasons)
@@ -228,7 +232,7 @@ TEST_F(EpisodeStrip, ItemSeriesShowsTheLowestSeasonUnlessChosenAndResumes) {
   }
   make({.batch = {{"m1-1", {.progressSeconds = 1000, .durationSeconds = 1000}},
                   {"m1-3", {.progressSeconds = 1200, .durationSeconds = 2400}}}});
-  EpisodeStripModel& m = open({.seriesId = "series", .items = items});
+  EpisodeStripModel& m = open({.seriesId = "series", .items = shared(items)});
   EXPECT_EQ(m.season(), 1);
   ASSERT_EQ(m.seasons().size(), 2);
   EXPECT_EQ(m.seasons()[0].toInt(), 1);
@@ -257,7 +261,7 @@ TEST_F(EpisodeStrip, UnwatchedCardsStayMaskedWhileTheSettingLoads) {
   }
   test::await(store->set("episode_spoiler_protection", "true"));
   make({.batch = {{"m1-1", {.manuallyWatched = true}}}});
-  EpisodeStripModel& m = open({.seriesId = "series", .items = items});
+  EpisodeStripModel& m = open({.seriesId = "series", .items = shared(items)});
   EXPECT_TRUE(role(1, EpisodeStripModel::MaskedRole).toBool());   // loading
   EXPECT_FALSE(role(0, EpisodeStripModel::MaskedRole).toBool());  // watched: never
   ASSERT_TRUE(processEventsUntil([&] { return m.spoilerProtection(); }));
@@ -359,6 +363,38 @@ TEST_F(EpisodeStrip, DesktopStripWalksByKeysAndMouse) {
   EXPECT_EQ(host.prompt()->body(),
             "Do you also want to mark all episodes before S02E03 as watched?");
   host.prompt()->dismiss();
+}
+
+// The desktop season picker makes its list of seasons only while it is
+// open; the keyboard opens it on the season shown and picks another.
+TEST_F(EpisodeStrip, DesktopSeasonPickerListsTheSeasonsOnlyWhileOpen) {
+  make({.seasons = {{"show", seasonsOf({{1, 4}, {2, 8}})}},
+        .progress = pointer(2, 2, 700, 2400),
+        .watched = {"1:1", "1:2", "1:3", "1:4"}});
+  EpisodeStripModel& m = openXtream("show");
+  ASSERT_EQ(m.season(), 2);
+  test::QmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(kStripScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/details/StripScene.qml")),
+      1280, 400,
+      QVariantMap{{"strip", QVariant::fromValue(&m)}, {"host", QVariant::fromValue(&host)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  QQuickItem* picker = scene.find("episodeSeasonPicker");
+  ASSERT_TRUE(picker);
+  picker->forceActiveFocus();
+  scene.tap(Qt::Key_Return);
+  QQuickItem* list = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    list = scene.find("seasonPickerList");
+    return list && list->property("count").toInt() == 2 && list->hasActiveFocus();
+  }));
+  EXPECT_EQ(list->property("currentIndex").toInt(), 1);
+  scene.tap(Qt::Key_Up);
+  scene.tap(Qt::Key_Return);
+  EXPECT_EQ(m.season(), 1);
+  EXPECT_TRUE(processEventsUntil([&] { return list->property("count").toInt() == 0; }));
 }
 
 constexpr const char* kPanelScene = R"(
@@ -500,7 +536,7 @@ TEST_F(EpisodeStrip, UnnumberedPlaylistRowsAreLabelledByTheirPlaceOnTv) {
   }
   make({});
   for (const bool tv : {true, false}) {
-    auto& m = open({.seriesId = "series", .items = items, .tv = tv});
+    auto& m = open({.seriesId = "series", .items = shared(items), .tv = tv});
     ASSERT_TRUE(processEventsUntil([&] { return m.rowCount() == 3; })) << tv;
     EXPECT_EQ(role(0, EpisodeStripModel::LabelRole).toString(), tv ? "S02 · E01" : "S01 · E00");
     EXPECT_EQ(role(2, EpisodeStripModel::LabelRole).toString(), tv ? "S02 · E03" : "S01 · E00");
@@ -527,7 +563,7 @@ TEST_F(EpisodeStrip, TvPlaylistPanelPicksAndPlays) {
                   {"p1-2", {.manuallyWatched = true}},
                   {"p1-3", {.progressSeconds = 1200, .durationSeconds = 2400}},
                   {"p2-1", {.manuallyWatched = true}}}});
-  auto& m = open({.seriesId = "series", .items = items, .tv = true});
+  auto& m = open({.seriesId = "series", .items = shared(items), .tv = true});
   TvPanelScene s(m, host);
   ASSERT_TRUE(s.scene.root()) << s.scene.error().toStdString();
   s.scene.frame();

@@ -190,9 +190,10 @@ TEST(DetailPlayback, SeriesRequestsCarryTheCatalogAndTheEpisodeIds) {
   Channel series = playbackFilm("Show");
   series.type = "series";
   series.id = "s1e1";
-  DetailPlaybackPage page{.channel = series,
-                          .m3uEpisodes = EpisodesBySeason{
-                              {1, {playbackEpisode("s1e1", 1, 1), playbackEpisode("s1e2", 1, 2)}}}};
+  DetailPlaybackPage page{
+      .channel = series,
+      .m3uEpisodes = std::make_shared<const EpisodesBySeason>(
+          EpisodesBySeason{{1, {playbackEpisode("s1e1", 1, 1), playbackEpisode("s1e2", 1, 2)}}})};
   PlaybackRequest request = buildDetailPlayerExtra(page, ownLaunch(series));
   ASSERT_TRUE(request.episodeCatalog());
   EXPECT_EQ(request.episodeCatalog()->size(), 2U);

@@ -121,6 +121,179 @@ void appendOptions(std::string& out, const M3uPlaybackOptions& options) {
   out.push_back('}');
 }
 
+// The on-demand walk's counterparts of the readers above: false for a value
+// of the wrong kind or text that is not JSON, with the same kinds accepted.
+// A value is checked whole even where it is not kept.
+using OnDemandValue = simdjson::ondemand::value;
+using OnDemandField = simdjson::simdjson_result<simdjson::ondemand::field>;
+
+// A field's key as written when it holds no escape (the row's keys never
+// do), else unescaped: an unescaped copy of every key of a large row costs
+// more than the walk.
+bool keyOf(OnDemandField& field, std::string_view& key) {
+  simdjson::ondemand::raw_json_string raw;
+  if (field.key().get(raw) != simdjson::SUCCESS) return false;
+  const char* start = raw.raw();
+  // The first pass checked that every string is closed.
+  for (const char* p = start;; ++p) {
+    if (*p == '\\') return field.unescaped_key().get(key) == simdjson::SUCCESS;
+    if (*p == '"') {
+      key = std::string_view(start, static_cast<size_t>(p - start));
+      return true;
+    }
+  }
+}
+
+// Whether a string value is well formed, unescaping it only when it holds
+// an escape.
+bool checkStringOnDemand(OnDemandValue value) {
+  if (value.raw_json_token().find('\\') == std::string_view::npos) return true;
+  std::string_view text;
+  return value.get_string().get(text) == simdjson::SUCCESS;
+}
+
+bool checkOnDemand(OnDemandValue value) {
+  simdjson::ondemand::json_type kind;
+  if (value.type().get(kind) != simdjson::SUCCESS) return false;
+  switch (kind) {
+    case simdjson::ondemand::json_type::array: {
+      simdjson::ondemand::array array;
+      if (value.get_array().get(array) != simdjson::SUCCESS) return false;
+      for (auto element : array) {
+        OnDemandValue item;
+        if (element.get(item) != simdjson::SUCCESS || !checkOnDemand(item)) return false;
+      }
+      return true;
+    }
+    case simdjson::ondemand::json_type::object: {
+      simdjson::ondemand::object object;
+      if (value.get_object().get(object) != simdjson::SUCCESS) return false;
+      for (auto field : object) {
+        std::string_view key;
+        OnDemandValue item;
+        if (!keyOf(field, key) || field.value().get(item) != simdjson::SUCCESS ||
+            !checkOnDemand(item)) {
+          return false;
+        }
+      }
+      return true;
+    }
+    case simdjson::ondemand::json_type::number: {
+      simdjson::ondemand::number number;
+      return value.get_number().get(number) == simdjson::SUCCESS;
+    }
+    case simdjson::ondemand::json_type::string:
+      return checkStringOnDemand(value);
+    case simdjson::ondemand::json_type::boolean: {
+      bool flag = false;
+      return value.get_bool().get(flag) == simdjson::SUCCESS;
+    }
+    case simdjson::ondemand::json_type::null: {
+      bool null = false;
+      return value.is_null().get(null) == simdjson::SUCCESS && null;
+    }
+  }
+  return false;
+}
+
+// `integerOf` on demand: none for a value that is not a number.
+std::optional<long long> integerOnDemand(OnDemandValue value) {
+  simdjson::ondemand::number number;
+  if (value.get_number().get(number) != simdjson::SUCCESS) return std::nullopt;
+  switch (number.get_number_type()) {
+    case simdjson::ondemand::number_type::signed_integer:
+      return number.get_int64();
+    case simdjson::ondemand::number_type::unsigned_integer:
+      return std::numeric_limits<long long>::max();
+    case simdjson::ondemand::number_type::floating_point_number: {
+      const double d = std::trunc(number.get_double());
+      if (d >= 9.2e18) return std::numeric_limits<long long>::max();
+      if (d <= -9.2e18) return std::numeric_limits<long long>::min();
+      return static_cast<long long>(d);
+    }
+  }
+  return std::nullopt;
+}
+
+bool isStringOnDemand(OnDemandValue value) {
+  simdjson::ondemand::json_type kind;
+  return value.type().get(kind) == simdjson::SUCCESS &&
+         kind == simdjson::ondemand::json_type::string;
+}
+
+std::optional<std::string_view> stringOnDemand(OnDemandValue value) {
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
+  return text;
+}
+
+// `readOptions` on demand: reads into `out`, or only checks when it is null.
+bool readOptionsOnDemand(simdjson::ondemand::object& object, M3uPlaybackOptions* out) {
+  for (auto field : object) {
+    std::string_view key;
+    OnDemandValue value;
+    if (!keyOf(field, key) || field.value().get(value) != simdjson::SUCCESS) return false;
+    simdjson::ondemand::json_type kind;
+    if (value.type().get(kind) != simdjson::SUCCESS) return false;
+    if (kind == simdjson::ondemand::json_type::null) {
+      if (!checkOnDemand(value)) return false;
+      continue;
+    }
+    if (key == "headers") {
+      simdjson::ondemand::object headers;
+      if (value.get_object().get(headers) != simdjson::SUCCESS) return false;
+      for (auto header : headers) {
+        std::string_view name;
+        OnDemandValue item;
+        if (!keyOf(header, name) || header.value().get(item) != simdjson::SUCCESS) return false;
+        if (!out) {
+          if (!isStringOnDemand(item) || !checkStringOnDemand(item)) return false;
+          continue;
+        }
+        const auto text = stringOnDemand(item);
+        if (!text) return false;
+        out->headers.set(std::string(name), std::string(*text));
+      }
+    } else if (key == "catchup") {
+      if (!out) {
+        if (kind != simdjson::ondemand::json_type::string || !checkStringOnDemand(value)) {
+          return false;
+        }
+        continue;
+      }
+      const auto text = stringOnDemand(value);
+      if (!text) return false;
+      out->catchup = std::string(*text);
+    } else if (key == "correction") {
+      const auto correction = integerOnDemand(value);
+      if (!correction) return false;
+      if (out) out->correction = *correction;
+    } else if (key == "days") {
+      const auto days = integerOnDemand(value);
+      if (!days) return false;
+      if (out) {
+        out->days = static_cast<int>(std::clamp<long long>(*days, std::numeric_limits<int>::min(),
+                                                           std::numeric_limits<int>::max()));
+      }
+    } else if (key == "xtreamId") {
+      const auto id = integerOnDemand(value);
+      if (!id) return false;
+      if (out) out->xtreamId = *id;
+    } else if (key == "xtreamAccount") {
+      const auto account = stringOnDemand(value);
+      if (!account) return false;
+      if (out) out->xtreamAccount = std::string(*account);
+    } else if (key == "disabled" && kind == simdjson::ondemand::json_type::boolean) {
+      bool flag = false;
+      if (value.get_bool().get(flag) != simdjson::SUCCESS) return false;
+      if (out) out->disabled = flag;
+    } else if (!checkOnDemand(value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 M3uPlaybackOptionsMap M3uPlaybackStore::decode(std::string_view text) {
@@ -186,30 +359,40 @@ QCoro::Task<void> M3uPlaybackStore::save(std::string sourceId, M3uPlaybackOption
 
 std::optional<M3uPlaybackOptions> M3uPlaybackStore::decodeOne(
     std::string_view text, std::string_view ref, const std::optional<std::string>& type) {
-  simdjson::dom::parser parser;
+  // Walked on demand: every member is still read and checked, as `decode`
+  // does (a broken row gives no options for any stream), but without the
+  // parsed tree of the whole row, whose fresh memory cost more than the
+  // walk itself on a row of tens of thousands of streams.
+  simdjson::ondemand::parser parser;
   const simdjson::padded_string padded(text);
-  simdjson::dom::object members;
-  if (parser.parse(padded).get_object().get(members) != simdjson::SUCCESS) return std::nullopt;
+  simdjson::ondemand::document document;
+  if (parser.iterate(padded).get(document) != simdjson::SUCCESS) return std::nullopt;
+  simdjson::ondemand::object members;
+  if (document.get_object().get(members) != simdjson::SUCCESS) return std::nullopt;
   const std::string typedKey = type && !type->empty() ? m3uPlaybackKey(*type, ref) : std::string();
   std::optional<M3uPlaybackOptions> typed;
   std::optional<M3uPlaybackOptions> bare;
-  try {
-    // Every member is read, as `decode` does: a broken row gives no options
-    // for any stream. Only the looked-up streams are kept.
-    for (const auto field : members) {
-      simdjson::dom::object object;
-      if (field.value.get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
-      if (!typedKey.empty() && field.key == typedKey) {
-        typed = optionsOf(object);
-      } else if (field.key == ref) {
-        bare = optionsOf(object);
-      } else {
-        readOptions(object, nullptr);
-      }
+  for (auto member : members) {
+    std::string_view key;
+    simdjson::ondemand::value value;
+    if (!keyOf(member, key) || member.value().get(value) != simdjson::SUCCESS) {
+      return std::nullopt;
     }
-  } catch (const WrongKind&) {
-    return std::nullopt;
+    simdjson::ondemand::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
+    M3uPlaybackOptions options;
+    const bool keep = (!typedKey.empty() && key == typedKey) || key == ref;
+    if (!readOptionsOnDemand(object, keep ? &options : nullptr)) return std::nullopt;
+    if (!keep) continue;
+    if (!typedKey.empty() && key == typedKey) {
+      typed = std::move(options);
+    } else {
+      bare = std::move(options);
+    }
   }
+  // Anything after the object: not the row's JSON.
+  const char* rest = nullptr;
+  if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) return std::nullopt;
   return typed ? typed : bare;
 }
 

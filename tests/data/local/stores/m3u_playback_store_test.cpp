@@ -126,6 +126,22 @@ TEST(M3uPlaybackStore, OneStreamReadsAsTheWholeMapWouldGiveIt) {
       R"({"1":{"headers":{"Referer":"b"}}})",
       R"({"live:1":{"headers":{}},"live:2":{"correction":"3600"}})",
       "{not json",
+      // Kinds and numbers read as the whole map reads them.
+      R"({"live:1":{"headers":{"B":"1","A":"2"},"catchup":"c","correction":1.9,"days":-2,)"
+      R"("unknown":[1,{"x":null},"s",true]},"2":{"headers":null,"xtreamId":1e30,"disabled":1}})",
+      R"({"1":{"correction":18446744073709551615,"days":9999999999,"disabled":true}})",
+      // Escapes in keys and texts, looked-up streams or not.
+      R"({"live:\u0031":{"headers":{"A\u0042":"x\ty"},"catchup":"a\/b","days":1},)"
+      R"("2":{"headers":{"\"":"\\"},"catchup":"\u00e9"}})",
+      // Text that is not JSON anywhere in the row, looked-up streams or not.
+      R"({"1":{"headers":{}},"live:2":{"unknown":[1,]}})",
+      R"({"1":{"headers":{}},"live:2":{"headers":{"a":"\q"}}})",
+      R"({"1":{"headers":{}},"2":{"headers":{"\q":"v"}}})",
+      R"({"1":{"headers":{}},"li\qve:2":{}})",
+      R"({"1":{"headers":{}},"2":{"catchup":"\x"}})",
+      R"({"1":{"headers":{}},"live:2":{"disabled":nul}})",
+      R"({"1":{"headers":{}},"live:2":{"days":1.2.3}})",
+      R"({"1":{"headers":{}}} {})",
   };
   const std::vector<std::pair<std::string, std::optional<std::string>>> lookups = {
       {"1", "live"}, {"1", std::nullopt}, {"2", "movie"}, {"3", "live"}, {"1", ""}};
