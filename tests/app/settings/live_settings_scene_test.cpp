@@ -108,6 +108,11 @@ class LiveSettingsScenes : public BackendTest {
     ASSERT_TRUE(processEventsUntil([&] { return model.selectedName() == "Sport"; }));
     ASSERT_TRUE(processEventsUntil(
         [&] { return model.listView() == ChannelManagementModel::ListView::ListReady; }));
+    // The picker hands the focus back to the selector when its closing ends,
+    // which a loaded machine may reach after the steps below have begun.
+    QObject* picker = scene.root()->findChild<QObject*>("categoryPicker");
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(processEventsUntil([&] { return !picker->property("visible").toBool(); }));
     scene.settle();
 
     // "Reorder", then into the list.
