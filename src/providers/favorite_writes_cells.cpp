@@ -5,6 +5,7 @@
 #include "base/errors/errors.h"
 #include "base/text/path_segment.h"
 #include "core/api/backend_client.h"
+#include "models/favorite_identity.h"
 #include "providers/api_cells.h"
 #include "providers/api_health_guard.h"
 #include "providers/favorites_backend.h"

@@ -123,7 +123,7 @@ class ResumeWalk : public AppWalk {
     if (HasFatalFailure()) return {};
     signUpAndOnboard(email, panel);
     if (HasFatalFailure() || !uncovered()) return {};
-    const QString page = openFromHome(section);
+    QString page = openFromHome(section);
     if (!page.startsWith("/channel/")) {
       ADD_FAILURE() << "Home's " << section.toStdString() << " opened " << page.toStdString();
       return {};

@@ -67,7 +67,7 @@ struct XtreamSyncRoad::XtreamDownloads {
   // over with every list.
   struct EarlyStaging {
     // A list downloading now that may be staged before its end.
-    struct Growing {
+    struct Growing {  // NOLINT(bugprone-exception-escape)
       nlohmann::json categories;
       std::shared_ptr<GrowingSpool> spool;
       int64_t received = 0;

@@ -47,6 +47,7 @@ class CommunityScene : public test::CommunityOverStandin {
     CommunityOverStandin::SetUp();
     KitStyle::instance().setReducedMotion(true);
     std::vector<std::string> ids;
+    ids.reserve(24);
     for (int i = 0; i < 24; ++i) ids.push_back("k" + std::to_string(i));
     seedReviews(ids);
     standin::seedCommunityReview(

@@ -130,7 +130,7 @@ class SyncFixture : public ::testing::Test {
     auto sub = orchestrator->progress().listen(
         {[this](const SyncProgressEvent& e) { events.push_back(e); }, {}, {}});
     CancelToken token;
-    return await(orchestrator->syncSourceTypes(sourceId, token, "p1", options));
+    return await(orchestrator->syncSourceTypes(sourceId, token, "p1", std::move(options)));
   }
 
   int64_t scalar(const std::string& sql) { return await(db->select(sql))[0][0].asInt(); }

@@ -307,7 +307,7 @@ TEST_F(SyncEngine, AListCutOffWhileStagedIsStagedAgainFromItsRetry) {
   other += "]";
   test::Reply cut = test::Reply::text(other, 200, "application/json");
   cut.dropAfter = size_t{2} << 20;
-  cut.chunkSize = 64 * 1024;
+  cut.chunkSize = size_t{64} * 1024;
   cut.chunkDelay = std::chrono::milliseconds(10);
   panel.fail("get_vod_streams", cut);
   const size_t asked = panel.requestCount("get_vod_streams");
@@ -334,7 +334,7 @@ TEST_F(SyncEngine, ServiceUnavailableListFallsBackToSequentialDownloads) {
   ASSERT_TRUE(stored);
   // The next foreground sync of this source within 30 minutes uses one worker.
   EXPECT_TRUE(await(orchestrator->xtreamRoad().readSequentialPreference("xtream_sequential_src")));
-  std::string old = std::to_string(std::stoll(*stored) - 31 * 60 * 1000);
+  std::string old = std::to_string(std::stoll(*stored) - 31LL * 60 * 1000);
   await(TokenStorage::setPref("xtream_sequential_src", old));
   EXPECT_FALSE(await(orchestrator->xtreamRoad().readSequentialPreference("xtream_sequential_src")));
 }

@@ -98,6 +98,7 @@ TEST_F(CategoryRepositoryTest, ListsNamesAndDeletesBySource) {
 
 TEST_F(CategoryRepositoryTest, StaleCategoriesAreDeletedInSlices) {
   std::vector<LocalCategoriesRowPatch> many;
+  many.reserve(1200);
   for (int i = 0; i < 1200; ++i) {
     many.push_back(LocalCategoriesRowPatch::insert("m" + std::to_string(i), "src", "M", "movie"));
   }
@@ -180,6 +181,7 @@ TEST_F(CategoryRepositoryTest, FirstLoadLinksNoteEachCategoryOnceAndKeepTheTrigg
     SCOPED_TRACE(suspended ? "notes suspended" : "notes on");
     const std::string source = suspended ? "held" : "fresh";
     std::vector<LocalChannelCategoriesRowPatch> first;
+    first.reserve(1201);
     for (int i = 0; i < 1200; ++i) {
       first.push_back(link(source + "-" + std::to_string(i), source + "-" + std::to_string(i % 7)));
     }

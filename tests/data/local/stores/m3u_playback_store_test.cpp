@@ -127,7 +127,7 @@ TEST(M3uPlaybackStore, OneStreamReadsAsTheWholeMapWouldGiveIt) {
       R"({"live:1":{"headers":{}},"live:2":{"correction":"3600"}})",
       "{not json",
       // Kinds and numbers read as the whole map reads them.
-      R"({"live:1":{"headers":{"B":"1","A":"2"},"catchup":"c","correction":1.9,"days":-2,)"
+      R"({"live:1":{"headers":{"B":"1","A":"2"},"catchup":"c","correction":1.9,"days":-2,)"  // NOLINT(bugprone-suspicious-missing-comma)
       R"("unknown":[1,{"x":null},"s",true]},"2":{"headers":null,"xtreamId":1e30,"disabled":1}})",
       R"({"1":{"correction":18446744073709551615,"days":9999999999,"disabled":true}})",
       // Escapes in keys and texts, looked-up streams or not.
