@@ -25,74 +25,6 @@ namespace {
 // stream (an insertion-ordered tree would also make the outer object
 // quadratic).
 
-struct WrongKind {};
-
-long long integerOf(const simdjson::dom::element& value) {
-  int64_t i;
-  if (value.get_int64().get(i) == simdjson::SUCCESS) return i;
-  uint64_t u;
-  if (value.get_uint64().get(u) == simdjson::SUCCESS) return std::numeric_limits<long long>::max();
-  double d;
-  if (value.get_double().get(d) == simdjson::SUCCESS) {
-    d = std::trunc(d);
-    if (d >= 9.2e18) return std::numeric_limits<long long>::max();
-    if (d <= -9.2e18) return std::numeric_limits<long long>::min();
-    return static_cast<long long>(d);
-  }
-  throw WrongKind{};
-}
-
-std::string_view stringOf(const simdjson::dom::element& value) {
-  std::string_view text;
-  if (value.get_string().get(text) != simdjson::SUCCESS) throw WrongKind{};
-  return text;
-}
-
-// Reads one stream's options into `out`, or only checks their kinds when
-// `out` is null (a lookup checks every stream but keeps one).
-void readOptions(const simdjson::dom::object& object, M3uPlaybackOptions* out) {
-  for (const auto field : object) {
-    const std::string_view key = field.key;
-    const simdjson::dom::element& value = field.value;
-    if (value.is_null()) continue;
-    if (key == "headers") {
-      simdjson::dom::object headers;
-      if (value.get_object().get(headers) != simdjson::SUCCESS) throw WrongKind{};
-      for (const auto header : headers) {
-        const std::string_view text = stringOf(header.value);
-        if (out) out->headers.set(std::string(header.key), std::string(text));
-      }
-    } else if (key == "catchup") {
-      const std::string_view text = stringOf(value);
-      if (out) out->catchup = std::string(text);
-    } else if (key == "correction") {
-      const long long correction = integerOf(value);
-      if (out) out->correction = correction;
-    } else if (key == "days") {
-      const long long days = integerOf(value);
-      if (out) {
-        out->days = static_cast<int>(std::clamp<long long>(days, std::numeric_limits<int>::min(),
-                                                           std::numeric_limits<int>::max()));
-      }
-    } else if (key == "xtreamId") {
-      const long long id = integerOf(value);
-      if (out) out->xtreamId = id;
-    } else if (key == "xtreamAccount") {
-      const std::string_view account = stringOf(value);
-      if (out) out->xtreamAccount = std::string(account);
-    } else if (key == "disabled") {
-      bool flag = false;
-      if (out) out->disabled = value.get_bool().get(flag) == simdjson::SUCCESS && flag;
-    }
-  }
-}
-
-M3uPlaybackOptions optionsOf(const simdjson::dom::object& object) {
-  M3uPlaybackOptions options;
-  readOptions(object, &options);
-  return options;
-}
-
 // Same text as options.toJson().dump().
 void appendOptions(std::string& out, const M3uPlaybackOptions& options) {
   out += "{\"headers\":{";
@@ -121,9 +53,11 @@ void appendOptions(std::string& out, const M3uPlaybackOptions& options) {
   out.push_back('}');
 }
 
-// The on-demand walk's counterparts of the readers above: false for a value
-// of the wrong kind or text that is not JSON, with the same kinds accepted.
-// A value is checked whole even where it is not kept.
+// The row is walked on demand, without a parsed tree of the whole row (on a
+// row of tens of thousands of streams its fresh memory cost more than the
+// walk). Every reader gives false for a value of the wrong kind or text that
+// is not JSON, and a value is checked whole even where it is not kept: a
+// broken row gives no options for any stream.
 using OnDemandValue = simdjson::ondemand::value;
 using OnDemandField = simdjson::simdjson_result<simdjson::ondemand::field>;
 
@@ -196,7 +130,8 @@ bool checkOnDemand(OnDemandValue value) {
   return false;
 }
 
-// `integerOf` on demand: none for a value that is not a number.
+// A whole number, saturated and truncated: none for a value that is not a
+// number.
 std::optional<long long> integerOnDemand(OnDemandValue value) {
   simdjson::ondemand::number number;
   if (value.get_number().get(number) != simdjson::SUCCESS) return std::nullopt;
@@ -227,7 +162,7 @@ std::optional<std::string_view> stringOnDemand(OnDemandValue value) {
   return text;
 }
 
-// `readOptions` on demand: reads into `out`, or only checks when it is null.
+// Reads one stream's options into `out`, or only checks them when it is null.
 bool readOptionsOnDemand(simdjson::ondemand::object& object, M3uPlaybackOptions* out) {
   for (auto field : object) {
     std::string_view key;
@@ -294,24 +229,38 @@ bool readOptionsOnDemand(simdjson::ondemand::object& object, M3uPlaybackOptions*
   return true;
 }
 
+// Walks a stored row, reading each stream's options where `keep(key)` puts
+// them (null: only checked). False when the text is not a row.
+template <typename Keep>
+bool walkRow(std::string_view text, Keep&& keep) {
+  simdjson::ondemand::parser parser;
+  const simdjson::padded_string padded(text);
+  simdjson::ondemand::document document;
+  if (parser.iterate(padded).get(document) != simdjson::SUCCESS) return false;
+  simdjson::ondemand::object members;
+  if (document.get_object().get(members) != simdjson::SUCCESS) return false;
+  for (auto member : members) {
+    std::string_view key;
+    simdjson::ondemand::value value;
+    if (!keyOf(member, key) || member.value().get(value) != simdjson::SUCCESS) return false;
+    simdjson::ondemand::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) return false;
+    if (!readOptionsOnDemand(object, keep(key))) return false;
+  }
+  // Anything after the object: not the row's JSON.
+  const char* rest = nullptr;
+  return document.current_location().get(rest) == simdjson::OUT_OF_BOUNDS;
+}
+
 }  // namespace
 
 M3uPlaybackOptionsMap M3uPlaybackStore::decode(std::string_view text) {
-  simdjson::dom::parser parser;
-  const simdjson::padded_string padded(text);
-  simdjson::dom::object members;
-  if (parser.parse(padded).get_object().get(members) != simdjson::SUCCESS) return {};
   M3uPlaybackOptionsMap map;
-  map.reserve(members.size());
-  try {
-    for (const auto field : members) {
-      simdjson::dom::object object;
-      if (field.value.get_object().get(object) != simdjson::SUCCESS) return {};
-      map.insert_or_assign(std::string(field.key), optionsOf(object));
-    }
-  } catch (const WrongKind&) {
-    return {};
-  }
+  const bool whole = walkRow(text, [&map](std::string_view key) {
+    // A repeated key keeps its last options, as a JSON object reads.
+    return &map.insert_or_assign(std::string(key), M3uPlaybackOptions{}).first->second;
+  });
+  if (!whole) return {};
   return map;
 }
 
@@ -359,40 +308,15 @@ QCoro::Task<void> M3uPlaybackStore::save(std::string sourceId, M3uPlaybackOption
 
 std::optional<M3uPlaybackOptions> M3uPlaybackStore::decodeOne(
     std::string_view text, std::string_view ref, const std::optional<std::string>& type) {
-  // Walked on demand: every member is still read and checked, as `decode`
-  // does (a broken row gives no options for any stream), but without the
-  // parsed tree of the whole row, whose fresh memory cost more than the
-  // walk itself on a row of tens of thousands of streams.
-  simdjson::ondemand::parser parser;
-  const simdjson::padded_string padded(text);
-  simdjson::ondemand::document document;
-  if (parser.iterate(padded).get(document) != simdjson::SUCCESS) return std::nullopt;
-  simdjson::ondemand::object members;
-  if (document.get_object().get(members) != simdjson::SUCCESS) return std::nullopt;
   const std::string typedKey = type && !type->empty() ? m3uPlaybackKey(*type, ref) : std::string();
   std::optional<M3uPlaybackOptions> typed;
   std::optional<M3uPlaybackOptions> bare;
-  for (auto member : members) {
-    std::string_view key;
-    simdjson::ondemand::value value;
-    if (!keyOf(member, key) || member.value().get(value) != simdjson::SUCCESS) {
-      return std::nullopt;
-    }
-    simdjson::ondemand::object object;
-    if (value.get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
-    M3uPlaybackOptions options;
-    const bool keep = (!typedKey.empty() && key == typedKey) || key == ref;
-    if (!readOptionsOnDemand(object, keep ? &options : nullptr)) return std::nullopt;
-    if (!keep) continue;
-    if (!typedKey.empty() && key == typedKey) {
-      typed = std::move(options);
-    } else {
-      bare = std::move(options);
-    }
-  }
-  // Anything after the object: not the row's JSON.
-  const char* rest = nullptr;
-  if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) return std::nullopt;
+  const bool whole = walkRow(text, [&](std::string_view key) -> M3uPlaybackOptions* {
+    if (!typedKey.empty() && key == typedKey) return &typed.emplace();
+    if (key == ref) return &bare.emplace();
+    return nullptr;
+  });
+  if (!whole) return std::nullopt;
   return typed ? typed : bare;
 }
 

@@ -48,10 +48,16 @@ TEST(M3uPlaybackStore, ABrokenRowReadsAsNoOptionsForTheWholeSource) {
       R"([{"headers":{}}])",
       "{not json",
       "",
+      // Text that is not JSON past the first stream.
+      R"({"live:1":{"headers":{}},"live:2":{"unknown":[1,]}})",
+      R"({"live:1":{"headers":{}},"2":{"headers":{"\q":"v"}}})",
+      R"({"live:1":{"headers":{}},"live:2":{"days":1.2.3}})",
+      R"({"live:1":{"headers":{}}} {})",
   };
   for (const char* row : rows) {
     meta.rows[M3uPlaybackStore::cacheKey("s")] = row;
     EXPECT_TRUE(test::await(store.forSource("s")).empty()) << row;
+    EXPECT_FALSE(test::await(store.get("s", "1", std::string("live")))) << row;
   }
   M3uPlaybackOptions latin1;
   latin1.headers = StreamHeaders{{"User-Agent", "Caf\xE9"}};
