@@ -112,6 +112,19 @@ TEST(AppDatabaseOpening, EveryConnectionRunsThePragmas) {
   await(db->close());
 }
 
+// SQLite counts no memory once a database is open: the counting would take
+// one process-wide lock on every allocation of every connection's thread.
+TEST(AppDatabaseOpening, SqliteCountsNoMemory) {
+  test::LocalDbFixture f;
+  std::unique_ptr<AppDatabase> db = f.open();
+  await(db->execute("CREATE TABLE t(x)"));
+  await(db->execute("INSERT INTO t VALUES (randomblob(100000))"));
+  EXPECT_EQ(await(db->select("SELECT length(x) FROM t"))[0][0].asInt(), 100000);
+  EXPECT_TRUE(db::configureSqlite());
+  EXPECT_EQ(sqlite3_memory_used(), 0);
+  await(db->close());
+}
+
 TEST(AppDatabaseOpening, TempStoreFollowsItsOption) {
   test::LocalDbFixture f;
   for (bool inMemory : {true, false}) {

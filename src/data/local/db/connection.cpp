@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <mutex>
-
 #include "data/local/db/sqlite_error.h"
 
 namespace ombrix::db {
@@ -144,20 +142,13 @@ SqlValue Statement::columnValue(int i) const {
 
 // ---- Connection ----
 
-namespace {
-
-// Once per process, before SQLite starts: no counting of SQLite's memory,
-// which takes one process-wide lock on every allocation of every
-// connection and so serialises the readers' threads.
-void configureSqliteOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+bool configureSqlite() {
+  static const bool taken = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  return taken;
 }
 
-}  // namespace
-
 Connection::Connection(const std::string& path) {
-  configureSqliteOnce();
+  configureSqlite();
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {

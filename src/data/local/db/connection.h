@@ -61,6 +61,15 @@ class Statement {
   bool cached_;
 };
 
+// SQLite's process-wide settings, once per process: no counting of SQLite's
+// memory, which takes one process-wide lock on every allocation and release
+// of every connection, and so serialises the threads that use SQLite (the
+// writer, the readers, the checkpoints and any build beside the writer).
+// SQLite takes them only before it starts, and any call that allocates
+// through it (sqlite3_mprintf, say) starts it: this runs before the first such
+// call. Answers whether SQLite took them.
+bool configureSqlite();
+
 // One SQLite connection with its prepared-statement cache. Not thread-safe:
 // a connection is used only by the worker thread that opened it.
 class Connection {
