@@ -29,6 +29,7 @@
 #include "data/local/stores/m3u_epg_discovery.h"
 #include "data/local/stores/m3u_identity_store.h"
 #include "data/local/stores/m3u_playback_store.h"
+#include "models/m3u/m3u_identity_list.h"
 #include "models/m3u/m3u_parser.h"
 #include "models/m3u/m3u_playlist.h"
 #include "runtime/logging/app_logger.h"
@@ -288,9 +289,12 @@ QCoro::Task<XtreamSpool> M3uSyncRoad::downloadM3uToFile(CancelToken cancelToken,
 QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
     std::string filePath, std::string sourceId, std::function<void(int64_t)> onEntriesRead) {
   M3uIdentityStore store(*appMeta_);
-  std::vector<M3uIdentity> previous;
+  // The stored reservations first, then one identity per row, in one
+  // compact list.
+  M3uIdentityList previous;
   try {
-    previous = co_await store.load(sourceId);
+    const std::vector<M3uIdentity> stored = co_await store.load(sourceId);
+    previous = M3uIdentityList(stored);
   } catch (const std::exception& e) {
     // The stored identities cannot be read: every later sync of the source
     // fails until it is purged. Say so once per source, with its id, in the
@@ -304,13 +308,8 @@ QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
     }
     throw;
   }
-  std::vector<M3uIdentity> fromRows = co_await channels_.m3uIdentitiesForSource(sourceId);
-  if (previous.empty()) {
-    previous = std::move(fromRows);
-  } else {
-    previous.insert(previous.end(), std::make_move_iterator(fromRows.begin()),
-                    std::make_move_iterator(fromRows.end()));
-  }
+  auto fromRows = channels_.m3uIdentitiesForSource(sourceId, std::move(previous));
+  previous = co_await std::move(fromRows);
 
   // The worker gets the arguments as one value and returns one value.
   auto job = [sourceId, filePath, previous = std::move(previous),
@@ -328,7 +327,7 @@ QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
     // of the previous identities, which go before the write needs the memory.
     M3uCatalogueBuild built = M3uCatalogueBuilder::build(std::move(playlist), previous, sourceId);
     const bool many = previous.size() >= kGiveBackAfterIdentities;
-    std::vector<M3uIdentity>().swap(previous);
+    previous = M3uIdentityList();
     // What the matching freed stays mapped in this thread's allocator arena,
     // where the write on the database's thread would not reuse it.
     if (many) giveBackFreedMemory();
