@@ -1,5 +1,6 @@
 #include "core/sources/m3u/m3u_identity_resolver.h"
 
+#include <array>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -67,21 +68,15 @@ class SlotTable {
     return s.fromEntry ? entry(s).quality : previous_.quality(s.source);
   }
 
-  const Slot* find(std::string_view type, std::string_view ref) const {
-    const size_t at = byTypeRef_.find(hashOf(Key{type, ref}), holdsTypeRef(type, ref));
-    return at == M3uIdTable::npos ? nullptr : &items_[at];
-  }
-
   // Adds `slot` under its (type, ref), or replaces the one there; a
-  // replacement keeps the reserved mark when `keepReserved`, else takes the
-  // new slot's. `refHash` is the hash of Key{slot.ref}.
-  void put(Slot slot, size_t refHash, bool keepReserved) {
+  // reservation survives the replacement. `typeRefHash` is the hash of
+  // Key{type, slot.ref}, `refHash` that of Key{slot.ref}.
+  void put(Slot slot, size_t typeRefHash, size_t refHash) {
     const std::string_view t = type(slot);
     const auto id = static_cast<uint32_t>(items_.size());
-    const auto [at, inserted] =
-        byTypeRef_.findOrInsert(hashOf(Key{t, slot.ref}), id, holdsTypeRef(t, slot.ref));
+    const auto [at, inserted] = byTypeRef_.findOrInsert(typeRefHash, id, holdsTypeRef(t, slot.ref));
     if (!inserted) {
-      if (keepReserved) slot.reserved = items_[at].reserved;
+      slot.reserved = slot.reserved || items_[at].reserved;
       items_[at] = slot;
       return;
     }
@@ -106,6 +101,12 @@ class SlotTable {
   bool refUsed(std::string_view ref, size_t refHash) const {
     return byRef_.find(refHash, [&](uint32_t held) { return items_[held].ref == ref; }) !=
            M3uIdTable::npos;
+  }
+
+  // Starts bringing the places of a put's hashes into the cache.
+  void prefetch(size_t typeRefHash, size_t refHash) const {
+    byTypeRef_.prefetch(typeRefHash);
+    byRef_.prefetch(refHash);
   }
 
   const LargePageVector<Slot>& items() const { return items_; }
@@ -221,12 +222,28 @@ LargePageVector<uint32_t> uniqueEntries(std::span<const M3uEntry> entries,
 }
 
 // Previous identities by (type, ref); a reservation survives a duplicate.
+// Their hashes are worked out a few identities ahead, with both tables'
+// places prefetched (as M3uHashesAhead does for one table).
 void addPreviousIdentities(SlotTable& identities, const M3uIdentityList& previous) {
-  for (size_t i = 0; i < previous.size(); ++i) {
+  struct Hashes {
+    size_t typeRef = 0;
+    size_t ref = 0;
+  };
+  constexpr size_t kAhead = 8;
+  std::array<Hashes, kAhead> ahead;
+  const size_t count = previous.size();
+  auto load = [&](size_t i) {
     const std::string_view ref = previous.ref(i);
-    const Slot* earlier = identities.find(previous.type(i), ref);
-    const bool reserved = previous.reserved(i) || (earlier && earlier->reserved);
-    identities.put(Slot{static_cast<uint32_t>(i), false, reserved, ref}, hashOf(Key{ref}), false);
+    Hashes& h = ahead[i % kAhead];
+    h = {hashOf(Key{previous.type(i), ref}), hashOf(Key{ref})};
+    identities.prefetch(h.typeRef, h.ref);
+  };
+  for (size_t i = 0; i < kAhead && i < count; ++i) load(i);
+  for (size_t i = 0; i < count; ++i) {
+    const Hashes h = ahead[i % kAhead];
+    if (i + kAhead < count) load(i + kAhead);
+    identities.put(Slot{static_cast<uint32_t>(i), false, previous.reserved(i), previous.ref(i)},
+                   h.typeRef, h.ref);
   }
 }
 
@@ -261,11 +278,15 @@ class KeyCounts {
     uint32_t first = 0;
     uint8_t count = 0;
   };
-  Found find(const Key& key) const {
-    const size_t at = table_.find(hashOf(key), [&](uint32_t held) { return keyOf_(held) == key; });
+  Found find(const Key& key) const { return find(key, hashOf(key)); }
+  Found find(const Key& key, size_t hash) const {
+    const size_t at = table_.find(hash, [&](uint32_t held) { return keyOf_(held) == key; });
     if (at == M3uIdTable::npos) return {};
     return {static_cast<uint32_t>(at), counts_[at]};
   }
+
+  // The table of first items (for prefetching its places).
+  const M3uIdTable& table() const { return table_; }
 
  private:
   KeyOf keyOf_;
@@ -390,9 +411,16 @@ class PreviousMatch {
 
   // Pass 1: exact key, else the URL alone.
   void matchKeys() {
+    auto keyOf = [&](size_t u) {
+      const M3uEntry& e = to_.entry(u);
+      return Key{toName(e.type), e.tvgId, e.url};
+    };
+    M3uHashesAhead keyHashes(byTvgUrl_.table(), to_.unique.size(),
+                             [&](size_t u) { return hashOf(keyOf(u)); });
     for (size_t u = 0; u < to_.unique.size(); ++u) {
       const M3uEntry& e = to_.entry(u);
-      KeyCounts::Found candidates = byTvgUrl_.find(Key{toName(e.type), e.tvgId, e.url});
+      const size_t keyHash = keyHashes.at(u);
+      KeyCounts::Found candidates = byTvgUrl_.find(keyOf(u), keyHash);
       if (candidates.count == 0) candidates = byUrl_.find(Key{toName(e.type), e.url});
       if (candidates.count == 1) {
         const std::string_view ref = refOf(candidates.first);
@@ -463,10 +491,10 @@ class PreviousMatch {
       ref = e.tvgId;
     }
     const std::string_view type = toName(e.type);
+    const size_t typeRefHash = hashOf(Key{type, ref});
     to_.references[u] = ref;
-    takenTypeRefs_.findOrInsert(hashOf(Key{type, ref}), static_cast<uint32_t>(u),
-                                holdsTypeRef(type, ref));
-    to_.identities.put(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash, true);
+    takenTypeRefs_.findOrInsert(typeRefHash, static_cast<uint32_t>(u), holdsTypeRef(type, ref));
+    to_.identities.put(Slot{static_cast<uint32_t>(u), true, false, ref}, typeRefHash, refHash);
     to_.assigned[u] = 1;
   }
 
