@@ -308,12 +308,10 @@ QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
     }
     throw;
   }
+  // The rows' identities are read on a reader while a worker reads the
+  // playlist; the build waits for both.
   auto fromRows = channels_.m3uIdentitiesForSource(sourceId, std::move(previous));
-  previous = co_await std::move(fromRows);
-
-  // The worker gets the arguments as one value and returns one value.
-  auto job = [sourceId, filePath, previous = std::move(previous),
-              onEntriesRead = std::move(onEntriesRead)]() mutable {
+  auto read = [filePath, onEntriesRead = std::move(onEntriesRead)] {
     // Mapped and decoded leniently: a byte that is not UTF-8 (a Latin-1 name)
     // becomes U+FFFD and every other entry stays as written.
     std::error_code missing;
@@ -323,9 +321,25 @@ QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
     M3uPlaylist playlist = M3uPlaylist::readFile(filePath);
     if (playlist.empty()) throw FormatException("M3U playlist contains no playable entries");
     if (onEntriesRead) onEntriesRead(static_cast<int64_t>(playlist.size()));
+    return std::make_shared<M3uPlaylist>(std::move(playlist));
+  };
+  auto reading = runInBackground(std::move(read));
+  std::shared_ptr<M3uPlaylist> playlist;
+  std::exception_ptr unread;
+  try {
+    playlist = co_await std::move(reading);
+  } catch (...) {
+    unread = std::current_exception();
+  }
+  previous = co_await std::move(fromRows);
+  if (unread) std::rethrow_exception(unread);
+
+  // The worker gets the arguments as one value and returns one value.
+  auto job = [sourceId, playlist = std::move(playlist), previous = std::move(previous)]() mutable {
     // The rows view the playlist: the catalogue takes it. They keep no view
     // of the previous identities, which go before the write needs the memory.
-    M3uCatalogueBuild built = M3uCatalogueBuilder::build(std::move(playlist), previous, sourceId);
+    M3uCatalogueBuild built = M3uCatalogueBuilder::build(std::move(*playlist), previous, sourceId);
+    playlist.reset();
     const bool many = previous.size() >= kGiveBackAfterIdentities;
     previous = M3uIdentityList();
     // What the matching freed stays mapped in this thread's allocator arena,
