@@ -29,6 +29,7 @@
 #include "data/local/stores/m3u_epg_discovery.h"
 #include "data/local/stores/m3u_identity_store.h"
 #include "data/local/stores/m3u_playback_store.h"
+#include "models/m3u/m3u_identity_list.h"
 #include "models/m3u/m3u_parser.h"
 #include "models/m3u/m3u_playlist.h"
 #include "runtime/logging/app_logger.h"
@@ -288,9 +289,12 @@ QCoro::Task<XtreamSpool> M3uSyncRoad::downloadM3uToFile(CancelToken cancelToken,
 QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
     std::string filePath, std::string sourceId, std::function<void(int64_t)> onEntriesRead) {
   M3uIdentityStore store(*appMeta_);
-  std::vector<M3uIdentity> previous;
+  // The stored reservations first, then one identity per row, in one
+  // compact list.
+  M3uIdentityList previous;
   try {
-    previous = co_await store.load(sourceId);
+    const std::vector<M3uIdentity> stored = co_await store.load(sourceId);
+    previous = M3uIdentityList(stored);
   } catch (const std::exception& e) {
     // The stored identities cannot be read: every later sync of the source
     // fails until it is purged. Say so once per source, with its id, in the
@@ -304,17 +308,10 @@ QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
     }
     throw;
   }
-  std::vector<M3uIdentity> fromRows = co_await channels_.m3uIdentitiesForSource(sourceId);
-  if (previous.empty()) {
-    previous = std::move(fromRows);
-  } else {
-    previous.insert(previous.end(), std::make_move_iterator(fromRows.begin()),
-                    std::make_move_iterator(fromRows.end()));
-  }
-
-  // The worker gets the arguments as one value and returns one value.
-  auto job = [sourceId, filePath, previous = std::move(previous),
-              onEntriesRead = std::move(onEntriesRead)]() mutable {
+  // The rows' identities are read on a reader while a worker reads the
+  // playlist; the build waits for both.
+  auto fromRows = channels_.m3uIdentitiesForSource(sourceId, std::move(previous));
+  auto read = [filePath, onEntriesRead = std::move(onEntriesRead)] {
     // Mapped and decoded leniently: a byte that is not UTF-8 (a Latin-1 name)
     // becomes U+FFFD and every other entry stays as written.
     std::error_code missing;
@@ -324,11 +321,27 @@ QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(
     M3uPlaylist playlist = M3uPlaylist::readFile(filePath);
     if (playlist.empty()) throw FormatException("M3U playlist contains no playable entries");
     if (onEntriesRead) onEntriesRead(static_cast<int64_t>(playlist.size()));
+    return std::make_shared<M3uPlaylist>(std::move(playlist));
+  };
+  auto reading = runInBackground(std::move(read));
+  std::shared_ptr<M3uPlaylist> playlist;
+  std::exception_ptr unread;
+  try {
+    playlist = co_await std::move(reading);
+  } catch (...) {
+    unread = std::current_exception();
+  }
+  previous = co_await std::move(fromRows);
+  if (unread) std::rethrow_exception(unread);
+
+  // The worker gets the arguments as one value and returns one value.
+  auto job = [sourceId, playlist = std::move(playlist), previous = std::move(previous)]() mutable {
     // The rows view the playlist: the catalogue takes it. They keep no view
     // of the previous identities, which go before the write needs the memory.
-    M3uCatalogueBuild built = M3uCatalogueBuilder::build(std::move(playlist), previous, sourceId);
+    M3uCatalogueBuild built = M3uCatalogueBuilder::build(std::move(*playlist), previous, sourceId);
+    playlist.reset();
     const bool many = previous.size() >= kGiveBackAfterIdentities;
-    std::vector<M3uIdentity>().swap(previous);
+    previous = M3uIdentityList();
     // What the matching freed stays mapped in this thread's allocator arena,
     // where the write on the database's thread would not reuse it.
     if (many) giveBackFreedMemory();

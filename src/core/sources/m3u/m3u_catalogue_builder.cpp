@@ -86,7 +86,7 @@ std::string_view cleanedEntryName(const M3uEntry& e, M3uCatalogue& out) {
 // Builds the rows of `entries` into `out`. The entries' texts must live as
 // long as `out` (the playlist `out` owns, or the caller's for a catalogue that
 // does not outlive the call).
-void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>& previous,
+void buildRows(std::span<const M3uEntry> entries, const M3uIdentityList& previous,
                M3uCatalogue& out, std::vector<M3uIdentity>& identities,
                M3uPlaybackOptionsMap& playback) {
   const std::string& sourceId = out.sourceId();
@@ -188,7 +188,7 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
 }  // namespace
 
 M3uCatalogueBuild M3uCatalogueBuilder::build(M3uPlaylist playlist,
-                                             const std::vector<M3uIdentity>& previousIdentities,
+                                             const M3uIdentityList& previousIdentities,
                                              const std::string& sourceId) {
   M3uCatalogueBuild out{M3uCatalogue(sourceId, std::move(playlist)), {}, {}};
   const auto& entries = out.catalogue.playlist().entries();
@@ -198,7 +198,7 @@ M3uCatalogueBuild M3uCatalogueBuilder::build(M3uPlaylist playlist,
 }
 
 M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
-    std::span<const M3uEntry> entries, const std::vector<M3uIdentity>& previousIdentities,
+    std::span<const M3uEntry> entries, const M3uIdentityList& previousIdentities,
     const std::string& sourceId) {
   M3uParseWithIdentities out;
   // Rows that view `entries`: turned into patches before the call returns.

@@ -8,6 +8,7 @@
 #include "data/local/catalogue/parsed_catalogue.h"
 #include "models/m3u/m3u_entry.h"
 #include "models/m3u/m3u_identity.h"
+#include "models/m3u/m3u_identity_list.h"
 #include "models/m3u/m3u_playback.h"
 #include "models/m3u/m3u_playlist.h"
 
@@ -34,14 +35,13 @@ class M3uCatalogueBuilder {
   // Rows in playlist order, one per distinct (type, reference); categories
   // from group titles ("Uncategorized" when empty) with canonical ids; item
   // counts over every entry. The catalogue takes the playlist.
-  static M3uCatalogueBuild build(M3uPlaylist playlist,
-                                 const std::vector<M3uIdentity>& previousIdentities,
+  static M3uCatalogueBuild build(M3uPlaylist playlist, const M3uIdentityList& previousIdentities,
                                  const std::string& sourceId);
 
   // The same rows as patches of `local_channels`, for entries the caller keeps.
-  static M3uParseWithIdentities parseWithIdentities(
-      std::span<const M3uEntry> entries, const std::vector<M3uIdentity>& previousIdentities,
-      const std::string& sourceId);
+  static M3uParseWithIdentities parseWithIdentities(std::span<const M3uEntry> entries,
+                                                    const M3uIdentityList& previousIdentities,
+                                                    const std::string& sourceId);
 };
 
 }  // namespace ombrix

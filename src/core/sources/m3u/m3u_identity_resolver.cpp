@@ -1,7 +1,9 @@
 #include "core/sources/m3u/m3u_identity_resolver.h"
 
+#include <array>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -14,47 +16,6 @@ namespace {
 
 using Key = M3uKey;
 using KeyHash = M3uKeyHash;
-template <class V>
-using KeyMap = M3uKeyMap<V>;
-using KeySet = M3uKeySet;
-
-// Positions grouped by key, groups in order of first appearance and positions
-// in order within a group, in two flat arrays.
-class KeyGroups {
- public:
-  explicit KeyGroups(size_t expected) : groupOf_(expected) { positions_.reserve(expected); }
-  void add(const Key& key, size_t position) {
-    const auto [group, inserted] = groupOf_.tryEmplace(key, counts_.size());
-    if (inserted) counts_.push_back(0);
-    ++counts_[*group];
-    positions_.emplace_back(*group, position);
-  }
-  // Sorts positions by group once all are added.
-  void finish() {
-    offsets_.assign(counts_.size() + 1, 0);
-    for (size_t g = 0; g < counts_.size(); ++g) offsets_[g + 1] = offsets_[g] + counts_[g];
-    std::vector<size_t> fill(offsets_.begin(), offsets_.end() - 1);
-    sorted_.resize(positions_.size());
-    for (const auto& [group, position] : positions_) sorted_[fill[group]++] = position;
-    positions_.clear();
-    positions_.shrink_to_fit();
-  }
-  size_t count() const { return counts_.size(); }
-  std::span<const size_t> group(size_t g) const {
-    return {sorted_.data() + offsets_[g], offsets_[g + 1] - offsets_[g]};
-  }
-  std::span<const size_t> find(const Key& key) const {
-    const size_t* g = groupOf_.find(key);
-    return g ? group(*g) : std::span<const size_t>();
-  }
-
- private:
-  KeyMap<size_t> groupOf_;
-  std::vector<size_t> counts_;
-  std::vector<std::pair<size_t, size_t>> positions_;
-  std::vector<size_t> offsets_;
-  std::vector<size_t> sorted_;
-};
 
 std::string_view entryName(const M3uEntry& e) { return e.rawName.empty() ? e.name : e.rawName; }
 
@@ -81,7 +42,7 @@ struct Slot {
 class SlotTable {
  public:
   SlotTable(size_t capacity, std::span<const M3uEntry> entries,
-            const LargePageVector<uint32_t>& unique, const std::vector<M3uIdentity>& previous)
+            const LargePageVector<uint32_t>& unique, const M3uIdentityList& previous)
       : entries_(entries),
         unique_(unique),
         previous_(previous),
@@ -92,36 +53,30 @@ class SlotTable {
 
   const M3uEntry& entry(const Slot& s) const { return entries_[unique_[s.source]]; }
   std::string_view type(const Slot& s) const {
-    return s.fromEntry ? toName(entry(s).type) : previous_[s.source].type;
+    return s.fromEntry ? toName(entry(s).type) : previous_.type(s.source);
   }
   std::string_view tvg(const Slot& s) const {
-    return s.fromEntry ? entry(s).tvgId : previous_[s.source].tvg;
+    return s.fromEntry ? entry(s).tvgId : previous_.tvg(s.source);
   }
   std::string_view url(const Slot& s) const {
-    return s.fromEntry ? entry(s).url : previous_[s.source].url;
+    return s.fromEntry ? entry(s).url : previous_.url(s.source);
   }
   std::string_view name(const Slot& s) const {
-    return s.fromEntry ? entryName(entry(s)) : std::string_view(previous_[s.source].name);
+    return s.fromEntry ? entryName(entry(s)) : previous_.name(s.source);
   }
   std::string_view quality(const Slot& s) const {
-    return s.fromEntry ? entry(s).quality : previous_[s.source].quality;
-  }
-
-  const Slot* find(std::string_view type, std::string_view ref) const {
-    const size_t at = byTypeRef_.find(hashOf(Key{type, ref}), holdsTypeRef(type, ref));
-    return at == M3uIdTable::npos ? nullptr : &items_[at];
+    return s.fromEntry ? entry(s).quality : previous_.quality(s.source);
   }
 
   // Adds `slot` under its (type, ref), or replaces the one there; a
-  // replacement keeps the reserved mark when `keepReserved`, else takes the
-  // new slot's. `refHash` is the hash of Key{slot.ref}.
-  void put(Slot slot, size_t refHash, bool keepReserved) {
+  // reservation survives the replacement. `typeRefHash` is the hash of
+  // Key{type, slot.ref}, `refHash` that of Key{slot.ref}.
+  void put(Slot slot, size_t typeRefHash, size_t refHash) {
     const std::string_view t = type(slot);
     const auto id = static_cast<uint32_t>(items_.size());
-    const auto [at, inserted] =
-        byTypeRef_.findOrInsert(hashOf(Key{t, slot.ref}), id, holdsTypeRef(t, slot.ref));
+    const auto [at, inserted] = byTypeRef_.findOrInsert(typeRefHash, id, holdsTypeRef(t, slot.ref));
     if (!inserted) {
-      if (keepReserved) slot.reserved = items_[at].reserved;
+      slot.reserved = slot.reserved || items_[at].reserved;
       items_[at] = slot;
       return;
     }
@@ -146,6 +101,12 @@ class SlotTable {
   bool refUsed(std::string_view ref, size_t refHash) const {
     return byRef_.find(refHash, [&](uint32_t held) { return items_[held].ref == ref; }) !=
            M3uIdTable::npos;
+  }
+
+  // Starts bringing the places of a put's hashes into the cache.
+  void prefetch(size_t typeRefHash, size_t refHash) const {
+    byTypeRef_.prefetch(typeRefHash);
+    byRef_.prefetch(refHash);
   }
 
   const LargePageVector<Slot>& items() const { return items_; }
@@ -178,7 +139,7 @@ class SlotTable {
 
   std::span<const M3uEntry> entries_;
   const LargePageVector<uint32_t>& unique_;
-  const std::vector<M3uIdentity>& previous_;
+  const M3uIdentityList& previous_;
   LargePageVector<Slot> items_;
   M3uIdTable byTypeRef_;
   M3uIdTable byRef_;
@@ -261,16 +222,77 @@ LargePageVector<uint32_t> uniqueEntries(std::span<const M3uEntry> entries,
 }
 
 // Previous identities by (type, ref); a reservation survives a duplicate.
-void addPreviousIdentities(SlotTable& identities,
-                           const std::vector<M3uIdentity>& previousIdentities) {
-  for (size_t i = 0; i < previousIdentities.size(); ++i) {
-    const M3uIdentity& p = previousIdentities[i];
-    const Slot* earlier = identities.find(p.type, p.ref);
-    const bool reserved = p.reserved || (earlier && earlier->reserved);
-    identities.put(Slot{static_cast<uint32_t>(i), false, reserved, p.ref}, hashOf(Key{p.ref}),
-                   false);
+// Their hashes are worked out a few identities ahead, with both tables'
+// places prefetched (as M3uHashesAhead does for one table).
+void addPreviousIdentities(SlotTable& identities, const M3uIdentityList& previous) {
+  struct Hashes {
+    size_t typeRef = 0;
+    size_t ref = 0;
+  };
+  constexpr size_t kAhead = 8;
+  std::array<Hashes, kAhead> ahead;
+  const size_t count = previous.size();
+  auto load = [&](size_t i) {
+    const std::string_view ref = previous.ref(i);
+    Hashes& h = ahead[i % kAhead];
+    h = {hashOf(Key{previous.type(i), ref}), hashOf(Key{ref})};
+    identities.prefetch(h.typeRef, h.ref);
+  };
+  for (size_t i = 0; i < kAhead && i < count; ++i) load(i);
+  for (size_t i = 0; i < count; ++i) {
+    const Hashes h = ahead[i % kAhead];
+    if (i + kAhead < count) load(i + kAhead);
+    identities.put(Slot{static_cast<uint32_t>(i), false, previous.reserved(i), previous.ref(i)},
+                   h.typeRef, h.ref);
   }
 }
+
+// Items counted by key: the id table holds the first item of each key, which
+// stands for it, and the count of its key (only none, one or more matter) is
+// kept at that item. `KeyOf` gives an item's key; the texts it views live
+// elsewhere, so that a table costs a few bytes per item, not a key.
+class KeyCounts {
+ public:
+  using KeyOf = std::function<Key(uint32_t)>;
+
+  // Room for items 0 … `items` − 1.
+  KeyCounts(size_t items, KeyOf keyOf)
+      : keyOf_(std::move(keyOf)), table_(items), counts_(items, 0) {}
+
+  // Counts `item`, whose key hashes to `hash`.
+  void add(uint32_t item, size_t hash) {
+    const Key key = keyOf_(item);
+    const uint32_t first =
+        table_.findOrInsert(hash, item, [&](uint32_t held) { return keyOf_(held) == key; }).first;
+    if (counts_[first] < 2) ++counts_[first];
+  }
+  // Counts items 0 … `count` − 1, their hashes worked out ahead.
+  void addAll(size_t count) {
+    M3uHashesAhead hashes(table_, count,
+                          [&](size_t i) { return hashOf(keyOf_(static_cast<uint32_t>(i))); });
+    for (size_t i = 0; i < count; ++i) add(static_cast<uint32_t>(i), hashes.at(i));
+  }
+
+  // The first item of `key` and how many carry it (0, 1, or 2 for more).
+  struct Found {
+    uint32_t first = 0;
+    uint8_t count = 0;
+  };
+  Found find(const Key& key) const { return find(key, hashOf(key)); }
+  Found find(const Key& key, size_t hash) const {
+    const size_t at = table_.find(hash, [&](uint32_t held) { return keyOf_(held) == key; });
+    if (at == M3uIdTable::npos) return {};
+    return {static_cast<uint32_t>(at), counts_[at]};
+  }
+
+  // The table of first items (for prefetching its places).
+  const M3uIdTable& table() const { return table_; }
+
+ private:
+  KeyOf keyOf_;
+  M3uIdTable table_;
+  std::vector<uint8_t> counts_;
+};
 
 // What an entry takes its reference into: the reference of each unique
 // entry, whether it has one, and the slots of the references in use.
@@ -284,55 +306,124 @@ struct Assignment {
   const M3uEntry& entry(size_t u) const { return entries[unique[u]]; }
 };
 
+// The unique entries with a guide id grouped by (type, guide id): groups in
+// order of first appearance, entries in order within a group, in flat arrays
+// of positions.
+class GuideIdGroups {
+ public:
+  explicit GuideIdGroups(const Assignment& to) {
+    const size_t n = to.unique.size();
+    auto keyOf = [&](uint32_t u) {
+      const M3uEntry& e = to.entry(u);
+      return Key{toName(e.type), e.tvgId};
+    };
+    std::vector<uint32_t> groupOf(n, kNoGroup);
+    {
+      M3uIdTable firstOf(n);
+      std::vector<uint32_t> groupAt(n, kNoGroup);  // group, at its first entry
+      M3uHashesAhead hashes(firstOf, n,
+                            [&](size_t u) { return hashOf(keyOf(static_cast<uint32_t>(u))); });
+      for (size_t u = 0; u < n; ++u) {
+        const size_t hash = hashes.at(u);
+        if (to.entry(u).tvgId.empty()) continue;
+        const Key key = keyOf(static_cast<uint32_t>(u));
+        const auto [first, inserted] = firstOf.findOrInsert(
+            hash, static_cast<uint32_t>(u), [&](uint32_t held) { return keyOf(held) == key; });
+        if (inserted) {
+          groupAt[first] = static_cast<uint32_t>(offsets_.size());
+          offsets_.push_back(0);
+        }
+        groupOf[u] = groupAt[first];
+        ++offsets_[groupOf[u]];
+      }
+    }
+    // Counts become starts, then the positions are placed in order.
+    uint32_t start = 0;
+    for (uint32_t& offset : offsets_) start += std::exchange(offset, start);
+    offsets_.push_back(start);
+    std::vector<uint32_t> fill(offsets_.begin(), offsets_.end() - 1);
+    sorted_.resize(start);
+    for (size_t u = 0; u < n; ++u) {
+      if (groupOf[u] != kNoGroup) sorted_[fill[groupOf[u]]++] = static_cast<uint32_t>(u);
+    }
+  }
+
+  size_t count() const { return offsets_.size() - 1; }
+  std::span<const uint32_t> group(size_t g) const {
+    return {sorted_.data() + offsets_[g], offsets_[g + 1] - offsets_[g]};
+  }
+
+ private:
+  static constexpr uint32_t kNoGroup = UINT32_MAX;
+  std::vector<uint32_t> offsets_;
+  std::vector<uint32_t> sorted_;
+};
+
 // The passes that give unique entries the references of previous identities
-// (only built when there are some), over indexes of both sides.
+// (only built when there are some), over indexes of both sides. `previous`
+// holds the identities of the (type, ref) table, as positions in `list`.
 class PreviousMatch {
  public:
-  PreviousMatch(Assignment& to, std::vector<Slot> previous)
+  PreviousMatch(Assignment& to, const M3uIdentityList& list, std::vector<uint32_t> previous)
       : to_(to),
+        list_(list),
         previous_(std::move(previous)),
-        groups_(to.unique.size()),
-        nameQualityCount_(to.unique.size()),
-        byTvg_(previous_.size()),
-        byTvgUrl_(previous_.size()),
-        byUrl_(previous_.size()),
-        byTvgNameQuality_(previous_.size()),
+        nameQualityCount_(to.unique.size(),
+                          [this](uint32_t u) {
+                            const M3uEntry& e = to_.entry(u);
+                            return Key{toName(e.type), e.tvgId, entryName(e), e.quality};
+                          }),
+        byTvg_(previous_.size(),
+               [this](uint32_t i) {
+                 const uint32_t p = previous_[i];
+                 return Key{list_.type(p), list_.tvg(p)};
+               }),
+        byTvgUrl_(previous_.size(),
+                  [this](uint32_t i) {
+                    const uint32_t p = previous_[i];
+                    return Key{list_.type(p), list_.tvg(p), list_.url(p)};
+                  }),
+        byUrl_(previous_.size(),
+               [this](uint32_t i) {
+                 const uint32_t p = previous_[i];
+                 return Key{list_.type(p), list_.url(p)};
+               }),
+        byTvgNameQuality_(
+            previous_.size(),
+            [this](uint32_t i) {
+              const uint32_t p = previous_[i];
+              return Key{list_.type(p), list_.tvg(p), list_.name(p), list_.quality(p)};
+            }),
         takenTypeRefs_(to.unique.size()) {
-    // Unique entries grouped by (type, tvg), and counted by name and quality.
+    // Unique entries counted by name and quality; only those with a guide id
+    // are ever looked up.
     for (size_t u = 0; u < to_.unique.size(); ++u) {
       const M3uEntry& e = to_.entry(u);
-      groups_.add(Key{toName(e.type), e.tvgId}, u);
+      if (e.tvgId.empty()) continue;
+      nameQualityCount_.add(static_cast<uint32_t>(u),
+                            hashOf(Key{toName(e.type), e.tvgId, entryName(e), e.quality}));
     }
-    groups_.finish();
-    for (size_t u = 0; u < to_.unique.size(); ++u) {
-      const M3uEntry& e = to_.entry(u);
-      ++*nameQualityCount_.tryEmplace(Key{toName(e.type), e.tvgId, entryName(e), e.quality}, 0)
-             .first;
-    }
-    const SlotTable& identities = to_.identities;
-    for (size_t i = 0; i < previous_.size(); ++i) {
-      const Slot& p = previous_[i];
-      const std::string_view type = identities.type(p), tvg = identities.tvg(p),
-                             url = identities.url(p);
-      byTvg_.add(Key{type, tvg}, i);
-      byTvgUrl_.add(Key{type, tvg, url}, i);
-      byUrl_.add(Key{type, url}, i);
-      byTvgNameQuality_.add(Key{type, tvg, identities.name(p), identities.quality(p)}, i);
-    }
-    byTvg_.finish();
-    byTvgUrl_.finish();
-    byUrl_.finish();
-    byTvgNameQuality_.finish();
+    byTvg_.addAll(previous_.size());
+    byTvgUrl_.addAll(previous_.size());
+    byUrl_.addAll(previous_.size());
+    byTvgNameQuality_.addAll(previous_.size());
   }
 
   // Pass 1: exact key, else the URL alone.
   void matchKeys() {
+    auto keyOf = [&](size_t u) {
+      const M3uEntry& e = to_.entry(u);
+      return Key{toName(e.type), e.tvgId, e.url};
+    };
+    M3uHashesAhead keyHashes(byTvgUrl_.table(), to_.unique.size(),
+                             [&](size_t u) { return hashOf(keyOf(u)); });
     for (size_t u = 0; u < to_.unique.size(); ++u) {
       const M3uEntry& e = to_.entry(u);
-      auto candidates = byTvgUrl_.find(Key{toName(e.type), e.tvgId, e.url});
-      if (candidates.empty()) candidates = byUrl_.find(Key{toName(e.type), e.url});
-      if (candidates.size() == 1) {
-        const std::string_view ref = previous_[candidates.front()].ref;
+      const size_t keyHash = keyHashes.at(u);
+      KeyCounts::Found candidates = byTvgUrl_.find(keyOf(u), keyHash);
+      if (candidates.count == 0) candidates = byUrl_.find(Key{toName(e.type), e.url});
+      if (candidates.count == 1) {
+        const std::string_view ref = refOf(candidates.first);
         assign(u, ref, hashOf(Key{ref}));
       }
     }
@@ -340,28 +431,28 @@ class PreviousMatch {
 
   // Pass 2: guide id with name and quality, or a guide id of one entry.
   void matchGuideIds() {
-    for (size_t g = 0; g < groups_.count(); ++g) {
-      const auto group = groups_.group(g);
-      for (const size_t u : group) {
+    const GuideIdGroups groups(to_);
+    for (size_t g = 0; g < groups.count(); ++g) {
+      const auto group = groups.group(g);
+      for (const uint32_t u : group) {
         const M3uEntry& e = to_.entry(u);
-        if (to_.assigned[u] || e.tvgId.empty()) continue;
+        if (to_.assigned[u]) continue;
         const Key nq{toName(e.type), e.tvgId, entryName(e), e.quality};
-        const auto byName = byTvgNameQuality_.find(nq);
-        const int* sameNameQuality = nameQualityCount_.find(nq);
-        if (byName.size() == 1 && sameNameQuality && *sameNameQuality == 1) {
-          const std::string_view ref = previous_[byName.front()].ref;
-          if (!takenTypeRefs_.contains(Key{toName(e.type), ref})) {
+        const KeyCounts::Found byName = byTvgNameQuality_.find(nq);
+        if (byName.count == 1 && nameQualityCount_.find(nq).count == 1) {
+          const std::string_view ref = refOf(byName.first);
+          if (!typeRefTaken(toName(e.type), ref)) {
             assign(u, ref, hashOf(Key{ref}));
             continue;
           }
         }
         if (group.size() == 1) {
-          const auto sameTvg = byTvg_.find(Key{toName(e.type), e.tvgId});
-          if (sameTvg.size() == 1) {
-            const Slot& p = previous_[sameTvg.front()];
-            if (to_.identities.quality(p) == e.quality &&
-                !takenTypeRefs_.contains(Key{toName(e.type), p.ref})) {
-              assign(u, p.ref, hashOf(Key{p.ref}));
+          const KeyCounts::Found sameTvg = byTvg_.find(Key{toName(e.type), e.tvgId});
+          if (sameTvg.count == 1) {
+            const uint32_t p = previous_[sameTvg.first];
+            const std::string_view ref = list_.ref(p);
+            if (list_.quality(p) == e.quality && !typeRefTaken(toName(e.type), ref)) {
+              assign(u, ref, hashOf(Key{ref}));
             }
           }
         }
@@ -371,25 +462,48 @@ class PreviousMatch {
 
   // Whether a previous identity of `type` carries the guide id `tvg`.
   bool hadGuideId(std::string_view type, std::string_view tvg) const {
-    return !byTvg_.find(Key{type, tvg}).empty();
+    return byTvg_.find(Key{type, tvg}).count > 0;
   }
 
  private:
-  // An entry that takes a reference records it and marks it as used.
+  std::string_view refOf(uint32_t i) const { return list_.ref(previous_[i]); }
+
+  // Whether the assigned entry `u` carries (type, ref).
+  auto holdsTypeRef(std::string_view type, std::string_view ref) const {
+    return [this, type, ref](uint32_t u) {
+      return to_.references[u] == ref && toName(to_.entry(u).type) == type;
+    };
+  }
+
+  // Whether an assigned entry of `type` carries `ref`.
+  bool typeRefTaken(std::string_view type, std::string_view ref) const {
+    return takenTypeRefs_.find(hashOf(Key{type, ref}), holdsTypeRef(type, ref)) != M3uIdTable::npos;
+  }
+
+  // An entry that takes a reference records it and marks it as used. A
+  // reference that reads as the entry's URL or guide id is taken from the
+  // entry, whose text the rows keep anyway, rather than from the identity.
   void assign(size_t u, std::string_view ref, size_t refHash) {
     const M3uEntry& e = to_.entry(u);
+    if (ref == e.url) {
+      ref = e.url;
+    } else if (ref == e.tvgId) {
+      ref = e.tvgId;
+    }
+    const std::string_view type = toName(e.type);
+    const size_t typeRefHash = hashOf(Key{type, ref});
     to_.references[u] = ref;
-    takenTypeRefs_.insert(Key{toName(e.type), ref});
-    to_.identities.put(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash, true);
+    takenTypeRefs_.findOrInsert(typeRefHash, static_cast<uint32_t>(u), holdsTypeRef(type, ref));
+    to_.identities.put(Slot{static_cast<uint32_t>(u), true, false, ref}, typeRefHash, refHash);
     to_.assigned[u] = 1;
   }
 
   Assignment& to_;
-  const std::vector<Slot> previous_;
-  KeyGroups groups_;
-  KeyMap<int> nameQualityCount_;
-  KeyGroups byTvg_, byTvgUrl_, byUrl_, byTvgNameQuality_;
-  KeySet takenTypeRefs_;
+  const M3uIdentityList& list_;
+  const std::vector<uint32_t> previous_;
+  KeyCounts nameQualityCount_;
+  KeyCounts byTvg_, byTvgUrl_, byUrl_, byTvgNameQuality_;
+  M3uIdTable takenTypeRefs_;  // assigned entries by (type, ref)
 };
 
 // Pass 3: new references. A reference is used once a previous identity or
@@ -466,7 +580,7 @@ std::vector<M3uIdentity> reservationsOf(const SlotTable& identities) {
 }  // namespace
 
 M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
-                                         const std::vector<M3uIdentity>& previousIdentities) {
+                                         const M3uIdentityList& previousIdentities) {
   uniqueOf_.assign(entries.size(), kNone);
   const LargePageVector<uint32_t> unique = uniqueEntries(entries, uniqueOf_);
   references_.assign(unique.size(), std::string_view());
@@ -480,7 +594,10 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   // indexes are not built (a first sync of a large playlist).
   std::optional<PreviousMatch> matched;
   if (!identities.items().empty()) {
-    matched.emplace(to, std::vector<Slot>(identities.items().begin(), identities.items().end()));
+    std::vector<uint32_t> previous;
+    previous.reserve(identities.items().size());
+    for (const Slot& slot : identities.items()) previous.push_back(slot.source);
+    matched.emplace(to, previousIdentities, std::move(previous));
     matched->matchKeys();
     matched->matchGuideIds();
   }

@@ -11,6 +11,7 @@
 #include "core/sources/m3u/m3u_key_map.h"
 #include "models/m3u/m3u_entry.h"
 #include "models/m3u/m3u_identity.h"
+#include "models/m3u/m3u_identity_list.h"
 
 namespace ombrix {
 
@@ -24,8 +25,7 @@ namespace ombrix {
 // outlive it.
 class M3uIdentityResolver {
  public:
-  M3uIdentityResolver(std::span<const M3uEntry> entries,
-                      const std::vector<M3uIdentity>& previousIdentities);
+  M3uIdentityResolver(std::span<const M3uEntry> entries, const M3uIdentityList& previousIdentities);
 
   // The reference given to the entry at `index` (entries with the same type,
   // tvg-id and URL share one); empty for an entry that was not resolved (an

@@ -18,6 +18,7 @@
 #include "data/local/repositories/m3u_series_episode_row.h"
 #include "data/local/tables/local_channels.h"
 #include "models/m3u/m3u_identity.h"
+#include "models/m3u/m3u_identity_list.h"
 #include "models/tmdb_resolve_hit.h"
 
 namespace ombrix {
@@ -206,7 +207,10 @@ class LocalChannelRepository {
   // episodes of a series share.
   QCoro::Task<int64_t> seriesTitleCount(std::string sourceId);
   QCoro::Task<int64_t> countBySource(std::string sourceId);
-  QCoro::Task<std::vector<M3uIdentity>> m3uIdentitiesForSource(std::string sourceId);
+  // The identities of the source's playlist rows, appended to `into` (the
+  // stored reservations, which come first).
+  QCoro::Task<M3uIdentityList> m3uIdentitiesForSource(std::string sourceId,
+                                                      M3uIdentityList into = {});
 
  private:
   QCoro::Task<std::vector<LocalChannel>> selectRows(std::string sql,

@@ -368,31 +368,26 @@ QCoro::Task<int64_t> LocalChannelRepository::countBySource(std::string sourceId)
   co_return rs.empty() ? 0 : rs[0][0].optInt().value_or(0);
 }
 
-QCoro::Task<std::vector<M3uIdentity>> LocalChannelRepository::m3uIdentitiesForSource(
-    std::string sourceId) {
-  // Stepped on the reader straight into the identities: a result set of a
-  // large playlist's rows would hold every text a second time, beside them.
-  auto job = [sourceId = std::move(sourceId)](db::Connection& c) {
+QCoro::Task<M3uIdentityList> LocalChannelRepository::m3uIdentitiesForSource(std::string sourceId,
+                                                                            M3uIdentityList into) {
+  // Stepped on the reader straight into the list's arena: a result set, or
+  // texts of their own, of a large playlist's rows would hold every text
+  // again and cost an allocation each.
+  auto job = [sourceId = std::move(sourceId), into = std::move(into)](db::Connection& c) mutable {
     db::Statement read = c.prepareUncached(
         "SELECT type, tvg_id, stream_url, source_local_ref, raw_name, quality FROM local_channels "
         "WHERE source_id = ? AND xtream_id IS NULL AND stream_url IS NOT NULL");
     read.bindText(1, sourceId);
-    std::vector<M3uIdentity> out;
-    // Counted on the source index alone: the vector is sized once.
+    // Counted on the source index alone: the list's index is sized once.
     db::Statement count =
         c.prepareUncached("SELECT COUNT(*) FROM local_channels WHERE source_id = ?");
     count.bindText(1, sourceId);
-    if (count.step()) out.reserve(static_cast<size_t>(count.columnInt(0)));
+    if (count.step()) into.reserve(into.size() + static_cast<size_t>(count.columnInt(0)));
     while (read.step()) {
-      M3uIdentity& id = out.emplace_back();
-      id.type = read.columnText(0);
-      id.tvg = read.columnText(1);
-      id.url = read.columnText(2);
-      id.ref = read.columnText(3);
-      id.name = read.columnText(4);
-      id.quality = read.columnText(5);
+      into.add(read.columnText(0), read.columnText(1), read.columnText(2), read.columnText(3),
+               read.columnText(4), read.columnText(5), false);
     }
-    return out;
+    return std::move(into);
   };
   auto task = db_.read(std::move(job));
   co_return co_await std::move(task);

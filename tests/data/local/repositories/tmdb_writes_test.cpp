@@ -117,8 +117,8 @@ TEST_F(TmdbWritesTest, CorrectionsOverwriteAndConfirmationsKeepTheIdUncounted) {
   EXPECT_EQ(await(repo.countBySource("src")), 1201);
   auto identities = await(repo.m3uIdentitiesForSource("src"));
   ASSERT_EQ(identities.size(), 1u);
-  EXPECT_EQ(identities[0].tvg, "");
-  EXPECT_EQ(identities[0].url, "http://x");
+  EXPECT_EQ(identities.tvg(0), "");
+  EXPECT_EQ(identities.url(0), "http://x");
 }
 
 }  // namespace
