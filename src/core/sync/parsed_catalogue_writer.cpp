@@ -205,13 +205,13 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
       releaseWrittenIds(*diff);
       const auto derivedStart = std::chrono::steady_clock::now();
       auto finish = channels_.finishFirstLoad(beside->build, input);
-      const bool copied = co_await std::move(finish);
+      const std::optional<bool> copied = co_await std::move(finish);
       debug("[sync] " + sourceId + ": rows written in " + millisecondsText(linksStart - rowsStart) +
             ", categories and links in " + millisecondsText(derivedStart - linksStart) +
-            (beside->build ? std::string(copied ? ", derived tables copied in "
-                                                : ", derived tables built in place in ") +
-                                 millisecondsText(std::chrono::steady_clock::now() - derivedStart)
-                           : std::string()));
+            (copied ? std::string(*copied ? ", derived tables copied in "
+                                          : ", derived tables built in place in ") +
+                          millisecondsText(std::chrono::steady_clock::now() - derivedStart)
+                    : std::string()));
     } catch (...) {
       failure = std::current_exception();
     }

@@ -220,15 +220,10 @@ void CatalogueSideBuild::run() {
   ended_.notify_all();
 }
 
-bool CatalogueSideBuild::fitsInto(db::Connection& c, int64_t items) {
-  if (items <= 0) return false;
-  const db::ResultSet stored = c.select("SELECT COUNT(*), MAX(rowid) FROM main.local_channels");
-  if (stored.empty() || stored[0][0].asInt() != items || stored[0][1].isNull() ||
-      stored[0][1].asInt() != items) {
-    return false;
-  }
-  const db::ResultSet built = c.select("SELECT COUNT(*) FROM sync_derived.local_channels");
-  if (built.empty() || built[0][0].asInt() != items) return false;
+namespace {
+
+// Whether the copied tables have the same definitions in both files.
+bool sameDefinitions(db::Connection& c) {
   auto definitions = [&c](const std::string& schema, const std::string& table) {
     const db::ResultSet rs = c.select("SELECT type, name, sql FROM " + schema +
                                           ".sqlite_master WHERE tbl_name = ? ORDER BY type, name",
@@ -240,11 +235,41 @@ bool CatalogueSideBuild::fitsInto(db::Connection& c, int64_t items) {
     }
     return out;
   };
-  for (const std::string& table : copiedTables()) {
+  for (const std::string& table : CatalogueSideBuild::copiedTables()) {
     const std::vector<std::string> main = definitions("main", table);
     if (main.empty() || main != definitions("sync_derived", table)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool CatalogueSideBuild::fitsInto(db::Connection& c, int64_t items) {
+  if (items <= 0) return false;
+  const db::ResultSet stored = c.select("SELECT COUNT(*), MAX(rowid) FROM main.local_channels");
+  if (stored.empty() || stored[0][0].asInt() != items || stored[0][1].isNull() ||
+      stored[0][1].asInt() != items) {
+    return false;
+  }
+  const db::ResultSet built = c.select("SELECT COUNT(*) FROM sync_derived.local_channels");
+  if (built.empty() || built[0][0].asInt() != items) return false;
+  return sameDefinitions(c);
+}
+
+bool CatalogueSideBuild::holdsItemsOf(db::Connection& c, int64_t items) {
+  if (items <= 0) return false;
+  auto rowids = [&c](const char* schema) {
+    const db::ResultSet rs = c.select(std::string("SELECT COUNT(*), MIN(rowid), MAX(rowid), "
+                                                  "SUM(rowid) FROM ") +
+                                      schema + ".local_channels");
+    std::vector<int64_t> out;
+    if (rs.empty()) return out;
+    for (size_t i = 0; i < 4; ++i) out.push_back(rs[0][i].isNull() ? 0 : rs[0][i].asInt());
+    return out;
+  };
+  const std::vector<int64_t> stored = rowids("main");
+  if (stored.empty() || stored[0] != items || stored != rowids("sync_derived")) return false;
+  return sameDefinitions(c);
 }
 
 namespace {

@@ -36,7 +36,8 @@ class Connection;
 // false and the writer builds the tables itself.
 //
 // The items and links come from a scratch file, or from a feed that writes
-// them itself (a write of rows held in memory). The writer attaches the file
+// them itself (a write of rows held in memory, a first load's or that of a
+// re-sync rewriting most of the catalogue's only source). The writer attaches the file
 // as "sync_derived" before its transaction begins and copies the tables in
 // with `fitsInto`, `copyFullTextInto` and `copyBrowseOrdersInto`.
 class CatalogueSideBuild {
@@ -106,6 +107,10 @@ class CatalogueSideBuild {
   // the build numbered them, and the copied tables have the same definitions
   // in both files.
   static bool fitsInto(db::Connection& c, int64_t items);
+  // The same for a write that kept the row ids of stored items (a re-sync):
+  // the catalogue and the build hold `items` items each, under the same row
+  // ids (their least, greatest and sum).
+  static bool holdsItemsOf(db::Connection& c, int64_t items);
   // The full-text table of the build, as a table of its own: a new full-text
   // table (whose state nothing has read yet) takes the build's rows. Checked
   // on the last item that has a name; false, with the table empty again, when

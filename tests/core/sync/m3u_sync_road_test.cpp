@@ -461,5 +461,114 @@ TEST_F(M3uRoad, AFirstLoadBuildingItsDerivedTablesBesideStoresWhatTheWriteInPlac
   }
 }
 
+// `playlist` with every entry changed: each name gets a suffix and each group
+// another name, so that every item is rewritten and every link moves.
+std::string everyEntryChanged(const std::string& playlist) {
+  std::istringstream in(playlist);
+  std::string out;
+  const std::string group = "group-title=\"";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#EXTINF", 0) == 0) {
+      if (const size_t at = line.find(group); at != std::string::npos) {
+        line.insert(at + group.size(), "Moved | ");
+      }
+      if (const size_t comma = line.rfind(','); comma != std::string::npos) line += " (2)";
+    }
+    out += line + '\n';
+  }
+  return out;
+}
+
+// A re-sync that rewrites the whole of the catalogue's only source (every
+// entry renamed and moved, some gone, new ones) builds its full-text table
+// and browse orders beside its write, as a first load does, or in place when
+// the build is let go: each way stores what the write in place stores, the
+// stored items' row ids, TMDB ids and user data kept. Beside another source's
+// items the re-sync builds them in place, and the other source's full text
+// and titles stay as they were.
+TEST_F(M3uRoad, AReSyncRewritingTheWholeSourceStoresWhatTheWriteInPlaceStores) {
+  constexpr long kEntries = 21000;
+  const std::string first = variedPlaylist(kEntries, 11, "Live");
+  std::string changed = everyEntryChanged(variedPlaylist(kEntries - 300, 11, "Live"));
+  bench_data::generatePlaylist(changed, 400, 97);
+  std::string other;
+  bench_data::generatePlaylist(other, 300, 5);
+  struct Case {
+    const char* name;
+    CatalogueSideBuild::Options options;
+    bool otherSource;
+    const char* printed;  // the way the re-sync's derived tables took, when certain
+  };
+  const Case cases[] = {
+      {"in place", {std::numeric_limits<int64_t>::max(), true, {}}, false, nullptr},
+      {"beside", {1000, false, std::chrono::minutes(10)}, false, "derived tables copied in"},
+      {"let go", {1000, false, std::chrono::milliseconds(0)}, false, "derived tables"},
+      {"beside another source", {1000, false, std::chrono::minutes(10)}, true, nullptr},
+  };
+  std::map<std::string, std::string> published;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalDbFixture fresh;
+    reopen(fresh, [&] {
+      return makeOrchestrator(nullptr, SyncOrchestratorSettings::kM3uScratchMinimumRows,
+                              std::chrono::milliseconds(250), c.options);
+    });
+    std::string otherTitles;
+    std::string otherMatches;
+    auto otherState = [&] {
+      return rowsText(*db, {"SELECT * FROM local_browse_titles WHERE scope = 'other' ORDER BY "
+                            "type, group_key",
+                            "SELECT f.rowid, f.channel_id, f.search_name FROM local_channels_fts "
+                            "f JOIN local_channels c ON c.rowid = f.rowid WHERE c.source_id = "
+                            "'other' ORDER BY f.rowid"});
+    };
+    if (c.otherSource) {
+      serve("other.m3u", other);
+      ASSERT_GT(sync({}, "other").items, 200);
+      otherTitles = otherState();
+    }
+    serve("first.m3u", first);
+    ASSERT_GT(sync().items, kEntries - 1000);
+    // A user's rename and hiding, and TMDB ids found since, stay.
+    await(db->execute(
+        "UPDATE local_channels SET user_rename = 'Mine', is_hidden = 1 WHERE rowid IN (SELECT "
+        "rowid FROM local_channels WHERE source_id = 'src' LIMIT 3)"));
+    await(
+        db->execute("UPDATE local_channels SET tmdb_id = 4242 WHERE rowid IN (SELECT rowid FROM "
+                    "local_channels WHERE source_id = 'src' AND type = 'movie' LIMIT 4)"));
+    const size_t derivedBefore = countPrinted("derived tables");
+    const size_t wayBefore = c.printed ? countPrinted(c.printed) : 0;
+
+    serve("changed.m3u", changed);
+    const SyncResult resynced = sync();
+    EXPECT_GT(resynced.updated, kEntries / 2);
+    EXPECT_GT(resynced.deleted, 0);
+    EXPECT_GT(resynced.inserted, 0);
+    EXPECT_EQ(countPrinted("derived tables") - derivedBefore, c.printed ? 1u : 0u);
+    if (c.printed) {
+      EXPECT_EQ(countPrinted(c.printed) - wayBefore, 1u);
+    }
+    EXPECT_TRUE(ftsMatchesRows(*db));
+    EXPECT_EQ(await(db->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
+    EXPECT_EQ(scalar("SELECT count(*) FROM pragma_database_list WHERE name LIKE 'sync_%'"), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE tmdb_id = 4242"), 4);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_browse_titles WHERE group_key = 't:4242'"), 2);
+    if (c.otherSource) {
+      EXPECT_EQ(firstDifference(otherState(), otherTitles), "");
+    } else {
+      // The ways note different sets of categories (built in place, those of
+      // the links replaced too): the previews they leave, once regrouped,
+      // are the same.
+      await(channels->refreshBrowseOrder());
+      published[c.name] = publishedState(*db);
+    }
+    reopen(dbFixture);
+  }
+  for (const char* way : {"beside", "let go"}) {
+    SCOPED_TRACE(way);
+    EXPECT_EQ(firstDifference(published[way], published["in place"]), "");
+  }
+}
+
 }  // namespace
 }  // namespace ombrix::test

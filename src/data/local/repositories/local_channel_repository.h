@@ -150,7 +150,10 @@ class LocalChannelRepository {
   // when the catalogue stores no item and no link and `catalogue` is large
   // (`options`), starts building its full-text table
   // and browse orders from its rows on a thread of their own, in a new file
-  // at `path` attached to the writer as "sync_derived". Null when not started
+  // at `path` attached to the writer as "sync_derived". When the catalogue's
+  // items are all of the catalogue's source, attaches the file for a re-sync,
+  // whose write starts the build should it rewrite most of them (and then
+  // leaves the same to `finishFirstLoad`). Null when not started
   // (then nothing is attached). With one started, the transaction must take
   // the catalogue's write lock by its first write, not BEGIN IMMEDIATE
   // (which would lock the file being built too).
@@ -161,10 +164,10 @@ class LocalChannelRepository {
   // browse orders a first load left to the build, copied in, or built in
   // place when the build is not done in time (unless the options say, a
   // third of the write's time so far, at least 250 ms) or does not fit; the
-  // triggers back. True when they were copied in; does nothing (false) when
+  // triggers back. True when they were copied in; does nothing (none) when
   // the write left nothing to the build.
-  QCoro::Task<bool> finishFirstLoad(std::shared_ptr<FirstLoadSideBuild> side,
-                                    std::shared_ptr<const M3uCatalogue> catalogue);
+  QCoro::Task<std::optional<bool>> finishFirstLoad(std::shared_ptr<FirstLoadSideBuild> side,
+                                                   std::shared_ptr<const M3uCatalogue> catalogue);
   // Once the transaction has ended, committed or not: the build stopped, its
   // file detached and removed.
   QCoro::Task<void> endFirstLoadSideBuild(std::shared_ptr<FirstLoadSideBuild> side);

@@ -357,14 +357,21 @@ IncomingRows listIncoming(const Rows& rows) {
   return out;
 }
 
-// The stored rows of the source.
+bool holdsOtherSources(db::Connection& c, const std::string& sourceId);
+
+// The stored rows of the source: through the source's index, or, when the
+// catalogue holds no other source's items, in table order ("+" keeps the
+// index out), which reads each table page once where the index would seek
+// a page at random for each row.
 StoredRows readStored(db::Connection& c, const std::string& sourceId) {
   auto t0 = SteadyClock::now();
   StoredRows stored;
   {
+    const bool alone = !holdsOtherSources(c, sourceId);
     db::Statement st = c.prepare(
-        "SELECT type, source_local_ref, id, source_order, content_hash, tmdb_id, rowid FROM "
-        "local_channels WHERE source_id = ?");
+        std::string("SELECT type, source_local_ref, id, source_order, content_hash, tmdb_id, "
+                    "rowid FROM local_channels WHERE ") +
+        (alone ? "+source_id = ?" : "source_id = ?"));
     st.bindText(1, sourceId);
     // The few types, kept once.
     std::vector<std::string_view> types;
@@ -758,12 +765,100 @@ struct LocalChannelRepository::FirstLoadSideBuild {
   std::chrono::steady_clock::time_point started = SteadyClock::now();
   std::optional<std::chrono::milliseconds> waitLimit;
   // Set by the write that left its full-text table and browse orders to the
-  // build, with the items it inserted (row ids 1 to `items`).
+  // build, with the items the catalogue holds after it (a first load's under
+  // the row ids 1 to `items`).
   bool pending = false;
   int64_t items = 0;
+  // A re-sync of the catalogue's only source: its file is attached, and the
+  // write starts the build once it knows which row id each item will have,
+  // should it rewrite most of them.
+  bool resync = false;
+  std::string path;
+  std::shared_ptr<const M3uCatalogue> catalogue;
 };
 
 namespace {
+
+// What a re-sync's build takes of each row besides the row itself: the row
+// id, id and TMDB id its item has after the write (a stored item keeps its
+// own), and the rows' positions in row id order.
+struct ResyncItems {
+  std::vector<int64_t> rowids;
+  std::vector<std::optional<int64_t>> tmdbIds;
+  std::string ids;
+  std::vector<uint32_t> idEnds;
+  std::vector<uint32_t> byRowid;
+  std::string_view idOf(size_t row) const {
+    const uint32_t from = row == 0 ? 0 : idEnds[row - 1];
+    return std::string_view(ids).substr(from, idEnds[row] - from);
+  }
+};
+
+void feedSideBuild(db::Connection& c, const M3uCatalogue& catalogue, const ResyncItems* resync);
+
+// Starts the build a re-sync's write prepared (`side`), when the catalogue
+// holds the source's items alone and will hold exactly the incoming rows'
+// items after the write: the stale ones all deleted, none kept by the wipe
+// guard. A stored item keeps its row id; a new one takes the next after the
+// greatest, in the order the upsert inserts them. Called after the
+// classification, before the upsert; the write checks the build's row ids
+// against its own before it copies anything.
+void startResyncSideBuild(db::Connection& c, LocalChannelRepository::FirstLoadSideBuild& side,
+                          const M3uCatalogue& catalogue, const IncomingRows& incoming,
+                          const StoredRows& stored) {
+  const std::string& sourceId = catalogue.sourceId();
+  if (holdsOtherSources(c, sourceId)) return;
+  const auto& rows = catalogue.rows();
+  std::vector<std::string_view> incomingTypes;
+  for (const M3uCatalogueRow& r : rows) {
+    const std::string_view type = toName(r.type());
+    if (std::find(incomingTypes.begin(), incomingTypes.end(), type) == incomingTypes.end()) {
+      incomingTypes.push_back(type);
+    }
+  }
+  for (const StoredKey& s : stored.items) {
+    if (!s.listed &&
+        std::find(incomingTypes.begin(), incomingTypes.end(), s.type) == incomingTypes.end()) {
+      return;
+    }
+  }
+  const db::ResultSet last = c.select("SELECT MAX(rowid) FROM local_channels");
+  int64_t next = last.empty() || last[0][0].isNull() ? 0 : last[0][0].asInt();
+  auto items = std::make_shared<ResyncItems>();
+  items->rowids.resize(rows.size());
+  items->tmdbIds.resize(rows.size());
+  for (const IncomingKey* key : incoming.upsertRows) {
+    if (!key->stored) items->rowids[key->row] = ++next;
+  }
+  items->idEnds.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const StoredKey* s = incoming.listed[i].stored;
+    if (s) {
+      items->rowids[i] = s->rowid;
+      items->tmdbIds[i] = s->tmdbId;
+    }
+    items->ids.append(s ? s->id : std::string_view(rows[i].id));
+    items->idEnds.push_back(static_cast<uint32_t>(items->ids.size()));
+  }
+  items->byRowid.resize(rows.size());
+  for (uint32_t i = 0; i < items->byRowid.size(); ++i) items->byRowid[i] = i;
+  std::sort(items->byRowid.begin(), items->byRowid.end(),
+            [&r = items->rowids](uint32_t a, uint32_t b) { return r[a] < r[b]; });
+  try {
+    side.build = std::make_unique<CatalogueSideBuild>(
+        [catalogue = side.catalogue, items](db::Connection& feed) {
+          feedSideBuild(feed, *catalogue, items.get());
+        },
+        side.path, sourceId);
+    side.items = static_cast<int64_t>(rows.size());
+  } catch (const std::exception& e) {
+    qCWarning(lcCatalogue).noquote()
+        << QString::fromStdString(std::string("[diffApply] side build not started: ") + e.what());
+    side.build.reset();
+  }
+}
+
+void detachSideBuild(db::Connection& c);
 
 int64_t itemCount(db::Connection& c) {
   const db::ResultSet rs = c.select("SELECT COUNT(*) FROM local_channels");
@@ -811,8 +906,15 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   // A bulk write regroups the browse orders whole instead of noting each row.
   const bool bulkBrowse = largeBatch && BrowseTitleOrder::isBulkWrite(writtenRows, storedItems);
   if (bulkBrowse) BrowseTitleOrder::suspendNotes(c);
-  if (largeBatch && refreshesWholeSource(rows.size(), touchedIds.size())) {
-    progress.plan(writtenRows);
+  const bool wholeSource = largeBatch && refreshesWholeSource(rows.size(), touchedIds.size());
+  if (wholeSource) progress.plan(writtenRows);
+  // A re-sync that rewrites most of the catalogue's only source builds its
+  // full-text table and browse orders beside the write, as a first load does.
+  if constexpr (std::is_same_v<Rows, M3uRows>) {
+    if (side != nullptr && side->resync && !side->build && !skipDeletes && !stats.sourceWasEmpty &&
+        bulkBrowse && wholeSource) {
+      startResyncSideBuild(c, *side, rows.catalogue, incoming, stored);
+    }
   }
   upsertDistinctKeys(c, rows, incoming, sourceId, nowSeconds, progress);
   const auto indexesStart = SteadyClock::now();
@@ -829,14 +931,24 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   }
   std::vector<std::string_view> deletedIds;
   if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, stored, sourceId, stats);
-  // A first load into an empty catalogue leaves its full-text table and
-  // browse orders, with their notes and triggers off, to the build beside.
-  const bool beside = side != nullptr && stats.sourceWasEmpty && largeBatch && bulkBrowse &&
-                      deletedIds.empty() && writtenRows == static_cast<int64_t>(rows.size());
+  // A first load into an empty catalogue, or the re-sync whose build started
+  // above, leaves its full-text table and browse orders, with their notes and
+  // triggers off, to the build beside.
+  const bool beside =
+      side != nullptr &&
+      (side->resync ? side->build != nullptr && stats.wipeGuarded.empty()
+                    : stats.sourceWasEmpty && largeBatch && bulkBrowse && deletedIds.empty() &&
+                          writtenRows == static_cast<int64_t>(rows.size()));
   if (beside) {
     side->pending = true;
-    side->items = writtenRows;
+    if (!side->resync) side->items = writtenRows;
   } else {
+    if (side != nullptr && side->resync && side->build) {
+      // Built in place after all: the build's file, torn, goes before any
+      // statement reads every schema, then the build stops.
+      detachSideBuild(c);
+      side->build.reset();
+    }
     if (largeBatch) {
       refreshDiffFullText(c, rows.size(), deletedIds, touchedIds, sourceId, progress);
     }
@@ -925,24 +1037,26 @@ QCoro::Task<DiffStats> LocalChannelRepository::diffApply(
 namespace {
 
 // Writes the items of `catalogue` into a side build's feed table, each under
-// the row id the first load's upsert gives it (the rows' own order into an
-// empty table) and with the values it stores of them. No links: the write by
-// difference leaves a first load's category previews noted, to a later write.
-void feedSideBuild(db::Connection& c, const M3uCatalogue& catalogue) {
+// the row id the write gives it and with the values it stores of them: a
+// first load's upsert numbers the rows in their own order into an empty
+// table; a re-sync's (`resync`) are written in row id order. No links: the
+// write by difference leaves the category previews noted, to a later write.
+void feedSideBuild(db::Connection& c, const M3uCatalogue& catalogue, const ResyncItems* resync) {
   const std::string& sourceId = catalogue.sourceId();
   const auto& rows = catalogue.rows();
   db::Statement items = c.prepareUncached(
       "INSERT INTO local_channels(rowid,id,source_id,type,cleaned_name,search_name,year,quality,"
-      "source_poster_url,source_order) VALUES (?,?,?,?,?,?,?,?,?,?)");
+      "source_poster_url,source_order,tmdb_id) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
   // An empty view may have no data: bound as the empty text, as the upsert
   // binds it.
   auto text = [&items](int i, std::string_view value) {
     items.bindTextView(i, value.empty() ? std::string_view("") : value);
   };
-  for (size_t i = 0; i < rows.size(); ++i) {
+  for (size_t n = 0; n < rows.size(); ++n) {
+    const size_t i = resync ? resync->byRowid[n] : n;
     const M3uCatalogueRow& r = rows[i];
-    items.bindInt(1, static_cast<int64_t>(i + 1));
-    text(2, r.id);
+    items.bindInt(1, resync ? resync->rowids[i] : static_cast<int64_t>(i + 1));
+    text(2, resync ? resync->idOf(i) : std::string_view(r.id));
     text(3, sourceId);
     text(4, toName(r.type()));
     text(5, r.cleanedName);
@@ -959,6 +1073,11 @@ void feedSideBuild(db::Connection& c, const M3uCatalogue& catalogue) {
       items.bindTextView(9, r.sourcePosterUrl());
     }
     items.bindInt(10, orderOf(r));
+    if (resync && resync->tmdbIds[i]) {
+      items.bindInt(11, *resync->tmdbIds[i]);
+    } else {
+      items.bindNull(11);
+    }
     items.run();
   }
 }
@@ -974,8 +1093,18 @@ LocalChannelRepository::startFirstLoadSideBuild(std::shared_ptr<const M3uCatalog
   }
   auto job = [catalogue = std::move(catalogue), path = std::move(path),
               options](db::Connection& c) -> std::shared_ptr<FirstLoadSideBuild> {
-    if (c.inTransaction() || !c.select("SELECT 1 FROM main.local_channels LIMIT 1").empty() ||
-        !c.select("SELECT 1 FROM main.local_channel_categories LIMIT 1").empty()) {
+    if (c.inTransaction()) return nullptr;
+    const std::string& sourceId = catalogue->sourceId();
+    // A first load into an empty catalogue starts its build now; a re-sync of
+    // the catalogue's only source prepares one, which its write starts.
+    const bool empty = c.select("SELECT 1 FROM main.local_channels LIMIT 1").empty();
+    if (empty && !c.select("SELECT 1 FROM main.local_channel_categories LIMIT 1").empty()) {
+      return nullptr;
+    }
+    if (!empty && (c.select("SELECT 1 FROM main.local_channels WHERE source_id = ? LIMIT 1",
+                            db::args(sourceId))
+                       .empty() ||
+                   holdsOtherSources(c, sourceId))) {
       return nullptr;
     }
     // Without a core of its own the build would only slow the write.
@@ -990,9 +1119,15 @@ LocalChannelRepository::startFirstLoadSideBuild(std::shared_ptr<const M3uCatalog
       // mapped, every page copied would stay resident with the write's own.
       c.execute("ATTACH DATABASE ? AS sync_derived", db::args(path));
       c.executeScript("PRAGMA sync_derived.mmap_size = 0");
-      side->build = std::make_unique<CatalogueSideBuild>(
-          [catalogue](db::Connection& feed) { feedSideBuild(feed, *catalogue); }, path,
-          catalogue->sourceId());
+      if (empty) {
+        side->build = std::make_unique<CatalogueSideBuild>(
+            [catalogue](db::Connection& feed) { feedSideBuild(feed, *catalogue, nullptr); }, path,
+            sourceId);
+      } else {
+        side->resync = true;
+        side->path = path;
+        side->catalogue = catalogue;
+      }
     } catch (const std::exception& e) {
       qCWarning(lcCatalogue).noquote()
           << QString::fromStdString(std::string("[diffApply] side build not started: ") + e.what());
@@ -1007,11 +1142,12 @@ LocalChannelRepository::startFirstLoadSideBuild(std::shared_ptr<const M3uCatalog
   co_return co_await std::move(task);
 }
 
-QCoro::Task<bool> LocalChannelRepository::finishFirstLoad(
+QCoro::Task<std::optional<bool>> LocalChannelRepository::finishFirstLoad(
     std::shared_ptr<FirstLoadSideBuild> side, std::shared_ptr<const M3uCatalogue> catalogue) {
-  if (!side) co_return false;
-  auto job = [side = std::move(side), catalogue = std::move(catalogue)](db::Connection& c) {
-    if (!side->pending) return false;
+  if (!side) co_return std::nullopt;
+  auto job = [side = std::move(side),
+              catalogue = std::move(catalogue)](db::Connection& c) -> std::optional<bool> {
+    if (!side->pending) return std::nullopt;
     side->pending = false;
     const std::string& sourceId = catalogue->sourceId();
     const auto waitStart = SteadyClock::now();
@@ -1022,7 +1158,10 @@ QCoro::Task<bool> LocalChannelRepository::finishFirstLoad(
                                           ": side build waited " +
                                           QString::number(millisecondsSince(waitStart)) + "ms";
     const auto t0 = SteadyClock::now();
-    const bool copied = built && CatalogueSideBuild::fitsInto(c, side->items) &&
+    // A re-sync's items keep their row ids: the build's must be the same.
+    const bool copied = built &&
+                        (side->resync ? CatalogueSideBuild::holdsItemsOf(c, side->items)
+                                      : CatalogueSideBuild::fitsInto(c, side->items)) &&
                         CatalogueSideBuild::copyFullTextInto(c, sourceId);
     if (copied) {
       SchemaMigrations::createFts5Triggers(c);
