@@ -796,16 +796,21 @@ struct ResyncItems {
 
 void feedSideBuild(db::Connection& c, const M3uCatalogue& catalogue, const ResyncItems* resync);
 
+int64_t greatestRowid(db::Connection& c) {
+  const db::ResultSet last = c.select("SELECT MAX(rowid) FROM local_channels");
+  return last.empty() || last[0][0].isNull() ? 0 : last[0][0].asInt();
+}
+
 // Starts the build a re-sync's write prepared (`side`), when the catalogue
 // holds the source's items alone and will hold exactly the incoming rows'
 // items after the write: the stale ones all deleted, none kept by the wipe
 // guard. A stored item keeps its row id; a new one takes the next after the
-// greatest, in the order the upsert inserts them. Called after the
-// classification, before the upsert; the write checks the build's row ids
-// against its own before it copies anything.
+// greatest before the upsert (`lastRowid`), in the order the upsert inserts
+// them. The write checks the build's row ids against its own before it
+// copies anything.
 void startResyncSideBuild(db::Connection& c, LocalChannelRepository::FirstLoadSideBuild& side,
                           const M3uCatalogue& catalogue, const IncomingRows& incoming,
-                          const StoredRows& stored) {
+                          const StoredRows& stored, int64_t lastRowid) {
   const std::string& sourceId = catalogue.sourceId();
   if (holdsOtherSources(c, sourceId)) return;
   const auto& rows = catalogue.rows();
@@ -822,8 +827,7 @@ void startResyncSideBuild(db::Connection& c, LocalChannelRepository::FirstLoadSi
       return;
     }
   }
-  const db::ResultSet last = c.select("SELECT MAX(rowid) FROM local_channels");
-  int64_t next = last.empty() || last[0][0].isNull() ? 0 : last[0][0].asInt();
+  int64_t next = lastRowid;
   auto items = std::make_shared<ResyncItems>();
   items->rowids.resize(rows.size());
   items->tmdbIds.resize(rows.size());
@@ -909,14 +913,16 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   const bool wholeSource = largeBatch && refreshesWholeSource(rows.size(), touchedIds.size());
   if (wholeSource) progress.plan(writtenRows);
   // A re-sync that rewrites most of the catalogue's only source builds its
-  // full-text table and browse orders beside the write, as a first load does.
-  if constexpr (std::is_same_v<Rows, M3uRows>) {
-    if (side != nullptr && side->resync && !side->build && !skipDeletes && !stats.sourceWasEmpty &&
-        bulkBrowse && wholeSource) {
-      startResyncSideBuild(c, *side, rows.catalogue, incoming, stored);
-    }
-  }
+  // full-text table and browse orders beside the write, as a first load does,
+  // from after its upsert on (beside the upsert, the build would slow it
+  // more than it gains).
+  const bool resyncBeside = side != nullptr && side->resync && !side->build && !skipDeletes &&
+                            !stats.sourceWasEmpty && bulkBrowse && wholeSource;
+  const int64_t lastRowid = resyncBeside ? greatestRowid(c) : 0;
   upsertDistinctKeys(c, rows, incoming, sourceId, nowSeconds, progress);
+  if constexpr (std::is_same_v<Rows, M3uRows>) {
+    if (resyncBeside) startResyncSideBuild(c, *side, rows.catalogue, incoming, stored, lastRowid);
+  }
   const auto indexesStart = SteadyClock::now();
   for (const std::string& index : deferred.sql) {
     c.execute(index);
