@@ -215,8 +215,10 @@ void BrowseCategoryPreviews::restoreLinkTriggers(db::Connection& c) {
 }
 
 void BrowseCategoryPreviews::dropLinkTriggers(db::Connection& c) {
+  // Named in main: a trigger already gone would otherwise have every
+  // attached database checked for it, and wait for one being written.
   for (const char* suffix : {"ai", "ad", "au"}) {
-    c.executeScript(std::string("DROP TRIGGER IF EXISTS local_channel_categories_previews_") +
+    c.executeScript(std::string("DROP TRIGGER IF EXISTS main.local_channel_categories_previews_") +
                     suffix);
   }
 }

@@ -275,8 +275,10 @@ void BrowseTitleOrder::createSchema(db::Connection& c) {
 }
 
 void BrowseTitleOrder::dropTriggers(db::Connection& c) {
+  // Named in main, as the link triggers are (BrowseCategoryPreviews).
   for (const char* suffix : {"ai", "ad", "au", "hidden_au", "sort_au"}) {
-    c.executeScript(std::string("DROP TRIGGER IF EXISTS local_channels_browse_order_") + suffix);
+    c.executeScript(std::string("DROP TRIGGER IF EXISTS main.local_channels_browse_order_") +
+                    suffix);
   }
 }
 

@@ -232,9 +232,10 @@ void SchemaMigrations::createFts5Triggers(db::Connection& c) {
 }
 
 void SchemaMigrations::dropFts5Triggers(db::Connection& c) {
-  c.executeScript("DROP TRIGGER IF EXISTS local_channels_fts_ai");
-  c.executeScript("DROP TRIGGER IF EXISTS local_channels_fts_ad");
-  c.executeScript("DROP TRIGGER IF EXISTS local_channels_fts_au");
+  // Named in main, as the link triggers are (BrowseCategoryPreviews).
+  c.executeScript("DROP TRIGGER IF EXISTS main.local_channels_fts_ai");
+  c.executeScript("DROP TRIGGER IF EXISTS main.local_channels_fts_ad");
+  c.executeScript("DROP TRIGGER IF EXISTS main.local_channels_fts_au");
 }
 
 void SchemaMigrations::setFts5HashSize(db::Connection& c, int64_t bytes) {

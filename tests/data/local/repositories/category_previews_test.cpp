@@ -7,6 +7,8 @@
 #include "data/local/browse_title_order.h"
 #include "data/local/db/connection.h"
 #include "data/local/repositories/local_catalogue_browse_repository.h"
+#include "data/local/schema_migrations.h"
+#include "support/test_support.h"
 
 namespace ombrix {
 namespace {
@@ -320,6 +322,24 @@ TEST(CategoryOrderReadTest, PagesOfALargeCategoryFollowTheSortedRowsThroughWrite
     BrowseTitleOrder::refreshStale(c);
   }));
   expectPages("bulk written");
+}
+
+// Setting the catalogue's triggers aside when they already are touches the
+// catalogue alone: a database attached beside it that another connection is
+// writing (a side build) is not waited for.
+TEST(CatalogueTriggersTest, SettingTriggersAsideAgainWaitsForNoAttachedDatabase) {
+  test::TempDir dir;
+  db::Connection writer((dir / "catalogue.db").string());
+  writer.executeScript("PRAGMA busy_timeout = 0");
+  writer.execute("ATTACH DATABASE ? AS side", db::args((dir / "side.db").string()));
+  writer.executeScript("CREATE TABLE side.t(x)");
+  db::Connection side((dir / "side.db").string());
+  side.executeScript("BEGIN EXCLUSIVE");
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_NO_THROW(BrowseTitleOrder::suspendNotes(writer)) << pass;
+    EXPECT_NO_THROW(SchemaMigrations::dropFts5Triggers(writer)) << pass;
+  }
+  side.executeScript("ROLLBACK");
 }
 
 }  // namespace
