@@ -8,7 +8,9 @@
 // BM_M3uChangedResync re-syncs after every entry changed (each renamed and
 // moved to another group, as a provider's re-labelled export): its time and
 // peak RSS, with its own first sync's beside them (first_sync_ms,
-// first_peak_rss_MiB); target within 2x of the first sync.
+// first_peak_rss_MiB) and those of each phase (<phase>_ms,
+// <phase>_peak_rss_MiB, and first_<phase>_… for the first sync); target
+// within 2x of the first sync.
 //
 // OMBRIX_BENCH_PLAYLIST=FILE syncs that playlist (e.g. the side-by-side
 // harness's playlist.m3u); without it, a playlist of the same shape is
@@ -17,6 +19,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -51,22 +54,33 @@ struct Setup : bench::SyncBenchSetup {
                        }) {}
 };
 
-// Times the phases of one sync from its progress events.
+// Times the phases of one sync from its progress events; with `peaks`, also
+// the peak RSS of each phase (the peak is reset as each phase begins).
 class PhaseClock {
  public:
-  explicit PhaseClock(SyncOrchestrator& orchestrator)
-      : subscription_(orchestrator.progress().listen(
+  explicit PhaseClock(SyncOrchestrator& orchestrator, bool peaks = false)
+      : peaks_(peaks),
+        subscription_(orchestrator.progress().listen(
             {[this](const SyncProgressEvent& e) { mark(e.phase); }, {}, {}})) {}
 
-  // The milliseconds from each phase's first event to the next phase's.
-  void report(benchmark::State& state) {
+  // The milliseconds from each phase's first event to the next phase's, and
+  // the peaks (`prefix` before their names).
+  void report(benchmark::State& state, const std::string& prefix = "") {
     mark(SyncPhase::complete);
     for (size_t i = 0; i + 1 < order_.size(); ++i) {
       const auto ms =
           std::chrono::duration<double, std::milli>(order_[i + 1].second - order_[i].second)
               .count();
-      state.counters[std::string(toString(order_[i].first)) + "_ms"] = ms;
+      const std::string name = prefix + std::string(toString(order_[i].first));
+      state.counters[name + "_ms"] = ms;
+      if (peaks_) state.counters[name + "_peak_rss_MiB"] = peakOf_[i];
     }
+  }
+  // The highest of the phases' peaks.
+  double peak() const {
+    double highest = 0;
+    for (const double p : peakOf_) highest = std::max(highest, p);
+    return highest;
   }
 
  private:
@@ -74,9 +88,15 @@ class PhaseClock {
     if (!order_.empty() && order_.back().first == phase) return;
     for (const auto& [p, _] : order_)
       if (p == phase) return;
+    if (peaks_ && !order_.empty()) {
+      peakOf_.push_back(bench::peakRssMiB());
+      bench::resetPeakRss();
+    }
     order_.emplace_back(phase, std::chrono::steady_clock::now());
   }
+  bool peaks_;
   std::vector<std::pair<SyncPhase, std::chrono::steady_clock::time_point>> order_;
+  std::vector<double> peakOf_;  // the peak of order_[i], once the next phase began
   state::StreamSubscription subscription_;
 };
 
@@ -169,11 +189,15 @@ void BM_M3uChangedResync(benchmark::State& state) {
       nlohmann::json::object({{"source_type", "m3u"}, {"url", baseUrl + "/playlist.m3u"}}));
   bench::resetPeakRss();
   const auto firstStart = std::chrono::steady_clock::now();
-  setup.sync();
-  state.counters["first_sync_ms"] =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart)
-          .count();
-  state.counters["first_peak_rss_MiB"] = bench::peakRssMiB();
+  {
+    PhaseClock phases(*setup.orchestrator, true);
+    setup.sync();
+    state.counters["first_sync_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart)
+            .count();
+    phases.report(state, "first_");
+    state.counters["first_peak_rss_MiB"] = phases.peak();
+  }
   if (!setup.settle()) state.SkipWithError("the first sync's deferred work did not end");
   serving.reset();
   serving = std::make_unique<PanelProcess>(
@@ -185,17 +209,19 @@ void BM_M3uChangedResync(benchmark::State& state) {
   giveBackFreedMemory();
   bench::resetPeakRss();
   int64_t rows = 0;
+  double peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    PhaseClock phases(*setup.orchestrator);
+    PhaseClock phases(*setup.orchestrator, true);
     state.ResumeTiming();
     rows = setup.sync().items;
     state.PauseTiming();
     phases.report(state);
+    peak = phases.peak();
     state.ResumeTiming();
   }
   state.counters["rows"] = static_cast<double>(rows);
-  state.counters["peak_rss_MiB"] = bench::peakRssMiB();
+  state.counters["peak_rss_MiB"] = peak;
 }
 BENCHMARK(BM_M3uChangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
