@@ -24,8 +24,12 @@ namespace {
 constexpr size_t kIdSlice = 500;
 constexpr size_t kLinkSlice = 2000;
 // From this many links on, a first load into a table holding fewer builds
-// its secondary indexes once afterwards.
+// its secondary indexes once afterwards (unless its categories are few).
 constexpr size_t kBulkLinks = 500;
+// Up to this many categories, a first load's links keep the category index
+// up to date instead (the index's page at each category's end, 16 KiB,
+// stays in the writer's page cache of 32 MiB).
+constexpr size_t kFewCategories = 1000;
 // Links stored between two progress values (each one costs the UI a little).
 constexpr size_t kLinksPerProgress = 10000;
 constexpr size_t kOrderSlice = 400;
@@ -71,7 +75,15 @@ void insertCategoryLinks(db::Connection& c, const std::vector<Link>& links,
   // where inserting random item ids touches a random page per link, far more
   // than the page cache holds.
   std::vector<const Link*> ordered(links.size());
-  if (links.size() > kBulkLinks) {
+  // A first load's links come in item id order already (its items' ids
+  // follow the playlist): sorting them again would compare every id over and
+  // over, the leading bytes of which they share.
+  const auto inKeyOrder = [](const Link& a, const Link& b) {
+    const std::string_view ac = channelIdOf(a);
+    const std::string_view bc = channelIdOf(b);
+    return ac != bc ? ac < bc : categoryIdOf(a) < categoryIdOf(b);
+  };
+  if (links.size() > kBulkLinks && !std::is_sorted(links.begin(), links.end(), inKeyOrder)) {
     // Sorted by the first eight bytes of the item id, read once in the links'
     // order, and the whole texts only where those are equal: comparing the
     // texts themselves reads them at random, over and over.
@@ -83,13 +95,9 @@ void insertCategoryLinks(db::Connection& c, const std::vector<Link>& links,
     for (size_t i = 0; i < links.size(); ++i) {
       keyed[i] = {leadingBytes(channelIdOf(links[i])), static_cast<uint32_t>(i)};
     }
-    std::sort(keyed.begin(), keyed.end(), [&links](const Keyed& a, const Keyed& b) {
+    std::sort(keyed.begin(), keyed.end(), [&links, &inKeyOrder](const Keyed& a, const Keyed& b) {
       if (a.head != b.head) return a.head < b.head;
-      const Link& la = links[a.index];
-      const Link& lb = links[b.index];
-      const std::string_view ac = channelIdOf(la);
-      const std::string_view bc = channelIdOf(lb);
-      return ac != bc ? ac < bc : categoryIdOf(la) < categoryIdOf(lb);
+      return inKeyOrder(links[a.index], links[b.index]);
     });
     for (size_t i = 0; i < keyed.size(); ++i) ordered[i] = &links[keyed[i].index];
   } else {
@@ -291,6 +299,22 @@ void insertLinksNotingCategoriesOnce(db::Connection& c, const std::vector<Link>&
   BrowseCategoryPreviews::noteCategories(c, categories);
 }
 
+// Whether the category index is cheaper kept up to date than built again
+// after a source's first links: they go in in item id order (see
+// insertCategoryLinks), so each category's entries only grow at its end, and
+// with few categories those ends stay in the page cache, where building the
+// index sorts every link.
+template <class Link>
+bool extendsCategoryIndexAtFewEnds(const std::vector<Link>& links) {
+  std::unordered_set<std::string_view> categories;
+  for (const Link& link : links) {
+    if (categories.insert(categoryIdOf(link)).second && categories.size() > kFewCategories) {
+      return false;
+    }
+  }
+  return true;
+}
+
 template <class Link>
 void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::vector<Link>& links,
                     bool sourceWasEmpty, const std::vector<std::string>& guardedTypes,
@@ -308,7 +332,7 @@ void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::v
     }
     if (sourceWasEmpty) {
       DeferredIndexes deferred;
-      if (links.size() > kBulkLinks) {
+      if (links.size() > kBulkLinks && !extendsCategoryIndexAtFewEnds(links)) {
         const db::ResultSet held = c.select("SELECT COUNT(*) FROM local_channel_categories");
         if (!held.empty() && held[0][0].asInt() < static_cast<int64_t>(links.size())) {
           deferred = dropSecondaryIndexes(c, "local_channel_categories");

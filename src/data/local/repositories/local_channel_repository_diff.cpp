@@ -220,6 +220,7 @@ struct PatchRows {
   size_t size() const { return rows.size(); }
   bool empty() const { return rows.empty(); }
   const LocalChannelsRowPatch& operator[](size_t i) const { return rows[i]; }
+  static bool mayEnterIndex(std::string_view /*sql*/) { return true; }
 };
 struct M3uRows {
   static constexpr bool kDistinctKeys = true;  // the catalogue holds each key once
@@ -229,6 +230,12 @@ struct M3uRows {
   size_t size() const { return catalogue.size(); }
   bool empty() const { return catalogue.rows().empty(); }
   const M3uCatalogueRow& operator[](size_t i) const { return catalogue.rows()[i]; }
+  // Whether a row may enter the index of `sql` (its CREATE INDEX text): a
+  // playlist's rows bring no TMDB id and hide nothing, so they never enter
+  // the indexes of only such items.
+  static bool mayEnterIndex(std::string_view sql) {
+    return !sql.ends_with(" WHERE tmdb_id IS NOT NULL") && !sql.ends_with(" WHERE is_hidden = 1");
+  }
 };
 
 // The key of a row, viewing the texts of the row (or stored item) it keys.
@@ -905,7 +912,13 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   const bool most = stats.sourceWasEmpty ? storedItems < writtenRows
                                          : writtenRows >= BrowseTitleOrder::kBulkWriteRows &&
                                                2 * writtenRows > storedItems;
-  if (largeBatch && most) deferred = dropSecondaryIndexes(c, "local_channels");
+  // An index the first load's rows never enter stays as it is: building it
+  // again would read the whole table for nothing.
+  if (largeBatch && most) {
+    deferred = dropSecondaryIndexes(c, "local_channels", [&stats](const std::string& sql) {
+      return stats.sourceWasEmpty && !Rows::mayEnterIndex(sql);
+    });
+  }
   progress.plan(writtenRows * static_cast<int64_t>(deferred.sql.size()));
   // A bulk write regroups the browse orders whole instead of noting each row.
   const bool bulkBrowse = largeBatch && BrowseTitleOrder::isBulkWrite(writtenRows, storedItems);

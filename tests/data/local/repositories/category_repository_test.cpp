@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 #include "catalogue_fixture.h"
 #include "data/local/browse_category_previews.h"
 
@@ -207,6 +209,46 @@ TEST_F(CategoryRepositoryTest, FirstLoadLinksNoteEachCategoryOnceAndKeepTheTrigg
               suspended ? 0 : 1);
     if (suspended)
       await(db->write([](db::Connection& c) { BrowseCategoryPreviews::restoreLinkTriggers(c); }));
+  }
+}
+
+// A source's first links keep the category index up to date when their
+// categories are few, and build it once afterwards when they are many; in
+// item order or not, the index comes back whole, with its statistics, and
+// finds every link.
+TEST_F(CategoryRepositoryTest, FirstLinksLeaveTheCategoryIndexWholeWithFewOrManyCategories) {
+  constexpr int kLinks = 3000;
+  struct Case {
+    int categories;
+    bool inItemOrder;
+  };
+  await(repo.addCategoryLinks(std::vector<LocalChannelCategoriesRowPatch>{link("other", "c3")}));
+  await(db->execute("ANALYZE"));
+  const std::string stats =
+      "SELECT stat FROM sqlite_stat1 WHERE idx = 'idx_channel_categories_category'";
+  const std::string statsBefore = await(db->select(stats))[0][0].asText();
+  for (const Case& k : {Case{7, true}, Case{7, false}, Case{1500, true}}) {
+    SCOPED_TRACE(std::to_string(k.categories) + (k.inItemOrder ? " in order" : " reversed"));
+    await(db->execute("DELETE FROM local_channel_categories WHERE channel_id GLOB 'i*'"));
+    std::vector<LocalChannelCategoriesRowPatch> first;
+    for (int i = 0; i < kLinks; ++i) {
+      const int item = k.inItemOrder ? i : kLinks - 1 - i;
+      char id[16];
+      std::snprintf(id, sizeof id, "i%05d", item);
+      first.push_back(link(id, "k" + std::to_string(item % k.categories)));
+    }
+    await(db->write([&](db::Connection& c) {
+      LocalCategoryRepository::replaceCategoryLinksOn(c, "src", first, true, {});
+    }));
+    EXPECT_EQ(await(db->select("PRAGMA integrity_check"))[0][0].asText(), "ok");
+    EXPECT_EQ(await(db->select(stats))[0][0].asText(), statsBefore);
+    const auto perCategory = await(db->select(
+        "SELECT COUNT(*), MIN(channel_id), MAX(channel_id) FROM local_channel_categories INDEXED "
+        "BY idx_channel_categories_category WHERE category_id = 'k1'"));
+    EXPECT_EQ(perCategory[0][0].asInt(), (kLinks - 1) / k.categories + 1);
+    EXPECT_EQ(perCategory[0][1].asText(), "i00001");
+    EXPECT_EQ(await(db->select("SELECT COUNT(*) FROM local_channel_categories"))[0][0].asInt(),
+              kLinks + 1);
   }
 }
 
