@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "base/io/freed_memory.h"
+#include "data/local/db/connection.h"
 #include "data/local/fts_rank.h"
 #include "data/local/schema_migrations.h"
 #include "runtime/telemetry/telemetry.h"
@@ -23,6 +24,8 @@ void setSqliteTemporaryDirectory(const std::filesystem::path& dir) {
   if (done || dir.empty()) return;
   std::error_code ignored;
   std::filesystem::create_directories(dir, ignored);
+  // sqlite3_mprintf starts SQLite, which then refuses its process-wide options.
+  db::configureSqliteOnce();
   sqlite3_temp_directory = sqlite3_mprintf("%s", dir.c_str());
   done = true;
 }

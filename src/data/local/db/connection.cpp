@@ -144,8 +144,6 @@ SqlValue Statement::columnValue(int i) const {
 
 // ---- Connection ----
 
-namespace {
-
 // Once per process, before SQLite starts: no counting of SQLite's memory,
 // which takes one process-wide lock on every allocation of every
 // connection and so serialises the readers' threads.
@@ -153,8 +151,6 @@ void configureSqliteOnce() {
   static std::once_flag once;
   std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
-
-}  // namespace
 
 Connection::Connection(const std::string& path) {
   configureSqliteOnce();

@@ -61,6 +61,13 @@ class Statement {
   bool cached_;
 };
 
+// Sets SQLite's process-wide options (no counting of its memory, which takes
+// one process-wide lock on every allocation of every connection) once, before
+// SQLite starts: every call that may start it (opening a connection,
+// sqlite3_mprintf, ...) comes after this one, or the options are refused.
+// Opening a Connection calls it.
+void configureSqliteOnce();
+
 // One SQLite connection with its prepared-statement cache. Not thread-safe:
 // a connection is used only by the worker thread that opened it.
 class Connection {
