@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "data/local/db/sqlite_error.h"
@@ -137,6 +139,25 @@ TEST(AppDatabaseOpening, TempStoreFollowsItsOption) {
     EXPECT_EQ(c->select("PRAGMA cache_size")[0][0].asInt(), -1000);
     EXPECT_EQ(c->select("PRAGMA journal_mode")[0][0].asText(), "wal");
   }
+}
+
+// In a process of its own, where nothing has started SQLite yet: the first
+// database to open sets SQLite's options before anything starts it (its
+// temporary directory is set with sqlite3_mprintf, which does). With the
+// memory counted, every allocation of every connection would take one
+// process-wide lock.
+TEST(AppDatabaseOpeningDeathTest, SqliteCountsNoMemoryOfTheOpenDatabase) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        test::LocalDbFixture f;
+        auto db = f.open();
+        await(db->select("SELECT count(*) FROM local_channels"));
+        const bool counted = sqlite3_memory_used() > 0;
+        await(db->close());
+        std::exit(counted ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AppDatabaseOpening, FileLivesInTheGivenDocumentsDirectory) {
