@@ -133,8 +133,7 @@ TEST_F(FocusRegistries, SectionStartFocusesAtOnceOrAfterScrollingBack) {
   scene->settle();
   EXPECT_TRUE(TvHomeFocusTracker::focusSectionStart());
   EXPECT_EQ(scene->focusedName(), "a2");
-  EXPECT_TRUE(test::processEventsUntil([&] { return scene->focusedName() == "a0"; },
-                                       std::chrono::seconds(2)));
+  EXPECT_TRUE(test::processEventsUntil([&] { return scene->focusedName() == "a0"; }));
   EXPECT_DOUBLE_EQ(row->property("contentX").toDouble(), 0);
 
   TvHomeFocusTracker::resetRows();
@@ -151,8 +150,7 @@ TEST_F(FocusRegistries, PageStartJumpsToTheTopAndFocusesAfterTheFrame) {
   EXPECT_DOUBLE_EQ(page->property("contentY").toDouble(), 0);
   // The first card registers later; after the frame it takes focus.
   TvHomeFocusTracker::registerFirstCard(item("b0"), "b");
-  EXPECT_TRUE(test::processEventsUntil([&] { return scene->focusedName() == "b0"; },
-                                       std::chrono::seconds(2)));
+  EXPECT_TRUE(test::processEventsUntil([&] { return scene->focusedName() == "b0"; }));
   TvHomeFocusTracker::clearPageScrollController(nullptr);
   EXPECT_EQ(TvHomeFocusTracker::pageScrollController(), page);
   TvHomeFocusTracker::clearPageScrollController(page);
@@ -218,10 +216,10 @@ TEST_F(FocusRegistries, CenterFocusedRowAlignsBelowTheTopOrAtTheTopWhenTaller) {
   for (const Case& c : {Case{"low", 520 - 0.3 * 300}, Case{"tall", 120}}) {
     item(c.name)->forceActiveFocus();
     centerTvFocusedRow(item(c.name), true);
-    EXPECT_TRUE(test::processEventsUntil(
-        [&] { return page->property("contentY").toDouble() == c.contentY; },
-        std::chrono::seconds(2)))
-        << c.name << " " << page->property("contentY").toDouble();
+    EXPECT_TRUE(test::processEventsUntil([&] {
+      return page->property("contentY").toDouble() == c.contentY;
+    })) << c.name
+        << " " << page->property("contentY").toDouble();
   }
 }
 
