@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "../local_db_test_support.h"
 #include "data/local/db/connection.h"
 #include "data/local/repositories/catalogue_scratch_file.h"

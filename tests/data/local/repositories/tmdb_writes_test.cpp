@@ -25,6 +25,7 @@ struct TmdbWritesTest : ::testing::Test {
   LocalChannelRepository repo{*db};
   void SetUp() override {
     std::vector<LocalChannelsRowPatch> rows;
+    rows.reserve(1201);
     for (int i = 0; i < 1200; ++i) {
       rows.push_back(test::item("m" + std::to_string(i), std::to_string(i), "movie", "Film"));
     }
