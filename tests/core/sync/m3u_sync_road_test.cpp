@@ -80,6 +80,15 @@ class M3uRoad : public SyncFixture {
     lines.clear();
   }
 
+  // `reopen` with an engine whose large playlists build their derived
+  // tables beside the write as `options` say.
+  void reopenBuildingBeside(LocalDbFixture& files, const CatalogueSideBuild::Options& options) {
+    reopen(files, [&] {
+      return makeOrchestrator(nullptr, SyncOrchestratorSettings::kM3uScratchMinimumRows,
+                              std::chrono::milliseconds(250), options);
+    });
+  }
+
   TestHttpServer playlists;
   std::mutex bodiesMutex;
   std::map<std::string, std::string> bodies;
@@ -423,10 +432,7 @@ TEST_F(M3uRoad, AFirstLoadBuildingItsDerivedTablesBesideStoresWhatTheWriteInPlac
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LocalDbFixture fresh;
-    reopen(fresh, [&] {
-      return makeOrchestrator(nullptr, SyncOrchestratorSettings::kM3uScratchMinimumRows,
-                              std::chrono::milliseconds(250), c.options);
-    });
+    reopenBuildingBeside(fresh, c.options);
 
     serve("first.m3u", first);
     const SyncResult loaded = sync();
@@ -509,10 +515,7 @@ TEST_F(M3uRoad, AReSyncRewritingTheWholeSourceStoresWhatTheWriteInPlaceStores) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LocalDbFixture fresh;
-    reopen(fresh, [&] {
-      return makeOrchestrator(nullptr, SyncOrchestratorSettings::kM3uScratchMinimumRows,
-                              std::chrono::milliseconds(250), c.options);
-    });
+    reopenBuildingBeside(fresh, c.options);
     std::string otherTitles;
     std::string otherMatches;
     auto otherState = [&] {
