@@ -20,14 +20,12 @@
 //
 // OMBRIX_BENCH_PANEL="LIVE,MOVIES,SERIES" changes the sizes (as in
 // catalogue_sync_bench); OMBRIX_BENCH_TRACE=1 prints each progress value and,
-// every 250 ms, the resident memory beside what SQLite holds of it.
+// every 250 ms, the resident memory.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
-#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -72,8 +70,8 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
 }
 
 // While tracing, a thread that prints every 250 ms the process's resident
-// memory (anonymous and file-backed) and SQLite's allocations (page caches, in-memory temporary
-// tables and journals, sorters) with their peak since the last line.
+// memory, anonymous and file-backed. (SQLite does not count its own
+// allocations: the counting would serialise every connection's thread.)
 class MemoryTicker {
  public:
   explicit MemoryTicker(Clock::time_point start) {
@@ -81,14 +79,9 @@ class MemoryTicker {
     thread_ = std::thread([this, start] {
       while (!stop_.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        sqlite3_int64 now = 0;
-        sqlite3_int64 peak = 0;
-        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 1);
-        std::fprintf(stderr,
-                     "%8.1f ms rss %.0f MiB (anon %.0f, file %.0f), sqlite %.0f MiB (peak %.0f)\n",
+        std::fprintf(stderr, "%8.1f ms rss %.0f MiB (anon %.0f, file %.0f)\n",
                      msBetween(start, Clock::now()), bench::currentRssMiB(),
-                     bench::statusMiB("RssAnon:"), bench::statusMiB("RssFile:"),
-                     static_cast<double>(now) / 1048576.0, static_cast<double>(peak) / 1048576.0);
+                     bench::statusMiB("RssAnon:"), bench::statusMiB("RssFile:"));
       }
     });
   }
@@ -361,8 +354,7 @@ void BM_AddLargePanelThenChangedResync(benchmark::State& state) {
     idle(std::chrono::seconds(2));
     const bench::MemorySample before = bench::sampleMemory();
     const double rssBeforeMiB = before.rssMiB;
-    std::fprintf(stderr, "before: %s; sqlite %.1f\n", bench::describe(before).c_str(),
-                 static_cast<double>(sqlite3_memory_used()) / 1048576.0);
+    std::fprintf(stderr, "before: %s\n", bench::describe(before).c_str());
     std::fprintf(stderr, "%s", bench::describeLargeFileMappings(8).c_str());
 
     auto actions = test::await(app->container->read(sourceActionsProvider.future()));
@@ -402,8 +394,7 @@ void BM_AddLargePanelThenChangedResync(benchmark::State& state) {
     state.counters["rss_before_MiB"] = rssBeforeMiB;
     state.counters["rss_after_MiB"] = rssAfterMiB;
     state.counters["changed_live_channels_shown"] = static_cast<double>(app->liveChannelsShown);
-    std::fprintf(stderr, "after: %s; sqlite %.1f\n", bench::describe(bench::sampleMemory()).c_str(),
-                 static_cast<double>(sqlite3_memory_used()) / 1048576.0);
+    std::fprintf(stderr, "after: %s\n", bench::describe(bench::sampleMemory()).c_str());
     std::fprintf(stderr, "%s", bench::describeLargeFileMappings(8).c_str());
     app.reset();
   }
