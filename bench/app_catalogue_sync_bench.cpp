@@ -234,7 +234,7 @@ struct Application {
     liveCategories = container->listen(
         liveCatalogueProvider,
         [this](const state::AsyncValue<LiveCategoryListRef>& value) {
-          const auto list = value.valueOrNull();
+          const auto& list = value.valueOrNull();
           if (!list || !*list) return;
           int64_t channels = 0;
           for (const auto& category : **list) channels += category.channelCount.value_or(0);
