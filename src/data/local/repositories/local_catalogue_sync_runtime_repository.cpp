@@ -162,12 +162,17 @@ int64_t LocalCatalogueSyncRuntimeRepository::nowMs() const {
   return clock_.now().millisecondsSinceEpoch();
 }
 
+// Read on the writer, where this repository's compare-and-set writes go. The
+// writer may be inside a transaction that another task keeps open (a
+// source's catalogue write), and a write made meanwhile lands inside it: a
+// reader would show the value from before it until that transaction commits,
+// and a run that had just taken the lease would read it as taken by nobody
+// and stop as revoked.
 QCoro::Task<std::optional<std::optional<std::string>>>
 LocalCatalogueSyncRuntimeRepository::readValue(const std::string& key) {
-  auto task = db_.localAppMeta().select("\"key\" = ?", db::args(key));
-  auto rows = co_await std::move(task);
-  if (rows.empty()) co_return std::nullopt;
-  co_return std::optional<std::optional<std::string>>(rows.front().value);
+  auto read = [key](db::Connection& c) { return valueOn(c, key); };
+  auto task = db_.write(std::move(read));
+  co_return co_await std::move(task);
 }
 
 QCoro::Task<std::optional<LocalCatalogueSyncRuntimeRepository::StoredLease>>

@@ -154,6 +154,31 @@ TEST_F(SyncLeaseTest, FinishedLeaseRecordsTheOutcomeAndIsReplacedAtOnce) {
             std::string::npos);
 }
 
+// A source's catalogue write keeps a transaction open on the writer across
+// its jobs, and a lease taken meanwhile is written inside it: the lease's own
+// reads must see it there, not the reader's view from before it.
+TEST_F(SyncLeaseTest, ALeaseTakenWhileACatalogueWriteKeepsItsTransactionOpenStaysHeld) {
+  auto earlier = acquireAs("owner-1");
+  ASSERT_TRUE(earlier);
+  await(repo.finish(*earlier, std::nullopt, true));
+
+  await(db->write([](db::Connection& c) { c.execute("BEGIN IMMEDIATE"); }));
+  auto lease = acquireAs("owner-2");
+  ASSERT_TRUE(lease);
+  nlohmann::ordered_json progress = {{"phase", "credentials"}};
+  EXPECT_TRUE(await(repo.renew(*lease, progress))) << "the run would stop as revoked";
+  auto snapshot = await(repo.observe());
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->token, lease->token);
+  EXPECT_FALSE(snapshot->finished);
+  EXPECT_FALSE(acquireAs("owner-3")) << "the held lease blocks another taker";
+  await(repo.finish(*lease, std::nullopt, true));
+  await(db->write([](db::Connection& c) { c.execute("COMMIT"); }));
+
+  EXPECT_NE(stored("catalogue_sync_runtime")->find(lease->token), std::string::npos);
+  EXPECT_TRUE(await(repo.observe())->finished);
+}
+
 TEST_F(SyncLeaseTest, ExpectedGenerationMustBeTheStoredOne) {
   EXPECT_EQ(await(repo.sessionGeneration()), "0");
   auto claim = claimFor("acc", "p1", "src1");
