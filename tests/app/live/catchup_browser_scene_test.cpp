@@ -425,14 +425,20 @@ TEST_P(CatchupBrowserScene, AProgrammeOfTheGuideReplaysFromItsDetails) {
           std::string(i->metaObject()->className()) + ":" + i->objectName().toStdString() + " < ";
     return path;
   }();
-  ASSERT_TRUE(processEventsUntil([&] { return !model->slotsOf(0).empty(); }, 30s));
-  const DateTime now = DateTime::systemNow();
-  const std::vector<LiveEpgGridSlot> rowSlots = model->slotsOf(0);
-  const auto onAir = std::find_if(rowSlots.begin(), rowSlots.end(), [&](const LiveEpgGridSlot& s) {
-    return s.contains(static_cast<double>(now.millisecondsSinceEpoch()));
-  });
-  ASSERT_NE(onAir, rowSlots.end());
-  ASSERT_NE(onAir, rowSlots.begin()) << "a programme ended before the one on air";
+  // Until the guide's programmes come, the row shows the channel's own
+  // programme on air and the next one only.
+  std::vector<LiveEpgGridSlot> rowSlots;
+  std::vector<LiveEpgGridSlot>::const_iterator onAir;
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        const auto now = static_cast<double>(DateTime::systemNow().millisecondsSinceEpoch());
+        rowSlots = model->slotsOf(0);
+        onAir = std::find_if(rowSlots.cbegin(), rowSlots.cend(),
+                             [&](const LiveEpgGridSlot& s) { return s.contains(now); });
+        return onAir != rowSlots.cend() && onAir != rowSlots.cbegin();
+      },
+      30s))
+      << "a programme ended before the one on air, of " << rowSlots.size();
   const EpgProgram past = std::prev(onAir)->program;
 
   // Back to it, Enter: its details offer Replay.
