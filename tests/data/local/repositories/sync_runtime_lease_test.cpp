@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <utility>
 
 #include "base/async/clock.h"
 #include "base/errors/errors.h"
@@ -49,7 +50,9 @@ struct SyncLeaseTest : ::testing::Test {
   FakeClock clock{kLeaseStart};
   LocalCatalogueSyncRuntimeRepository repo{*db, clock};
 
-  std::optional<SyncRuntimeLease> acquire(SyncRuntimeClaim c) { return await(repo.acquire(c)); }
+  std::optional<SyncRuntimeLease> acquire(SyncRuntimeClaim c) {
+    return await(repo.acquire(std::move(c)));
+  }
   std::optional<SyncRuntimeLease> acquireAs(const std::string& owner) {
     return acquire(claimFor("acc", "p1", "src1", owner));
   }
@@ -58,7 +61,7 @@ struct SyncLeaseTest : ::testing::Test {
     if (rows.empty()) return std::nullopt;
     return rows[0][0].optText().value_or("<NULL>");
   }
-  void store(const std::string& key, std::optional<std::string> value) {
+  void store(const std::string& key, const std::optional<std::string>& value) {
     await(db->execute("INSERT OR REPLACE INTO local_app_meta(key, value) VALUES(?, ?)",
                       {key, db::SqlValue(value)}));
   }
