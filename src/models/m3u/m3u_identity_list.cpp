@@ -35,21 +35,6 @@ void M3uIdentityList::reserve(size_t count) {
   marks_.reserve(count);
 }
 
-char* M3uIdentityList::room(size_t bytes) {
-  if (bytes <= left_) {
-    char* at = free_;
-    free_ += bytes;
-    left_ -= bytes;
-    return at;
-  }
-  // A large identity gets a block of its own; the current one stays in use.
-  if (bytes > kBlockBytes / 4) return blocks_.emplace_back(new char[bytes]).get();
-  char* block = blocks_.emplace_back(new char[kBlockBytes]).get();
-  free_ = block + bytes;
-  left_ = kBlockBytes - bytes;
-  return block;
-}
-
 void M3uIdentityList::add(std::string_view type, std::string_view tvg, std::string_view url,
                           std::string_view ref, std::string_view name, std::string_view quality,
                           bool reserved) {
@@ -65,7 +50,7 @@ void M3uIdentityList::add(std::string_view type, std::string_view tvg, std::stri
   size_t bytes = 0;
   for (const std::string_view text : texts) bytes += text.size();
   if (bytes > UINT32_MAX) throw std::length_error("M3U identity too large");
-  char* at = room(bytes);
+  char* at = texts_.room(bytes);
   starts_.push_back(at);
   uint32_t end = 0;
   for (const std::string_view text : texts) {

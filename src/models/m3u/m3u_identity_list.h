@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "base/text/text_arena.h"
 #include "models/m3u/m3u_identity.h"
 
 namespace ombrix {
@@ -57,19 +57,13 @@ class M3uIdentityList {
  private:
   enum Field : uint8_t { kType, kTvg, kUrl, kRef, kName, kQuality, kFields };
   enum Mark : uint8_t { kReserved = 1, kRefIsUrl = 2, kRefIsTvg = 4 };
-  static constexpr size_t kBlockBytes = size_t{1} << 20;
 
   std::string_view field(size_t i, Field f) const {
     const uint32_t* ends = ends_.data() + i * kFields;
     const uint32_t begin = f == kType ? 0 : ends[f - 1];
     return {starts_[i] + begin, ends[f] - begin};
   }
-  // Room for `bytes` more in the arena, at a start that stays put.
-  char* room(size_t bytes);
-
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* free_ = nullptr;  // the unused end of the last block
-  size_t left_ = 0;
+  TextArena texts_{size_t{1} << 20};
   std::vector<const char*> starts_;  // each identity's texts, back to back
   std::vector<uint32_t> ends_;       // kFields per identity, from its start
   std::vector<uint8_t> marks_;
