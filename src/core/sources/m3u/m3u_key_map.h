@@ -73,7 +73,6 @@ class M3uKeyMap {
   }
   V* find(const M3uKey& key) { return const_cast<V*>(std::as_const(*this).find(key)); }
 
-  bool contains(const M3uKey& key) const { return find(key) != nullptr; }
   size_t size() const { return items_.size(); }
   // The value inserted `index`-th (insertion order).
   V& valueAt(size_t index) { return items_[index].second; }
@@ -92,20 +91,6 @@ class M3uKeyMap {
 
   std::vector<std::pair<M3uKey, V>> items_;
   std::vector<uint64_t> slots_;
-};
-
-// A set of keys with the same layout.
-class M3uKeySet {
- public:
-  M3uKeySet() = default;
-  explicit M3uKeySet(size_t expected) : map_(expected) {}
-  // True when the key was not yet in the set.
-  bool insert(const M3uKey& key) { return map_.tryEmplace(key).second; }
-  bool contains(const M3uKey& key) const { return map_.contains(key); }
-
- private:
-  struct Empty {};
-  M3uKeyMap<Empty> map_;
 };
 
 // An insert-only hash table of 32-bit ids (entry or identity positions) whose
