@@ -517,7 +517,6 @@ TEST_F(M3uRoad, AReSyncRewritingTheWholeSourceStoresWhatTheWriteInPlaceStores) {
     LocalDbFixture fresh;
     reopenBuildingBeside(fresh, c.options);
     std::string otherTitles;
-    std::string otherMatches;
     auto otherState = [&] {
       return rowsText(*db, {"SELECT * FROM local_browse_titles WHERE scope = 'other' ORDER BY "
                             "type, group_key",
